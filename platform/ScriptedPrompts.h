@@ -1,0 +1,49 @@
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "platform/Prompts.h"
+
+namespace kvx {
+
+// A Prompts that records every call and answers from a script, for tests.
+// Without a scripted answer a message box answers Ok (or the first button of
+// its set) and every chooser is cancelled.
+class ScriptedPrompts final : public Prompts {
+public:
+    struct Shown {
+        enum class Kind { Message, File, Folder, Colour };
+        Kind kind;
+        std::string text;  // message text or dialog title
+        MessageIcon icon = MessageIcon::None;
+        MessageButtons buttons = MessageButtons::Ok;
+        FileDialogRequest file;  // for Kind::File
+    };
+
+    PromptAnswer message(std::string_view text, MessageIcon icon, MessageButtons buttons,
+                         std::string_view caption) override;
+    std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
+    std::optional<std::string> chooseFolder(std::string_view title, std::string_view initialFolder) override;
+    std::optional<std::uint32_t> chooseColour(std::uint32_t initial) override;
+
+    void answerNextMessage(PromptAnswer answer);
+    void answerNextFile(std::optional<std::string> path);
+    void answerNextFolder(std::optional<std::string> path);
+    void answerNextColour(std::optional<std::uint32_t> colour);
+
+    std::vector<Shown> shown() const;
+    std::vector<std::string> messageTexts() const;
+    void clear();
+
+private:
+    mutable std::mutex mMutex;  // guards everything below
+    std::vector<Shown> mShown;
+    std::deque<PromptAnswer> mMessageAnswers;
+    std::deque<std::optional<std::string>> mFileAnswers;
+    std::deque<std::optional<std::string>> mFolderAnswers;
+    std::deque<std::optional<std::uint32_t>> mColourAnswers;
+};
+
+}  // namespace kvx

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <thread>
+
+namespace kvx {
+
+enum class ThreadPriority { Lowest, BelowNormal, Normal, AboveNormal, TimeCritical };
+
+// Starts `body` on a new thread that first names itself and applies `priority`
+// as far as this process is allowed to (real-time scheduling for TimeCritical
+// when permitted, otherwise the nice value; failures are ignored).
+std::thread startThread(std::string_view name, ThreadPriority priority, std::function<void()> body);
+
+// Applies a priority to the calling thread, best effort; returns whether it took effect.
+bool applyCurrentThreadPriority(ThreadPriority priority);
+
+}  // namespace kvx
