@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "device/LoggerContract.h"
+#include "graph/CTimeTrack.h"
+#include "graph/ChannelView.h"
+#include "graph/TimeBaseTable.h"
+#include "graph/TriggerSettings.h"
+
+namespace kvx {
+
+// The graph's view state, kept by the sample store. Plain members with their
+// start values; the operations that keep them consistent with each other and
+// with the layout (zero lines, time base, default view) live in ViewCommands.h.
+//
+// The user-interface thread owns everything here except the time track, which
+// the converter also moves and which locks itself. The converter reads
+// voltsPerDiv and x10 of the channel records.
+struct GraphViewState {
+    GraphViewState() { timeTrack.setUsPerDiv(usPerDivision()); }
+
+    // The eight channel records; all zero until the default view runs.
+    ChannelViews channels{};
+
+    int selectedChannel = 0;
+
+    // Cursor positions, pixels right of plot.left (x) and below plot.top (y).
+    int cursorAX = 400;
+    int cursorBX = 500;
+    int cursorAY = 300;
+    int cursorBY = 400;
+
+    // Trigger time in microseconds relative to the plot's horizontal centre,
+    // always derived from the time marker's client x.
+    std::int32_t triggerTimeUs = 0;
+    std::int32_t triggerTimeMarkerX = 0;
+    TriggerSettings trigger;
+
+    std::uint8_t dotsOnly = 0;  // 1 = points as single pixels, 0 = joined by lines
+
+    // Drag indications the drawing reads.
+    std::array<std::uint8_t, logger::kMaxChannels> zeroDrag{};
+    std::uint8_t timeMarkerDrag = 0;
+    std::uint8_t levelDrag = 0;
+
+    // Display position, axis length and data extent.
+    CTimeTrack timeTrack;
+
+    int timeBaseIndex() const { return m_timeBaseIndex; }
+    std::uint32_t usPerDivision() const { return kTimeBaseTable[static_cast<std::size_t>(m_timeBaseIndex)].usPerDiv; }
+    // Clamps to 0..15, stores, and hands the step's microseconds per division to
+    // the time track. setTimeBase (ViewCommands.h) also re-derives the trigger time.
+    void storeTimeBaseIndex(int index) {
+        m_timeBaseIndex = clampTimeBaseIndex(index);
+        timeTrack.setUsPerDiv(usPerDivision());
+    }
+
+private:
+    int m_timeBaseIndex = kDefaultTimeBaseIndex;
+};
+
+}  // namespace kvx
