@@ -1,0 +1,188 @@
+#include "acquisition/PacketDecoder.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace kvx {
+namespace {
+
+using logger::kChunkSize;
+using logger::kChunksPerPacket;
+using logger::kLowBitsBytes;
+using logger::kLowBitsOffset;
+using logger::kMaxChannels;
+using logger::kSamplesPerChunk;
+using logger::kSamplesPerPacket;
+
+// Samples that share one byte of lowest bits. Every channel count divides it,
+// so the channel of a sample is fixed by its position modulo kLanes.
+constexpr std::size_t kLanes = 8;
+static_assert(kSamplesPerChunk == kLowBitsBytes * kLanes);
+static_assert(kMaxChannels == static_cast<int>(kLanes));
+// Samples converted per pass of the inner loop: one 16-byte vector of bytes.
+constexpr std::size_t kGroup = 16;
+static_assert(kGroup % kLanes == 0 && kSamplesPerPacket % kGroup == 0);
+
+constexpr std::uint8_t kLineFeed = 0x0A;
+
+// Byte k of entry b is bit k of b: spreads one lowest-bits byte over its eight samples.
+constexpr auto kSpreadBits = [] {
+    std::array<std::array<std::uint8_t, kLanes>, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b)
+        for (std::size_t k = 0; k < kLanes; ++k) table[b][k] = static_cast<std::uint8_t>((b >> k) & 1);
+    return table;
+}();
+
+// Per-position constants of one packet: scaled = v * multiplier + ((v & halfMask) >> 1),
+// which is v, 2.5 v (rounded towards minus infinity), 10 v or 25 v.
+struct GroupScaling {
+    std::array<std::int16_t, kGroup> multiplier;
+    std::array<std::int16_t, kGroup> halfMask;
+    std::array<std::uint16_t, kGroup> flag;
+};
+
+int effectiveChannelCount(const PacketScaling& scaling) {
+    return logger::isValidChannelCount(scaling.channelCount) ? scaling.channelCount : 1;
+}
+
+GroupScaling groupScalingFor(const PacketScaling& scaling) {
+    const auto channelMask = static_cast<std::size_t>(effectiveChannelCount(scaling) - 1);
+    GroupScaling group{};
+    for (std::size_t k = 0; k < kGroup; ++k) {
+        const std::size_t channel = k & channelMask;
+        std::int16_t multiplier = 1;
+        std::int16_t halfMask = 0;
+        switch (scaling.rangeCode[channel]) {
+        case logger::kRangeCode05V:
+            multiplier = 2;
+            halfMask = -1;
+            break;
+        case logger::kRangeCode2V: multiplier = 10; break;
+        case logger::kRangeCode5V: multiplier = 25; break;
+        default: break;  // 0.2 V/div and every unknown range scale by 1
+        }
+        group.multiplier[k] = multiplier;
+        group.halfMask[k] = halfMask;
+        group.flag[k] = scaling.x10[channel] ? kX10Flag : 0;
+    }
+    return group;
+}
+
+bool isHexDigit(std::uint8_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::uint8_t hexValue(std::uint8_t c) {
+    if (c <= '9') return static_cast<std::uint8_t>(c - '0');
+    if (c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
+    return static_cast<std::uint8_t>(c - 'a' + 10);
+}
+
+// One hexadecimal byte read at `position`: characters that are not digits are
+// skipped; a lone digit gives the high four bits; the end of the line gives 0.
+std::uint8_t readHexByte(const std::uint8_t* line, std::size_t length, std::size_t position) {
+    while (position < length && !isHexDigit(line[position])) ++position;
+    if (position >= length) return 0;
+    const auto high = static_cast<std::uint8_t>(hexValue(line[position]) << 4);
+    const bool hasLow = position + 1 < length && isHexDigit(line[position + 1]);
+    return static_cast<std::uint8_t>(high | (hasLow ? hexValue(line[position + 1]) : 0));
+}
+
+}  // namespace
+
+std::uint8_t rangeCodeForVoltsPerDivision(double voltsPerDivision) {
+    // Exact comparison on purpose: only the four values of the range table count.
+    if (voltsPerDivision == 0.2) return logger::kRangeCode02V;
+    if (voltsPerDivision == 0.5) return logger::kRangeCode05V;
+    if (voltsPerDivision == 2.0) return logger::kRangeCode2V;
+    if (voltsPerDivision == 5.0) return logger::kRangeCode5V;
+    return kUnknownRange;
+}
+
+void PacketDecoder::decode(std::span<const std::uint8_t, logger::kPacketSize> packet, const PacketScaling& scaling,
+                           SampleBlock& block) {
+    const GroupScaling group = groupScalingFor(scaling);
+
+    // Gather the upper bits and the spread lowest bits of all chunks into two
+    // contiguous byte rows, so the conversion below runs over whole vectors.
+    std::array<std::uint8_t, kSamplesPerPacket> upper;
+    std::array<std::uint8_t, kSamplesPerPacket> lowest;
+    for (std::size_t c = 0; c < kChunksPerPacket; ++c) {
+        const std::uint8_t* chunk = packet.data() + c * kChunkSize;
+        std::copy_n(chunk, kSamplesPerChunk, upper.data() + c * kSamplesPerChunk);
+        for (std::size_t j = 0; j < kLowBitsBytes; ++j) {
+            const auto& spread = kSpreadBits[chunk[kLowBitsOffset + j]];
+            std::copy_n(spread.data(), kLanes, lowest.data() + c * kSamplesPerChunk + j * kLanes);
+        }
+    }
+
+    // Running extremes per group position, kept with bit 15 flipped so that a
+    // signed comparison orders them as unsigned values.
+    std::array<std::int16_t, kGroup> low;
+    std::array<std::int16_t, kGroup> high;
+    low.fill(INT16_MAX);
+    high.fill(INT16_MIN);
+    for (std::size_t g = 0; g < kSamplesPerPacket; g += kGroup) {
+        const std::uint8_t* up = upper.data() + g;
+        const std::uint8_t* lo = lowest.data() + g;
+        std::uint16_t* dest = block.samples.data() + g;
+        for (std::size_t k = 0; k < kGroup; ++k) {
+            const auto v = static_cast<std::int16_t>(up[k] * 2 + lo[k] - logger::kReadingMidpoint);
+            const auto scaled = static_cast<std::int16_t>(v * group.multiplier[k] + ((v & group.halfMask[k]) >> 1));
+            const auto value =
+                static_cast<std::uint16_t>(static_cast<std::uint16_t>(kStoredZero + scaled) | group.flag[k]);
+            dest[k] = value;
+            const auto ordered = static_cast<std::int16_t>(value ^ kX10Flag);
+            low[k] = std::min(low[k], ordered);
+            high[k] = std::max(high[k], ordered);
+        }
+    }
+
+    const auto channelMask = static_cast<std::size_t>(effectiveChannelCount(scaling) - 1);
+    block.minimum.fill(0xFFFF);
+    block.maximum.fill(0);
+    for (std::size_t k = 0; k < kGroup; ++k) {
+        const std::size_t channel = k & channelMask;
+        block.minimum[channel] = std::min(block.minimum[channel], static_cast<std::uint16_t>(low[k] ^ kX10Flag));
+        block.maximum[channel] = std::max(block.maximum[channel], static_cast<std::uint16_t>(high[k] ^ kX10Flag));
+    }
+
+    block.obd = {};
+    SlotCursor cursor;
+    for (std::size_t c = 0; c < kChunksPerPacket; ++c) {
+        const std::uint8_t character = packet[c * kChunkSize + logger::kSideChannelOffset];
+        if (character != 0) sideChannelCharacter(character, block, cursor);
+    }
+}
+
+void PacketDecoder::sideChannelCharacter(std::uint8_t character, SampleBlock& block, SlotCursor& cursor) {
+    // A line longer than the buffer keeps its first characters; the rest is dropped.
+    if (mLineLength < kLineCapacity) mLine[mLineLength++] = character;
+    if (character != kLineFeed) return;
+
+    mLine[mLineLength] = 0;
+    ObdSlot& slot = block.obd[cursor.current];
+    parseLine(slot);
+    if (slot.pid != 0 && cursor.used < kAdvancingSlots) {
+        ++cursor.used;
+        ++cursor.current;
+    }
+    mLineLength = 0;
+}
+
+void PacketDecoder::parseLine(ObdSlot& slot) const {
+    const std::uint8_t* line = mLine.data();
+    const std::size_t length = mLineLength;
+    if (length < 3 || line[0] != '4' || line[1] != '1' || line[2] != ' ') return;
+
+    std::array<std::uint8_t, kObdSlotBytes> bytes{};
+    std::size_t fieldStart = 3;
+    for (auto& byte : bytes) {
+        byte = readHexByte(line, length, fieldStart);
+        fieldStart = std::min(fieldStart + 3, length);
+    }
+    slot.pid = bytes[0];
+    std::copy(bytes.begin() + 1, bytes.end(), slot.data.begin());
+}
+
+}  // namespace kvx
