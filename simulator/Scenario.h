@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device/LoggerContract.h"
+#include "simulator/Waveform.h"
+
+namespace kvx::sim {
+
+// What one simulated input sees, and the range it is set to at power-up.
+struct ScenarioChannel {
+    std::string name;
+    std::uint8_t rangeCode = logger::kRangeCode5V;  // 1..4, as in the "E" command
+    std::vector<SignalTerm> terms;                  // summed; empty = 0 V
+};
+
+// Everything configurable about the simulated logger: its identity, its
+// power-up channel settings and the signals on its eight inputs.
+struct Scenario {
+    std::string name;
+    std::string serialNumber = "KVX-SIM-0001";  // at most 40 characters
+    std::uint16_t firmwareVersion = 0x0205;     // high byte, low byte of the version reply
+    int channelCount = logger::kMaxChannels;    // power-up channel mode: 1, 2, 4 or 8
+    std::array<ScenarioChannel, logger::kMaxChannels> channels;
+
+    // A car on a bench: battery with alternator ripple, crank sensor, ignition
+    // coil primary, injector, lambda sensor, throttle sweep, test square, slow ramp.
+    static Scenario benchCar();
+    // Every channel carries the "sequence" counter (for continuity checks).
+    static Scenario sequence();
+};
+
+struct ScenarioParse {
+    bool ok = false;
+    Scenario scenario;
+    std::string error;  // a readable reason when !ok, naming the offending field
+};
+
+// Reads a scenario from JSON text (format in simulator/README.md). Never throws.
+ScenarioParse parseScenario(std::string_view json);
+// Reads a scenario file; a missing or unreadable file is an error like a bad one.
+ScenarioParse loadScenarioFile(const std::string& path);
+
+// Volts per division of a range code (1..4), 0 for anything else.
+double voltsPerDivision(std::uint8_t rangeCode);
+// Range code (1..4) of a volts-per-division value, 0 when it is none of the four.
+std::uint8_t rangeCodeOf(double voltsPerDivision);
+
+}  // namespace kvx::sim

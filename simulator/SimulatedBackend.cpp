@@ -1,0 +1,110 @@
+#include "simulator/SimulatedBackend.h"
+
+#include <utility>
+
+#include "device/LoggerContract.h"
+
+namespace kvx::sim {
+
+namespace lg = logger;
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int endpointOfName(std::string_view name) {
+    if (name == lg::kCmdPipeName) return lg::endpointNumber(lg::Pipe::Cmd);
+    if (name == lg::kDataPipeName) return lg::endpointNumber(lg::Pipe::Data);
+    if (name == lg::kObdPipeName) return lg::endpointNumber(lg::Pipe::Obd);
+    return 0;
+}
+
+}  // namespace
+
+bool containsIgnoringCase(std::string_view hardwareId, std::string_view text) {
+    if (text.size() > hardwareId.size()) return false;
+    for (std::size_t start = 0; start + text.size() <= hardwareId.size(); ++start) {
+        std::size_t i = 0;
+        while (i < text.size() && lower(hardwareId[start + i]) == lower(text[i])) ++i;
+        if (i == text.size()) return true;
+    }
+    return false;
+}
+
+SimulatedBackend::SimulatedBackend(std::shared_ptr<SimulatedLogger> logger) : m_logger(std::move(logger)) {
+    m_listenerId = m_logger->addDeviceChangeListener([this] {
+        std::function<void()> callback;
+        {
+            std::lock_guard lock(m_mutex);
+            callback = m_callback;
+        }
+        if (callback) callback();
+    });
+}
+
+SimulatedBackend::~SimulatedBackend() { m_logger->removeDeviceChangeListener(m_listenerId); }
+
+bool SimulatedBackend::detect(std::string_view hardwareIdText) {
+    return m_logger->isPlugged() && containsIgnoringCase(m_logger->hardwareId(), hardwareIdText);
+}
+
+UsbBackend::Handle SimulatedBackend::open(std::string_view hardwareIdText, std::string_view endpointName,
+                                          Direction direction) {
+    const int endpoint = endpointOfName(endpointName);
+    if (endpoint == 0 || !detect(hardwareIdText)) return kInvalidHandle;
+    const std::uint64_t generation = m_logger->plugGeneration();
+    std::lock_guard lock(m_mutex);
+    for (std::size_t i = 0; i < m_pipes.size(); ++i) {
+        if (m_pipes[i].used) continue;
+        m_pipes[i] = {true, endpoint, direction, generation};
+        return static_cast<Handle>(i + 1);
+    }
+    return kInvalidHandle;
+}
+
+bool SimulatedBackend::lookup(Handle handle, Direction direction, OpenPipe& pipe) const {
+    pipe = OpenPipe{};
+    if (handle < 1 || handle > static_cast<Handle>(kMaxHandles)) return false;
+    std::lock_guard lock(m_mutex);
+    pipe = m_pipes[static_cast<std::size_t>(handle - 1)];
+    return pipe.used && pipe.direction == direction;
+}
+
+UsbBackend::Transfer SimulatedBackend::transferOf(const HostResult& result) {
+    Transfer t;
+    t.ok = result.ok();
+    t.bytes = result.ok() ? result.bytes : 0;
+    t.deviceGone = result.status == HostResult::Status::DeviceGone;
+    return t;
+}
+
+UsbBackend::Transfer SimulatedBackend::write(Handle handle, const std::uint8_t* data, std::uint32_t length,
+                                             std::uint32_t timeoutMs) {
+    OpenPipe pipe;
+    // A handle that is not open is the invalid-handle case, like a vanished device.
+    if (!lookup(handle, Direction::Write, pipe)) return Transfer{false, 0, !pipe.used};
+    if (pipe.generation != m_logger->plugGeneration()) return Transfer{false, 0, true};
+    return transferOf(m_logger->hostWrite(pipe.endpoint, data, length, timeoutMs));
+}
+
+UsbBackend::Transfer SimulatedBackend::read(Handle handle, std::uint8_t* buffer, std::uint32_t length,
+                                            std::uint32_t timeoutMs) {
+    OpenPipe pipe;
+    // A handle that is not open is the invalid-handle case, like a vanished device.
+    if (!lookup(handle, Direction::Read, pipe)) return Transfer{false, 0, !pipe.used};
+    if (pipe.generation != m_logger->plugGeneration()) return Transfer{false, 0, true};
+    return transferOf(m_logger->hostRead(pipe.endpoint, buffer, length, timeoutMs));
+}
+
+void SimulatedBackend::close(Handle handle) {
+    if (handle < 1 || handle > static_cast<Handle>(kMaxHandles)) return;
+    std::lock_guard lock(m_mutex);
+    m_pipes[static_cast<std::size_t>(handle - 1)] = OpenPipe{};
+}
+
+void SimulatedBackend::setDeviceChangeCallback(std::function<void()> callback) {
+    std::lock_guard lock(m_mutex);
+    m_callback = std::move(callback);
+}
+
+}  // namespace kvx::sim

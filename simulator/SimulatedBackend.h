@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include "device/UsbBackend.h"
+#include "simulator/SimulatedLogger.h"
+
+namespace kvx::sim {
+
+// The USB backend of the simulated logger: the same pipe operations as the
+// libusb backend, served by a SimulatedLogger. Handles opened before an unplug
+// stay dead (deviceGone) even after the logger is plugged in again.
+class SimulatedBackend final : public UsbBackend {
+public:
+    static constexpr std::uint32_t kLibraryVersion = 0x01000000;  // 1.0.0.0
+    static constexpr std::string_view kLibraryName = "simulated logger";
+
+    explicit SimulatedBackend(std::shared_ptr<SimulatedLogger> logger = std::make_shared<SimulatedLogger>());
+    ~SimulatedBackend() override;
+
+    // The simulated device, for its scenario, pacing and faults.
+    SimulatedLogger& logger() { return *m_logger; }
+    const std::shared_ptr<SimulatedLogger>& sharedLogger() const { return m_logger; }
+
+    bool load() override { return true; }
+    std::string_view loadError() const override { return {}; }
+    std::uint32_t libraryVersion() const override { return kLibraryVersion; }
+    std::string_view libraryName() const override { return kLibraryName; }
+    bool detect(std::string_view hardwareIdText) override;
+    Handle open(std::string_view hardwareIdText, std::string_view endpointName, Direction direction) override;
+    Transfer write(Handle handle, const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs) override;
+    Transfer read(Handle handle, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs) override;
+    void close(Handle handle) override;
+    void setDeviceChangeCallback(std::function<void()> callback) override;
+
+private:
+    struct OpenPipe {
+        bool used = false;
+        int endpoint = 0;
+        Direction direction = Direction::Write;
+        std::uint64_t generation = 0;
+    };
+    static constexpr std::size_t kMaxHandles = 32;
+
+    // The pipe behind a handle of the given direction; false when there is none.
+    bool lookup(Handle handle, Direction direction, OpenPipe& pipe) const;
+    static Transfer transferOf(const HostResult& result);
+
+    std::shared_ptr<SimulatedLogger> m_logger;
+    int m_listenerId = 0;
+
+    mutable std::mutex m_mutex;  // guards m_pipes and m_callback
+    std::array<OpenPipe, kMaxHandles> m_pipes{};
+    std::function<void()> m_callback;
+};
+
+// Whether `hardwareId` contains `text`, ignoring letter case.
+bool containsIgnoringCase(std::string_view hardwareId, std::string_view text);
+
+}  // namespace kvx::sim

@@ -1,0 +1,195 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "device/LoggerContract.h"
+#include "simulator/ObdInterpreter.h"
+#include "simulator/Scenario.h"
+#include "simulator/Waveform.h"
+
+namespace kvx::sim {
+
+// Outcome of one host transfer on an endpoint.
+struct HostResult {
+    enum class Status {
+        Ok,          // `bytes` moved (a read may be shorter than asked)
+        Timeout,     // nothing ready within the time-out
+        DeviceGone,  // the logger is unplugged
+        Invalid,     // no such endpoint, or a null buffer
+    };
+    Status status = Status::Invalid;
+    std::uint32_t bytes = 0;
+    bool ok() const { return status == Status::Ok; }
+};
+
+// Faults the simulated logger can be told to show.
+struct Faults {
+    bool dataStalled = false;           // DATA reads time out (packets meanwhile overflow the FIFO)
+    std::uint32_t dataPacketBytes = 0;  // non-zero: each DATA packet arrives cut to this many bytes
+    bool wrongEcho = false;             // byte 0 of every CMD reply is wrong
+    std::uint32_t replyBytesMissing = 0;  // CMD replies lose this many bytes at their end
+    bool silentInterpreter = false;     // the interpreter swallows requests and never answers
+};
+
+// The KVX-4100 logger, simulated at endpoint level: endpoint 1 CMD, 2 DATA,
+// 3 OBD, each written (host to logger) and read (logger to host). All members
+// are safe to call from several threads at once; a read blocks only its caller.
+//
+// DATA packets are produced on the monotonic clock, one per 7168 us divided by
+// the speed factor, into a FIFO of kFifoPackets packets; packets that find the
+// FIFO full are lost, as on a device whose host does not keep up. In unpaced
+// mode a packet is produced whenever the host reads and none is waiting.
+class SimulatedLogger {
+public:
+    static constexpr std::size_t kFifoPackets = 4;
+    // The data-block PIDs are polled every this many packets (about 50 ms).
+    static constexpr std::uint32_t kPollIntervalPackets = 7;
+    static constexpr std::size_t kObdQueueBytes = 4096;
+    static constexpr std::size_t kSideQueueBytes = 1024;
+
+    explicit SimulatedLogger(Scenario scenario = Scenario::benchCar(),
+                             std::unique_ptr<ObdInterpreter> interpreter = nullptr);
+    ~SimulatedLogger();
+    SimulatedLogger(const SimulatedLogger&) = delete;
+    SimulatedLogger& operator=(const SimulatedLogger&) = delete;
+
+    // --- Endpoints ------------------------------------------------------------
+    // timeoutMs = 0: do not wait. Writes never wait; they fail only when unplugged.
+    HostResult hostWrite(int endpoint, const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs);
+    // Returns at most one packet or reply, cut to `length`.
+    HostResult hostRead(int endpoint, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs);
+
+    // --- Presence -------------------------------------------------------------
+    // The hardware id text the logger enumerates with (upper-case, as Windows shows it).
+    std::string hardwareId() const;
+    bool isPlugged() const;
+    // Unplug: every transfer fails as DeviceGone until replug; state is lost.
+    void unplug();
+    // Replug: the logger powers up again with the scenario's settings.
+    void replug();
+    // Counts unplugs, so a transport can tell handles opened before one.
+    std::uint64_t plugGeneration() const;
+    // Listeners run on the thread that unplugs or replugs, after the change.
+    int addDeviceChangeListener(std::function<void()> listener);
+    void removeDeviceChangeListener(int id);
+
+    // --- Signals --------------------------------------------------------------
+    // Takes a new scenario as if powered up with it: identity, channel mode,
+    // ranges and signals (the stream and the kept PIDs stay as they are).
+    void setScenario(const Scenario& scenario);
+    Scenario scenario() const;
+    // Replaces one input's signal (channel 0..7), keeping everything else.
+    void setSignal(int channel, std::vector<SignalTerm> terms);
+
+    // --- Pacing ---------------------------------------------------------------
+    // 1 = real time; 10 = ten times as many packets per second. Must be > 0.
+    void setSpeedFactor(double factor);
+    // Unpaced: packets are produced as fast as the host reads them, never lost.
+    void setUnpaced(bool unpaced);
+
+    // --- Faults ---------------------------------------------------------------
+    void setFaults(const Faults& faults);
+    Faults faults() const;
+
+    // --- Observation (tests, the program's simulation option) -----------------
+    bool isStreaming() const;
+    int channelCount() const;
+    std::uint8_t rangeCode(int channel) const;  // 1..4
+    std::uint16_t dividerWord() const;          // as the "F" reply carries it
+    std::array<std::uint8_t, logger::kObdSelectionPids> keptPids() const;
+    std::uint64_t packetsProduced() const;  // since power-up, lost ones included
+    std::uint64_t packetsLost() const;      // produced but never delivered
+
+private:
+    using Clock = std::chrono::steady_clock;
+    class QueueOutput;
+
+    struct Reply {
+        std::array<std::uint8_t, logger::kSerialNumberReplyLength> bytes{};
+        std::uint32_t length = 0;
+    };
+    static constexpr std::size_t kReplySlots = 8;
+
+    void powerUpLocked();
+    void applyScenarioLocked(const Scenario& scenario);
+    void handleCmdLocked(const std::uint8_t* data, std::uint32_t length);
+    void handleObdLocked(const std::uint8_t* data, std::uint32_t length);
+    void queueReplyLocked(const std::uint8_t* bytes, std::uint32_t length);
+    void startStreamLocked(Clock::time_point now);
+    void stopStreamLocked();
+    // Produces every packet due by `now` (paced mode): into the FIFO while it
+    // has room, lost otherwise.
+    void catchUpLocked(Clock::time_point now);
+    Clock::time_point nextPacketTimeLocked() const;
+    void producePacketLocked(std::uint8_t* out);
+    void skipPacketsLocked(std::uint64_t count);
+    void pollObdLocked();
+    double obdSecondsLocked() const;
+    void notifyListeners();
+
+    HostResult readCmdLocked(std::unique_lock<std::mutex>& lock, std::uint8_t* buffer, std::uint32_t length,
+                             Clock::time_point deadline, bool wait);
+    HostResult readDataLocked(std::unique_lock<std::mutex>& lock, std::uint8_t* buffer, std::uint32_t length,
+                              Clock::time_point deadline, bool wait);
+    HostResult readObdLocked(std::unique_lock<std::mutex>& lock, std::uint8_t* buffer, std::uint32_t length,
+                             Clock::time_point deadline, bool wait);
+
+    mutable std::mutex m_mutex;  // guards every member below
+    std::condition_variable m_changed;  // something a blocked read may wait for has changed
+
+    Scenario m_scenario;
+    std::array<ChannelSignal, logger::kMaxChannels> m_signals;
+    std::unique_ptr<ObdInterpreter> m_interpreter;
+    const Clock::time_point m_powerOn;
+
+    bool m_plugged = true;
+    std::uint64_t m_plugGeneration = 0;
+    Faults m_faults;
+
+    // CMD state
+    int m_channelCount = logger::kMaxChannels;
+    std::array<std::uint8_t, logger::kMaxChannels> m_rangeCodes{};
+    std::array<Reply, kReplySlots> m_replies{};
+    std::size_t m_replyHead = 0;
+    std::size_t m_replyCount = 0;
+
+    // DATA state
+    bool m_streaming = false;
+    double m_speed = 1.0;
+    bool m_unpaced = false;
+    Clock::time_point m_epoch{};       // pacing origin of the current stream
+    std::uint64_t m_epochPacket = 0;   // packet index at m_epoch
+    std::uint64_t m_nextPacket = 0;    // index of the next packet to produce
+    std::uint64_t m_lostPackets = 0;
+    std::uint64_t m_sampleClock = 0;   // samples produced since power-up (sets the signal time)
+    std::array<std::uint64_t, logger::kMaxChannels> m_channelCounters{};  // samples per channel
+    std::array<std::array<std::uint8_t, logger::kPacketSize>, kFifoPackets> m_fifo{};
+    std::size_t m_fifoHead = 0;
+    std::size_t m_fifoCount = 0;
+    std::array<std::uint16_t, logger::kSamplesPerPacket> m_readings{};
+
+    // OBD state
+    std::array<std::uint8_t, logger::kObdSelectionPids> m_keptPids{};
+    std::size_t m_nextPollPid = 0;
+    std::uint32_t m_packetsSincePoll = 0;
+    std::array<char, kObdQueueBytes> m_obdQueue{};  // interpreter output for the OBD pipe
+    std::size_t m_obdHead = 0;
+    std::size_t m_obdCount = 0;
+    std::array<char, kSideQueueBytes> m_sideQueue{};  // poll output for the DATA side channel
+    std::size_t m_sideHead = 0;
+    std::size_t m_sideCount = 0;
+
+    std::vector<std::pair<int, std::function<void()>>> m_listeners;
+    int m_nextListenerId = 1;
+};
+
+}  // namespace kvx::sim

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "simulator/Scenario.h"
+
+namespace kvx::sim {
+namespace {
+
+TEST(Scenario, ParsesAFullFile) {
+    const ScenarioParse p = parseScenario(R"({
+        "name": "two signals",
+        "serialNumber": "KVX-TEST-7",
+        "firmwareVersion": 774,
+        "channelCount": 2,
+        "channels": [
+            {"name": "battery", "voltsPerDivision": 2,
+             "signal": [{"waveform": "dc", "offset": 13.8},
+                        {"waveform": "sine", "amplitude": 0.2, "frequency": 1200, "phase": 45}]},
+            {"voltsPerDivision": 0.5, "signal": {"waveform": "teeth", "amplitude": 3, "frequency": 14,
+                                                  "teeth": 36, "missing": 1}}
+        ]})");
+    ASSERT_TRUE(p.ok) << p.error;
+    const Scenario& s = p.scenario;
+    EXPECT_EQ(s.name, "two signals");
+    EXPECT_EQ(s.serialNumber, "KVX-TEST-7");
+    EXPECT_EQ(s.firmwareVersion, 774);
+    EXPECT_EQ(s.channelCount, 2);
+    EXPECT_EQ(s.channels[0].name, "battery");
+    EXPECT_EQ(s.channels[0].rangeCode, 3);
+    ASSERT_EQ(s.channels[0].terms.size(), 2u);
+    EXPECT_EQ(s.channels[0].terms[1].waveform, Waveform::Sine);
+    EXPECT_EQ(s.channels[0].terms[1].frequency, 1200.0);
+    EXPECT_EQ(s.channels[0].terms[1].phase, 45.0);
+    EXPECT_EQ(s.channels[1].rangeCode, 2);
+    ASSERT_EQ(s.channels[1].terms.size(), 1u);
+    EXPECT_EQ(s.channels[1].terms[0].teeth, 36);
+    EXPECT_EQ(s.channels[1].terms[0].missing, 1);
+    // Channels the file leaves out are 0 V at 5 V/div.
+    EXPECT_TRUE(s.channels[5].terms.empty());
+    EXPECT_EQ(s.channels[5].rangeCode, 4);
+}
+
+TEST(Scenario, EmptyObjectIsTheDefaultLogger) {
+    const ScenarioParse p = parseScenario("{}");
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.scenario.serialNumber, "KVX-SIM-0001");
+    EXPECT_EQ(p.scenario.firmwareVersion, 0x0205);
+    EXPECT_EQ(p.scenario.channelCount, 8);
+}
+
+TEST(Scenario, BadFilesGiveAReasonNamingTheField) {
+    struct Case {
+        const char* json;
+        const char* reason;  // must appear in the error text
+    };
+    const Case cases[] = {
+        {"", "not valid JSON"},
+        {"{\"channels\": [", "not valid JSON"},
+        {"[1, 2]", "must be a JSON object"},
+        {R"({"chanels": []})", "unknown field \"chanels\""},
+        {R"({"channels": {}})", "channels: must be a list"},
+        {R"({"channels": [{}, {}, {}, {}, {}, {}, {}, {}, {}]})", "more than 8"},
+        {R"({"channels": [5]})", "channels[0]: must be an object"},
+        {R"({"channels": [{"voltsPerDivision": 1}]})", "channels[0].voltsPerDivision: must be 0.2, 0.5, 2 or 5"},
+        {R"({"channels": [{"voltsPerDivision": "2"}]})", "channels[0].voltsPerDivision: must be a number"},
+        {R"({"channels": [{}, {"signal": {"waveform": "sinus"}}]})", "channels[1].signal.waveform: unknown waveform \"sinus\""},
+        {R"({"channels": [{"signal": [{"amplitude": 1}]}]})", "channels[0].signal[0].waveform: is missing"},
+        {R"({"channels": [{"signal": [{"waveform": "sine", "frequncy": 5}]}]})", "channels[0].signal[0]: unknown field \"frequncy\""},
+        {R"({"channels": [{"signal": [{"waveform": "pulse", "duty": 1.5}]}]})", "signal[0].duty: must be between 0 and 1"},
+        {R"({"channels": [{"signal": [{"waveform": "sine", "frequency": -1}]}]})", "frequency: must not be negative"},
+        {R"({"channels": [{"signal": [{"waveform": "teeth", "teeth": 10, "missing": 10}]}]})", "missing: must be fewer than the teeth"},
+        {R"({"channels": [{"signal": [{"waveform": "teeth", "teeth": 2.5}]}]})", "teeth: must be a whole number"},
+        {R"({"channels": [{"signal": 3}]})", "signal: must be an object or a list"},
+        {R"({"channelCount": 3})", "channelCount: must be 1, 2, 4 or 8"},
+        {R"({"channelCount": 99999999999999999999})", "channelCount"},
+        {R"({"firmwareVersion": 70000})", "firmwareVersion: must be between 0 and 65535"},
+        {R"({"firmwareVersion": -1})", "firmwareVersion: must be between 0 and 65535"},
+        {R"({"serialNumber": "12345678901234567890123456789012345678901"})", "serialNumber: is longer than 40"},
+        {R"({"serialNumber": 5})", "serialNumber: must be a text"},
+        {R"({"name": null})", "name: must be a text"},
+    };
+    for (const Case& c : cases) {
+        const ScenarioParse p = parseScenario(c.json);
+        EXPECT_FALSE(p.ok) << c.json;
+        EXPECT_NE(p.error.find(c.reason), std::string::npos) << c.json << " -> " << p.error;
+    }
+}
+
+TEST(Scenario, FilesAreReadAndTheirErrorsNameThePath) {
+    const std::string path = ::testing::TempDir() + "/kvx_scenario_test.json";
+    {
+        std::ofstream f(path);
+        f << R"({"name": "from a file", "channels": [{"signal": {"waveform": "sequence"}}]})";
+    }
+    ScenarioParse p = loadScenarioFile(path);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.scenario.name, "from a file");
+    {
+        std::ofstream f(path);
+        f << "{\"name\": 1}";
+    }
+    p = loadScenarioFile(path);
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.error.rfind(path, 0), 0u) << p.error;
+    std::remove(path.c_str());
+    p = loadScenarioFile(path);
+    EXPECT_FALSE(p.ok);
+    EXPECT_NE(p.error.find("cannot open"), std::string::npos);
+}
+
+TEST(Scenario, ShippedExampleAndBuiltInScenariosAreValid) {
+    const ScenarioParse p = loadScenarioFile(KVX_SOURCE_DIR "/simulator/scenarios/bench-car.json");
+    ASSERT_TRUE(p.ok) << p.error;
+    const Scenario builtIn = Scenario::benchCar();
+    for (std::size_t i = 0; i < builtIn.channels.size(); ++i) {
+        EXPECT_EQ(p.scenario.channels[i].rangeCode, builtIn.channels[i].rangeCode) << i;
+        EXPECT_EQ(p.scenario.channels[i].terms.size(), builtIn.channels[i].terms.size()) << i;
+    }
+    for (const Scenario& s : {Scenario::benchCar(), Scenario::sequence()})
+        for (const ScenarioChannel& c : s.channels) EXPECT_NE(voltsPerDivision(c.rangeCode), 0.0);
+}
+
+TEST(Scenario, RangeCodesAndVoltsPerDivision) {
+    EXPECT_EQ(rangeCodeOf(0.2), 1);
+    EXPECT_EQ(rangeCodeOf(0.5), 2);
+    EXPECT_EQ(rangeCodeOf(2.0), 3);
+    EXPECT_EQ(rangeCodeOf(5.0), 4);
+    EXPECT_EQ(rangeCodeOf(1.0), 0);
+    EXPECT_EQ(voltsPerDivision(0), 0.0);
+    EXPECT_EQ(voltsPerDivision(5), 0.0);
+}
+
+}  // namespace
+}  // namespace kvx::sim
