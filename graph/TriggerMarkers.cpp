@@ -1,0 +1,56 @@
+#include "graph/TriggerMarkers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graph/Scales.h"
+
+namespace kvx::trigger {
+
+namespace {
+// The source indexes the channel records; a source from outside is kept in range here.
+const ChannelView& sourceView(const GraphViewState& state) {
+    const int s = std::clamp(state.trigger.source, 0, logger::kMaxChannels - 1);
+    return state.channels[static_cast<std::size_t>(s)];
+}
+
+int levelMarkerY(const ChannelView& source, int plotHeight, double level) {
+    const double vpp = scales::voltsPerPixel(source.voltsPerDiv, plotHeight);
+    if (!(vpp > 0.0)) return source.zeroY;
+    return scales::toPixelWhole(source.zeroY - level / vpp);
+}
+}  // namespace
+
+std::uint16_t rawLevelOf(double level) {
+    const double raw = std::trunc(level * scales::kUnitsPerVolt + scales::kZeroValue);
+    if (!(raw > 0.0)) return 0;
+    return static_cast<std::uint16_t>(std::min(raw, static_cast<double>(scales::kValueMask)));
+}
+
+void placeLevelMarker(GraphViewState& state, const CGraphLayout& layout) {
+    state.trigger.markerY = levelMarkerY(sourceView(state), layout.plotHeight(), state.trigger.level);
+}
+
+void setLevelFromY(GraphViewState& state, const CGraphLayout& layout, int y) {
+    const ChannelView& source = sourceView(state);
+    state.trigger.level = scales::yToVolts(source, layout.plotHeight(), y);
+    state.trigger.markerY = levelMarkerY(source, layout.plotHeight(), state.trigger.level);
+    state.trigger.rawLevel = rawLevelOf(state.trigger.level);
+}
+
+void deriveTriggerTime(GraphViewState& state, const CGraphLayout& layout) {
+    const std::int64_t t = scales::xToTime(layout.plot(), state.usPerDivision(), state.triggerTimeMarkerX);
+    state.triggerTimeUs = static_cast<std::int32_t>(std::clamp<std::int64_t>(t, INT32_MIN, INT32_MAX));
+}
+
+void placeTimeMarker(GraphViewState& state, const CGraphLayout& layout) {
+    state.triggerTimeMarkerX = scales::timeToX(layout.plot(), state.usPerDivision(), state.triggerTimeUs);
+    deriveTriggerTime(state, layout);
+}
+
+void setTimeMarkerX(GraphViewState& state, const CGraphLayout& layout, int x) {
+    state.triggerTimeMarkerX = x;
+    deriveTriggerTime(state, layout);
+}
+
+}  // namespace kvx::trigger

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+#include "graph/CGraphLayout.h"
+#include "graph/GraphViewState.h"
+
+namespace kvx::trigger {
+
+// The two trigger markers of the view state and what is derived from them.
+
+// Level marker: markerY = trunc(zeroY[s] - level / vpp) on the source's current
+// zero line and scale.
+void placeLevelMarker(GraphViewState& state, const CGraphLayout& layout);
+// Level drag to client y (already clamped to the plot): level, markerY and rawLevel.
+void setLevelFromY(GraphViewState& state, const CGraphLayout& layout, int y);
+// The stored sample value of a level in input volts: trunc(level x 160 + 6400),
+// kept within the 15 bits of a value.
+std::uint16_t rawLevelOf(double level);
+
+// Trigger time from the time marker: trunc(u x (markerX - cx)), u = microseconds per pixel.
+void deriveTriggerTime(GraphViewState& state, const CGraphLayout& layout);
+// Time marker from the trigger time (size and OBD row count changes), then the time again.
+void placeTimeMarker(GraphViewState& state, const CGraphLayout& layout);
+// Time marker drag, and the default view with the plot centre.
+void setTimeMarkerX(GraphViewState& state, const CGraphLayout& layout, int x);
+
+}  // namespace kvx::trigger
