@@ -99,6 +99,17 @@ std::uint8_t rangeCodeForVoltsPerDivision(double voltsPerDivision) {
     return kUnknownRange;
 }
 
+PacketScaling packetScalingFor(int channelCount, const ChannelViews& channels) {
+    PacketScaling scaling;
+    scaling.channelCount = channelCount;
+    const int used = logger::isValidChannelCount(channelCount) ? channelCount : 1;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(used); ++i) {
+        scaling.rangeCode[i] = rangeCodeForVoltsPerDivision(channels[i].voltsPerDiv);
+        scaling.x10[i] = channels[i].hasX10();
+    }
+    return scaling;
+}
+
 void PacketDecoder::decode(std::span<const std::uint8_t, logger::kPacketSize> packet, const PacketScaling& scaling,
                            SampleBlock& block) {
     const GroupScaling group = groupScalingFor(scaling);

@@ -7,6 +7,7 @@
 
 #include "acquisition/SampleBlock.h"
 #include "device/LoggerContract.h"
+#include "graph/ChannelView.h"
 
 namespace kvx {
 
@@ -26,6 +27,10 @@ inline constexpr std::uint8_t kUnknownRange = 0;
 // The range code of a volts-per-division value, compared for exact equality
 // with 0.2, 0.5, 2 and 5; kUnknownRange for every other value.
 std::uint8_t rangeCodeForVoltsPerDivision(double voltsPerDivision);
+
+// The scaling of the next packet: the channel count and, for channels
+// 0..N-1, the volts per division and x10 flag of their display records.
+PacketScaling packetScalingFor(int channelCount, const ChannelViews& channels);
 
 // Decodes raw DATA packets into SampleBlocks. It keeps the OBD line buffer,
 // which lives from packet to packet so that an interpreter line may be split
