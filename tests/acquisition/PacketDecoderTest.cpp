@@ -153,6 +153,23 @@ TEST(PacketDecoder, RangeCodesComeFromExactVoltsPerDivision) {
     EXPECT_EQ(rangeCodeForVoltsPerDivision(0.0), kUnknownRange);
 }
 
+TEST(PacketDecoder, ScalingIsTakenFromTheUsedChannelRecords) {
+    ChannelViews views{};
+    const double vpd[8] = {5.0, 0.5, 2.0, 0.2, 1.0, 5.0, 5.0, 5.0};
+    for (std::size_t i = 0; i < 8; ++i) {
+        views[i].voltsPerDiv = vpd[i];
+        views[i].x10 = i % 2 == 0 ? 7 : 0;  // any non-zero value is on
+    }
+    const PacketScaling scaling = packetScalingFor(4, views);
+    EXPECT_EQ(scaling.channelCount, 4);
+    const std::array<std::uint8_t, 8> codes = {logger::kRangeCode5V, logger::kRangeCode05V, logger::kRangeCode2V,
+                                               logger::kRangeCode02V, 0, 0, 0, 0};
+    EXPECT_EQ(scaling.rangeCode, codes);
+    const std::array<bool, 8> x10 = {true, false, true, false, false, false, false, false};
+    EXPECT_EQ(scaling.x10, x10);
+    EXPECT_EQ(packetScalingFor(8, views).rangeCode[4], kUnknownRange);
+}
+
 TEST(PacketDecoder, ZeroPacketInEveryRangeWithAndWithoutX10) {
     struct Case {
         double voltsPerDivision;
