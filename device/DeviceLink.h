@@ -1,0 +1,129 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "device/LoggerContract.h"
+#include "device/UsbBackend.h"
+
+namespace kvx {
+
+class NotificationSink;
+class Prompts;
+
+// The program's link to the logger: the USB library behind a `UsbBackend`, the
+// three pipes (CMD, DATA, OBD; a write and a read handle each) and the few pipe
+// operations the command protocol, the reader thread and the OBD link use.
+//
+// A failed operation whose cause is a vanished device clears the connected flag,
+// takes that pipe's two handles out of use and posts WM_CONNECTION_LOST with the
+// pipe number, once per pipe. The backend handles themselves are closed later, by
+// closePipes(), so a concurrent operation on another thread that already picked a
+// handle up still calls the backend with a handle that is open (and gets the
+// device-gone result), never with a closed or reused one.
+class DeviceLink {
+public:
+    static constexpr std::size_t kBufferSize = 1024;
+    using Handle = UsbBackend::Handle;
+    static constexpr Handle kInvalidHandle = UsbBackend::kInvalidHandle;
+
+    // Result codes of transact().
+    enum TransactResult : int {
+        kNotOpen = 0,       // a CMD handle is not open (or the reply was longer than asked); nothing sent
+        kComplete = 1,      // sent, and exactly the expected reply length received
+        kShortReply = 2,    // sent, fewer reply bytes than expected received
+        kWriteFailed = 3,
+        kReadFailed = 4,
+    };
+
+    // Result codes of openPipes(): 0 or the number of the pipe that failed.
+    enum OpenResult : int { kOpened = 0, kCmdPipeFailed = 1, kDataPipeFailed = 2, kObdPipeFailed = 3 };
+
+    // Loads the library (a message box when it is missing) and detects the logger.
+    DeviceLink(UsbBackend& backend, Prompts& prompts, NotificationSink* sink = nullptr);
+    ~DeviceLink();
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    // Where WM_CONNECTION_LOST and WM_DEVICE_CHANGE go (may be null: nothing is posted).
+    void setNotificationSink(NotificationSink* sink) { mSink.store(sink); }
+
+    bool isLibraryLoaded() const { return mLibraryLoaded; }
+    // Looks for the logger by its hardware-id text; stores and returns the result.
+    bool detectDevice();
+    // 0 on success, else the pipe that failed (its message has been shown).
+    int openPipes();
+    // Closes every open handle, clears the connected flag; returns 0.
+    int closePipes();
+
+    bool isConnected() const { return mConnected.load(); }
+    bool isDevicePresent() const { return mDevicePresent.load(); }
+
+    // CMD pipe: writes `sendLength` bytes, then reads up to `replyLength` bytes;
+    // `replyLength` then holds the received length. Result: TransactResult.
+    int transact(const std::uint8_t* send, std::uint32_t sendLength, std::uint8_t* reply,
+                 std::uint32_t& replyLength, std::uint32_t sendTimeoutMs, std::uint32_t receiveTimeoutMs);
+    // 1 on success, 0 on failure or when the CMD pipe is not open.
+    int writeCmd(const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs);
+    // Reader thread: sleeps 10 ms and returns 0 when not connected; otherwise reads
+    // with a 20 ms time-out and returns the bytes received (0 on failure).
+    std::uint32_t readData(std::uint8_t* buffer, std::uint32_t length);
+    // As writeCmd, on the OBD pipe.
+    int writeObd(const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs);
+    // As readData, on the OBD pipe with the caller's time-out.
+    std::uint32_t readObd(std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs);
+
+    // The library version, four bytes most significant first, and its name ("libusb").
+    std::uint32_t libraryVersion() const;
+    std::string_view libraryName() const;
+
+    // Posts WM_DEVICE_CHANGE to the sink whenever some USB device arrives or leaves.
+    void startDeviceChangeNotifications();
+    void stopDeviceChangeNotifications();
+
+    // Command records are built in the send buffer and replies read into the reply
+    // buffer. Used from the user-interface thread only, so not locked.
+    std::array<std::uint8_t, kBufferSize>& sendBuffer() { return mSendBuffer; }
+    std::array<std::uint8_t, kBufferSize>& replyBuffer() { return mReplyBuffer; }
+    std::uint32_t& replyLength() { return mReplyLength; }
+
+    // The write (0) or read (1) handle of a pipe, for tests and diagnostics.
+    Handle handle(logger::Pipe pipe, UsbBackend::Direction direction) const;
+
+private:
+    struct PipeHandles {
+        std::atomic<Handle> write{kInvalidHandle};
+        std::atomic<Handle> read{kInvalidHandle};
+    };
+
+    PipeHandles& pipe(logger::Pipe p) { return mPipes[static_cast<std::size_t>(p) - 1]; }
+    const PipeHandles& pipe(logger::Pipe p) const { return mPipes[static_cast<std::size_t>(p) - 1]; }
+    bool openPipe(logger::Pipe p, std::string_view endpointName);
+    int writeOn(logger::Pipe p, const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs);
+    std::uint32_t readOn(logger::Pipe p, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs);
+    void checkConnectionLoss(logger::Pipe p, const UsbBackend::Transfer& result);
+    void retire(Handle h);
+    void closeNow(std::atomic<Handle>& h);
+
+    UsbBackend& mBackend;
+    Prompts& mPrompts;
+    std::atomic<NotificationSink*> mSink;
+    bool mLibraryLoaded = false;
+
+    std::array<PipeHandles, 3> mPipes;  // CMD, DATA, OBD
+    std::atomic<bool> mConnected{false};
+    std::atomic<bool> mDevicePresent{false};
+
+    std::array<std::uint8_t, kBufferSize> mSendBuffer{};
+    std::array<std::uint8_t, kBufferSize> mReplyBuffer{};
+    std::uint32_t mReplyLength = 0;
+
+    std::mutex mRetiredMutex;      // guards mRetired
+    std::vector<Handle> mRetired;  // taken out of use by a connection loss, closed by closePipes()
+};
+
+}  // namespace kvx

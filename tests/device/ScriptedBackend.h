@@ -1,0 +1,186 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "device/UsbBackend.h"
+
+namespace kvx::test {
+
+// A UsbBackend that answers from a script, for the cases a simulated logger
+// cannot produce (a pipe that will not open, a reply of any length, a read that
+// fails in a chosen way). Every call is recorded; a call on a handle that is not
+// open is counted as a misuse.
+class ScriptedBackend final : public UsbBackend {
+public:
+    struct Reply {
+        bool ok = true;
+        std::vector<std::uint8_t> data;  // copied into the caller's buffer (up to its length)
+        std::uint32_t bytes = 0;         // the count reported; data.size() when not set
+        bool deviceGone = false;
+        bool bytesSet = false;
+    };
+    static Reply replyWith(std::vector<std::uint8_t> data) { return Reply{true, std::move(data), 0, false, false}; }
+    static Reply failure(bool deviceGone = false) { return Reply{false, {}, 0, deviceGone, true}; }
+    static Reply count(std::uint32_t bytes, bool ok = true) { return Reply{ok, {}, bytes, false, true}; }
+
+    struct Write {
+        std::string endpoint;
+        std::vector<std::uint8_t> data;
+        std::uint32_t timeoutMs;
+    };
+    struct Read {
+        std::string endpoint;
+        std::uint32_t length;
+        std::uint32_t timeoutMs;
+    };
+
+    // --- script --------------------------------------------------------------
+    bool loadSucceeds = true;
+    bool present = true;
+    std::uint32_t version = 0x01001A00;
+    // (endpoint name, direction) pairs whose open fails.
+    std::set<std::pair<std::string, Direction>> failingOpens;
+
+    void queueWriteResult(std::string_view endpoint, Reply reply) {
+        std::lock_guard lock(mMutex);
+        mWriteScript[std::string(endpoint)].push_back(std::move(reply));
+    }
+    void queueRead(std::string_view endpoint, Reply reply) {
+        std::lock_guard lock(mMutex);
+        mReadScript[std::string(endpoint)].push_back(std::move(reply));
+    }
+    // From now on every transfer fails with the device gone.
+    void unplug() {
+        std::lock_guard lock(mMutex);
+        mGone = true;
+    }
+    void fireDeviceChange() {
+        std::function<void()> callback;
+        {
+            std::lock_guard lock(mMutex);
+            callback = mCallback;
+        }
+        if (callback) callback();
+    }
+
+    // --- what happened -------------------------------------------------------
+    std::vector<Write> writes() const {
+        std::lock_guard lock(mMutex);
+        return mWrites;
+    }
+    std::vector<Read> reads() const {
+        std::lock_guard lock(mMutex);
+        return mReads;
+    }
+    std::size_t openCount() const {
+        std::lock_guard lock(mMutex);
+        return mOpen.size();
+    }
+    std::size_t closeCount() const {
+        std::lock_guard lock(mMutex);
+        return mCloses;
+    }
+    std::size_t misuses() const {
+        std::lock_guard lock(mMutex);
+        return mMisuses;
+    }
+    std::string lastDetectText() const {
+        std::lock_guard lock(mMutex);
+        return mDetectText;
+    }
+    bool hasDeviceChangeCallback() const {
+        std::lock_guard lock(mMutex);
+        return static_cast<bool>(mCallback);
+    }
+    void clearRecords() {
+        std::lock_guard lock(mMutex);
+        mWrites.clear();
+        mReads.clear();
+    }
+
+    // --- UsbBackend ------------------------------------------------------------
+    bool load() override { return loadSucceeds; }
+    std::string_view loadError() const override { return loadSucceeds ? "" : "Error loading libusb-1.0"; }
+    std::uint32_t libraryVersion() const override { return version; }
+    std::string_view libraryName() const override { return "libusb"; }
+    bool detect(std::string_view hardwareIdText) override {
+        std::lock_guard lock(mMutex);
+        mDetectText = std::string(hardwareIdText);
+        return present;
+    }
+    Handle open(std::string_view, std::string_view endpointName, Direction direction) override {
+        std::lock_guard lock(mMutex);
+        if (failingOpens.count({std::string(endpointName), direction})) return kInvalidHandle;
+        const Handle h = mNext++;
+        mOpen[h] = std::string(endpointName);
+        return h;
+    }
+    Transfer write(Handle handle, const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs) override {
+        std::lock_guard lock(mMutex);
+        const auto it = mOpen.find(handle);
+        if (it == mOpen.end()) {
+            ++mMisuses;
+            return {false, 0, true};
+        }
+        mWrites.push_back({it->second, std::vector<std::uint8_t>(data, data + length), timeoutMs});
+        if (mGone) return {false, 0, true};
+        auto& script = mWriteScript[it->second];
+        if (script.empty()) return {true, length, false};
+        Reply r = std::move(script.front());
+        script.pop_front();
+        return {r.ok, r.bytesSet ? r.bytes : (r.ok ? length : 0), r.deviceGone};
+    }
+    Transfer read(Handle handle, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs) override {
+        std::lock_guard lock(mMutex);
+        const auto it = mOpen.find(handle);
+        if (it == mOpen.end()) {
+            ++mMisuses;
+            return {false, 0, true};
+        }
+        mReads.push_back({it->second, length, timeoutMs});
+        if (mGone) return {false, 0, true};
+        auto& script = mReadScript[it->second];
+        if (script.empty()) return {false, 0, false};  // nothing to read: a time-out
+        Reply r = std::move(script.front());
+        script.pop_front();
+        const std::size_t n = r.data.size() < length ? r.data.size() : length;
+        for (std::size_t i = 0; i < n; ++i) buffer[i] = r.data[i];
+        return {r.ok, r.bytesSet ? r.bytes : static_cast<std::uint32_t>(n), r.deviceGone};
+    }
+    void close(Handle handle) override {
+        std::lock_guard lock(mMutex);
+        if (mOpen.erase(handle) == 0)
+            ++mMisuses;
+        else
+            ++mCloses;
+    }
+    void setDeviceChangeCallback(std::function<void()> callback) override {
+        std::lock_guard lock(mMutex);
+        mCallback = std::move(callback);
+    }
+
+private:
+    mutable std::mutex mMutex;  // guards everything below
+    std::map<Handle, std::string> mOpen;
+    Handle mNext = 100;
+    std::map<std::string, std::deque<Reply>> mWriteScript;
+    std::map<std::string, std::deque<Reply>> mReadScript;
+    std::vector<Write> mWrites;
+    std::vector<Read> mReads;
+    std::size_t mCloses = 0;
+    std::size_t mMisuses = 0;
+    bool mGone = false;
+    std::string mDetectText;
+    std::function<void()> mCallback;
+};
+
+}  // namespace kvx::test
