@@ -169,9 +169,10 @@ TEST_P(BackendBehaviour, CommandRecordsReachTheLoggerAndRequestsAreAnswered) {
     EXPECT_EQ(rig->logger().channelCount(), 4);
     EXPECT_TRUE(prompts.messageTexts().empty());
     if (const auto usb = rig->usbCounters()) {
-        // Really carried by bulk URBs: one claim of interface 0, a URB per record and reply.
+        // Really carried by bulk URBs: one claim of interface 0, one URB per record
+        // and per reply (three requests, two commands; the refused one sent nothing).
         EXPECT_EQ(usb->claims, 1u);
-        EXPECT_GE(usb->submitted, 10u);
+        EXPECT_EQ(usb->submitted, 3u * 2u + 2u);
         EXPECT_EQ(usb->reaped, usb->submitted);
     }
 }
