@@ -1,0 +1,108 @@
+#include "app/CommandTable.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kvx {
+
+namespace {
+
+using namespace cmd;
+
+constexpr CommandInfo kCommands[] = {
+    // File
+    {kNewMeasurement, "&Új mérés", "Összes adat törlése és új mérés indítása", "Új mérés"},
+    {kOpen, "Meg&nyitás...", "Megnyitás", "Megnyitás"},
+    {kClose, "Be&zárás", "Fájl bezárása", "Fájl bezárása"},
+    {kSave, "&Mentés...", "Mentés", "Mentés"},
+    {kSettings, "Beállítások...", "Beállítások megjelenítése", "Beállítások"},
+    {kExit, "&Kilépés", "Kilépés a programból", "Kilépés"},
+    // Edit
+    {kUndo, "&Undo\tCtrl+Z", "Undo the last action", "Undo"},
+    {kCut, "Cu&t\tCtrl+X", "Cut the selection and put it on the Clipboard", "Cut"},
+    {kCopy, "&Copy\tCtrl+C", "Copy the selection and put it on the Clipboard", "Copy"},
+    {kPaste, "&Paste\tCtrl+V", "Insert Clipboard contents", "Paste"},
+    // KVX-4100
+    {kConnect, "Kapcsolódás", "Kapcsolódás az interfészhez", "Kapcsolódás"},
+    {kDisconnect, "Kapcsolat bontása", "Kapcsolat bontása az interfésszel.", "Kapcsolat bontása"},
+    {kChannels1, "1 csatornás üzemmód", "1 csatornás üzemmód", "1 csatornás üzemmód"},
+    {kChannels2, "2 csatornás üzemmód", "2 csatornás üzemmód", "2 csatornás üzemmód"},
+    {kChannels4, "4 csatornás üzemmód", "4 csatornás üzemmód", "4 csatornás üzemmód"},
+    {kChannels8, "8 csatornás üzemmód", "8 csatornás üzemmód", "8 csatornás üzemmód"},
+    {kStart, "START", "Start", "Start"},
+    {kRecord, "Rögzítés", "Rögzítés indítása", "Rögzítés indítása"},
+    {kStop, "STOP", "STOP", "STOP"},
+    // OBD
+    {kObdInterface, "OBD interfész kezelése", "OBD Interfész kezelése", "OBD Interfész kezelése."},
+    {kResetReader, "Reset Reader", "Reset Reader", "Reset Reader"},
+    {kObdEcuStart, "OBD<->ECU Start", "OBD<->ECU Start", "OBD<->ECU Start"},
+    {kObdEcuStop, "OBD<->ECU Stop", "OBD<->ECU Stop", "OBD<->ECU Stop"},
+    {kReadDtcCountRi, "Read DTC# + RI", "Read DTC# + RI", "Read DTC# + RI"},
+    {kReadDtcMode3, "Read DTC Mode 3", "Read DTC Mode 3", "Read DTC Mode 3"},
+    {kReadDtcMode7, "Read DTC Mode 7", "Read DTC Mode 7", "Read DTC Mode 7"},
+    {kClearDtc, "Clear DTC Codes", "Clear DTC Codes", "Clear DTC Codes"},
+    // View
+    {kToolbar, "&Toolbar", "Show or hide the toolbar", "Toggle ToolBar"},
+    {kStatusBar, "&Status Bar", "Show or hide the status bar", "Toggle StatusBar"},
+    {kDefaultView, "Default View", "Set default colors & positions", "Set default colors & positions"},
+    {kStartPicture, "Kezdõkép", "Bejelentkezo képernyo", "Bejelentkezo képernyo megjelenítése."},
+    {kTimeGraph, "Idõ grafikon", "Ido alapú megjelenítés", "Ido alapú megjelenítés"},
+    {kCursor, "Kurzor", "Kurzorok be/ki", "Kurzorok megjelenítése/elrejtése."},
+    {kDots, "Raszteres", "Pontok összekötése be/ki", "A mintákat összeköto vonalak be/ki kapcsolása."},
+    {kTrigger, "Trigger", "Trigger", "Trigger"},
+    // Help
+    {kDriverVersion, "Meghajtó verzió", "Meghajtó (Driver) verzió lekérdezése", "Meghajtó verzió"},
+    {kSerialNumber, "Interfész sorozatszáma", "Interfész sorozatszámának lekérdezése.", "Interfész sorozatszáma"},
+    {kFirmwareVersion, "Interfész program verzió", "Interfész program verziójának lekérdezése",
+     "Interfész program verzió"},
+    {kAbout, "KVX-4100 Data Logger &névjegye", "Display program information, version number and copyright",
+     "About"},
+};
+
+constexpr CommandId kFileItems[] = {kNewMeasurement, kOpen, kClose, kSeparator, kSave,
+                                    kSeparator, kSettings, kSeparator, kExit};
+constexpr CommandId kEditItems[] = {kUndo, kSeparator, kCut, kCopy, kPaste};
+constexpr CommandId kDeviceItems[] = {kConnect, kDisconnect, kSeparator, kChannels1, kChannels2, kChannels4,
+                                      kChannels8, kSeparator, kStart, kRecord, kStop};
+constexpr CommandId kObdItems[] = {kObdInterface, kResetReader, kSeparator, kObdEcuStart, kObdEcuStop,
+                                   kReadDtcCountRi, kReadDtcMode3, kReadDtcMode7, kSeparator, kClearDtc};
+constexpr CommandId kViewItems[] = {kToolbar, kStatusBar, kDefaultView, kSeparator, kStartPicture,
+                                    kTimeGraph, kSeparator, kCursor, kDots, kTrigger};
+constexpr CommandId kHelpItems[] = {kDriverVersion, kSerialNumber, kFirmwareVersion, kSeparator, kAbout};
+
+constexpr MenuDefinition kMenu[] = {
+    {"&Fájl", kFileItems},  {"S&zerkesztés", kEditItems}, {"KVX-4100", kDeviceItems},
+    {"OBD", kObdItems},     {"&Nézet", kViewItems},      {"&Help", kHelpItems},
+};
+
+constexpr CommandId kToolBar[] = {kNewMeasurement, kOpen,      kClose,      kSave,      kSeparator, kConnect,
+                                  kDisconnect,     kSeparator, kChannels1,  kChannels2, kChannels4, kChannels8,
+                                  kSeparator,      kTrigger,   kSeparator,  kStart,     kRecord,    kStop,
+                                  kSeparator,      kCursor,    kDots,       kSeparator, kObdInterface};
+
+}  // namespace
+
+std::span<const CommandInfo> commandTable() { return kCommands; }
+
+const CommandInfo* findCommand(CommandId id) {
+    const auto* it = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                  [id](const CommandInfo& c) { return c.id == id; });
+    return it == std::end(kCommands) ? nullptr : it;
+}
+
+std::span<const MenuDefinition> mainMenu() { return kMenu; }
+
+std::span<const CommandId> mainToolBar() { return kToolBar; }
+
+std::string windowTitle(std::string_view productVersion, std::string_view shownFile) {
+    std::string title(kAppTitleText);
+    title += " v";
+    title += productVersion;
+    if (!shownFile.empty()) {
+        title += " - ";
+        title += shownFile;
+    }
+    return title;
+}
+
+}  // namespace kvx

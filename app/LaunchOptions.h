@@ -1,0 +1,31 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kvx {
+
+// What the command line asked for.
+struct LaunchOptions {
+    // Run against the simulated logger instead of a USB device.
+    bool simulate = false;
+    // The scenario file of --simulate=FILE; empty = the built-in scenario.
+    std::string scenarioPath;
+};
+
+struct LaunchParse {
+    LaunchOptions options;
+    bool ok = true;         // false: `error` says what is wrong
+    bool helpWanted = false;
+    std::string error;
+};
+
+// Parses the program's arguments (without the program name, Qt's own options
+// already taken out): --simulate, --simulate=SCENARIO.json, --help.
+LaunchParse parseLaunchOptions(std::span<const std::string_view> args);
+
+// The text printed for --help and after an error.
+std::string launchUsage(std::string_view program);
+
+}  // namespace kvx

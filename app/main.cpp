@@ -1,0 +1,33 @@
+// The kvx4100 program: parses the command line, shows the main window.
+#include <QApplication>
+#include <QScreen>
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "app/LaunchOptions.h"
+#include "app/widgets/CMainFrame.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);  // takes Qt's own options out of argv
+    QApplication::setOrganizationName(QStringLiteral("KVX4100"));
+    QApplication::setApplicationName(QStringLiteral("KVX4100"));
+
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    const kvx::LaunchParse parsed = kvx::parseLaunchOptions(args);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "kvx4100: %s\n%s", parsed.error.c_str(), kvx::launchUsage("kvx4100").c_str());
+        return 2;
+    }
+    if (parsed.helpWanted) {
+        std::fputs(kvx::launchUsage("kvx4100").c_str(), stdout);
+        return 0;
+    }
+
+    kvx::CMainFrame frame(parsed.options);
+    // Without a window manager nothing maximises the window, so it starts at the screen's size.
+    if (const QScreen* screen = frame.screen()) frame.setGeometry(screen->availableGeometry());
+    frame.showMaximized();
+    return app.exec();
+}

@@ -1,0 +1,317 @@
+#include "app/widgets/CMainFrame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/CommandTable.h"
+#include "graph/widgets/CGraphWnd.h"
+#include "platform/widgets/QtNotificationSink.h"
+#include "platform/widgets/QtPrompts.h"
+#include "resources/Resources.h"
+#include "ui/VersionInfoReader.h"
+#include "ui/widgets/CAboutDlg.h"
+#include "ui/widgets/ProgramFonts.h"
+
+namespace kvx {
+
+namespace {
+
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// Toolbar artwork of the commands that have a button.
+QString toolBarIcon(CommandId id) {
+    switch (id) {
+        case cmd::kNewMeasurement: return QStringLiteral("new");
+        case cmd::kOpen: return QStringLiteral("open");
+        case cmd::kClose: return QStringLiteral("close");
+        case cmd::kSave: return QStringLiteral("save");
+        case cmd::kConnect: return QStringLiteral("connect");
+        case cmd::kDisconnect: return QStringLiteral("disconnect");
+        case cmd::kChannels1: return QStringLiteral("ch1");
+        case cmd::kChannels2: return QStringLiteral("ch2");
+        case cmd::kChannels4: return QStringLiteral("ch4");
+        case cmd::kChannels8: return QStringLiteral("ch8");
+        case cmd::kTrigger: return QStringLiteral("trigger");
+        case cmd::kStart: return QStringLiteral("start");
+        case cmd::kRecord: return QStringLiteral("record");
+        case cmd::kStop: return QStringLiteral("stop");
+        case cmd::kCursor: return QStringLiteral("cursor");
+        case cmd::kDots: return QStringLiteral("dots");
+        case cmd::kObdInterface: return QStringLiteral("obd");
+        default: return {};
+    }
+}
+
+QLabel* makePane(const QString& text, const QString& name, int minWidth) {
+    auto* pane = new QLabel(text);
+    pane->setObjectName(name);
+    pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pane->setAlignment(Qt::AlignCenter);
+    pane->setMinimumWidth(minWidth);
+    return pane;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(LaunchOptions options, QWidget* parent)
+    : QMainWindow(parent),
+      mLaunchOptions(std::move(options)),
+      mNotifications(std::make_unique<QtNotificationSink>(
+          [this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+              return onNotification(message, wParam, lParam);
+          })),
+      mPrompts(std::make_unique<QtPrompts>(mNotifications->dispatcher(), this, fromUtf8(kAppTitleText))),
+      // Construction, step 1: the status bar, the toolbar and the graph pane.
+      mStatusBar(std::make_unique<QStatusBar>()),
+      mToolBar(std::make_unique<QToolBar>()),
+      mGraph(std::make_unique<CGraphWnd>()) {
+    initResources();
+    installFontSubstitutions();
+    setObjectName(QStringLiteral("mainFrame"));
+    mAcquisitionRunning.store(false);
+
+    // Construction, steps 2-4 join here: zero ReaderThreadParams and clear its
+    // running flag; construct the DeviceLink (load the USB library and detect
+    // the logger; the launch options choose the simulated logger); construct the
+    // COBDInterface with the SampleStore pointer.
+
+    createWindow();
+}
+
+CMainFrame::~CMainFrame() {
+    shutdown();
+    mCommandUpdateTimer->stop();
+}
+
+void CMainFrame::createWindow() {
+    // 1. Default frame creation; the frame has no client edge of its own.
+    const QIcon icon(QStringLiteral(":/kvx/icons/program.svg"));
+    setWindowIcon(icon);  // large (128) and small (129) icon: one scalable artwork
+
+    // 2. The graph pane covers the client area.
+    mGraph->setAcquisitionRunningFlag(&mAcquisitionRunning);
+    setCentralWidget(mGraph.get());
+    setFocusProxy(mGraph.get());
+
+    // 3.-4. Toolbar and status bar, with the menu and the commands behind them.
+    createCommands();
+    createMenus();
+    createToolBar();
+    createStatusBar();
+
+    // 5. Docking on every side, the toolbar docked at the top.
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+    addToolBar(Qt::TopToolBarArea, mToolBar.get());
+
+    // 6. The window title.
+    VersionInfoReader version;
+    version.LoadOwn();
+    mProductVersion = version.GetProductVersion();
+    version.Release();
+    refreshTitle();
+
+    // 7.-9. join here: hand the DeviceLink to the graph pane and the
+    // COBDInterface; clear ObdThreadParams and set its polling-enabled flag;
+    // clear the reader's stop and terminated events; detect the logger and, if
+    // one is attached, run the connect sequence.
+
+    installShellCommands();
+    mCommandUpdateTimer = new QTimer(this);
+    connect(mCommandUpdateTimer, &QTimer::timeout, this, &CMainFrame::updateCommandStates);
+    mCommandUpdateTimer->start(kCommandUpdatePeriodMs);
+    updateCommandStates();
+}
+
+void CMainFrame::createCommands() {
+    for (const CommandInfo& info : commandTable()) {
+        auto* action = new QAction(fromUtf8(info.menuText), this);
+        action->setObjectName(QStringLiteral("command%1").arg(info.id));
+        action->setData(static_cast<uint>(info.id));
+        action->setStatusTip(fromUtf8(info.prompt));
+        action->setToolTip(fromUtf8(info.toolTip));
+        const QString iconName = toolBarIcon(info.id);
+        if (!iconName.isEmpty()) {
+            action->setIcon(QIcon(QStringLiteral(":/kvx/icons/toolbar/%1.svg").arg(iconName)));
+            action->setIconVisibleInMenu(false);
+        }
+        action->setEnabled(false);
+        const CommandId id = info.id;
+        connect(action, &QAction::triggered, this, [this, id] { executeCommand(id); });
+        mCommands[id].action = action;
+    }
+}
+
+void CMainFrame::createMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("mainMenu"));
+    for (const MenuDefinition& definition : mainMenu()) {
+        QMenu* menu = bar->addMenu(fromUtf8(definition.title));
+        for (CommandId id : definition.items) {
+            if (id == kSeparator) {
+                menu->addSeparator();
+            } else {
+                menu->addAction(mCommands.at(id).action);
+            }
+        }
+    }
+}
+
+void CMainFrame::createToolBar() {
+    QToolBar* bar = mToolBar.get();
+    bar->setObjectName(QStringLiteral("mainToolBar"));
+    bar->setWindowTitle(QStringLiteral("Main"));
+    bar->setIconSize(QSize(24, 24));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->setMovable(true);
+    bar->setFloatable(true);
+    bar->setAllowedAreas(Qt::AllToolBarAreas);
+    for (CommandId id : kvx::mainToolBar()) {
+        if (id == kSeparator) {
+            bar->addSeparator();
+        } else {
+            bar->addAction(mCommands.at(id).action);
+        }
+    }
+}
+
+void CMainFrame::createStatusBar() {
+    QStatusBar* bar = mStatusBar.get();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    mPanes[kMessagePane] = new QLabel(QStringLiteral("Ready"));
+    mPanes[kMessagePane]->setObjectName(QStringLiteral("messagePane"));
+    mPanes[kMessagePane]->setIndent(3);
+    bar->addWidget(mPanes[kMessagePane], 1);  // hidden while a prompt is shown
+    const int indicatorWidth = bar->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12;
+    mPanes[kCapsPane] = makePane(QStringLiteral("CAPS"), QStringLiteral("capsPane"), indicatorWidth);
+    mPanes[kNumPane] = makePane(QStringLiteral("NUM"), QStringLiteral("numPane"), indicatorWidth);
+    mPanes[kScrollPane] = makePane(QStringLiteral("SCRL"), QStringLiteral("scrollPane"), indicatorWidth);
+    mPanes[kEmptyPane] = makePane(QString(), QStringLiteral("pane%1").arg(res::kEmptyPaneId), indicatorWidth);
+    for (int pane = kCapsPane; pane < kPaneCount; ++pane) bar->addPermanentWidget(mPanes[pane]);
+    setStatusBar(bar);
+}
+
+void CMainFrame::installShellCommands() {
+    setCommandHandler(cmd::kExit, [this] { close(); });
+    setCommandHandler(cmd::kAbout, [this] {
+        CAboutDlg about(this);
+        about.exec();
+    });
+    setCommandHandler(
+        cmd::kToolbar, [this] { mToolBar->setVisible(!mToolBar->isVisible()); },
+        [this] { return CommandState{true, !mToolBar->isHidden()}; });
+    setCommandHandler(
+        cmd::kStatusBar, [this] { mStatusBar->setVisible(!mStatusBar->isVisible()); },
+        [this] { return CommandState{true, !mStatusBar->isHidden()}; });
+    setCommandHandler(
+        cmd::kStartPicture, [this] { mGraph->setDisplayMode(0); },
+        [this] { return CommandState{true, mGraph->displayMode() == 0}; });
+    setCommandHandler(
+        cmd::kTimeGraph, [this] { mGraph->showTimeGraph(); },
+        [this] { return CommandState{true, mGraph->displayMode() == 1}; });
+}
+
+void CMainFrame::setCommandHandler(CommandId id, CommandHandler handler, UpdateRule rule) {
+    Command& command = mCommands[id];
+    command.handler = std::move(handler);
+    command.rule = std::move(rule);
+    updateCommandStates();
+}
+
+bool CMainFrame::hasCommandHandler(CommandId id) const {
+    const auto it = mCommands.find(id);
+    return it != mCommands.end() && it->second.handler;
+}
+
+QAction* CMainFrame::commandAction(CommandId id) const {
+    const auto it = mCommands.find(id);
+    return it == mCommands.end() ? nullptr : it->second.action;
+}
+
+void CMainFrame::executeCommand(CommandId id) {
+    if (mGraph->handleCommand(id)) {
+        updateCommandStates();
+        return;
+    }
+    const auto it = mCommands.find(id);
+    if (it == mCommands.end() || !it->second.handler) return;
+    if (it->second.rule && !it->second.rule().enabled) return;
+    // A copy: the handler may replace itself.
+    const CommandHandler handler = it->second.handler;
+    handler();
+    updateCommandStates();
+}
+
+void CMainFrame::updateCommandStates() {
+    for (auto& [id, command] : mCommands) {
+        if (!command.action) continue;
+        CommandState state{false, std::nullopt};
+        if (command.handler) state = command.rule ? command.rule() : CommandState{};
+        command.action->setEnabled(state.enabled);
+        command.action->setCheckable(state.checked.has_value());
+        if (state.checked) command.action->setChecked(*state.checked);
+    }
+}
+
+void CMainFrame::setNotificationHandler(std::uint32_t message, NotificationHandler handler) {
+    mNotificationHandlers[message] = std::move(handler);
+}
+
+NotificationSink& CMainFrame::notifications() { return *mNotifications; }
+
+NotificationDispatcher& CMainFrame::dispatcher() { return mNotifications->dispatcher(); }
+
+Prompts& CMainFrame::prompts() { return *mPrompts; }
+
+std::intptr_t CMainFrame::onNotification(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+    std::intptr_t result = 0;
+    const auto it = mNotificationHandlers.find(message);
+    if (it != mNotificationHandlers.end()) {
+        const NotificationHandler handler = it->second;
+        result = handler(wParam, lParam);
+    }
+    updateCommandStates();
+    return result;
+}
+
+void CMainFrame::refreshTitle(std::string_view shownFile) {
+    setWindowTitle(QString::fromStdString(kvx::windowTitle(mProductVersion, shownFile)));
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // The main window hands the focus on to the graph pane.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !mGraph->hasFocus() &&
+        (!focusWidget() || focusWidget() == this)) {
+        mGraph->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    shutdown();
+    QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::shutdown() {
+    if (mShutDown) return;
+    mShutDown = true;
+    // Shutdown order; the steps join here as their parts arrive:
+    // 1. close a shown recording file (the Close command);
+    // 2. if the device link is connected, the disconnect sequence (stop the
+    //    acquisition and recording, stop and await the OBD link thread, then the
+    //    reader thread, while serving sends: dispatcher().waitServing(...));
+    // 3. close the packet ring's named objects.
+    // 4.-5. The windows and the members then go in reverse order of declaration.
+    mAcquisitionRunning.store(false);
+}
+
+}  // namespace kvx

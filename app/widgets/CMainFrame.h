@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/CommandIds.h"
+#include "app/LaunchOptions.h"
+
+class QAction;
+class QLabel;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+
+namespace kvx {
+
+class CGraphWnd;
+class NotificationDispatcher;
+class NotificationSink;
+class Prompts;
+class QtNotificationSink;
+class QtPrompts;
+
+// What the command update shows for one command.
+struct CommandState {
+    bool enabled = true;
+    std::optional<bool> checked;  // set: the item carries a check mark when true
+};
+
+// The main window: menu, toolbar, status bar and the graph pane, and the owner
+// of every long-lived object of the program.
+//
+// Commands: every menu item and toolbar button is a command id of the command
+// table (app/CommandTable.h). setCommandHandler() gives a command its action and
+// its enable/check rule; a command without a handler stays disabled. One
+// function, updateCommandStates(), refreshes every item from the rules; it runs
+// on a short timer and after every command and notification.
+//
+// Notifications: workers reach the window through notifications() (post/send
+// of the WM_USER+n numbers); setNotificationHandler() ties a number to its
+// handler, which runs on the user-interface thread.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int kCommandUpdatePeriodMs = 100;
+    // Status-bar panes, in order.
+    enum Pane { kMessagePane = 0, kCapsPane, kNumPane, kScrollPane, kEmptyPane, kPaneCount };
+
+    explicit CMainFrame(LaunchOptions options = {}, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Commands.
+    using CommandHandler = std::function<void()>;
+    using UpdateRule = std::function<CommandState()>;
+    // A rule left empty means "always enabled, no check mark".
+    void setCommandHandler(CommandId id, CommandHandler handler, UpdateRule rule = {});
+    bool hasCommandHandler(CommandId id) const;
+    // Offers the command to the graph pane first, then runs this window's handler
+    // if the command is enabled. Unknown or disabled commands do nothing.
+    void executeCommand(CommandId id);
+    void updateCommandStates();
+    QAction* commandAction(CommandId id) const;
+
+    // Notifications from workers and dialogs.
+    using NotificationHandler = std::function<std::intptr_t(std::uintptr_t wParam, std::intptr_t lParam)>;
+    void setNotificationHandler(std::uint32_t message, NotificationHandler handler);
+    NotificationSink& notifications();
+    // For the waits of the user-interface thread on workers (waitServing).
+    NotificationDispatcher& dispatcher();
+    // Message boxes and choosers, usable from any thread.
+    Prompts& prompts();
+
+    // Sets the title: "KVX-4100 Data Logger v<ProductVersion>" and " - <file>" while a file is shown.
+    void refreshTitle(std::string_view shownFile = {});
+    const std::string& productVersion() const { return mProductVersion; }
+
+    CGraphWnd* graphWnd() const { return mGraph.get(); }
+    QToolBar* mainToolBar() const { return mToolBar.get(); }
+    QLabel* statusPane(Pane pane) const { return mPanes[pane]; }
+    const LaunchOptions& launchOptions() const { return mLaunchOptions; }
+    // Acquisition is running: set by START, cleared by STOP, connection loss and a
+    // recording failure; read by the graph pane.
+    std::atomic<bool>& acquisitionRunning() { return mAcquisitionRunning; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Command {
+        QAction* action = nullptr;
+        CommandHandler handler;
+        UpdateRule rule;
+    };
+
+    void createWindow();
+    void createCommands();
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void installShellCommands();
+    void shutdown();
+    std::intptr_t onNotification(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+
+    // Members in the order they are built; they are destroyed in reverse.
+    LaunchOptions mLaunchOptions;
+    std::string mProductVersion;
+    // The user-interface thread's notification queue and the prompt layer come
+    // first and go last: every worker is stopped before them.
+    std::unique_ptr<QtNotificationSink> mNotifications;
+    std::unique_ptr<QtPrompts> mPrompts;
+    std::map<std::uint32_t, NotificationHandler> mNotificationHandlers;
+    std::map<CommandId, Command> mCommands;
+    QTimer* mCommandUpdateTimer = nullptr;
+
+    // 1. Frame decorations.
+    std::unique_ptr<QStatusBar> mStatusBar;
+    QLabel* mPanes[kPaneCount] = {};
+    std::unique_ptr<QToolBar> mToolBar;
+    // 2. The graph pane (it will hold the SampleStore).
+    std::unique_ptr<CGraphWnd> mGraph;
+    // 3. The acquisition-running flag.
+    std::atomic<bool> mAcquisitionRunning{false};
+    // 4.-7. The reader thread handle and ReaderThreadParams, the OBD link thread
+    //       handle and ObdThreadParams join here, in this order.
+    // 8. DeviceLink and 9. COBDInterface join here, in this order; the launch
+    //    options say whether the DeviceLink gets the simulated logger.
+    bool mShutDown = false;
+};
+
+}  // namespace kvx

@@ -1,0 +1,134 @@
+#include "platform/widgets/QtPrompts.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+
+#include "platform/NotificationDispatcher.h"
+
+namespace kvx {
+
+namespace {
+
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QMessageBox::Icon qtIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Error: return QMessageBox::Critical;
+        case MessageIcon::Warning: return QMessageBox::Warning;
+        case MessageIcon::Information: return QMessageBox::Information;
+        case MessageIcon::Question: return QMessageBox::Question;
+        case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+QtPrompts::QtPrompts(NotificationDispatcher& dispatcher, QWidget* parent, QString defaultCaption)
+    : mDispatcher(dispatcher), mParent(parent), mDefaultCaption(std::move(defaultCaption)) {}
+
+QString QtPrompts::messageText(std::string_view text) {
+    QString s = fromUtf8(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
+QString QtPrompts::qtFilter(std::string_view windowsFilter) {
+    const QStringList parts = fromUtf8(windowsFilter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString name = parts[i].trimmed();
+        const QString patterns = parts[i + 1].trimmed();
+        if (name.isEmpty() || patterns.isEmpty()) break;
+        QString pattern = patterns;
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        const QString suffix = QStringLiteral("(") + pattern + QStringLiteral(")");
+        // Qt takes the patterns from the last parenthesis; names that already end with them keep their text.
+        filters << (name.endsWith(suffix) ? name : name + QLatin1Char(' ') + suffix);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+PromptAnswer QtPrompts::message(std::string_view text, MessageIcon icon, MessageButtons buttons,
+                                std::string_view caption) {
+    PromptAnswer answer = PromptAnswer::Cancel;
+    mDispatcher.invokeBlocking([&] { answer = showMessage(text, icon, buttons, caption); });
+    return answer;
+}
+
+std::optional<std::string> QtPrompts::chooseFile(const FileDialogRequest& request) {
+    std::optional<std::string> result;
+    mDispatcher.invokeBlocking([&] { result = showFileDialog(request); });
+    return result;
+}
+
+std::optional<std::string> QtPrompts::chooseFolder(std::string_view title, std::string_view initialFolder) {
+    std::optional<std::string> result;
+    mDispatcher.invokeBlocking([&] { result = showFolderDialog(title, initialFolder); });
+    return result;
+}
+
+std::optional<std::uint32_t> QtPrompts::chooseColour(std::uint32_t initial) {
+    std::optional<std::uint32_t> result;
+    mDispatcher.invokeBlocking([&] { result = showColourDialog(initial); });
+    return result;
+}
+
+PromptAnswer QtPrompts::showMessage(std::string_view text, MessageIcon icon, MessageButtons buttons,
+                                    std::string_view caption) {
+    QMessageBox box(qtIcon(icon), caption.empty() ? mDefaultCaption : fromUtf8(caption), messageText(text),
+                    QMessageBox::NoButton, mParent.data());
+    switch (buttons) {
+        case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+        case MessageButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case MessageButtons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+    }
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+        case QMessageBox::Ok: return PromptAnswer::Ok;
+        case QMessageBox::Yes: return PromptAnswer::Yes;
+        case QMessageBox::No: return PromptAnswer::No;
+        default: break;
+    }
+    // Closed without a button: Ok boxes count as acknowledged, the others as cancelled.
+    return buttons == MessageButtons::Ok ? PromptAnswer::Ok
+           : buttons == MessageButtons::YesNo ? PromptAnswer::No
+                                              : PromptAnswer::Cancel;
+}
+
+std::optional<std::string> QtPrompts::showFileDialog(const FileDialogRequest& request) {
+    QFileDialog dialog(mParent.data(), fromUtf8(request.title), fromUtf8(request.initialPath),
+                       qtFilter(request.filter));
+    const bool save = request.mode == FileDialogRequest::Mode::Save;
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.defaultSuffix.empty()) dialog.setDefaultSuffix(fromUtf8(request.defaultSuffix));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
+std::optional<std::string> QtPrompts::showFolderDialog(std::string_view title, std::string_view initialFolder) {
+    QFileDialog dialog(mParent.data(), fromUtf8(title), fromUtf8(initialFolder));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
+std::optional<std::uint32_t> QtPrompts::showColourDialog(std::uint32_t initial) {
+    const QColor start(static_cast<int>(initial & 0xFF), static_cast<int>((initial >> 8) & 0xFF),
+                       static_cast<int>((initial >> 16) & 0xFF));
+    QColorDialog dialog(start, mParent.data());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QColor c = dialog.selectedColor();
+    return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
+           (static_cast<std::uint32_t>(c.blue()) << 16);
+}
+
+}  // namespace kvx

@@ -1,0 +1,62 @@
+#include "app/LaunchOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kvx {
+namespace {
+
+LaunchParse parse(std::vector<std::string_view> args) { return parseLaunchOptions(args); }
+
+TEST(LaunchOptions, AcceptsTheSimulateForms) {
+    struct Case {
+        std::vector<std::string_view> args;
+        bool simulate;
+        std::string scenario;
+    };
+    const Case cases[] = {
+        {{}, false, ""},
+        {{"--simulate"}, true, ""},
+        {{"--simulate=city.json"}, true, "city.json"},
+        {{"--simulate=/tmp/a b.json"}, true, "/tmp/a b.json"},
+        {{"--simulate=a.json", "--simulate"}, true, ""},  // the last one counts
+    };
+    for (const Case& c : cases) {
+        const LaunchParse p = parse(c.args);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.options.simulate, c.simulate);
+        EXPECT_EQ(p.options.scenarioPath, c.scenario);
+        EXPECT_FALSE(p.helpWanted);
+    }
+}
+
+TEST(LaunchOptions, RefusesWhatItDoesNotKnow) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--simulat"}, "unknown option '--simulat'"},
+        {{"--simulatex"}, "unknown option '--simulatex'"},
+        {{"--simulate="}, "--simulate= needs a scenario file name"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"file.VNdat"}, "unexpected argument 'file.VNdat'"},
+        {{"--simulate", "--verbose"}, "unknown option '--verbose'"},
+    };
+    for (const Case& c : cases) {
+        const LaunchParse p = parse(c.args);
+        EXPECT_FALSE(p.ok);
+        EXPECT_EQ(p.error, c.error);
+    }
+}
+
+TEST(LaunchOptions, HelpIsNoError) {
+    const LaunchParse p = parse({"--help"});
+    EXPECT_TRUE(p.ok);
+    EXPECT_TRUE(p.helpWanted);
+    EXPECT_NE(launchUsage("kvx4100").find("--simulate[=SCENARIO.json]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kvx

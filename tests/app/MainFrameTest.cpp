@@ -1,0 +1,289 @@
+#include "app/widgets/CMainFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <thread>
+#include <vector>
+
+#include "graph/widgets/CGraphWnd.h"
+#include "platform/NamedObjects.h"
+#include "platform/NotificationDispatcher.h"
+#include "platform/NotificationSink.h"
+#include "platform/Notifications.h"
+#include "ui/widgets/CAboutDlg.h"
+
+namespace kvx {
+namespace {
+
+struct Item {
+    CommandId id;  // 0 = separator
+    const char* text;
+};
+
+// The menu as the user sees it, written out independently of the command table.
+const std::vector<std::pair<const char*, std::vector<Item>>> kExpectedMenu = {
+    {"&Fájl",
+     {{57600, "&Új mérés"}, {32795, "Meg&nyitás..."}, {57602, "Be&zárás"}, {0, ""}, {57603, "&Mentés..."},
+      {0, ""}, {32866, "Beállítások..."}, {0, ""}, {57665, "&Kilépés"}}},
+    {"S&zerkesztés",
+     {{57643, "&Undo\tCtrl+Z"}, {0, ""}, {57635, "Cu&t\tCtrl+X"}, {57634, "&Copy\tCtrl+C"},
+      {57637, "&Paste\tCtrl+V"}}},
+    {"KVX-4100",
+     {{32780, "Kapcsolódás"}, {32781, "Kapcsolat bontása"}, {0, ""}, {32839, "1 csatornás üzemmód"},
+      {32841, "2 csatornás üzemmód"}, {32843, "4 csatornás üzemmód"}, {32844, "8 csatornás üzemmód"}, {0, ""},
+      {32789, "START"}, {32863, "Rögzítés"}, {32788, "STOP"}}},
+    {"OBD",
+     {{32851, "OBD interfész kezelése"}, {32805, "Reset Reader"}, {0, ""}, {32853, "OBD<->ECU Start"},
+      {32854, "OBD<->ECU Stop"}, {32806, "Read DTC# + RI"}, {32809, "Read DTC Mode 3"},
+      {32819, "Read DTC Mode 7"}, {0, ""}, {32812, "Clear DTC Codes"}}},
+    {"&Nézet",
+     {{59392, "&Toolbar"}, {59393, "&Status Bar"}, {32807, "Default View"}, {0, ""}, {32836, "Kezdõkép"},
+      {32828, "Idõ grafikon"}, {0, ""}, {32838, "Kurzor"}, {32848, "Raszteres"}, {32870, "Trigger"}}},
+    {"&Help",
+     {{32775, "Meghajtó verzió"}, {32857, "Interfész sorozatszáma"}, {32777, "Interfész program verzió"}, {0, ""},
+      {57664, "KVX-4100 Data Logger &névjegye"}}},
+};
+
+// The commands the shell handles itself so far; every other one waits for its handler.
+const std::vector<CommandId> kShellCommands = {57665, 57664, 59392, 59393, 32836, 32828};
+
+CommandId idOf(const QAction* action) { return action->data().toUInt(); }
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    CMainFrame frame;
+};
+
+TEST_F(MainFrameTest, TitleCarriesTheProductVersion) {
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("KVX-4100 Data Logger v1.2.2.19"));
+    frame.refreshTitle("/data/run1.VNdat");
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("KVX-4100 Data Logger v1.2.2.19 - /data/run1.VNdat"));
+    frame.refreshTitle();
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("KVX-4100 Data Logger v1.2.2.19"));
+    EXPECT_FALSE(frame.windowIcon().isNull());
+}
+
+TEST_F(MainFrameTest, MenuHoldsEveryItemInOrder) {
+    const QList<QAction*> menus = frame.menuBar()->actions();
+    ASSERT_EQ(menus.size(), static_cast<qsizetype>(kExpectedMenu.size()));
+    for (std::size_t m = 0; m < kExpectedMenu.size(); ++m) {
+        const auto& [title, items] = kExpectedMenu[m];
+        QMenu* menu = menus[static_cast<qsizetype>(m)]->menu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->title(), QString::fromUtf8(title));
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_EQ(actions.size(), static_cast<qsizetype>(items.size())) << title;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const QAction* a = actions[static_cast<qsizetype>(i)];
+            if (items[i].id == 0) {
+                EXPECT_TRUE(a->isSeparator()) << title << " item " << i;
+                continue;
+            }
+            EXPECT_EQ(idOf(a), items[i].id) << title << " item " << i;
+            EXPECT_EQ(a->text(), QString::fromUtf8(items[i].text)) << items[i].id;
+            EXPECT_EQ(frame.commandAction(items[i].id), a);
+        }
+    }
+}
+
+TEST_F(MainFrameTest, CommandsWithoutHandlerAreDisabled) {
+    for (const auto& [title, items] : kExpectedMenu) {
+        for (const Item& item : items) {
+            if (item.id == 0) continue;
+            const bool shell = std::find(kShellCommands.begin(), kShellCommands.end(), item.id) != kShellCommands.end();
+            EXPECT_EQ(frame.commandAction(item.id)->isEnabled(), shell) << item.id;
+            EXPECT_EQ(frame.hasCommandHandler(item.id), shell) << item.id;
+        }
+    }
+    // A disabled command does nothing when asked for.
+    frame.executeCommand(cmd::kStart);
+    frame.executeCommand(99999);
+}
+
+TEST_F(MainFrameTest, ToolBarButtonsInOrder) {
+    QToolBar* bar = frame.mainToolBar();
+    EXPECT_EQ(bar->windowTitle(), QStringLiteral("Main"));
+    EXPECT_EQ(bar->iconSize(), QSize(24, 24));
+    EXPECT_TRUE(bar->isMovable());
+    EXPECT_TRUE(bar->isFloatable());
+    EXPECT_EQ(bar->allowedAreas(), Qt::AllToolBarAreas);
+    EXPECT_EQ(frame.toolBarArea(bar), Qt::TopToolBarArea);
+    const std::vector<CommandId> expected = {57600, 32795, 57602, 57603, 0,     32780, 32781, 0,
+                                             32839, 32841, 32843, 32844, 0,     32870, 0,     32789,
+                                             32863, 32788, 0,     32838, 32848, 0,     32851};
+    const QList<QAction*> actions = bar->actions();
+    ASSERT_EQ(actions.size(), static_cast<qsizetype>(expected.size()));
+    int buttons = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const QAction* a = actions[static_cast<qsizetype>(i)];
+        if (expected[i] == 0) {
+            EXPECT_TRUE(a->isSeparator()) << i;
+            continue;
+        }
+        ++buttons;
+        EXPECT_EQ(idOf(a), expected[i]) << i;
+        EXPECT_FALSE(a->icon().isNull()) << expected[i];
+    }
+    EXPECT_EQ(buttons, 17);
+    EXPECT_EQ(frame.commandAction(32851)->toolTip(), QStringLiteral("OBD Interfész kezelése."));
+    EXPECT_EQ(frame.commandAction(32789)->toolTip(), QStringLiteral("Start"));
+    EXPECT_EQ(frame.commandAction(57600)->statusTip(), QStringLiteral("Összes adat törlése és új mérés indítása"));
+}
+
+TEST_F(MainFrameTest, StatusBarHasFivePanesAndShowsPrompts) {
+    const char* texts[] = {"Ready", "CAPS", "NUM", "SCRL", ""};
+    for (int pane = 0; pane < CMainFrame::kPaneCount; ++pane) {
+        ASSERT_NE(frame.statusPane(static_cast<CMainFrame::Pane>(pane)), nullptr);
+        EXPECT_EQ(frame.statusPane(static_cast<CMainFrame::Pane>(pane))->text(), QString::fromUtf8(texts[pane]));
+    }
+    EXPECT_EQ(frame.statusPane(CMainFrame::kEmptyPane)->objectName(), QStringLiteral("pane59142"));
+    frame.show();
+    QApplication::processEvents();
+    // Hovering an item shows its prompt in the message pane's place; leaving it brings "Ready" back.
+    frame.commandAction(cmd::kExit)->showStatusText(frame.mainToolBar());
+    EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Kilépés a programból"));
+    EXPECT_FALSE(frame.statusPane(CMainFrame::kMessagePane)->isVisible());
+    EXPECT_TRUE(frame.statusPane(CMainFrame::kCapsPane)->isVisible());
+    frame.statusBar()->clearMessage();
+    EXPECT_TRUE(frame.statusPane(CMainFrame::kMessagePane)->isVisible());
+}
+
+TEST_F(MainFrameTest, HandlersAndRulesDriveTheItems) {
+    bool running = false;
+    int started = 0;
+    QAction* start = frame.commandAction(cmd::kStart);
+    frame.setCommandHandler(cmd::kStart, [&] { ++started; running = true; },
+                            [&] { return CommandState{!running, std::nullopt}; });
+    EXPECT_TRUE(start->isEnabled());
+    start->trigger();
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(start->isEnabled()) << "refreshed right after the command";
+    frame.executeCommand(cmd::kStart);
+    EXPECT_EQ(started, 1) << "a disabled command is not run";
+
+    // A state change elsewhere shows up at the next periodic refresh.
+    running = false;
+    EXPECT_FALSE(start->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 2000);
+
+    // A check rule makes the item checkable and sets its mark.
+    bool checked = true;
+    frame.setCommandHandler(cmd::kChannels8, [&] { checked = !checked; },
+                            [&] { return CommandState{true, checked}; });
+    QAction* ch8 = frame.commandAction(cmd::kChannels8);
+    EXPECT_TRUE(ch8->isCheckable());
+    EXPECT_TRUE(ch8->isChecked());
+    ch8->trigger();
+    EXPECT_FALSE(ch8->isChecked());
+    // Disabled with the mark removed.
+    frame.setCommandHandler(cmd::kChannels8, [] {}, [] { return CommandState{false, false}; });
+    EXPECT_FALSE(ch8->isEnabled());
+    EXPECT_FALSE(ch8->isChecked());
+}
+
+TEST_F(MainFrameTest, ViewCommandsSwitchTheGraphAndTheBars) {
+    CGraphWnd* graph = frame.graphWnd();
+    ASSERT_EQ(frame.centralWidget(), graph);
+    EXPECT_EQ(graph->displayMode(), 0);
+    EXPECT_TRUE(frame.commandAction(cmd::kStartPicture)->isChecked());
+    EXPECT_FALSE(frame.commandAction(cmd::kTimeGraph)->isChecked());
+
+    frame.executeCommand(cmd::kTimeGraph);
+    EXPECT_EQ(graph->displayMode(), 1);
+    EXPECT_TRUE(graph->refillRequested());
+    EXPECT_TRUE(graph->repaintRequested());
+    EXPECT_FALSE(frame.commandAction(cmd::kStartPicture)->isChecked());
+    EXPECT_TRUE(frame.commandAction(cmd::kTimeGraph)->isChecked());
+    frame.executeCommand(cmd::kStartPicture);
+    EXPECT_EQ(graph->displayMode(), 0);
+
+    frame.show();
+    EXPECT_TRUE(frame.commandAction(cmd::kToolbar)->isChecked());
+    frame.commandAction(cmd::kToolbar)->trigger();
+    EXPECT_FALSE(frame.mainToolBar()->isVisible());
+    EXPECT_FALSE(frame.commandAction(cmd::kToolbar)->isChecked());
+    frame.commandAction(cmd::kStatusBar)->trigger();
+    EXPECT_FALSE(frame.statusBar()->isVisible());
+    EXPECT_FALSE(frame.commandAction(cmd::kStatusBar)->isChecked());
+    frame.commandAction(cmd::kStatusBar)->trigger();
+    EXPECT_TRUE(frame.statusBar()->isVisible());
+}
+
+TEST_F(MainFrameTest, AboutCommandShowsTheAboutBox) {
+    QString shownVersion;
+    QTimer::singleShot(0, &frame, [&] {
+        auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(about, nullptr);
+        shownVersion = about->versionText();
+        about->accept();
+    });
+    frame.executeCommand(cmd::kAbout);
+    EXPECT_EQ(shownVersion, QStringLiteral("Version 1.2.2.19"));
+}
+
+TEST_F(MainFrameTest, FocusGoesToTheGraphPane) {
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    frame.setFocus();
+    EXPECT_TRUE(frame.graphWnd()->hasFocus());
+}
+
+TEST_F(MainFrameTest, NotificationsReachTheirHandlersOnTheWindowThread) {
+    std::vector<std::uint32_t> seen;
+    std::thread::id handlerThread;
+    frame.setNotificationHandler(WM_TITLE_CHANGED, [&](std::uintptr_t, std::intptr_t) {
+        seen.push_back(WM_TITLE_CHANGED);
+        handlerThread = std::this_thread::get_id();
+        return std::intptr_t{0};
+    });
+    frame.setNotificationHandler(WM_FILL_DONE, [&](std::uintptr_t points, std::intptr_t) {
+        seen.push_back(WM_FILL_DONE);
+        return static_cast<std::intptr_t>(points * 2);
+    });
+
+    Event finished(true, false);
+    std::intptr_t sendResult = 0;
+    std::thread worker([&] {
+        frame.notifications().post(WM_TITLE_CHANGED);
+        sendResult = frame.notifications().send(WM_FILL_DONE, 21);
+        finished.set();
+    });
+    // The window thread waits for the worker while serving its send: no deadlock.
+    EXPECT_TRUE(frame.dispatcher().waitServing(finished, 10000));
+    worker.join();
+    EXPECT_EQ(sendResult, 42);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), std::size_t{2}, 2000);
+    EXPECT_EQ(handlerThread, std::this_thread::get_id());
+}
+
+TEST(MainFrameLifetime, StartsAndClosesUnderTheOffscreenPlatform) {
+    for (int round = 0; round < 2; ++round) {
+        auto frame = std::make_unique<CMainFrame>();
+        frame->resize(1280, 1024);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        // The start picture is drawn at the first timer tick.
+        QTRY_VERIFY_WITH_TIMEOUT(frame->graphWnd()->shownStartPicture() >= 0, 2000);
+        const QByteArray shots = qgetenv("KVX_SHOTS");
+        if (round == 0 && !shots.isEmpty()) {
+            frame->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/mainframe-offscreen.png"));
+        }
+        EXPECT_TRUE(frame->close());
+        EXPECT_FALSE(frame->isVisible());
+        frame.reset();
+    }
+}
+
+}  // namespace
+}  // namespace kvx
