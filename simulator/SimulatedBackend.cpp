@@ -42,6 +42,17 @@ SimulatedBackend::SimulatedBackend(std::shared_ptr<SimulatedLogger> logger) : m_
     });
 }
 
+std::unique_ptr<SimulatedBackend> SimulatedBackend::create(const std::string& scenarioFile, std::string& error) {
+    error.clear();
+    if (scenarioFile.empty()) return std::make_unique<SimulatedBackend>();
+    ScenarioParse parsed = loadScenarioFile(scenarioFile);
+    if (!parsed.ok) {
+        error = parsed.error;
+        return nullptr;
+    }
+    return std::make_unique<SimulatedBackend>(std::make_shared<SimulatedLogger>(std::move(parsed.scenario)));
+}
+
 SimulatedBackend::~SimulatedBackend() { m_logger->removeDeviceChangeListener(m_listenerId); }
 
 bool SimulatedBackend::detect(std::string_view hardwareIdText) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "device/UsbBackend.h"
@@ -22,6 +23,11 @@ public:
 
     explicit SimulatedBackend(std::shared_ptr<SimulatedLogger> logger = std::make_shared<SimulatedLogger>());
     ~SimulatedBackend() override;
+
+    // The backend of the program's simulation option: the built-in bench-car
+    // scenario when `scenarioFile` is empty, else the scenario of that JSON file.
+    // Null, with `error` set to a readable reason, when the file is not usable.
+    static std::unique_ptr<SimulatedBackend> create(const std::string& scenarioFile, std::string& error);
 
     // The simulated device, for its scenario, pacing and faults.
     SimulatedLogger& logger() { return *m_logger; }

@@ -19,6 +19,7 @@ constexpr double kSecondsPerSample = 1.0 / lg::kSampleRate;
 constexpr std::array<double, 5> kVoltsPerStep = {0.0, 0.00625, 0.015625, 0.0625, 0.15625};
 
 std::uint16_t readingOf(double volts, std::uint8_t rangeCode) {
+    if (std::isnan(volts)) return lg::kReadingMidpoint;  // sums of infinite terms; nothing sensible to show
     const double steps = std::nearbyint(volts / kVoltsPerStep[rangeCode]);
     const double reading = std::clamp(steps + lg::kReadingMidpoint, 0.0, static_cast<double>(lg::kReadingMax));
     return static_cast<std::uint16_t>(reading);
@@ -26,15 +27,16 @@ std::uint16_t readingOf(double volts, std::uint8_t rangeCode) {
 
 // 9-bit readings into one 4096-byte packet: per 64-byte chunk, 56 upper parts,
 // 7 bytes of lowest bits, and the side-channel byte (set by the caller).
-void packReadings(const std::uint16_t* readings, std::uint8_t* packet) {
+void packReadings(const std::uint16_t* __restrict readings, std::uint8_t* __restrict packet) {
     for (std::size_t c = 0; c < lg::kChunksPerPacket; ++c) {
-        const std::uint16_t* r = readings + c * lg::kSamplesPerChunk;
-        std::uint8_t* chunk = packet + c * lg::kChunkSize;
+        const std::uint16_t* __restrict r = readings + c * lg::kSamplesPerChunk;
+        std::uint8_t* __restrict chunk = packet + c * lg::kChunkSize;
         for (std::size_t s = 0; s < lg::kSamplesPerChunk; ++s) chunk[s] = static_cast<std::uint8_t>(r[s] >> 1);
         for (std::size_t j = 0; j < lg::kLowBitsBytes; ++j) {
-            std::uint8_t bits = 0;
-            for (std::size_t k = 0; k < 8; ++k) bits |= static_cast<std::uint8_t>((r[8 * j + k] & 1u) << k);
-            chunk[lg::kLowBitsOffset + j] = bits;
+            const std::uint16_t* g = r + 8 * j;
+            chunk[lg::kLowBitsOffset + j] = static_cast<std::uint8_t>(
+                (g[0] & 1u) | (g[1] & 1u) << 1 | (g[2] & 1u) << 2 | (g[3] & 1u) << 3 | (g[4] & 1u) << 4 |
+                (g[5] & 1u) << 5 | (g[6] & 1u) << 6 | (g[7] & 1u) << 7);
         }
     }
 }
@@ -284,10 +286,12 @@ void SimulatedLogger::handleCmdLocked(const std::uint8_t* data, std::uint32_t le
     switch (data[0]) {
     case lg::kCmdStream:
         if (length < lg::kStreamCommandLength) return;
-        if (data[1] != 0)
+        if (data[1] != 0) {
             startStreamLocked(Clock::now());
-        else
+        } else {
+            catchUpLocked(Clock::now());  // what was sampled up to now, then nothing more
             stopStreamLocked();
+        }
         return;
     case lg::kCmdChannelMode:
         if (length >= lg::kChannelModeCommandLength && lg::isValidChannelCount(data[1])) m_channelCount = data[1];
@@ -404,16 +408,23 @@ void SimulatedLogger::skipPacketsLocked(std::uint64_t count) {
 
 void SimulatedLogger::producePacketLocked(std::uint8_t* out) {
     const auto n = static_cast<std::size_t>(m_channelCount);
-    const std::size_t mask = n - 1;  // the channel count is a power of two
-    for (std::size_t k = 0; k < lg::kSamplesPerPacket; ++k) {
-        const std::size_t ch = k & mask;
+    for (std::size_t ch = 0; ch < n; ++ch) {
+        // Channel ch holds samples ch, ch + n, ch + 2n, ... of the packet.
         if (m_signals[ch].isSequence()) {
-            m_readings[k] = sequenceReading(m_channelCounters[ch]);
+            std::uint16_t reading = sequenceReading(m_channelCounters[ch]);
+            for (std::size_t k = ch; k < lg::kSamplesPerPacket; k += n) {
+                m_readings[k] = reading;
+                if (++reading == kSequenceModulus) reading = 0;
+            }
         } else {
-            const double t = static_cast<double>(m_sampleClock + k) * kSecondsPerSample;
-            m_readings[k] = readingOf(m_signals[ch].volts(t), m_rangeCodes[ch]);
+            ChannelSignal& signal = m_signals[ch];
+            const std::uint8_t range = m_rangeCodes[ch];
+            for (std::size_t k = ch; k < lg::kSamplesPerPacket; k += n) {
+                const double t = static_cast<double>(m_sampleClock + k) * kSecondsPerSample;
+                m_readings[k] = readingOf(signal.volts(t), range);
+            }
         }
-        ++m_channelCounters[ch];
+        m_channelCounters[ch] += lg::kSamplesPerPacket / n;
     }
     m_sampleClock += lg::kSamplesPerPacket;
     ++m_nextPacket;

@@ -25,7 +25,9 @@ constexpr std::array<std::pair<std::string_view, Waveform>, 10> kNames{{
 // Position inside the current period, 0 <= u < 1.
 double cyclePosition(double seconds, const SignalTerm& term) {
     const double cycles = seconds * term.frequency - term.phase / 360.0;
-    return cycles - std::floor(cycles);
+    if (!std::isfinite(cycles)) return 0.0;
+    const double u = cycles - std::floor(cycles);
+    return u < 1.0 ? u : 0.0;  // rounding can give 1.0 for tiny negative cycles
 }
 
 }  // namespace

@@ -119,6 +119,21 @@ TEST_F(Backend, SharesItsLoggerAndLeavesItWhenDestroyed) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST(SimulationOption, BuiltInScenarioOrAFile) {
+    std::string error = "stale";
+    auto builtIn = SimulatedBackend::create("", error);
+    ASSERT_NE(builtIn, nullptr);
+    EXPECT_TRUE(error.empty());
+    EXPECT_EQ(builtIn->logger().scenario().name, "bench car");
+
+    auto fromFile = SimulatedBackend::create(KVX_SOURCE_DIR "/simulator/scenarios/bench-car.json", error);
+    ASSERT_NE(fromFile, nullptr) << error;
+    EXPECT_TRUE(fromFile->detect(lg::kHardwareIdText));
+
+    EXPECT_EQ(SimulatedBackend::create("/nonexistent/x.json", error), nullptr);
+    EXPECT_NE(error.find("/nonexistent/x.json"), std::string::npos);
+}
+
 TEST(HardwareIdText, ContainsIgnoringCase) {
     EXPECT_TRUE(containsIgnoringCase("USB\\VID_04D8&PID_000C&REV_0100", "vid_04d8&pid_000c"));
     EXPECT_TRUE(containsIgnoringCase("abc", ""));

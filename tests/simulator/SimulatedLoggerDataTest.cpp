@@ -85,6 +85,32 @@ TEST_F(DataPipe, DcInputsDecodeToTheirReadingInEveryRange) {
     }
 }
 
+TEST_F(DataPipe, InfiniteAndUndefinedSignalsStayInsideTheReadingRange) {
+    logger.setUnpaced(true);
+    // Each term's own value overflows: offset and amplitude of 1e308 at full shape.
+    const auto overflowing = [](double sign) {
+        SignalTerm t;
+        t.waveform = Waveform::Pulse;
+        t.duty = 1.0;
+        t.offset = t.amplitude = sign * 1e308;
+        return t;
+    };
+    logger.setSignal(0, {overflowing(1)});                     // +inf
+    logger.setSignal(1, {overflowing(-1)});                    // -inf
+    logger.setSignal(2, {overflowing(1), overflowing(-1)});    // inf - inf
+    SignalTerm fast;
+    fast.waveform = Waveform::Teeth;
+    fast.amplitude = 1.0;
+    fast.frequency = 1e308;  // its cycle count overflows
+    logger.setSignal(3, {fast});
+    command({0x41, 1});
+    const UnpackedPacket p = nextPacket();
+    EXPECT_EQ(p.readings[0], 511);
+    EXPECT_EQ(p.readings[1], 0);
+    EXPECT_EQ(p.readings[2], 256);
+    EXPECT_EQ(p.readings[3 + 8 * 100], 256);
+}
+
 TEST_F(DataPipe, SineDecodesToItsSamples) {
     // 1 channel at 2 V/div, 3 V amplitude around 1 V, 1 kHz: sample k at k / 500000 s.
     SignalTerm sine;
@@ -125,25 +151,34 @@ TEST_F(DataPipe, SequenceRunsOnAcrossPacketsAndChannelModes) {
 }
 
 TEST_F(DataPipe, PacingAtSpeedOneAndFaster) {
-    // 7168 us per packet: 139.5 packets per second. A reader thread drains the pipe.
-    const auto countOver = [this](std::chrono::milliseconds span) {
-        command({0x41, 1});
-        int packets = 0;
-        const auto end = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < end)
-            if (readPacket(20).ok()) ++packets;
-        command({0x41, 0});
-        return packets;
+    // 7168 us per packet: 139.5 packets per second at speed 1. The count of
+    // produced packets follows the clock whatever the reader does; every one of
+    // them is either delivered or counted as lost.
+    struct Run {
+        std::uint64_t produced, delivered, lost;
+        double expected;
     };
-    const int normal = countOver(std::chrono::milliseconds(500));
-    EXPECT_GE(normal, 64);  // 69.75 expected
-    EXPECT_LE(normal, 71);
-    EXPECT_EQ(logger.packetsLost(), 0u);
-
-    logger.setSpeedFactor(4.0);
-    const int fast = countOver(std::chrono::milliseconds(250));
-    EXPECT_GE(fast, 125);  // 139.5 expected
-    EXPECT_LE(fast, 141);
+    const auto run = [this](double speed, std::chrono::milliseconds span) {
+        logger.setSpeedFactor(speed);
+        const std::uint64_t produced0 = logger.packetsProduced(), lost0 = logger.packetsLost();
+        std::uint64_t delivered = 0;
+        const auto begin = std::chrono::steady_clock::now();
+        command({0x41, 1});
+        while (std::chrono::steady_clock::now() - begin < span)
+            if (readPacket(20).ok()) ++delivered;
+        command({0x41, 0});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        return Run{logger.packetsProduced() - produced0, delivered, logger.packetsLost() - lost0,
+                   seconds * speed * 1e6 / 7168.0};
+    };
+    for (const auto& [speed, span] : {std::pair{1.0, std::chrono::milliseconds(500)},
+                                      std::pair{4.0, std::chrono::milliseconds(250)}}) {
+        const Run r = run(speed, span);
+        EXPECT_NEAR(static_cast<double>(r.produced), r.expected, 1.5) << "speed " << speed;
+        EXPECT_GE(r.produced, speed == 1.0 ? 68u : 138u);  // about 69.75 and 139.5
+        EXPECT_EQ(r.delivered + r.lost, r.produced) << "speed " << speed;
+        EXPECT_GT(r.delivered, r.produced / 2) << "speed " << speed;
+    }
 }
 
 TEST_F(DataPipe, PacketsNotReadInTimeAreLostAndTheGapShows) {

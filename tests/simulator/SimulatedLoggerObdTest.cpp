@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,9 +26,9 @@ protected:
         return logger.hostWrite(kObd, packet.data(), static_cast<std::uint32_t>(packet.size()), 1000);
     }
     void select(std::initializer_list<std::uint8_t> pids) {
-        std::vector<std::uint8_t> packet{lg::kObdSelection, 8};
-        packet.insert(packet.end(), pids.begin(), pids.end());
-        packet.resize(lg::kObdSelectionLength, 0);
+        std::array<std::uint8_t, lg::kObdSelectionLength> packet{lg::kObdSelection, 8};
+        std::size_t at = lg::kObdHeaderBytes;
+        for (std::uint8_t pid : pids) packet[at++] = pid;
         ASSERT_TRUE(logger.hostWrite(kObd, packet.data(), static_cast<std::uint32_t>(packet.size()), 1000).ok());
     }
     // Reads OBD packets until the prompt (or `maxPackets`), checking their framing.
