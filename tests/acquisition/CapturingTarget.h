@@ -47,6 +47,7 @@ public:
     void requestRepaint() override {
         std::lock_guard lock(mMutex);
         ++mRepaints;
+        mChanged.notify_all();
     }
 
     // While held, the converter stops in packetScaling(), before it decodes.
@@ -63,6 +64,11 @@ public:
     bool waitForBlocks(std::size_t count, std::chrono::milliseconds limit) {
         std::unique_lock lock(mMutex);
         return mChanged.wait_for(lock, limit, [&] { return mNumbers.size() >= count; });
+    }
+    // The repaint request of a packet follows its block.
+    bool waitForRepaints(std::size_t count, std::chrono::milliseconds limit) {
+        std::unique_lock lock(mMutex);
+        return mChanged.wait_for(lock, limit, [&] { return mRepaints >= count; });
     }
     std::vector<std::uint32_t> numbers() const {
         std::lock_guard lock(mMutex);

@@ -65,6 +65,7 @@ TEST_F(ConvertProcFixture, DecodesInOrderAcrossTheWrapAndAsksForRecordingAndRepa
     std::vector<std::uint32_t> expected(kTotal);
     std::iota(expected.begin(), expected.end(), 0u);
     EXPECT_EQ(mTarget.numbers(), expected);
+    ASSERT_TRUE(mTarget.waitForRepaints(kTotal, 5s));
     EXPECT_EQ(mTarget.repaints(), kTotal);
     EXPECT_EQ(mRing->readIndex(), kTotal & kPacketRingMask);
     EXPECT_EQ(mNeedRecord->wait(1000), WaitResult::Signalled);

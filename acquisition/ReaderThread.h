@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <thread>
+
+namespace kvx {
+
+class ConvertTarget;
+class DeviceLink;
+class Event;
+class Prompts;
+
+inline constexpr std::string_view kWriteIndexCreateFailedMessage = "Hiba a Semaphore létrehozásánál (SEMAPHORE_WINDEX)";
+inline constexpr std::string_view kNewPacketCreateFailedMessage = "Hiba az Event létrehozásánál (EVENT_NEWPACKET)";
+inline constexpr std::string_view kReaderWriteIndexTimeoutMessage = "Time Out Read Thread (SEMAPHORE_WINDEX)";
+
+// The parameter block of the reader thread, kept by the main window and handed
+// to the thread by address. The pointers are the owner's; the thread never
+// owns them. startReaderThread() creates the events.
+struct ReaderThreadParams {
+    std::shared_ptr<Event> stopEvent;        // manual reset; set by the disconnect sequence
+    std::shared_ptr<Event> terminatedEvent;  // manual reset; set by the reader as its last act
+    DeviceLink* deviceLink = nullptr;
+    ConvertTarget* graphWindow = nullptr;    // the converter's sample store and repaint requests
+    // True while the reader shall read packets; written by the user-interface thread.
+    std::atomic<bool> running{false};
+    // Auto reset. The idle reader waits on it instead of suspending itself, so a
+    // START that comes between its test of `running` and its going to sleep is
+    // not missed: START and the disconnect sequence set it.
+    std::shared_ptr<Event> resumeEvent;
+    Prompts* prompts = nullptr;              // message boxes of both threads; may be null in tests
+};
+
+// The reader thread. Starts the converter thread (ConvertProc) and then, until
+// its stop event is set, reads 4096-byte DATA packets into the packet ring while
+// `running` is true and waits for a resume while it is false. A read of any
+// other length is dropped: the next read goes into the same slot. On leaving it
+// stops the converter, waits for it to end, and sets the terminated event.
+// Returns 0.
+int ReaderThreadProc(ReaderThreadParams& params);
+
+// --- Control from the user-interface thread -----------------------------------
+
+// Creates fresh stop, terminated and resume events, clears the running flag and
+// starts ReaderThreadProc at time-critical priority. The reader starts idle.
+std::thread startReaderThread(ReaderThreadParams& params);
+// START: the reader reads packets from its next pass on.
+void resumeReader(ReaderThreadParams& params);
+// STOP: the reader goes idle at the top of its next pass.
+void pauseReader(ReaderThreadParams& params);
+// Disconnect: sets the stop event, then resumes an idle reader so that it sees
+// it. The caller then waits for the terminated event (serving sends meanwhile)
+// and joins the thread.
+void signalReaderStop(ReaderThreadParams& params);
+
+}  // namespace kvx

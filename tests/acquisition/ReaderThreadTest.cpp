@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <thread>
+
+#include "CapturingTarget.h"
+#include "FakeDataBackend.h"
+#include "acquisition/PacketRing.h"
+#include "acquisition/ReaderThread.h"
+#include "device/DeviceLink.h"
+#include "platform/NamedObjects.h"
+#include "platform/ScriptedPrompts.h"
+
+namespace kvx {
+namespace {
+
+using namespace std::chrono_literals;
+using test::CapturingTarget;
+using test::numberedPacket;
+
+std::vector<std::uint32_t> numbersFromTo(std::uint32_t first, std::uint32_t end) {
+    std::vector<std::uint32_t> numbers(end - first);
+    std::iota(numbers.begin(), numbers.end(), first);
+    return numbers;
+}
+
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds limit = 10s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// The real reader and converter threads over a DeviceLink whose DATA pipe
+// hands out what the test queues.
+class ReaderThreadFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(mLink.openPipes(), DeviceLink::kOpened);
+        mParams.deviceLink = &mLink;
+        mParams.graphWindow = &mTarget;
+        mParams.prompts = &mPrompts;
+        mThread = startReaderThread(mParams);
+    }
+    void TearDown() override {
+        mTarget.hold(false);
+        signalReaderStop(mParams);
+        EXPECT_EQ(mParams.terminatedEvent->wait(5000), WaitResult::Signalled);
+        mThread.join();
+        EXPECT_TRUE(mPrompts.messageTexts().empty());
+    }
+
+    void queuePackets(std::uint32_t first, std::uint32_t end) {
+        for (std::uint32_t n = first; n < end; ++n) mBackend.queueRead(numberedPacket(n), logger::kPacketSize);
+    }
+    // Lets the reader finish a read that may be waiting and reach its idle wait.
+    static void letReaderSettle() { std::this_thread::sleep_for(80ms); }
+
+    PacketRing& mRing = PacketRing::program();
+    ScriptedPrompts mPrompts;
+    test::FakeDataBackend mBackend;
+    DeviceLink mLink{mBackend, mPrompts};
+    CapturingTarget mTarget;
+    ReaderThreadParams mParams;
+    std::thread mThread;
+};
+
+TEST_F(ReaderThreadFixture, ShortReadIsDroppedAndItsSlotReused) {
+    resumeReader(mParams);
+    mBackend.queueRead(numberedPacket(0), logger::kPacketSize);
+    mBackend.queueRead(numberedPacket(1), 4000);
+    mBackend.queueRead(numberedPacket(2), logger::kPacketSize);
+    ASSERT_TRUE(mTarget.waitForBlocks(2, 5s));
+    ASSERT_TRUE(eventually([&] { return mBackend.pendingReads() == 0; }));
+    letReaderSettle();
+    EXPECT_EQ(mTarget.numbers(), (std::vector<std::uint32_t>{0, 2}));
+    EXPECT_EQ(mRing.writeIndex(), 2u);
+    EXPECT_EQ(mRing.readIndex(), 2u);
+}
+
+TEST_F(ReaderThreadFixture, StopAndStartContinueTheIndicesWithNothingDecodedTwice) {
+    // Idle from the start: nothing is read.
+    queuePackets(0, 10);
+    letReaderSettle();
+    EXPECT_EQ(mBackend.readsDone(), 0u);
+
+    resumeReader(mParams);
+    ASSERT_TRUE(mTarget.waitForBlocks(10, 5s));
+    pauseReader(mParams);
+    letReaderSettle();
+
+    queuePackets(10, 15);
+    letReaderSettle();
+    EXPECT_EQ(mBackend.pendingReads(), 5u);
+    EXPECT_EQ(mRing.writeIndex(), 10u);
+
+    resumeReader(mParams);
+    ASSERT_TRUE(mTarget.waitForBlocks(15, 5s));
+    letReaderSettle();
+    EXPECT_EQ(mTarget.numbers(), numbersFromTo(0, 15));
+    EXPECT_EQ(mRing.writeIndex(), 15u);
+    EXPECT_EQ(mRing.readIndex(), 15u);
+    ASSERT_TRUE(mTarget.waitForRepaints(15, 5s));
+    EXPECT_EQ(mTarget.repaints(), 15u);
+}
+
+TEST_F(ReaderThreadFixture, OrderHoldsAcrossTheWrapFromSlot4095ToSlot0) {
+    resumeReader(mParams);
+    constexpr std::uint32_t kTotal = kPacketRingSlots + 200;
+    for (std::uint32_t first = 0; first < kTotal; first += 1000) {
+        const std::uint32_t end = std::min(first + 1000, kTotal);
+        queuePackets(first, end);
+        ASSERT_TRUE(mTarget.waitForBlocks(end, 10s));
+    }
+    EXPECT_EQ(mTarget.numbers(), numbersFromTo(0, kTotal));
+    EXPECT_EQ(mRing.writeIndex(), kTotal & kPacketRingMask);
+}
+
+TEST_F(ReaderThreadFixture, ReaderThatWouldLapTheConverterDropsNewPacketsAndCountsThem) {
+    const std::uint64_t droppedBefore = mRing.droppedPackets();
+    resumeReader(mParams);
+    mTarget.hold(true);
+    queuePackets(0, 1);
+    ASSERT_TRUE(mTarget.waitUntilHolding(5s));  // the converter has slot 0 in hand
+
+    // 4095 packets fit (slots 0..4094); the next eleven would overwrite slot 0.
+    queuePackets(1, kPacketRingSlots + 10);
+    ASSERT_TRUE(eventually([&] { return mRing.droppedPackets() - droppedBefore == 11; }));
+    EXPECT_EQ(mRing.writeIndex(), kPacketRingSlots - 1);
+
+    mTarget.hold(false);
+    ASSERT_TRUE(mTarget.waitForBlocks(kPacketRingSlots - 1, 10s));
+    EXPECT_EQ(mTarget.numbers(), numbersFromTo(0, kPacketRingSlots - 1));
+
+    // Once there is room again packets flow as before.
+    queuePackets(9000, 9002);
+    ASSERT_TRUE(mTarget.waitForBlocks(kPacketRingSlots + 1, 5s));
+    const auto numbers = mTarget.numbers();
+    EXPECT_EQ(numbers[kPacketRingSlots - 1], 9000u);
+    EXPECT_EQ(numbers[kPacketRingSlots], 9001u);
+    EXPECT_EQ(mRing.droppedPackets() - droppedBefore, 11u);
+}
+
+TEST(ReaderThread, DisconnectWhileIdleEndsReaderAndConverter) {
+    ScriptedPrompts prompts;
+    test::FakeDataBackend backend;
+    DeviceLink link(backend, prompts);
+    ASSERT_EQ(link.openPipes(), DeviceLink::kOpened);
+    CapturingTarget target;
+    ReaderThreadParams params;
+    params.deviceLink = &link;
+    params.graphWindow = &target;
+    params.prompts = &prompts;
+    std::thread reader = startReaderThread(params);
+    std::this_thread::sleep_for(30ms);  // the reader is idle by now
+
+    signalReaderStop(params);
+    EXPECT_EQ(params.terminatedEvent->wait(2000), WaitResult::Signalled);
+    reader.join();
+    // The converter has ended too: the last handle of the new-packet event was its own or the reader's.
+    EXPECT_EQ(openEvent(kNewPacketEventName), nullptr);
+    EXPECT_EQ(backend.readsDone(), 0u);
+}
+
+}  // namespace
+}  // namespace kvx
