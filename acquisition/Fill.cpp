@@ -1,0 +1,271 @@
+#include "acquisition/Fill.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+#include "acquisition/SampleStore.h"
+#include "obd/OBDChannel.h"
+#include "platform/NamedObjects.h"
+
+namespace kvx {
+namespace {
+
+constexpr std::uint16_t kEmpty = 0xFFFF;  // running minimum of a column that has no sample yet
+constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
+constexpr double kBlockUs = static_cast<double>(logger::kPacketDurationUs);
+constexpr std::size_t kLanes = 16;  // width of the reduction; a multiple of every channel count
+
+using Extremes = std::array<std::uint16_t, logger::kMaxChannels>;
+
+std::uint32_t nextSlot(std::uint32_t slot) { return (slot + 1) & kRingMask; }
+std::uint32_t previousSlot(std::uint32_t slot) { return (slot - 1) & kRingMask; }
+
+// Client y of a stored value on channel `channel`; bit 15 (x10) is ignored.
+std::int32_t yOf(const FillScale& scale, std::uint32_t channel, std::uint16_t value) {
+    const double volts = (static_cast<int>(value & 0x7FFF) - static_cast<int>(kStoredZero)) * kVoltsPerUnit;
+    double pixels = volts / scale.voltsPerPixel[channel] + 0.5;
+    // A scale of zero (no layout yet) must not become an undefined conversion.
+    if (std::isnan(pixels)) pixels = 0.0;
+    pixels = std::clamp(pixels, -1e6, 1e6);
+    return scale.zeroY[channel] - static_cast<std::int32_t>(pixels);
+}
+
+// Folds samples [begin, end) of one block (flat indices, begin a multiple of N)
+// into the channels' running minimum and maximum. The inner loop has a fixed
+// width so that it becomes vector code.
+void mergeSamples(const std::uint16_t* samples, std::size_t begin, std::size_t end, std::uint32_t n, Extremes& mn,
+                  Extremes& mx) {
+    std::array<std::uint16_t, kLanes> laneMin;
+    std::array<std::uint16_t, kLanes> laneMax;
+    laneMin.fill(kEmpty);
+    laneMax.fill(0);
+    const std::uint16_t* src = samples + begin;
+    const std::size_t length = end - begin;
+    const std::size_t whole = length / kLanes * kLanes;
+    for (std::size_t i = 0; i < whole; i += kLanes) {
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            laneMin[j] = std::min(laneMin[j], src[i + j]);
+            laneMax[j] = std::max(laneMax[j], src[i + j]);
+        }
+    }
+    for (std::size_t i = whole; i < length; ++i) {
+        laneMin[i - whole] = std::min(laneMin[i - whole], src[i]);
+        laneMax[i - whole] = std::max(laneMax[i - whole], src[i]);
+    }
+    // Lane j holds channel j mod N, because begin is a multiple of N and N divides the lane count.
+    const std::size_t used = std::min(length, kLanes);
+    for (std::size_t j = 0; j < used; ++j) {
+        const std::size_t c = j & (n - 1);
+        mn[c] = std::min(mn[c], laneMin[j]);
+        mx[c] = std::max(mx[c], laneMax[j]);
+    }
+}
+
+// How often "while acc > p: acc -= p" runs. Every subtraction of the integer p
+// from the accumulator is exact (p is a multiple of the accumulator's ulp), so
+// the count can be computed at once and acc - k x p equals the repeated result.
+std::uint64_t advancesFor(double acc, double p) {
+    if (!(acc > p)) return 0;
+    double guess = std::floor(acc / p) - 1.0;
+    std::uint64_t k = guess > 0.0 ? static_cast<std::uint64_t>(guess) : 0;
+    while (acc - static_cast<double>(k) * p > p) ++k;
+    while (k > 0 && acc - static_cast<double>(k - 1) * p <= p) --k;
+    return k;
+}
+
+void offerSlots(const SampleBlock& block, OBDChannel* rows, std::int32_t column) {
+    for (const ObdSlot& slot : block.obd) {
+        if (slot.pid == 0) continue;
+        for (std::size_t k = 0; k < kObdRows; ++k) rows[k].addSample(slot, column);
+    }
+}
+
+bool everyShownRowHas(const OBDChannel* rows, std::int32_t entries) {
+    for (std::size_t k = 0; k < kObdRows; ++k)
+        if (rows[k].shows() && rows[k].historyLength() < entries) return false;
+    return true;
+}
+
+// Before the columns: every row starts the screen with the nearest answer at
+// or before the first block (the first matching slot of that block).
+void offerEarlierAnswers(const FillParams& params, std::uint32_t b0, std::uint32_t w, std::uint32_t r) {
+    OBDChannel* rows = params.obdChannels;
+    for (std::uint32_t b = b0; b != w; b = previousSlot(b)) {
+        for (const ObdSlot& slot : params.ring[b].obd) {
+            if (slot.pid == 0) continue;
+            for (std::size_t k = 0; k < kObdRows; ++k)
+                if (rows[k].historyLength() == 0) rows[k].addSample(slot, 0);
+        }
+        if (everyShownRowHas(rows, 1) || b == r) break;
+    }
+}
+
+// After the columns: the answers after the screen's last sample continue each
+// row up to column J.
+void offerLaterAnswers(const FillParams& params, std::uint32_t b, std::uint32_t w, std::int32_t columns,
+                       std::int32_t j) {
+    OBDChannel* rows = params.obdChannels;
+    for (; b != w; b = nextSlot(b)) {
+        for (const ObdSlot& slot : params.ring[b].obd) {
+            if (slot.pid == 0) continue;
+            for (std::size_t k = 0; k < kObdRows; ++k)
+                if (rows[k].historyLength() < columns) rows[k].addSample(slot, j);
+        }
+        if (everyShownRowHas(rows, j)) break;
+    }
+}
+
+}  // namespace
+
+FillStart findFillStart(FillParams& params, const FillHooks& hooks) {
+    const std::uint64_t t = params.usPerDivision;
+    std::uint32_t w = params.writeIndex & kRingMask;
+    std::uint32_t r = params.oldestIndex & kRingMask;
+    std::uint32_t held = (w - r) & kRingMask;
+
+    if (params.position == kLivePosition) {
+        if (t < kTriggerMaxUsPerDivision && hooks.trigger) {
+            if (auto start = hooks.trigger->liveStart(params)) return *start;
+        }
+        const double q = std::trunc((10.0 * static_cast<double>(t) + static_cast<double>(kLiveLagUs)) / kBlockUs) + 1.0;
+        if (q > static_cast<double>(held)) return FillStart{r, 0};
+        return FillStart{(w - static_cast<std::uint32_t>(q)) & kRingMask, 0};
+    }
+
+    const std::uint64_t half = 5 * t;
+    const std::uint64_t s = params.position < half ? 0 : params.position - half;
+    const bool leavesWindow =
+        s < params.windowStart || s + 10 * t > params.windowStart + std::uint64_t{held} * logger::kPacketDurationUs;
+    if (leavesWindow && hooks.reloader && hooks.bufferLock) {
+        SemaphoreGuard lock(*hooks.bufferLock, kFillReloadLockTimeoutMs);
+        if (lock.held()) {
+            hooks.reloader->reloadWindow(s, params);
+            w = params.writeIndex & kRingMask;
+            r = params.oldestIndex & kRingMask;
+            held = (w - r) & kRingMask;
+        }
+    }
+    // Clamped to the held range: before the window the screen starts at the
+    // oldest block, past the data at the newest one.
+    if (held == 0 || s < params.windowStart) return FillStart{r, 0};
+    const std::uint64_t off = s - params.windowStart;
+    const std::uint64_t blocks = off / logger::kPacketDurationUs;
+    if (blocks >= held) return FillStart{previousSlot(w), 0};
+    const std::uint64_t p = 2 * std::uint64_t{params.channelCount};
+    return FillStart{static_cast<std::uint32_t>((r + blocks) & kRingMask),
+                     static_cast<std::uint32_t>((off % logger::kPacketDurationUs) / p)};
+}
+
+std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
+    OBDChannel* rows = params.obdChannels;
+    if (rows)
+        for (std::size_t k = 0; k < kObdRows; ++k) rows[k].clearHistory();
+    const std::uint32_t n = params.channelCount;
+    if (!params.ring || !params.points || !logger::isValidChannelCount(static_cast<int>(n))) return 0;
+    const std::uint32_t columns = std::min<std::uint32_t>(params.columns, kFillMaxColumns);
+    if (columns / 10 == 0) return 0;  // no plot to fill (the plot is ten divisions wide)
+
+    const FillStart start = findFillStart(params, hooks);
+    const std::uint32_t w = params.writeIndex & kRingMask;
+    const std::uint32_t r = params.oldestIndex & kRingMask;
+    const SampleBlock* ring = params.ring;
+    const std::uint32_t spb = static_cast<std::uint32_t>(logger::kSamplesPerPacket) / n;
+    const double p = 2.0 * n;
+    const double step = static_cast<double>(params.usPerDivision) / static_cast<double>(columns / 10);
+    const FillScale& scale = params.scale;
+    auto& points = params.points->channel;
+
+    std::uint32_t b = start.block & kRingMask;
+    std::uint32_t s = std::min(start.sample, spb - 1);
+    bool hasData = b != w;
+    if (rows && hasData) offerEarlierAnswers(params, b, w, r);
+
+    Extremes mn;
+    Extremes mx;
+    mn.fill(kEmpty);
+    mx.fill(0);
+    double acc = 0.0;
+    std::uint32_t count = 0;
+    std::int32_t began = 0;  // J: columns that began with data
+    std::uint32_t lastB = kNoPosition;
+    std::uint32_t lastS = kNoPosition;
+
+    for (std::uint32_t u = 0; u < columns; ++u) {
+        if (hasData) {
+            ++began;
+            if (b != lastB || s != lastS) {
+                lastB = b;
+                lastS = s;
+                const std::int32_t x = scale.plotLeft + static_cast<std::int32_t>(u) + 1;
+                const std::uint16_t* here = ring[b].samples.data() + std::size_t{s} * n;
+                for (std::uint32_t i = 0; i < n; ++i) {
+                    PixelPoint first;
+                    PixelPoint second;
+                    if (mn[i] == kEmpty) {
+                        first = second = PixelPoint{x, yOf(scale, i, here[i])};
+                    } else {
+                        first = PixelPoint{x, yOf(scale, i, mn[i])};
+                        second = PixelPoint{x, yOf(scale, i, mx[i])};
+                    }
+                    points[i][count] = first;
+                    points[i][count + 1] = second;
+                }
+                count += 2;
+            }
+        }
+        mn.fill(kEmpty);
+        mx.fill(0);
+        acc += step;
+
+        while (hasData && acc > p) {
+            const std::uint64_t k = advancesFor(acc, p);
+            const std::uint32_t room = spb - 1 - s;
+            const std::uint16_t* samples = ring[b].samples.data();
+            if (k <= room) {
+                mergeSamples(samples, std::size_t{s + 1} * n, std::size_t{s + 1 + static_cast<std::uint32_t>(k)} * n,
+                             n, mn, mx);
+                s += static_cast<std::uint32_t>(k);
+                acc -= static_cast<double>(k) * p;
+                break;
+            }
+            // The rest of the block, then the step onto the next block's first sample.
+            if (room > 0) mergeSamples(samples, std::size_t{s + 1} * n, std::size_t{spb} * n, n, mn, mx);
+            acc -= static_cast<double>(room + 1) * p;
+            s = 0;
+            b = nextSlot(b);
+            if (b == w) {
+                hasData = false;
+                break;
+            }
+            if (rows) offerSlots(ring[b], rows, static_cast<std::int32_t>(u));
+            // Whole blocks inside this column count by their stored extremes.
+            while (acc > kBlockUs) {
+                const SampleBlock& whole = ring[b];
+                for (std::uint32_t i = 0; i < n; ++i) {
+                    mn[i] = std::min(mn[i], whole.minimum[i]);
+                    mx[i] = std::max(mx[i], whole.maximum[i]);
+                }
+                acc -= kBlockUs;
+                b = nextSlot(b);
+                if (b == w) {
+                    hasData = false;
+                    break;
+                }
+                if (rows) offerSlots(ring[b], rows, static_cast<std::int32_t>(u));
+            }
+            if (!hasData) break;
+            const std::uint16_t* first = ring[b].samples.data();
+            for (std::uint32_t i = 0; i < n; ++i) {
+                mn[i] = std::min(mn[i], first[i]);
+                mx[i] = std::max(mx[i], first[i]);
+            }
+        }
+    }
+
+    if (rows && hasData) offerLaterAnswers(params, b, w, static_cast<std::int32_t>(columns), began);
+    return count;
+}
+
+}  // namespace kvx

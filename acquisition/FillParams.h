@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "acquisition/FillPoints.h"
+#include "acquisition/SampleBlock.h"
+#include "device/LoggerContract.h"
+
+namespace kvx {
+
+class SampleStore;
+class OBDChannel;
+class CGraphLayout;
+
+// The display position that means "the newest data" (live display).
+inline constexpr std::uint64_t kLivePosition = ~std::uint64_t{0};
+
+// How stored values become client y, per channel, taken from the view state
+// when the fill is requested: y = zeroY - trunc(v / voltsPerPixel + 0.5) with
+// v = ((value & 0x7FFF) - 6400) x 0.00625 (bit 15, the x10 flag, is ignored).
+struct FillScale {
+    std::int32_t plotLeft = 0;
+    std::array<std::int32_t, logger::kMaxChannels> zeroY{};
+    std::array<double, logger::kMaxChannels> voltsPerPixel{};
+};
+
+// Parameter block of the display fill thread, guarded by "SEMA_FILL_DATA":
+// written by the fill request on the user-interface thread, read by the fill.
+struct FillParams {
+    SampleStore* store = nullptr;
+    OBDChannel* obdChannels = nullptr;  // the eight OBD rows
+    const SampleBlock* ring = nullptr;
+    std::uint32_t writeIndex = 0;       // copied at the request; a windowed reload updates it
+    std::uint32_t oldestIndex = 0;      // copied at the request; a windowed reload updates it
+    std::uint64_t windowStart = 0;      // microseconds; copied at the request; a windowed reload updates it
+    const CGraphLayout* layout = nullptr;
+    FillPointArrays* points = nullptr;
+    std::uint32_t channelCount = 1;     // N = 1, 2, 4 or 8
+    std::uint32_t usPerDivision = 0;    // T
+    std::uint64_t position = kLivePosition;  // time at the plot's centre, or kLivePosition
+    std::uint16_t columns = 0;          // C, at most kFillMaxColumns
+    FillScale scale;                    // value-to-y of the layout and channel records at the request
+};
+
+// Where one fill starts: a block of the ring and a sample within it.
+struct FillStart {
+    std::uint32_t block = 0;
+    std::uint32_t sample = 0;
+};
+
+// The trigger search of a live fill. It copies the trigger record itself and
+// answers with the start it found, or nothing when the trigger is disabled.
+// Called only for live fills at time bases below 500 ms/div.
+class FillTriggerSearch {
+public:
+    virtual ~FillTriggerSearch() = default;
+    virtual std::optional<FillStart> liveStart(const FillParams& params) = 0;
+};
+
+// The windowed reload of a shown file that is longer than the ring: loads the
+// file part from `position` on into the ring and updates write index, oldest
+// index and window start in `params`. Called with "SEMAPHORE_BUFFER_ACCES"
+// held; returns whether a file was shown (nothing changes when none is).
+class FillWindowReloader {
+public:
+    virtual ~FillWindowReloader() = default;
+    virtual bool reloadWindow(std::uint64_t position, FillParams& params) = 0;
+};
+
+}  // namespace kvx

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "device/LoggerContract.h"
+
+namespace kvx {
+
+// One point of a trace or an OBD row, in client pixels of the graph.
+struct PixelPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend constexpr bool operator==(const PixelPoint&, const PixelPoint&) = default;
+};
+static_assert(sizeof(PixelPoint) == 8);
+
+// The display fill writes two points per plot column (the column's minimum and
+// maximum), so 4000 points hold 2000 columns.
+inline constexpr std::size_t kFillPointsPerChannel = 4000;
+inline constexpr std::size_t kFillMaxColumns = kFillPointsPerChannel / 2;
+
+// The per-channel point arrays the traces are drawn from: points 0 to count - 1
+// of channels 0 to N - 1 are written by a fill, the count comes with the
+// fill-done notification.
+struct FillPointArrays {
+    std::array<std::array<PixelPoint, kFillPointsPerChannel>, logger::kMaxChannels> channel{};
+};
+
+}  // namespace kvx

@@ -1,0 +1,202 @@
+#include "acquisition/SampleStore.h"
+
+#include <sys/mman.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "acquisition/Fill.h"
+#include "graph/CGraphLayout.h"
+#include "platform/MemoryStatus.h"
+#include "platform/NamedObjects.h"
+#include "platform/NotificationDispatcher.h"
+#include "platform/Prompts.h"
+#include "platform/Threads.h"
+
+namespace kvx {
+namespace {
+
+constexpr std::uint32_t kRecordStopPollMs = 50;
+
+// One anonymous mapping: the kernel hands it out zeroed, and huge pages (where
+// the system allows them) keep the fill's walk over it cheap.
+SampleBlock* mapRing() {
+    void* memory = mmap(nullptr, kRingBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return nullptr;
+    (void)madvise(memory, kRingBytes, MADV_HUGEPAGE);
+    return static_cast<SampleBlock*>(memory);
+}
+
+}  // namespace
+
+void SampleStore::FreeRing::operator()(SampleBlock* ring) const {
+    if (ring) munmap(ring, kRingBytes);
+}
+
+SampleStore::SampleStore(const MemoryStatus& memory, Prompts& prompts, NotificationSink& notifications)
+    : mNotifications(notifications),
+      mPrompts(prompts),
+      mPoints(std::make_unique<FillPointArrays>()),
+      mFillThread(notifications, [this] { return runFill(mFillParams, mFillHooks); }) {
+    // The size is fixed; it is never derived from the amount of free memory.
+    if (memory.availablePhysicalBytes() > kRingBytes) mRing.reset(mapRing());
+    if (!mRing) mPrompts.message(kNoMemoryMessage, MessageIcon::None, MessageButtons::Ok);
+
+    mBufferLock = createSemaphore(kBufferLockName, 1, 1);
+    mFillLock = createSemaphore(kFillLockName, 1, 1);
+    mFillRequest = createEvent(kFillRequestName, false, false);
+
+    mFillHooks.bufferLock = mBufferLock.get();
+    mFillParams.store = this;
+    mFillParams.obdChannels = mObdChannels.data();
+    mFillParams.ring = mRing.get();
+    mFillParams.points = mPoints.get();
+    mFillParams.channelCount = 1;
+    mFillParams.usPerDivision = mView.usPerDivision();
+    mFillParams.position = kLivePosition;
+    mRecordParams.store = this;
+    mRecordParams.ring = mRing.get();
+}
+
+SampleStore::~SampleStore() {
+    stopRecordingThread();
+    mFillThread.stop(mOwnerDispatcher);
+    // The ring is unmapped by its owner; zeroing it first would change nothing.
+}
+
+bool SampleStore::appendBlock(const SampleBlock& block) {
+    if (!mRing) return false;
+    SemaphoreGuard lock(*mBufferLock, kAppendLockTimeoutMs);
+    if (!lock.held()) {
+        mPrompts.message(kAppendTimeoutMessage, MessageIcon::Error, MessageButtons::Ok);
+        return false;
+    }
+    const std::uint32_t slot = mWriteIndex.load(std::memory_order_relaxed);
+    std::memcpy(&mRing[slot], &block, kSampleBlockBytes);
+    const std::uint32_t write = (slot + 1) & kRingMask;
+    const std::uint32_t oldest = mOldestIndex.load(std::memory_order_relaxed);
+    if (write == oldest) {
+        // The ring was full: the oldest block goes, from a recording in progress too.
+        const std::uint32_t next = (oldest + 1) & kRingMask;
+        if (mRecordIndex.load(std::memory_order_relaxed) == oldest)
+            mRecordIndex.store(next, std::memory_order_release);
+        // Oldest before write: a reader that sees the new write index sees the new oldest too.
+        mOldestIndex.store(next, std::memory_order_release);
+        mWriteIndex.store(write, std::memory_order_release);
+        return true;
+    }
+    mWriteIndex.store(write, std::memory_order_release);
+    if (!isRecording()) {
+        const std::uint64_t total =
+            mTotalTime.load(std::memory_order_relaxed) + logger::kPacketDurationUs;
+        mTotalTime.store(total, std::memory_order_release);
+        mView.timeTrack.setDataExtent(total);
+        mView.timeTrack.followEnd();
+    }
+    return true;
+}
+
+void SampleStore::clear() {
+    if (mRing) std::memset(static_cast<void*>(mRing.get()), 0, kRingBytes);
+    mOldestIndex.store(0, std::memory_order_release);
+    mWriteIndex.store(0, std::memory_order_release);
+    mTotalTime.store(0, std::memory_order_release);
+    mWindowStart.store(0, std::memory_order_release);
+    mView.timeTrack.reset();
+}
+
+void SampleStore::clearForNewData() {
+    clear();
+    setUnsavedData(false);
+}
+
+void SampleStore::addRecordedTime() {
+    const std::uint64_t total = mTotalTime.load(std::memory_order_relaxed) + logger::kPacketDurationUs;
+    mTotalTime.store(total, std::memory_order_release);
+    mView.timeTrack.setDataExtent(total);
+    mView.timeTrack.setAxisLength(total);
+    mView.timeTrack.followEnd();
+}
+
+std::uint64_t SampleStore::samplesPerChannel() const {
+    return totalAcquiredTime() / (2 * static_cast<std::uint64_t>(channelCount()));
+}
+
+bool SampleStore::setChannelCount(int n) {
+    if (!logger::isValidChannelCount(n)) return false;
+    mChannelCount.store(n, std::memory_order_relaxed);
+    mView.selectedChannel = 0;
+    return true;
+}
+
+void SampleStore::setHeldRange(std::uint32_t oldest, std::uint32_t write) {
+    mOldestIndex.store(oldest & kRingMask, std::memory_order_release);
+    mWriteIndex.store(write & kRingMask, std::memory_order_release);
+}
+
+void SampleStore::setObdPositionDecoder(ObdPositionDecoder decoder) {
+    for (auto& row : mObdChannels) row.setPositionDecoder(decoder);
+}
+
+void SampleStore::startRecordingThread(std::function<void(RecordThreadParams&)> proc) {
+    stopRecordingThread();
+    mRecordParams.stop.store(false);
+    mRecordThreadEnded.store(false);
+    mRecordThread = startThread("kvx-record", ThreadPriority::BelowNormal, [this, proc = std::move(proc)] {
+        proc(mRecordParams);
+        mRecordThreadEnded.store(true);
+    });
+}
+
+void SampleStore::stopRecordingThread() {
+    if (!mRecordThread.joinable()) return;
+    if (!mRecordThreadEnded.load()) {
+        mRecordParams.stop.store(true);
+        const auto ended = [this] { return mRecordThreadEnded.load(); };
+        if (mOwnerDispatcher) {
+            mOwnerDispatcher->waitServing(ended);
+        } else {
+            while (!ended()) std::this_thread::sleep_for(std::chrono::milliseconds(kRecordStopPollMs));
+        }
+    }
+    mRecordThread.join();
+}
+
+FillScale SampleStore::currentScale() const {
+    FillScale scale;
+    const Rect plot = mLayout ? mLayout->plot() : Rect{};
+    scale.plotLeft = plot.left;
+    const double plotHeight = plot.height();
+    for (std::size_t i = 0; i < logger::kMaxChannels; ++i) {
+        scale.zeroY[i] = mView.channels[i].zeroY;
+        scale.voltsPerPixel[i] = mView.channels[i].voltsPerDiv * 8 / plotHeight;
+    }
+    return scale;
+}
+
+void SampleStore::requestFill(std::uint64_t position, std::uint16_t columns) {
+    {
+        SemaphoreGuard lock(*mFillLock, kFillRequestLockTimeoutMs);
+        if (!lock.held()) return;  // a fill is running; the next timer tick asks again
+        FillParams& p = mFillParams;
+        p.store = this;
+        p.obdChannels = mObdChannels.data();
+        p.ring = mRing.get();
+        p.writeIndex = writeIndex();  // write first: the oldest read after it belongs to it
+        p.oldestIndex = oldestIndex();
+        p.windowStart = windowStart();
+        p.layout = mLayout;
+        p.points = mPoints.get();
+        p.channelCount = static_cast<std::uint32_t>(channelCount());
+        p.usPerDivision = mView.usPerDivision();
+        p.position = position;
+        p.columns = static_cast<std::uint16_t>(columns < kFillMaxColumns ? columns : kFillMaxColumns);
+        p.scale = currentScale();
+    }
+    if (!mFillThread.started())
+        mFillThread.start();
+    else
+        mFillRequest->set();
+}
+
+}  // namespace kvx

@@ -1,0 +1,227 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "acquisition/FillParams.h"
+#include "acquisition/FillPoints.h"
+#include "acquisition/FillThread.h"
+#include "acquisition/SampleBlock.h"
+#include "device/LoggerContract.h"
+#include "graph/GraphViewState.h"
+#include "obd/OBDChannel.h"
+
+namespace kvx {
+
+class CGraphLayout;
+class MemoryStatus;
+class NotificationDispatcher;
+class NotificationSink;
+class Prompts;
+class Semaphore;
+class Event;
+
+// --- The sample ring -------------------------------------------------------------
+inline constexpr std::uint32_t kRingSlots = 16384;
+inline constexpr std::uint32_t kRingMask = 0x3FFF;         // indices advance by adding 1 and masking
+inline constexpr std::uint32_t kRingMaxHeld = kRingSlots - 1;  // the slot at the write index is never held
+inline constexpr std::uint64_t kRingBytes = std::uint64_t{kRingSlots} * kSampleBlockBytes;
+static_assert(kRingBytes == 118'620'160);
+static_assert(kRingMask == kRingSlots - 1);
+
+inline constexpr std::size_t kObdRows = 8;
+
+inline constexpr std::string_view kBufferLockName = "SEMAPHORE_BUFFER_ACCES";
+// The converter waits this long for the buffer lock, then drops its block.
+inline constexpr std::uint32_t kAppendLockTimeoutMs = 2000;
+
+inline constexpr std::string_view kNoMemoryMessage = "Nincs elég memória, nem lehet létrehozni a memória bufert.";
+inline constexpr std::string_view kAppendTimeoutMessage =
+    "Időtúllépés: Konvertált memória buffer hozzáférés, adat hozzáadás.";
+
+// Parameter block of the recording thread, filled by the start of a recording
+// before the thread starts. The thread sets `running` when it starts and clears
+// it when it ends; the user-interface thread sets `stop`, and the thread clears
+// it as its last act.
+struct RecordThreadParams {
+    SampleStore* store = nullptr;
+    SampleBlock* ring = nullptr;
+    void* file = nullptr;  // the open recording file; its type belongs to the file commands
+    std::atomic<bool> running{false};
+    std::atomic<bool> stop{false};
+};
+
+// All acquired data and the graph's view state.
+//
+// The sample ring is one allocation of 16384 SampleBlocks made at construction.
+// Three indices run over it (all 0..16383, advanced by adding 1 and masking):
+// the write index (the slot the next block goes to), the oldest index (the
+// oldest block held; the ring is empty when it equals the write index) and the
+// record index (the next block the recording thread writes to the file). At
+// most 16383 blocks are held; the record index lies in the held range or at
+// the write index.
+//
+// Lock: "SEMAPHORE_BUFFER_ACCES" (bufferLock()) guards the ring's contents, the
+// three indices and the total acquired time. Writers take it: the converter
+// (appendBlock), the recording thread (record index, addRecordedTime) and the
+// user-interface thread's file commands. The user-interface thread may change
+// them without it only while no converter or recording thread runs (clear,
+// file load). The indices and the total are atomics as well, so that the fill
+// request and the enable rules can read them without the lock.
+class SampleStore {
+public:
+    // Allocates the ring when more than kRingBytes of physical memory are free,
+    // otherwise shows kNoMemoryMessage and runs on without a ring.
+    // `notifications` receives the fill-done notification.
+    SampleStore(const MemoryStatus& memory, Prompts& prompts, NotificationSink& notifications);
+    // Stops the recording thread and the fill thread, then frees the ring.
+    ~SampleStore();
+    SampleStore(const SampleStore&) = delete;
+    SampleStore& operator=(const SampleStore&) = delete;
+
+    // How the owner (user-interface) thread waits for a worker to end: with a
+    // dispatcher it keeps serving the workers' sends while it waits.
+    void setOwnerDispatcher(NotificationDispatcher* dispatcher) { mOwnerDispatcher = dispatcher; }
+
+    // --- Acquired data ---------------------------------------------------------------
+    bool hasRing() const { return mRing != nullptr; }
+    // Converter thread: copies one finished block into the ring under the buffer
+    // lock. When the ring was full the oldest block is dropped, from a recording
+    // in progress too. Returns false when the block was lost (no ring, lock
+    // time-out with its message).
+    bool appendBlock(const SampleBlock& block);
+    // Zeroes the ring; write and oldest index, total time and window start 0;
+    // resets the time track. The record index stays.
+    void clear();
+    // clear(), then the unsaved-data flag is cleared.
+    void clearForNewData();
+    // Recording thread, buffer lock held: the total grows by one block and the
+    // time track follows it.
+    void addRecordedTime();
+
+    std::uint64_t totalAcquiredTime() const { return mTotalTime.load(std::memory_order_acquire); }
+    // Total acquired time / (2 x N): zero means that no data is held.
+    std::uint64_t samplesPerChannel() const;
+    int channelCount() const { return mChannelCount.load(std::memory_order_relaxed); }
+    // Only through the channel mode commands (1, 2, 4 or 8; others are refused).
+    // The first channel becomes the selected one.
+    bool setChannelCount(int n);
+
+    // --- Ring access for the worker threads and file commands ------------------------
+    // Readers of the indices get a consistent picture of the blocks before the
+    // write index (the write index is published after its block is copied).
+    Semaphore& bufferLock() { return *mBufferLock; }
+    std::uint32_t writeIndex() const { return mWriteIndex.load(std::memory_order_acquire); }
+    std::uint32_t oldestIndex() const { return mOldestIndex.load(std::memory_order_acquire); }
+    std::uint32_t recordIndex() const { return mRecordIndex.load(std::memory_order_acquire); }
+    // Number of blocks held: (write - oldest) & mask.
+    std::uint32_t heldBlocks() const {
+        const std::uint32_t write = writeIndex();  // write first: the oldest read after it belongs to it
+        return (write - oldestIndex()) & kRingMask;
+    }
+    // Buffer lock held (or no worker running): the start of a recording sets
+    // it, the recording thread moves it.
+    void setRecordIndex(std::uint32_t index) { mRecordIndex.store(index & kRingMask, std::memory_order_release); }
+    // A block of the ring (slot masked); the ring must exist.
+    const SampleBlock& block(std::uint32_t slot) const { return mRing[slot & kRingMask]; }
+    // The ring itself, for the file commands that load into it (null without a ring).
+    SampleBlock* ringData() { return mRing.get(); }
+    const SampleBlock* ringData() const { return mRing.get(); }
+    // File load and windowed reload (buffer lock held or no worker running):
+    // the held range and the time they stand for.
+    void setHeldRange(std::uint32_t oldest, std::uint32_t write);
+    void setTotalAcquiredTime(std::uint64_t us) { mTotalTime.store(us, std::memory_order_release); }
+    std::uint64_t windowStart() const { return mWindowStart.load(std::memory_order_acquire); }
+    void setWindowStart(std::uint64_t us) { mWindowStart.store(us, std::memory_order_release); }
+
+    // --- Recording and shown file -------------------------------------------------------
+    // True while the recording file is open: appended blocks then do not add to
+    // the total (the recording thread does).
+    bool isRecording() const { return mRecording.load(std::memory_order_acquire); }
+    void setRecording(bool recording) { mRecording.store(recording, std::memory_order_release); }
+    bool isFileShown() const { return mFileShown.load(std::memory_order_acquire); }
+    void setFileShown(bool shown) { mFileShown.store(shown, std::memory_order_release); }
+    bool hasUnsavedData() const { return mUnsavedData.load(std::memory_order_acquire); }
+    void setUnsavedData(bool unsaved) { mUnsavedData.store(unsaved, std::memory_order_release); }
+    std::string& openedFileName() { return mOpenedFileName; }
+    std::string& temporaryFileName() { return mTemporaryFileName; }
+
+    RecordThreadParams& recordThreadParams() { return mRecordParams; }
+    // Starts `proc` on the recording thread (below-normal priority); a previous
+    // recording thread is stopped first.
+    void startRecordingThread(std::function<void(RecordThreadParams&)> proc);
+    // If the recording thread runs: sets its stop flag and polls every 50 ms until
+    // it has ended; then the thread object is gone. Safe to call at any time.
+    void stopRecordingThread();
+
+    // --- Graph view state -------------------------------------------------------------
+    GraphViewState& view() { return mView; }
+    const GraphViewState& view() const { return mView; }
+    std::array<OBDChannel, kObdRows>& obdChannels() { return mObdChannels; }
+    OBDChannel& obdChannel(std::size_t k) { return mObdChannels[k]; }
+    // Every OBD row decodes its answers with this (the Mode 01 catalogue).
+    void setObdPositionDecoder(ObdPositionDecoder decoder);
+    void setLayout(const CGraphLayout* layout) { mLayout = layout; }
+    const CGraphLayout* layout() const { return mLayout; }
+    // The traces' points, written by the fill; read after the fill-done notification.
+    const FillPointArrays& points() const { return *mPoints; }
+
+    // --- Display fill -----------------------------------------------------------------
+    // User-interface thread: hands a fill of the screen at `position` (time at
+    // the plot's centre, or kLivePosition) over `columns` plot columns (at most
+    // 2000) to the fill thread, which is started by the first request. Returns
+    // at once; when a fill is running the request is dropped. The point count
+    // comes with the fill-done notification.
+    void requestFill(std::uint64_t position, std::uint16_t columns);
+    // The trigger search and the windowed reload the fill calls (may be null).
+    void setFillTriggerSearch(FillTriggerSearch* search) { mFillHooks.trigger = search; }
+    void setFillWindowReloader(FillWindowReloader* reloader) { mFillHooks.reloader = reloader; }
+    bool fillThreadStarted() const { return mFillThread.started(); }
+
+private:
+    FillScale currentScale() const;
+
+    struct FreeRing {
+        void operator()(SampleBlock* ring) const;
+    };
+
+    NotificationSink& mNotifications;
+    Prompts& mPrompts;
+    NotificationDispatcher* mOwnerDispatcher = nullptr;
+
+    std::unique_ptr<SampleBlock[], FreeRing> mRing;  // kRingSlots blocks, or null when refused
+    std::shared_ptr<Semaphore> mBufferLock;          // "SEMAPHORE_BUFFER_ACCES"
+    std::shared_ptr<Semaphore> mFillLock;            // "SEMA_FILL_DATA", guards mFillParams
+    std::shared_ptr<Event> mFillRequest;             // "EVENT_NEEDFILL"
+    // Guarded by mBufferLock (see the class comment).
+    std::atomic<std::uint32_t> mWriteIndex{0};
+    std::atomic<std::uint32_t> mOldestIndex{0};
+    std::atomic<std::uint32_t> mRecordIndex{0};
+    GraphViewState mView;
+    std::array<OBDChannel, kObdRows> mObdChannels;
+    FillParams mFillParams;  // guarded by mFillLock
+    FillHooks mFillHooks;
+    RecordThreadParams mRecordParams;
+    const CGraphLayout* mLayout = nullptr;
+    std::atomic<int> mChannelCount{1};
+    std::string mOpenedFileName;
+    std::unique_ptr<FillPointArrays> mPoints;  // allocated once
+    std::atomic<std::uint64_t> mTotalTime{0};    // guarded by mBufferLock
+    std::atomic<std::uint64_t> mWindowStart{0};  // guarded by mBufferLock
+    std::atomic<bool> mRecording{false};
+    std::atomic<bool> mFileShown{false};
+    std::thread mRecordThread;
+    std::atomic<bool> mRecordThreadEnded{true};
+    FillThread mFillThread;
+    std::atomic<bool> mUnsavedData{false};
+    std::string mTemporaryFileName;
+};
+
+}  // namespace kvx

@@ -1,0 +1,455 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "SyntheticBlocks.h"
+#include "acquisition/Fill.h"
+#include "acquisition/SampleStore.h"
+#include "obd/OBDChannel.h"
+#include "platform/MemoryStatus.h"
+#include "platform/ScriptedPrompts.h"
+
+namespace kvx {
+namespace {
+
+constexpr std::uint32_t kBlockUs = logger::kPacketDurationUs;
+
+FillScale testScale() {
+    FillScale scale;
+    scale.plotLeft = 192;
+    for (std::size_t i = 0; i < logger::kMaxChannels; ++i) {
+        scale.zeroY[i] = 262 - 30 * static_cast<std::int32_t>(i);
+        scale.voltsPerPixel[i] = (i % 2 ? 0.2 : 2.0) * 8 / 480;
+    }
+    return scale;
+}
+
+// --- A plain reference of one fill: every sample one step, as the display is defined ---
+
+struct Reference {
+    std::uint32_t count = 0;
+    std::array<std::vector<PixelPoint>, logger::kMaxChannels> points;
+};
+
+std::int32_t referenceY(const FillScale& scale, std::uint32_t channel, std::uint16_t value) {
+    const double volts = (static_cast<int>(value & 0x7FFF) - 6400) * 0.00625;
+    return scale.zeroY[channel] - static_cast<std::int32_t>(std::trunc(volts / scale.voltsPerPixel[channel] + 0.5));
+}
+
+Reference referenceFill(const SampleBlock* ring, std::uint32_t w, std::uint32_t n, std::uint32_t t,
+                        std::uint32_t columns, FillStart start, const FillScale& scale) {
+    constexpr std::uint16_t empty = 65535;
+    Reference out;
+    const std::uint32_t spb = 3584 / n;
+    const double p = 2.0 * n;
+    const double step = static_cast<double>(t) / static_cast<double>(columns / 10);
+    std::array<std::uint16_t, 8> mn;
+    std::array<std::uint16_t, 8> mx;
+    mn.fill(empty);
+    mx.fill(empty);
+    auto mergeOne = [](std::uint16_t& slot, std::uint16_t v, bool smaller) {
+        if (slot == empty || (smaller ? v < slot : v > slot)) slot = v;
+    };
+    double acc = 0;
+    std::uint32_t b = start.block;
+    std::uint32_t s = start.sample;
+    bool hasData = b != w;
+    std::int64_t lastB = -1;
+    std::int64_t lastS = -1;
+    for (std::uint32_t u = 0; u < columns; ++u) {
+        if (hasData && (b != lastB || s != lastS)) {
+            lastB = b;
+            lastS = s;
+            const std::int32_t x = scale.plotLeft + static_cast<std::int32_t>(u) + 1;
+            for (std::uint32_t i = 0; i < n; ++i) {
+                if (mn[i] == empty) {
+                    const std::int32_t y = referenceY(scale, i, ring[b].samples[s * n + i]);
+                    out.points[i].push_back({x, y});
+                    out.points[i].push_back({x, y});
+                } else {
+                    out.points[i].push_back({x, referenceY(scale, i, mn[i])});
+                    out.points[i].push_back({x, referenceY(scale, i, mx[i])});
+                }
+            }
+            out.count += 2;
+        }
+        mn.fill(empty);
+        mx.fill(empty);
+        acc += step;
+        while (acc > p && hasData) {
+            acc -= p;
+            s += 1;
+            if (s == spb) {
+                s = 0;
+                b = (b + 1) & 0x3FFF;
+                if (b == w) {
+                    hasData = false;
+                    break;
+                }
+                while (acc > 7168) {
+                    for (std::uint32_t i = 0; i < n; ++i) {
+                        mergeOne(mn[i], ring[b].minimum[i], true);
+                        mergeOne(mx[i], ring[b].maximum[i], false);
+                    }
+                    acc -= 7168;
+                    b = (b + 1) & 0x3FFF;
+                    if (b == w) {
+                        hasData = false;
+                        break;
+                    }
+                }
+            }
+            if (hasData) {
+                for (std::uint32_t i = 0; i < n; ++i) {
+                    mergeOne(mn[i], ring[b].samples[s * n + i], true);
+                    mergeOne(mx[i], ring[b].samples[s * n + i], false);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+class FillTest : public ::testing::Test {
+protected:
+    FixedMemoryStatus memory{kRingBytes + 1};
+    ScriptedPrompts prompts;
+    test::RecordingSink sink;
+    std::unique_ptr<SampleStore> store = std::make_unique<SampleStore>(memory, prompts, sink);
+    FillPointArrays points;
+    std::mt19937 random{4100};
+
+    // Puts `count` blocks into the ring from slot `oldest` on, without the converter.
+    void place(std::uint32_t oldest, std::uint32_t count, int channels,
+               const std::function<SampleBlock(std::uint32_t)>& make) {
+        for (std::uint32_t k = 0; k < count; ++k) store->ringData()[(oldest + k) & kRingMask] = make(k);
+        store->setHeldRange(oldest, (oldest + count) & kRingMask);
+        ASSERT_TRUE(store->setChannelCount(channels));
+    }
+    void placeRandom(std::uint32_t oldest, std::uint32_t count, int channels) {
+        place(oldest, count, channels, [&](std::uint32_t) { return test::randomBlock(channels, random, 0, 0xFFFE); });
+    }
+
+    FillParams params(std::uint32_t t, std::uint64_t position, std::uint16_t columns) {
+        FillParams p;
+        p.store = store.get();
+        p.obdChannels = store->obdChannels().data();
+        p.ring = store->ringData();
+        p.writeIndex = store->writeIndex();
+        p.oldestIndex = store->oldestIndex();
+        p.windowStart = store->windowStart();
+        p.points = &points;
+        p.channelCount = static_cast<std::uint32_t>(store->channelCount());
+        p.usPerDivision = t;
+        p.position = position;
+        p.columns = columns;
+        p.scale = testScale();
+        return p;
+    }
+
+    void expectMatchesReference(FillParams p) {
+        const FillStart start = findFillStart(p, {});
+        const std::uint32_t count = runFill(p, {});
+        const Reference ref =
+            referenceFill(store->ringData(), p.writeIndex, p.channelCount, p.usPerDivision, p.columns, start, p.scale);
+        ASSERT_EQ(count, ref.count);
+        for (std::uint32_t i = 0; i < p.channelCount; ++i) {
+            for (std::uint32_t k = 0; k < count; ++k) {
+                ASSERT_EQ(points.channel[i][k], ref.points[i][k]) << "channel " << i << " point " << k;
+            }
+        }
+    }
+};
+
+TEST_F(FillTest, OneChannelAtTenMillisecondsGivesTwoPointsPerColumn) {
+    placeRandom(0, 1000, 1);
+    FillParams p = params(10000, kLivePosition, 800);
+    EXPECT_EQ(runFill(p, {}), 1600u);
+    // Both points of column u at x = plot.left + u + 1; the minimum first.
+    for (std::uint32_t u = 0; u < 800; ++u) {
+        EXPECT_EQ(points.channel[0][2 * u].x, 192 + static_cast<std::int32_t>(u) + 1);
+        EXPECT_EQ(points.channel[0][2 * u + 1].x, 192 + static_cast<std::int32_t>(u) + 1);
+        if (u > 0) EXPECT_GE(points.channel[0][2 * u].y, points.channel[0][2 * u + 1].y);  // y grows downwards
+    }
+    // Column 0 shows the first sample only.
+    EXPECT_EQ(points.channel[0][0], points.channel[0][1]);
+}
+
+TEST_F(FillTest, EightChannelsAtOneHundredMicrosecondsWriteOnlyEveryThirteenthColumnOrSo) {
+    placeRandom(0, 100, 8);
+    FillParams p = params(100, kLivePosition, 800);
+    const std::uint32_t count = runFill(p, {});
+    // Step 1.25 us against 16 us between two samples of a channel.
+    // 799 x 1.25 / 16 = 62.4 sample steps after column 0: 63 columns with points.
+    EXPECT_EQ(count, 126u);
+    for (std::uint32_t k = 2; k < count; k += 2) {
+        const int gap = points.channel[7][k].x - points.channel[7][k - 2].x;
+        EXPECT_TRUE(gap == 12 || gap == 13) << gap;
+    }
+    expectMatchesReference(params(100, kLivePosition, 800));
+}
+
+TEST_F(FillTest, LiveScreenStartsByTheTimeRuleWithoutTrigger) {
+    struct Case {
+        std::uint32_t oldest;
+        std::uint32_t held;
+        std::uint32_t t;
+        std::uint32_t expectedBack;  // blocks before the write index; 0 = at the oldest block
+    };
+    for (const Case c : {Case{0, 1000, 10000, 42}, Case{16000, 1000, 10000, 42},  // wraps past slot 16383
+                         Case{5, 30, 10000, 0},                                   // fewer blocks than q
+                         Case{0, 16383, 100, 29}, Case{0, 16383, 10000000, 13979}, Case{0, 13980, 10000000, 13979},
+                         Case{0, 13978, 10000000, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.oldest << " " << c.held << " " << c.t);
+        store->setHeldRange(c.oldest, (c.oldest + c.held) & kRingMask);
+        FillParams p = params(c.t, kLivePosition, 800);
+        const FillStart start = findFillStart(p, {});
+        const std::uint32_t expected = c.expectedBack ? (p.writeIndex - c.expectedBack) & kRingMask : c.oldest;
+        EXPECT_EQ(start.block, expected);
+        EXPECT_EQ(start.sample, 0u);
+    }
+}
+
+TEST_F(FillTest, BrowseScreenStartsAtThePositionClampedToTheHeldRange) {
+    ASSERT_TRUE(store->setChannelCount(2));
+    struct Case {
+        std::uint64_t position;
+        std::uint64_t windowStart;
+        FillStart expected;  // relative to the oldest block
+        bool atNewest;
+    };
+    const std::uint64_t t = 1000;  // the screen starts 5000 us before the position
+    for (const Case c : {
+             Case{5000, 0, {0, 0}, false},                          // S = 0
+             Case{100, 0, {0, 0}, false},                           // P < 5T gives S = 0
+             Case{5000 + 3 * kBlockUs + 400, 0, {3, 100}, false},   // sample = 400 / (2 x 2)
+             Case{5000 + 3 * kBlockUs + 403, 0, {3, 100}, false},   // rounded down
+             Case{5000 + 99 * kBlockUs + 7167, 0, {99, 1791}, false},
+             Case{5000 + 100 * kBlockUs, 0, {0, 0}, true},          // past the data: the newest block
+             Case{5000 + 900 * kBlockUs, 0, {0, 0}, true},
+             Case{5000 + 10 * kBlockUs, 20 * kBlockUs, {0, 0}, false},  // before the window: the oldest
+             Case{5000 + 25 * kBlockUs, 20 * kBlockUs, {5, 0}, false},
+         }) {
+        SCOPED_TRACE(c.position);
+        store->setHeldRange(16300, (16300 + 100) & kRingMask);
+        store->setWindowStart(c.windowStart);
+        FillParams p = params(t, c.position, 800);
+        const FillStart start = findFillStart(p, {});
+        const std::uint32_t block = c.atNewest ? (p.writeIndex - 1) & kRingMask : (16300 + c.expected.block) & kRingMask;
+        EXPECT_EQ(start.block, block);
+        EXPECT_EQ(start.sample, c.atNewest ? 0u : c.expected.sample);
+    }
+}
+
+TEST_F(FillTest, EmptyRingGivesNoPointsAndClearedObdRows) {
+    OBDChannel& row = store->obdChannel(0);
+    row.definition().pid = 0x0C;
+    row.setActive(true);
+    row.addSample(ObdSlot{0x0C, {1, 2, 3, 4}}, 5);
+    ASSERT_GT(row.historyLength(), 0);
+    for (std::uint64_t position : {kLivePosition, std::uint64_t{0}, std::uint64_t{123456789}}) {
+        FillParams p = params(10000, position, 800);
+        EXPECT_EQ(runFill(p, {}), 0u);
+        EXPECT_EQ(row.historyLength(), 0);
+        EXPECT_EQ(row.pointCount(), 0);
+    }
+}
+
+TEST_F(FillTest, WholeBlocksInsideAColumnCountByTheirStoredExtremes) {
+    // Flat samples, but stored extremes that no sample has: a column that spans
+    // whole blocks shows the stored ones, columns inside one block do not.
+    place(0, 16383, 1, [](std::uint32_t) {
+        SampleBlock block = test::makeBlock(1, [](std::uint32_t, std::uint32_t) { return std::uint16_t{6400}; });
+        block.minimum[0] = 6000;
+        block.maximum[0] = 6800;
+        return block;
+    });
+    const FillScale scale = testScale();
+    const std::int32_t yFlat = referenceY(scale, 0, 6400);
+    const std::int32_t yLow = referenceY(scale, 0, 6000);
+    const std::int32_t yHigh = referenceY(scale, 0, 6800);
+
+    FillParams slow = params(10000000, kLivePosition, 2000);  // 50 ms per column, about 7 blocks
+    ASSERT_EQ(runFill(slow, {}), 4000u);
+    for (std::uint32_t u = 1; u < 2000; ++u) {
+        ASSERT_EQ(points.channel[0][2 * u].y, yLow) << u;
+        ASSERT_EQ(points.channel[0][2 * u + 1].y, yHigh) << u;
+    }
+    FillParams fast = params(10000, kLivePosition, 800);  // 125 us per column
+    ASSERT_EQ(runFill(fast, {}), 1600u);
+    for (std::uint32_t k = 0; k < 1600; ++k) ASSERT_EQ(points.channel[0][k].y, yFlat) << k;
+}
+
+TEST_F(FillTest, MatchesThePlainReferenceOnRandomData) {
+    struct Case {
+        int channels;
+        std::uint32_t oldest;
+        std::uint32_t held;
+        std::uint32_t t;
+        std::uint16_t columns;
+        std::uint64_t position;
+    };
+    const Case cases[] = {
+        {1, 0, 2000, 10000, 800, kLivePosition},
+        {1, 16000, 1000, 1000000, 2000, 5000000 + 7 * kBlockUs + 1234},  // runs out of data mid-screen
+        {2, 100, 500, 100, 650, 500 + 17 * kBlockUs + 999},
+        {2, 0, 3000, 2500, 1000, 12500 + 1000 * kBlockUs},
+        {4, 16383, 16383, 250000, 1200, kLivePosition},
+        {4, 7, 900, 5000, 50, 25000 + 100 * kBlockUs + 7000},
+        {8, 0, 16383, 10000000, 2000, kLivePosition},
+        {8, 12000, 16383, 100, 800, kLivePosition},
+        {8, 3, 2000, 25000, 1900, 125000 + 300 * kBlockUs + 7167},
+        {8, 0, 16383, 2500000, 1050, 12500000 + 2000 * kBlockUs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "N " << c.channels << " T " << c.t << " C " << c.columns);
+        placeRandom(c.oldest, c.held, c.channels);
+        expectMatchesReference(params(c.t, c.position, c.columns));
+    }
+}
+
+TEST_F(FillTest, ColumnsAreLimitedToWhatThePointArraysHold) {
+    placeRandom(0, 16383, 1);
+    FillParams p = params(10000000, kLivePosition, 3000);
+    EXPECT_EQ(runFill(p, {}), 2000u * 2);  // 2000 columns at most
+    FillParams none = params(10000, kLivePosition, 5);  // no plot ten divisions wide
+    EXPECT_EQ(runFill(none, {}), 0u);
+}
+
+// --- Seams: trigger search and windowed reload ---
+
+struct FixedTrigger final : FillTriggerSearch {
+    std::optional<FillStart> answer;
+    int calls = 0;
+    std::optional<FillStart> liveStart(const FillParams&) override {
+        ++calls;
+        return answer;
+    }
+};
+
+TEST_F(FillTest, LiveFillAsksTheTriggerSearchOnlyBelowFiveHundredMillisecondsPerDivision) {
+    store->setHeldRange(0, 5000);
+    FixedTrigger trigger;
+    trigger.answer = FillStart{1234, 56};
+    FillHooks hooks;
+    hooks.trigger = &trigger;
+    FillParams p = params(250000, kLivePosition, 800);
+    FillStart start = findFillStart(p, hooks);
+    EXPECT_EQ(start.block, 1234u);
+    EXPECT_EQ(start.sample, 56u);
+    EXPECT_EQ(trigger.calls, 1);
+
+    // A disabled trigger answers nothing: the time rule applies.
+    trigger.answer.reset();
+    start = findFillStart(p, hooks);
+    EXPECT_EQ(start.block, (5000u - (10 * 250000u + 200000u) / 7168 - 1) & kRingMask);
+    EXPECT_EQ(trigger.calls, 2);
+
+    trigger.answer = FillStart{1, 1};
+    FillParams slow = params(500000, kLivePosition, 800);
+    EXPECT_NE(findFillStart(slow, hooks).block, 1u);
+    FillParams browse = params(10000, 50000, 800);
+    EXPECT_EQ(findFillStart(browse, hooks).block, 0u);
+    EXPECT_EQ(trigger.calls, 2);
+}
+
+struct WindowLoader final : FillWindowReloader {
+    std::vector<std::uint64_t> asked;
+    bool reloadWindow(std::uint64_t position, FillParams& params) override {
+        asked.push_back(position);
+        const std::uint64_t first = position / 7168;
+        params.oldestIndex = 0;
+        params.writeIndex = 100;
+        params.windowStart = first * 7168;
+        return true;
+    }
+};
+
+TEST_F(FillTest, BrowsingOutsideTheWindowReloadsUnderTheBufferLock) {
+    ASSERT_TRUE(store->setChannelCount(1));
+    store->setHeldRange(0, 100);
+    WindowLoader loader;
+    FillHooks hooks;
+    hooks.reloader = &loader;
+    hooks.bufferLock = &store->bufferLock();
+
+    // Inside the window: no reload.
+    FillParams inside = params(1000, 5000 + 10 * kBlockUs, 800);
+    EXPECT_EQ(findFillStart(inside, hooks).block, 10u);
+    EXPECT_TRUE(loader.asked.empty());
+
+    // The screen ends past the window: reload from S, then start within the new window.
+    FillParams past = params(1000, 5000 + 500 * kBlockUs + 100, 800);
+    const FillStart start = findFillStart(past, hooks);
+    ASSERT_EQ(loader.asked.size(), 1u);
+    EXPECT_EQ(loader.asked[0], 500 * kBlockUs + 100);
+    EXPECT_EQ(past.windowStart, 500u * kBlockUs);
+    EXPECT_EQ(start.block, 0u);
+    EXPECT_EQ(start.sample, 50u);
+    EXPECT_EQ(store->bufferLock().count(), 1);  // released again
+
+    // With the buffer lock held elsewhere the fill goes on with the blocks it has (after 10 s).
+}
+
+// --- OBD rows during a fill ---
+
+std::int32_t firstByte(const ObdPanelDefinition&, const ObdSlot& answer, const Rect&) { return answer.data[0]; }
+
+ObdSlot answer(std::uint8_t pid, std::uint8_t a) { return ObdSlot{pid, {a, 0, 0, 0}}; }
+
+TEST_F(FillTest, ObdRowsGetTheNearestEarlierAnswerThenEveryAnswerAtItsColumn) {
+    std::array<std::vector<std::pair<std::uint32_t, ObdSlot>>, 64> slots;  // block -> answers
+    slots[7] = {{0, answer(0x0C, 11)}};
+    slots[9] = {{0, answer(0x0D, 22)}, {1, answer(0x0C, 12)}, {2, answer(0x0C, 99)}};  // nearest for 0C: 12
+    slots[12] = {{3, answer(0x0C, 13)}};
+    slots[30] = {{4, answer(0x0C, 14)}, {5, answer(0x11, 77)}};  // after the screen; 11 belongs to no row
+    place(0, 40, 1, [&](std::uint32_t b) {
+        SampleBlock block = test::makeBlock(1, [](std::uint32_t, std::uint32_t) { return std::uint16_t{6400}; });
+        for (const auto& [index, slot] : slots[b]) block.obd[index] = slot;
+        return block;
+    });
+    store->setObdPositionDecoder(&firstByte);
+    auto& rows = store->obdChannels();
+    rows[0].definition().pid = 0x0C;
+    rows[0].setActive(true);
+    rows[1].definition().pid = 0x0D;
+    rows[1].setActive(true);
+
+    // Screen from block 10, sample 0; 125 us per column.
+    FillParams p = params(10000, 50000 + 10 * kBlockUs, 800);
+    ASSERT_EQ(runFill(p, {}), 1600u);
+
+    // Block 12 is entered in column 114: 62.5 samples per column reach sample 7168 there.
+    const auto& h = rows[0].history();
+    ASSERT_EQ(rows[0].historyLength(), 801);
+    EXPECT_EQ(h[0].data[0], 12);
+    for (int u = 1; u < 114; ++u) ASSERT_EQ(h[u].data[0], 12) << u;
+    for (int u = 114; u < 800; ++u) ASSERT_EQ(h[u].data[0], 13) << u;
+    EXPECT_EQ(h[800].data[0], 14);  // offered after the columns at J = 800
+    // Staircase: one point at column 0, then a step and a level per answer.
+    ASSERT_EQ(rows[0].pointCount(), 5);
+    const auto& pts = rows[0].points();
+    const int left = rows[0].inner().left;
+    EXPECT_EQ(pts[0], (PixelPoint{left + 1, 12}));
+    EXPECT_EQ(pts[1], (PixelPoint{left + 115, 12}));
+    EXPECT_EQ(pts[2], (PixelPoint{left + 115, 13}));
+    EXPECT_EQ(pts[3], (PixelPoint{left + 801, 13}));
+    EXPECT_EQ(pts[4], (PixelPoint{left + 801, 14}));
+
+    ASSERT_EQ(rows[1].historyLength(), 1);
+    EXPECT_EQ(rows[1].history()[0].data[0], 22);
+    for (std::size_t k = 2; k < kObdRows; ++k) EXPECT_EQ(rows[k].historyLength(), 0);
+
+    // The next fill rebuilds the rows from scratch.
+    FillParams again = params(10000, 50000 + 10 * kBlockUs, 800);
+    ASSERT_EQ(runFill(again, {}), 1600u);
+    EXPECT_EQ(rows[0].historyLength(), 801);
+    EXPECT_EQ(rows[0].pointCount(), 5);
+}
+
+}  // namespace
+}  // namespace kvx

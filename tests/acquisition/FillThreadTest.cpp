@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "SyntheticBlocks.h"
+#include "acquisition/FillThread.h"
+#include "acquisition/SampleStore.h"
+#include "platform/MemoryStatus.h"
+#include "platform/NamedObjects.h"
+#include "platform/NotificationDispatcher.h"
+#include "platform/Notifications.h"
+#include "platform/ScriptedPrompts.h"
+
+namespace kvx {
+namespace {
+
+// Runs a handler on the sending thread.
+class FunctionSink final : public NotificationSink {
+public:
+    explicit FunctionSink(std::function<void(std::uint32_t, std::uintptr_t)> handler) : mHandler(std::move(handler)) {}
+    void post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) override { mHandler(message, wParam); }
+    std::intptr_t send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) override {
+        mHandler(message, wParam);
+        return 0;
+    }
+
+private:
+    std::function<void(std::uint32_t, std::uintptr_t)> mHandler;
+};
+
+class FillThreadTest : public ::testing::Test {
+protected:
+    FixedMemoryStatus memory{kRingBytes + 1};
+    ScriptedPrompts prompts;
+    std::mt19937 random{7};
+};
+
+TEST_F(FillThreadTest, FirstRequestStartsTheThreadAndEveryFillSendsItsPointCount) {
+    std::atomic<long> fillLockCount{-1};
+    test::RecordingSink recorded;
+    FunctionSink sink([&](std::uint32_t message, std::uintptr_t wParam) {
+        // The fill-done notification arrives while the fill still holds its lock.
+        if (auto lock = openSemaphore("SEMA_FILL_DATA")) fillLockCount = lock->count();
+        recorded.send(message, wParam, 0);
+    });
+    auto store = std::make_unique<SampleStore>(memory, prompts, sink);
+    test::feedRandom(*store, 1, 1000, random);
+    EXPECT_FALSE(store->fillThreadStarted());
+
+    store->requestFill(kLivePosition, 800);  // 10 ms/div after construction
+    EXPECT_TRUE(store->fillThreadStarted());
+    ASSERT_TRUE(recorded.waitFor(WM_FILL_DONE, 1, 5000));
+    EXPECT_EQ(fillLockCount.load(), 0);
+
+    ASSERT_TRUE(store->setChannelCount(8));
+    // The pause after a fill ends with the next request.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    store->requestFill(kLivePosition, 800);
+    ASSERT_TRUE(recorded.waitFor(WM_FILL_DONE, 2, 5000));
+    store.reset();  // stops the thread
+
+    const auto notes = recorded.notes();
+    ASSERT_GE(notes.size(), 2u);
+    EXPECT_TRUE(notes[0].sent);
+    EXPECT_EQ(notes[0].wParam, 1600u);
+    EXPECT_EQ(notes[0].lParam, 0);
+    EXPECT_EQ(notes[1].wParam, 1600u);  // 8 channels at 10 ms/div still fill every column
+}
+
+TEST_F(FillThreadTest, RequestIsDroppedWhileTheFillLockIsBusy) {
+    test::RecordingSink sink;
+    SampleStore store(memory, prompts, sink);
+    auto lock = createSemaphore("SEMA_FILL_DATA", 1, 1);
+    ASSERT_EQ(lock->wait(0), WaitResult::Signalled);
+    const auto started = std::chrono::steady_clock::now();
+    store.requestFill(kLivePosition, 800);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(45));
+    EXPECT_FALSE(store.fillThreadStarted());
+    lock->release();
+
+    store.requestFill(kLivePosition, 800);
+    EXPECT_TRUE(store.fillThreadStarted());
+    ASSERT_TRUE(sink.waitFor(WM_FILL_DONE, 1, 5000));
+    EXPECT_EQ(sink.notes()[0].wParam, 0u);  // an empty ring gives no points
+}
+
+TEST_F(FillThreadTest, DestructionServesAPendingFillDoneInsteadOfDeadlocking) {
+    std::atomic<bool> queued{false};
+    std::vector<std::pair<std::uint32_t, std::uintptr_t>> handled;  // owner thread only
+    NotificationDispatcher dispatcher(
+        [&](std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
+            handled.emplace_back(message, wParam);
+            return std::intptr_t{0};
+        },
+        [&] { queued = true; });
+    auto store = std::make_unique<SampleStore>(memory, prompts, dispatcher);
+    store->setOwnerDispatcher(&dispatcher);
+    test::feedRandom(*store, 2, 200, random);
+
+    store->requestFill(kLivePosition, 800);
+    // The fill thread now blocks in its send until this (the owner) thread serves it.
+    while (!queued.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    store.reset();
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(handled[0].first, WM_FILL_DONE);
+    EXPECT_EQ(handled[0].second, 1600u);
+}
+
+TEST_F(FillThreadTest, StopWithoutStartDoesNothing) {
+    test::RecordingSink sink;
+    FillThread thread(sink, [] { return 0u; });
+    EXPECT_FALSE(thread.started());
+    thread.stop(nullptr);
+    EXPECT_TRUE(sink.notes().empty());
+}
+
+}  // namespace
+}  // namespace kvx

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "SyntheticBlocks.h"
+#include "acquisition/SampleStore.h"
+#include "platform/MemoryStatus.h"
+#include "platform/NamedObjects.h"
+#include "platform/ScriptedPrompts.h"
+
+namespace kvx {
+namespace {
+
+constexpr std::uint64_t kBlockUs = logger::kPacketDurationUs;
+
+// A block whose first sample carries a tag, so the test can tell blocks apart.
+SampleBlock tagged(std::uint16_t tag) {
+    SampleBlock block{};
+    block.samples[0] = tag;
+    test::computeExtremes(block, 1);
+    return block;
+}
+
+class SampleStoreTest : public ::testing::Test {
+protected:
+    FixedMemoryStatus memory{kRingBytes + 1};
+    ScriptedPrompts prompts;
+    test::RecordingSink sink;
+    std::unique_ptr<SampleStore> store = std::make_unique<SampleStore>(memory, prompts, sink);
+
+    void appendTagged(std::uint32_t count, std::uint32_t firstTag = 0) {
+        for (std::uint32_t k = 0; k < count; ++k) ASSERT_TRUE(store->appendBlock(tagged(static_cast<std::uint16_t>(firstTag + k))));
+    }
+};
+
+TEST_F(SampleStoreTest, StartsEmptyWithOneChannel) {
+    ASSERT_TRUE(store->hasRing());
+    EXPECT_TRUE(prompts.messageTexts().empty());
+    EXPECT_EQ(store->writeIndex(), 0u);
+    EXPECT_EQ(store->oldestIndex(), 0u);
+    EXPECT_EQ(store->recordIndex(), 0u);
+    EXPECT_EQ(store->heldBlocks(), 0u);
+    EXPECT_EQ(store->totalAcquiredTime(), 0u);
+    EXPECT_EQ(store->samplesPerChannel(), 0u);
+    EXPECT_EQ(store->channelCount(), 1);
+    EXPECT_FALSE(store->isRecording());
+    EXPECT_FALSE(store->fillThreadStarted());
+    EXPECT_EQ(store->block(0).samples[100], 0);
+    EXPECT_EQ(store->block(kRingMaxHeld).maximum[7], 0);
+}
+
+TEST(SampleStoreMemory, RingIsAllocatedOnlyAboveTheExactThreshold) {
+    struct Case {
+        std::uint64_t available;
+        bool allocated;
+    };
+    for (const Case c : {Case{118'620'160, false}, Case{118'620'161, true}, Case{0, false},
+                         Case{8'000'000'000ull, true}}) {
+        SCOPED_TRACE(c.available);
+        FixedMemoryStatus memory(c.available);
+        ScriptedPrompts prompts;
+        test::RecordingSink sink;
+        SampleStore store(memory, prompts, sink);
+        EXPECT_EQ(store.hasRing(), c.allocated);
+        if (c.allocated) {
+            EXPECT_TRUE(prompts.shown().empty());
+        } else {
+            ASSERT_EQ(prompts.shown().size(), 1u);
+            const auto& shown = prompts.shown()[0];
+            EXPECT_EQ(shown.text, "Nincs elég memória, nem lehet létrehozni a memória bufert.");
+            EXPECT_EQ(shown.icon, MessageIcon::None);
+            EXPECT_EQ(shown.buttons, MessageButtons::Ok);
+            // Without a ring blocks are refused and nothing else changes.
+            EXPECT_FALSE(store.appendBlock(tagged(1)));
+            EXPECT_EQ(store.writeIndex(), 0u);
+            EXPECT_EQ(store.totalAcquiredTime(), 0u);
+            store.clear();
+        }
+    }
+}
+
+TEST_F(SampleStoreTest, RingIsFullAt16383BlocksAndThenDropsTheOldest) {
+    appendTagged(16383, 1);
+    EXPECT_EQ(store->heldBlocks(), 16383u);
+    EXPECT_EQ(store->writeIndex(), 16383u);
+    EXPECT_EQ(store->oldestIndex(), 0u);
+    EXPECT_EQ(store->totalAcquiredTime(), 117'433'344u);
+    EXPECT_EQ(store->view().timeTrack.dataExtent(), 117'433'344u);
+    EXPECT_EQ(store->block(0).samples[0], 1);
+    EXPECT_EQ(store->block(16382).samples[0], 16383);
+
+    appendTagged(1, 16384);  // the 16384th block
+    EXPECT_EQ(store->writeIndex(), 0u);
+    EXPECT_EQ(store->oldestIndex(), 1u);
+    EXPECT_EQ(store->heldBlocks(), 16383u);
+    EXPECT_EQ(store->totalAcquiredTime(), 117'433'344u);
+    EXPECT_EQ(store->block(16383).samples[0], 16384);
+    EXPECT_EQ(store->block(store->oldestIndex()).samples[0], 2);  // block 1 is gone
+
+    // Further blocks keep the newest 16383, wrapping around the slot indices.
+    appendTagged(3, 16385);
+    EXPECT_EQ(store->writeIndex(), 3u);
+    EXPECT_EQ(store->oldestIndex(), 4u);
+    EXPECT_EQ(store->block(2).samples[0], 16387);
+    EXPECT_EQ(store->totalAcquiredTime(), 117'433'344u);
+    EXPECT_EQ(store->samplesPerChannel(), 117'433'344u / 2);
+}
+
+TEST_F(SampleStoreTest, FullRingDropsTheOldestFromARecordingInProgress) {
+    store->setRecording(true);
+    appendTagged(16383);
+    // While recording the total belongs to the recording thread.
+    EXPECT_EQ(store->totalAcquiredTime(), 0u);
+    EXPECT_EQ(store->recordIndex(), 0u);
+
+    // The record index sits on the oldest block (nothing written yet): it moves with it.
+    appendTagged(1);
+    EXPECT_EQ(store->oldestIndex(), 1u);
+    EXPECT_EQ(store->recordIndex(), 1u);
+
+    // A record index ahead of the oldest block stays where it is.
+    store->setRecordIndex(100);
+    appendTagged(5);
+    EXPECT_EQ(store->oldestIndex(), 6u);
+    EXPECT_EQ(store->recordIndex(), 100u);
+
+    // A record index at the write index (everything written) stays too.
+    store->setRecordIndex(store->writeIndex());
+    const std::uint32_t caughtUp = store->writeIndex();
+    appendTagged(1);
+    EXPECT_EQ(store->recordIndex(), caughtUp);
+    EXPECT_EQ(store->totalAcquiredTime(), 0u);
+}
+
+TEST_F(SampleStoreTest, RecordedTimeMovesTheTotalAndTheTrackAxis) {
+    store->setRecording(true);
+    appendTagged(3);
+    EXPECT_EQ(store->totalAcquiredTime(), 0u);
+    for (int k = 0; k < 3; ++k) store->addRecordedTime();
+    EXPECT_EQ(store->totalAcquiredTime(), 3 * kBlockUs);
+    EXPECT_EQ(store->view().timeTrack.dataExtent(), 3 * kBlockUs);
+    EXPECT_EQ(store->view().timeTrack.axisLength(), 3 * kBlockUs);
+}
+
+TEST_F(SampleStoreTest, ClearEmptiesTheRingButKeepsTheRecordIndex) {
+    appendTagged(10, 1);
+    store->setRecordIndex(7);
+    store->setWindowStart(5 * kBlockUs);
+    store->setUnsavedData(true);
+    store->clear();
+    EXPECT_EQ(store->writeIndex(), 0u);
+    EXPECT_EQ(store->oldestIndex(), 0u);
+    EXPECT_EQ(store->recordIndex(), 7u);
+    EXPECT_EQ(store->totalAcquiredTime(), 0u);
+    EXPECT_EQ(store->windowStart(), 0u);
+    EXPECT_EQ(store->block(3).samples[0], 0);  // zeroed
+    EXPECT_EQ(store->view().timeTrack.dataExtent(), 0u);
+    EXPECT_EQ(store->view().timeTrack.axisLength(), 117'440'512u);
+    EXPECT_EQ(store->view().timeTrack.position(), 0u);
+    EXPECT_TRUE(store->hasUnsavedData());
+
+    store->clearForNewData();
+    EXPECT_FALSE(store->hasUnsavedData());
+    EXPECT_EQ(store->recordIndex(), 7u);
+}
+
+TEST_F(SampleStoreTest, AppendTimesOutWhenTheBufferLockIsHeld) {
+    appendTagged(2);
+    auto lock = createSemaphore("SEMAPHORE_BUFFER_ACCES", 1, 1);
+    ASSERT_EQ(lock->wait(0), WaitResult::Signalled);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(store->appendBlock(tagged(9)));
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, std::chrono::milliseconds(1900));
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown()[0].text, "Időtúllépés: Konvertált memória buffer hozzáférés, adat hozzáadás.");
+    EXPECT_EQ(prompts.shown()[0].icon, MessageIcon::Error);
+    // The block is lost; the ring is unchanged.
+    EXPECT_EQ(store->writeIndex(), 2u);
+    EXPECT_EQ(store->totalAcquiredTime(), 2 * kBlockUs);
+    lock->release();
+    EXPECT_TRUE(store->appendBlock(tagged(9)));
+    EXPECT_EQ(store->writeIndex(), 3u);
+}
+
+TEST_F(SampleStoreTest, FourChannelBlocksKeepTheirExtremesInTheFirstFourEntries) {
+    ASSERT_TRUE(store->setChannelCount(4));
+    const SampleBlock block = test::makeBlock(4, [](std::uint32_t s, std::uint32_t c) {
+        return static_cast<std::uint16_t>(6400 + 10 * c + (s % 7) + (c == 3 ? 0x8000 : 0));
+    });
+    ASSERT_TRUE(store->appendBlock(block));
+    const SampleBlock& held = store->block(0);
+    for (std::size_t c = 0; c < 4; ++c) {
+        EXPECT_EQ(held.minimum[c], 6400 + 10 * c + (c == 3 ? 0x8000 : 0));
+        EXPECT_EQ(held.maximum[c], 6400 + 10 * c + 6 + (c == 3 ? 0x8000 : 0));
+    }
+    for (std::size_t c = 4; c < 8; ++c) {
+        EXPECT_EQ(held.minimum[c], 65535);
+        EXPECT_EQ(held.maximum[c], 0);
+    }
+    EXPECT_EQ(std::memcmp(&held, &block, kSampleBlockBytes), 0);
+}
+
+TEST_F(SampleStoreTest, SamplesPerChannelDividesTheTotalByTwiceTheChannelCount) {
+    appendTagged(3);
+    for (const auto& [n, expected] : {std::pair{1, 10752u}, {2, 5376u}, {4, 2688u}, {8, 1344u}}) {
+        ASSERT_TRUE(store->setChannelCount(n));
+        EXPECT_EQ(store->samplesPerChannel(), expected) << n;
+    }
+}
+
+TEST_F(SampleStoreTest, ChannelCountAcceptsOnlyTheFourModesAndSelectsChannelOne) {
+    store->view().selectedChannel = 3;
+    EXPECT_FALSE(store->setChannelCount(3));
+    EXPECT_FALSE(store->setChannelCount(0));
+    EXPECT_EQ(store->channelCount(), 1);
+    EXPECT_EQ(store->view().selectedChannel, 3);
+    EXPECT_TRUE(store->setChannelCount(8));
+    EXPECT_EQ(store->channelCount(), 8);
+    EXPECT_EQ(store->view().selectedChannel, 0);
+}
+
+TEST_F(SampleStoreTest, ConverterAndReaderSeeTheInvariantsWhileTheRingWraps) {
+    std::atomic<bool> done{false};
+    std::atomic<int> violations{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            SemaphoreGuard lock(store->bufferLock(), 100);
+            if (!lock.held()) continue;
+            const std::uint32_t held = store->heldBlocks();
+            const std::uint32_t record = store->recordIndex();
+            const std::uint32_t oldest = store->oldestIndex();
+            const std::uint32_t write = store->writeIndex();
+            const bool recordInRange = ((record - oldest) & kRingMask) <= held;
+            if (held > kRingMaxHeld || !recordInRange || write > kRingMask) ++violations;
+        }
+    });
+    store->setRecording(true);
+    appendTagged(20000);
+    done = true;
+    reader.join();
+    EXPECT_EQ(violations.load(), 0);
+    EXPECT_EQ(store->writeIndex(), 20000u & kRingMask);
+    EXPECT_EQ(store->oldestIndex(), (20000u - 16383u) & kRingMask);
+}
+
+TEST_F(SampleStoreTest, RecordingThreadIsStoppedThroughItsStopFlag) {
+    std::atomic<int> passes{0};
+    store->startRecordingThread([&](RecordThreadParams& params) {
+        params.running = true;
+        while (!params.stop.load()) {
+            ++passes;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        params.running = false;
+        params.stop = false;
+    });
+    while (passes.load() == 0) std::this_thread::yield();
+    store->stopRecordingThread();
+    EXPECT_FALSE(store->recordThreadParams().running.load());
+    EXPECT_FALSE(store->recordThreadParams().stop.load());
+    store->stopRecordingThread();  // nothing left to stop
+
+    // A thread that ended by itself (for example after a failed set-up) is simply collected.
+    store->startRecordingThread([](RecordThreadParams& params) { params.running = false; });
+    store->stopRecordingThread();
+
+    // The store's destruction stops a running thread.
+    std::atomic<bool> ended{false};
+    store->startRecordingThread([&](RecordThreadParams& params) {
+        while (!params.stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        params.stop = false;
+        ended = true;
+    });
+    store.reset();
+    EXPECT_TRUE(ended.load());
+}
+
+}  // namespace
+}  // namespace kvx

@@ -1,0 +1,71 @@
+#include "SyntheticBlocks.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace kvx::test {
+
+void computeExtremes(SampleBlock& block, int channels) {
+    block.minimum.fill(0xFFFF);
+    block.maximum.fill(0);
+    for (std::size_t k = 0; k < block.samples.size(); ++k) {
+        const std::size_t c = k % static_cast<std::size_t>(channels);
+        block.minimum[c] = std::min(block.minimum[c], block.samples[k]);
+        block.maximum[c] = std::max(block.maximum[c], block.samples[k]);
+    }
+}
+
+SampleBlock makeBlock(int channels, const SampleFn& value) {
+    SampleBlock block{};
+    const auto n = static_cast<std::uint32_t>(channels);
+    for (std::uint32_t k = 0; k < block.samples.size(); ++k) block.samples[k] = value(k / n, k % n);
+    computeExtremes(block, channels);
+    return block;
+}
+
+SampleBlock randomBlock(int channels, std::mt19937& random, std::uint16_t low, std::uint16_t high) {
+    std::uniform_int_distribution<int> pick(low, high);
+    return makeBlock(channels, [&](std::uint32_t, std::uint32_t) { return static_cast<std::uint16_t>(pick(random)); });
+}
+
+void feed(SampleStore& store, int channels, std::uint32_t count,
+          const std::function<std::uint16_t(std::uint32_t, std::uint32_t, std::uint32_t)>& value) {
+    for (std::uint32_t b = 0; b < count; ++b)
+        store.appendBlock(makeBlock(channels, [&](std::uint32_t s, std::uint32_t c) { return value(b, s, c); }));
+}
+
+void feedRandom(SampleStore& store, int channels, std::uint32_t count, std::mt19937& random) {
+    for (std::uint32_t b = 0; b < count; ++b) store.appendBlock(randomBlock(channels, random));
+}
+
+void RecordingSink::add(const Note& note) {
+    {
+        std::lock_guard lock(mMutex);
+        mNotes.push_back(note);
+    }
+    mAdded.notify_all();
+}
+
+void RecordingSink::post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+    add({message, wParam, lParam, false});
+}
+
+std::intptr_t RecordingSink::send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+    add({message, wParam, lParam, true});
+    return 0;
+}
+
+std::vector<RecordingSink::Note> RecordingSink::notes() const {
+    std::lock_guard lock(mMutex);
+    return mNotes;
+}
+
+bool RecordingSink::waitFor(std::uint32_t message, std::size_t count, int timeoutMs) const {
+    std::unique_lock lock(mMutex);
+    return mAdded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return static_cast<std::size_t>(std::count_if(mNotes.begin(), mNotes.end(),
+                                                      [&](const Note& n) { return n.message == message; })) >= count;
+    });
+}
+
+}  // namespace kvx::test
