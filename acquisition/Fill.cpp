@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "acquisition/SampleStore.h"
 #include "obd/OBDChannel.h"
 #include "platform/NamedObjects.h"
@@ -15,7 +19,7 @@ namespace {
 constexpr std::uint16_t kEmpty = 0xFFFF;  // running minimum of a column that has no sample yet
 constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
 constexpr double kBlockUs = static_cast<double>(logger::kPacketDurationUs);
-constexpr std::size_t kLanes = 16;  // width of the reduction; a multiple of every channel count
+constexpr std::size_t kLanes = 32;  // width of the reduction; a multiple of every channel count
 
 using Extremes = std::array<std::uint16_t, logger::kMaxChannels>;
 
@@ -33,28 +37,58 @@ std::int32_t yOf(const FillScale& scale, std::uint32_t channel, std::uint16_t va
 }
 
 // Folds samples [begin, end) of one block (flat indices, begin a multiple of N)
-// into the channels' running minimum and maximum. The inner loop has a fixed
-// width so that it becomes vector code.
+// into the channels' running minimum and maximum. Lane j of the reduction
+// holds channel j mod N, because begin is a multiple of N and N divides the
+// lane count.
 void mergeSamples(const std::uint16_t* samples, std::size_t begin, std::size_t end, std::uint32_t n, Extremes& mn,
                   Extremes& mx) {
     std::array<std::uint16_t, kLanes> laneMin;
     std::array<std::uint16_t, kLanes> laneMax;
-    laneMin.fill(kEmpty);
-    laneMax.fill(0);
     const std::uint16_t* src = samples + begin;
     const std::size_t length = end - begin;
-    const std::size_t whole = length / kLanes * kLanes;
-    for (std::size_t i = 0; i < whole; i += kLanes) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // SSE2 has only signed 16-bit minimum and maximum: flipping bit 15 maps the
+    // unsigned order onto the signed one.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i min0 = _mm_set1_epi16(0x7FFF), min1 = min0, min2 = min0, min3 = min0;
+    __m128i max0 = _mm_set1_epi16(static_cast<short>(0x8000)), max1 = max0, max2 = max0, max3 = max0;
+    for (; i + kLanes <= length; i += kLanes) {
+        const __m128i v0 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), flip);
+        const __m128i v1 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8)), flip);
+        const __m128i v2 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16)), flip);
+        const __m128i v3 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 24)), flip);
+        min0 = _mm_min_epi16(min0, v0);
+        min1 = _mm_min_epi16(min1, v1);
+        min2 = _mm_min_epi16(min2, v2);
+        min3 = _mm_min_epi16(min3, v3);
+        max0 = _mm_max_epi16(max0, v0);
+        max1 = _mm_max_epi16(max1, v1);
+        max2 = _mm_max_epi16(max2, v2);
+        max3 = _mm_max_epi16(max3, v3);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(laneMin.data()), _mm_xor_si128(min0, flip));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(laneMin.data() + 8), _mm_xor_si128(min1, flip));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(laneMin.data() + 16), _mm_xor_si128(min2, flip));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(laneMin.data() + 24), _mm_xor_si128(min3, flip));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(laneMax.data()), _mm_xor_si128(max0, flip));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(laneMax.data() + 8), _mm_xor_si128(max1, flip));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(laneMax.data() + 16), _mm_xor_si128(max2, flip));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(laneMax.data() + 24), _mm_xor_si128(max3, flip));
+#else
+    laneMin.fill(kEmpty);
+    laneMax.fill(0);
+    for (; i + kLanes <= length; i += kLanes) {
         for (std::size_t j = 0; j < kLanes; ++j) {
             laneMin[j] = std::min(laneMin[j], src[i + j]);
             laneMax[j] = std::max(laneMax[j], src[i + j]);
         }
     }
-    for (std::size_t i = whole; i < length; ++i) {
-        laneMin[i - whole] = std::min(laneMin[i - whole], src[i]);
-        laneMax[i - whole] = std::max(laneMax[i - whole], src[i]);
+#endif
+    for (std::size_t j = 0; i < length; ++i, ++j) {
+        laneMin[j] = std::min(laneMin[j], src[i]);
+        laneMax[j] = std::max(laneMax[j], src[i]);
     }
-    // Lane j holds channel j mod N, because begin is a multiple of N and N divides the lane count.
     const std::size_t used = std::min(length, kLanes);
     for (std::size_t j = 0; j < used; ++j) {
         const std::size_t c = j & (n - 1);
@@ -73,6 +107,21 @@ std::uint64_t advancesFor(double acc, double p) {
     while (acc - static_cast<double>(k) * p > p) ++k;
     while (k > 0 && acc - static_cast<double>(k - 1) * p <= p) --k;
     return k;
+}
+
+// Asks for the blocks up to `aheadUs` microseconds after the start of block
+// `b` to be brought into the cache: the stored extremes of the blocks in
+// between and all of the block where that time falls.
+void prefetchAhead(const SampleBlock* ring, std::uint32_t b, double aheadUs, std::uint32_t w) {
+    const auto blocks = static_cast<std::uint32_t>(aheadUs / kBlockUs);
+    std::uint32_t slot = b;
+    for (std::uint32_t k = 0; k < blocks; ++k) {
+        slot = nextSlot(slot);
+        if (slot == w) return;
+        __builtin_prefetch(&ring[slot].minimum);
+    }
+    const auto* bytes = reinterpret_cast<const char*>(&ring[slot]);
+    for (std::size_t offset = 0; offset < sizeof(SampleBlock); offset += 64) __builtin_prefetch(bytes + offset);
 }
 
 void offerSlots(const SampleBlock& block, OBDChannel* rows, std::int32_t column) {
@@ -177,6 +226,10 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
     const FillScale& scale = params.scale;
     auto& points = params.points->channel;
 
+    // Columns that span blocks read a block's samples only where a column
+    // boundary falls; those reads jump ahead by whole blocks, which the
+    // processor cannot foresee.
+    const bool wideColumns = step > kBlockUs;
     std::uint32_t b = start.block & kRingMask;
     std::uint32_t s = std::min(start.sample, spb - 1);
     bool hasData = b != w;
@@ -218,6 +271,7 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
         mn.fill(kEmpty);
         mx.fill(0);
         acc += step;
+        if (wideColumns && hasData) prefetchAhead(ring, b, s * p + acc + 2 * step, w);
 
         while (hasData && acc > p) {
             const std::uint64_t k = advancesFor(acc, p);

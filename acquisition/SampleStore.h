@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "acquisition/Fill.h"
 #include "acquisition/FillParams.h"
 #include "acquisition/FillPoints.h"
 #include "acquisition/FillThread.h"

@@ -1,5 +1,7 @@
 #include "obd/OBDChannel.h"
 
+#include <algorithm>
+
 namespace kvx {
 
 OBDChannel::OBDChannel()
@@ -12,7 +14,10 @@ void OBDChannel::resetDefinition() {
 }
 
 void OBDChannel::clearHistory() {
-    mHistory->fill(ObdSlot{});
+    // Only entries that were written can be non-zero; the fill clears every row
+    // before every fill, so this stays cheap.
+    std::fill_n(mHistory->begin(), mWrittenEntries, ObdSlot{});
+    mWrittenEntries = 0;
     mHistoryLength = 0;
     mPointCount = 0;
 }
@@ -75,6 +80,7 @@ void OBDChannel::addSample(const ObdSlot& answer, std::int32_t column) {
         ++mPointCount;
     }
     ++mHistoryLength;
+    mWrittenEntries = std::max(mWrittenEntries, mHistoryLength);
 }
 
 }  // namespace kvx

@@ -8,6 +8,7 @@
 
 #include "acquisition/FillPoints.h"
 #include "acquisition/SampleBlock.h"
+#include "graph/CGraphLayout.h"
 #include "graph/Rect.h"
 #include "obd/ObdPanelDefinition.h"
 
@@ -51,6 +52,7 @@ public:
     void clear();
 
     void setRectangles(const Rect& row, const Rect& label, const Rect& graph, const Rect& inner);
+    void setRectangles(const ObdRowRects& rects) { setRectangles(rects.row, rects.label, rects.graph, rects.inner); }
     void setRectanglesColourActive(const Rect& row, const Rect& label, const Rect& graph, const Rect& inner,
                                    std::uint32_t colour, bool active);
     void setValueColumn(std::int32_t x) { mValueColumn = x; }
@@ -87,6 +89,7 @@ private:
     std::unique_ptr<std::array<ObdSlot, kHistoryEntries>> mHistory;  // allocated once
     std::unique_ptr<std::array<PixelPoint, kMaxPoints>> mPoints;     // allocated once
     std::int32_t mHistoryLength = 0;
+    std::int32_t mWrittenEntries = 0;  // entries at and beyond this are zero
     std::int32_t mValueColumn = 0;
     std::int32_t mPointCount = 0;
     ObdPositionDecoder mDecoder = nullptr;

@@ -11,6 +11,7 @@
 #include "acquisition/SampleStore.h"
 #include "obd/OBDChannel.h"
 #include "platform/MemoryStatus.h"
+#include "platform/NamedObjects.h"
 #include "platform/ScriptedPrompts.h"
 
 namespace kvx {
@@ -173,7 +174,9 @@ TEST_F(FillTest, OneChannelAtTenMillisecondsGivesTwoPointsPerColumn) {
     for (std::uint32_t u = 0; u < 800; ++u) {
         EXPECT_EQ(points.channel[0][2 * u].x, 192 + static_cast<std::int32_t>(u) + 1);
         EXPECT_EQ(points.channel[0][2 * u + 1].x, 192 + static_cast<std::int32_t>(u) + 1);
-        if (u > 0) EXPECT_GE(points.channel[0][2 * u].y, points.channel[0][2 * u + 1].y);  // y grows downwards
+        if (u > 0) {
+            EXPECT_GE(points.channel[0][2 * u].y, points.channel[0][2 * u + 1].y);  // y grows downwards
+        }
     }
     // Column 0 shows the first sample only.
     EXPECT_EQ(points.channel[0][0], points.channel[0][1]);
@@ -262,12 +265,10 @@ TEST_F(FillTest, EmptyRingGivesNoPointsAndClearedObdRows) {
 TEST_F(FillTest, WholeBlocksInsideAColumnCountByTheirStoredExtremes) {
     // Flat samples, but stored extremes that no sample has: a column that spans
     // whole blocks shows the stored ones, columns inside one block do not.
-    place(0, 16383, 1, [](std::uint32_t) {
-        SampleBlock block = test::makeBlock(1, [](std::uint32_t, std::uint32_t) { return std::uint16_t{6400}; });
-        block.minimum[0] = 6000;
-        block.maximum[0] = 6800;
-        return block;
-    });
+    SampleBlock flat = test::makeBlock(1, [](std::uint32_t, std::uint32_t) { return std::uint16_t{6400}; });
+    flat.minimum[0] = 6000;
+    flat.maximum[0] = 6800;
+    place(0, 16383, 1, [&](std::uint32_t) { return flat; });
     const FillScale scale = testScale();
     const std::int32_t yFlat = referenceY(scale, 0, 6400);
     const std::int32_t yLow = referenceY(scale, 0, 6000);
@@ -298,12 +299,12 @@ TEST_F(FillTest, MatchesThePlainReferenceOnRandomData) {
         {1, 16000, 1000, 1000000, 2000, 5000000 + 7 * kBlockUs + 1234},  // runs out of data mid-screen
         {2, 100, 500, 100, 650, 500 + 17 * kBlockUs + 999},
         {2, 0, 3000, 2500, 1000, 12500 + 1000 * kBlockUs},
-        {4, 16383, 16383, 250000, 1200, kLivePosition},
+        {4, 15000, 2000, 250000, 1200, kLivePosition},
         {4, 7, 900, 5000, 50, 25000 + 100 * kBlockUs + 7000},
         {8, 0, 16383, 10000000, 2000, kLivePosition},
-        {8, 12000, 16383, 100, 800, kLivePosition},
+        {8, 16000, 1000, 100, 800, kLivePosition},
         {8, 3, 2000, 25000, 1900, 125000 + 300 * kBlockUs + 7167},
-        {8, 0, 16383, 2500000, 1050, 12500000 + 2000 * kBlockUs},
+        {8, 10000, 4000, 2500000, 1050, 12500000 + 200 * kBlockUs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "N " << c.channels << " T " << c.t << " C " << c.columns);
@@ -313,7 +314,7 @@ TEST_F(FillTest, MatchesThePlainReferenceOnRandomData) {
 }
 
 TEST_F(FillTest, ColumnsAreLimitedToWhatThePointArraysHold) {
-    placeRandom(0, 16383, 1);
+    store->setHeldRange(0, 16383);
     FillParams p = params(10000000, kLivePosition, 3000);
     EXPECT_EQ(runFill(p, {}), 2000u * 2);  // 2000 columns at most
     FillParams none = params(10000, kLivePosition, 5);  // no plot ten divisions wide

@@ -21,7 +21,10 @@ constexpr std::uint64_t kBlockUs = logger::kPacketDurationUs;
 SampleBlock tagged(std::uint16_t tag) {
     SampleBlock block{};
     block.samples[0] = tag;
-    test::computeExtremes(block, 1);
+    block.minimum.fill(0xFFFF);
+    block.maximum.fill(0);
+    block.minimum[0] = 0;
+    block.maximum[0] = tag;
     return block;
 }
 
@@ -69,8 +72,9 @@ TEST(SampleStoreMemory, RingIsAllocatedOnlyAboveTheExactThreshold) {
         if (c.allocated) {
             EXPECT_TRUE(prompts.shown().empty());
         } else {
-            ASSERT_EQ(prompts.shown().size(), 1u);
-            const auto& shown = prompts.shown()[0];
+            const auto all = prompts.shown();
+            ASSERT_EQ(all.size(), 1u);
+            const auto& shown = all[0];
             EXPECT_EQ(shown.text, "Nincs elég memória, nem lehet létrehozni a memória bufert.");
             EXPECT_EQ(shown.icon, MessageIcon::None);
             EXPECT_EQ(shown.buttons, MessageButtons::Ok);
@@ -176,9 +180,10 @@ TEST_F(SampleStoreTest, AppendTimesOutWhenTheBufferLockIsHeld) {
     EXPECT_FALSE(store->appendBlock(tagged(9)));
     const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_GE(waited, std::chrono::milliseconds(1900));
-    ASSERT_EQ(prompts.shown().size(), 1u);
-    EXPECT_EQ(prompts.shown()[0].text, "Időtúllépés: Konvertált memória buffer hozzáférés, adat hozzáadás.");
-    EXPECT_EQ(prompts.shown()[0].icon, MessageIcon::Error);
+    const auto shown = prompts.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Időtúllépés: Konvertált memória buffer hozzáférés, adat hozzáadás.");
+    EXPECT_EQ(shown[0].icon, MessageIcon::Error);
     // The block is lost; the ring is unchanged.
     EXPECT_EQ(store->writeIndex(), 2u);
     EXPECT_EQ(store->totalAcquiredTime(), 2 * kBlockUs);

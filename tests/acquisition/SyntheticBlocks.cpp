@@ -8,10 +8,16 @@ namespace kvx::test {
 void computeExtremes(SampleBlock& block, int channels) {
     block.minimum.fill(0xFFFF);
     block.maximum.fill(0);
-    for (std::size_t k = 0; k < block.samples.size(); ++k) {
-        const std::size_t c = k % static_cast<std::size_t>(channels);
-        block.minimum[c] = std::min(block.minimum[c], block.samples[k]);
-        block.maximum[c] = std::max(block.maximum[c], block.samples[k]);
+    const auto n = static_cast<std::size_t>(channels);
+    for (std::size_t c = 0; c < n; ++c) {
+        std::uint16_t mn = 0xFFFF;
+        std::uint16_t mx = 0;
+        for (std::size_t k = c; k < block.samples.size(); k += n) {
+            mn = std::min(mn, block.samples[k]);
+            mx = std::max(mx, block.samples[k]);
+        }
+        block.minimum[c] = mn;
+        block.maximum[c] = mx;
     }
 }
 
@@ -24,8 +30,11 @@ SampleBlock makeBlock(int channels, const SampleFn& value) {
 }
 
 SampleBlock randomBlock(int channels, std::mt19937& random, std::uint16_t low, std::uint16_t high) {
-    std::uniform_int_distribution<int> pick(low, high);
-    return makeBlock(channels, [&](std::uint32_t, std::uint32_t) { return static_cast<std::uint16_t>(pick(random)); });
+    SampleBlock block{};
+    const std::uint32_t span = std::uint32_t{high} - low + 1;
+    for (auto& sample : block.samples) sample = static_cast<std::uint16_t>(low + random() % span);
+    computeExtremes(block, channels);
+    return block;
 }
 
 void feed(SampleStore& store, int channels, std::uint32_t count,

@@ -1,0 +1,101 @@
+// One display fill on a full ring of random samples, live position.
+// Arguments: channel count, time-base index (0 = 100 us/div .. 15 = 10 s/div), plot columns.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+#include "acquisition/Fill.h"
+#include "acquisition/SampleStore.h"
+#include "graph/TimeBaseTable.h"
+#include "platform/MemoryStatus.h"
+#include "platform/NotificationSink.h"
+#include "platform/ScriptedPrompts.h"
+
+namespace {
+
+class NullSink final : public kvx::NotificationSink {
+public:
+    void post(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
+    std::intptr_t send(std::uint32_t, std::uintptr_t, std::intptr_t) override { return 0; }
+};
+
+struct Ring {
+    kvx::FixedMemoryStatus memory{kvx::kRingBytes + 1};
+    kvx::ScriptedPrompts prompts;
+    NullSink sink;
+    std::unique_ptr<kvx::SampleStore> store = std::make_unique<kvx::SampleStore>(memory, prompts, sink);
+    int channels = 0;
+
+    void fillWith(int n) {
+        if (channels == n) return;
+        channels = n;
+        std::mt19937 random(1);
+        store->clear();
+        store->setChannelCount(n);
+        kvx::SampleBlock block{};
+        for (std::uint32_t b = 0; b < kvx::kRingMaxHeld; ++b) {
+            block.minimum.fill(0xFFFF);
+            block.maximum.fill(0);
+            for (std::size_t k = 0; k < block.samples.size(); ++k) {
+                const auto v = static_cast<std::uint16_t>(5000 + random() % 3000);
+                block.samples[k] = v;
+                const std::size_t c = k % static_cast<std::size_t>(n);
+                if (v < block.minimum[c]) block.minimum[c] = v;
+                if (v > block.maximum[c]) block.maximum[c] = v;
+            }
+            store->appendBlock(block);
+        }
+    }
+};
+
+Ring& ring() {
+    static Ring shared;
+    return shared;
+}
+
+void BM_Fill(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const auto step = kvx::kTimeBaseTable[static_cast<std::size_t>(state.range(1))];
+    const auto columns = static_cast<std::uint16_t>(state.range(2));
+    Ring& r = ring();
+    r.fillWith(n);
+    kvx::FillPointArrays points;
+    kvx::FillParams params;
+    params.store = r.store.get();
+    params.obdChannels = r.store->obdChannels().data();
+    params.ring = r.store->ringData();
+    params.writeIndex = r.store->writeIndex();
+    params.oldestIndex = r.store->oldestIndex();
+    params.points = &points;
+    params.channelCount = static_cast<std::uint32_t>(n);
+    params.usPerDivision = step.usPerDiv;
+    params.position = kvx::kLivePosition;
+    params.columns = columns;
+    params.scale.plotLeft = 192;
+    for (std::size_t i = 0; i < 8; ++i) {
+        params.scale.zeroY[i] = 262;
+        params.scale.voltsPerPixel[i] = 2.0 * 8 / 480;
+    }
+    std::uint32_t count = 0;
+    for (auto _ : state) {
+        count = kvx::runFill(params, {});
+        benchmark::DoNotOptimize(count);
+        benchmark::ClobberMemory();
+    }
+    state.counters["points"] = count;
+    state.SetLabel(step.text().data());
+}
+BENCHMARK(BM_Fill)
+    ->ArgNames({"channels", "timebase", "columns"})
+    ->Args({8, 15, 2000})
+    ->Args({1, 15, 2000})
+    ->Args({8, 12, 2000})
+    ->Args({8, 6, 800})
+    ->Args({1, 6, 800})
+    ->Args({8, 0, 800})
+    ->Args({8, 0, 2000})
+    ->Args({1, 0, 2000})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
