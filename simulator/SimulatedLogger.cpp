@@ -186,6 +186,11 @@ void SimulatedLogger::setSignal(int channel, std::vector<SignalTerm> terms) {
     m_signals[i] = ChannelSignal(std::move(terms), 0x9E3779B9u + 0x1000193u * static_cast<std::uint32_t>(i));
 }
 
+void SimulatedLogger::setInterpreter(std::unique_ptr<ObdInterpreter> interpreter) {
+    std::lock_guard lock(m_mutex);
+    m_interpreter = interpreter ? std::move(interpreter) : std::make_unique<MinimalObdInterpreter>();
+}
+
 void SimulatedLogger::setSpeedFactor(double factor) {
     if (!(factor > 0.0) || !std::isfinite(factor)) return;
     {

@@ -90,6 +90,10 @@ public:
     // Replaces one input's signal (channel 0..7), keeping everything else.
     void setSignal(int channel, std::vector<SignalTerm> terms);
 
+    // Puts another interpreter in the logger (null: the minimal stand-in). Its
+    // output still waiting for the host is kept.
+    void setInterpreter(std::unique_ptr<ObdInterpreter> interpreter);
+
     // --- Pacing ---------------------------------------------------------------
     // 1 = real time; 10 = ten times as many packets per second. Must be > 0.
     void setSpeedFactor(double factor);

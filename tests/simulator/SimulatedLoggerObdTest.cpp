@@ -111,6 +111,58 @@ TEST_F(ObdPipe, LongOutputComesInPacketsOfAtMost62Characters) {
     EXPECT_NE(all.find("41 05 80\r\n"), std::string::npos);
 }
 
+// Records what the logger hands to its interpreter and answers with fixed text.
+class RecordingInterpreter final : public ObdInterpreter {
+public:
+    void receive(std::string_view bytes, double, InterpreterOutput& out) override {
+        received += bytes;
+        out.put(std::string(100, 'x') + ">");
+    }
+    void poll(std::uint8_t pid, double, InterpreterOutput& out) override {
+        polled.push_back(pid);
+        out.put("p\n");
+    }
+    void reset() override { ++resets; }
+    std::string received;
+    std::vector<std::uint8_t> polled;
+    int resets = 0;
+};
+
+TEST_F(ObdPipe, InterpreterGetsTheRequestBytesAndItsOutputIsFramed) {
+    auto owned = std::make_unique<RecordingInterpreter>();
+    RecordingInterpreter& interpreter = *owned;
+    logger.setInterpreter(std::move(owned));
+    const std::uint8_t packet[] = {lg::kObdRequest, 3, 'a', '\r', '\n', 'Z', 'Z'};  // bytes past n are not text
+    ASSERT_TRUE(logger.hostWrite(kObd, packet, sizeof packet, 0).ok());
+    EXPECT_EQ(interpreter.received, "a\r\n");
+    std::vector<std::uint32_t> sizes;
+    std::string text;
+    std::uint8_t in[64];
+    for (HostResult r; (r = logger.hostRead(kObd, in, 64, 0)).ok();) {
+        sizes.push_back(r.bytes);
+        EXPECT_EQ(in[1], r.bytes - 2);
+        text.append(reinterpret_cast<const char*>(in + 2), r.bytes - 2);
+    }
+    EXPECT_EQ(sizes, (std::vector<std::uint32_t>{64, 41}));
+    EXPECT_EQ(text, std::string(100, 'x') + ">");
+
+    // The poll goes round the non-zero PIDs of the selection, about every 50 ms of stream.
+    select({0, 0x0C, 0x0D, 0, 0, 0, 0x05, 0});
+    logger.setUnpaced(true);
+    command({0x41, 1});
+    std::vector<std::uint8_t> data(lg::kPacketSize);
+    const int packetsRead = 8 * static_cast<int>(SimulatedLogger::kPollIntervalPackets);
+    for (int i = 0; i < packetsRead; ++i) ASSERT_TRUE(logger.hostRead(kData, data.data(), lg::kPacketSize, 1000).ok());
+    ASSERT_GE(interpreter.polled.size(), 7u);
+    for (std::size_t i = 0; i < interpreter.polled.size(); ++i)
+        EXPECT_EQ(interpreter.polled[i], (std::array<std::uint8_t, 3>{0x0C, 0x0D, 0x05}[i % 3])) << i;
+
+    logger.unplug();
+    logger.replug();
+    EXPECT_EQ(logger.keptPids(), (std::array<std::uint8_t, 8>{}));
+    EXPECT_GE(interpreter.resets, 1);
+}
+
 TEST_F(ObdPipe, SilentInterpreterNeverAnswers) {
     logger.setFaults({.silentInterpreter = true});
     ASSERT_TRUE(request("0100\r\n").ok());
@@ -124,16 +176,23 @@ TEST_F(ObdPipe, SilentInterpreterNeverAnswers) {
 TEST_F(ObdPipe, SelectionIsKeptAndPolledIntoTheSideChannel) {
     select({0x0C, 0x00, 0x0D, 0, 0, 0, 0, 0x05});
     EXPECT_EQ(logger.keptPids(), (std::array<std::uint8_t, 8>{0x0C, 0, 0x0D, 0, 0, 0, 0, 0x05}));
+    logger.setSignal(0, {SignalTerm{.waveform = Waveform::Sequence}});
     logger.setUnpaced(true);
+    command({0x43, 1});
     command({0x41, 1});
     std::string side;
     std::vector<std::uint8_t> packet(lg::kPacketSize);
+    std::uint16_t next = 0;
     for (int i = 0; i < 40; ++i) {
         const HostResult r = logger.hostRead(kData, packet.data(), lg::kPacketSize, 1000);
         ASSERT_TRUE(r.ok());
         const test::UnpackedPacket p = test::unpackPacket(packet.data());
-        // One character per chunk at most, in byte 63; nothing else there.
         side += p.sideText();
+        // The characters take byte 63 only: the samples around them are intact.
+        for (std::uint16_t reading : p.readings) {
+            ASSERT_EQ(reading, next) << "packet " << i;
+            next = sequenceReading(next + 1u);
+        }
     }
     // Lines of the three kept PIDs, in turn; PID 0 entries are skipped.
     const auto rpm = side.find("\r\n41 0C ");
