@@ -1,12 +1,41 @@
 #include "app/LaunchOptions.h"
 
+#include <algorithm>
+#include <array>
+
 namespace kvx {
+
+namespace {
+
+// Qt's own command-line options, which QApplication takes for itself.
+constexpr std::array<std::string_view, 14> kQtOptionsWithValue = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle",
+    "style", "stylesheet", "session", "display", "geometry", "title", "name"};
+constexpr std::array<std::string_view, 6> kQtFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync",
+                                                      "qmljsdebugger"};
+
+// How many arguments a Qt option at `arg` takes up (0 = not a Qt option).
+std::size_t qtOptionLength(std::string_view arg) {
+    if (!arg.starts_with('-')) return 0;
+    arg.remove_prefix(arg.starts_with("--") ? 2 : 1);
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    const auto in = [name](const auto& list) { return std::find(list.begin(), list.end(), name) != list.end(); };
+    if (in(kQtOptionsWithValue)) return equals == std::string_view::npos ? 2 : 1;
+    if (in(kQtFlags)) return 1;
+    return 0;
+}
+
+}  // namespace
 
 LaunchParse parseLaunchOptions(std::span<const std::string_view> args) {
     LaunchParse result;
     constexpr std::string_view kSimulate = "--simulate";
-    for (std::string_view arg : args) {
-        if (arg == kSimulate) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (const std::size_t qt = qtOptionLength(arg); qt != 0) {
+            i += qt - 1;  // left for QApplication
+        } else if (arg == kSimulate) {
             result.options.simulate = true;
             result.options.scenarioPath.clear();
         } else if (arg.starts_with(kSimulate) && arg[kSimulate.size()] == '=') {

@@ -21,8 +21,9 @@ struct LaunchParse {
     std::string error;
 };
 
-// Parses the program's arguments (without the program name, Qt's own options
-// already taken out): --simulate, --simulate=SCENARIO.json, --help.
+// Parses the program's arguments (without the program name): --simulate,
+// --simulate=SCENARIO.json, --help. Qt's own options (-platform NAME, -style=S,
+// -reverse, ...) are passed over; QApplication takes them.
 LaunchParse parseLaunchOptions(std::span<const std::string_view> args);
 
 // The text printed for --help and after an error.

@@ -10,11 +10,8 @@
 #include "app/widgets/CMainFrame.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);  // takes Qt's own options out of argv
-    QApplication::setOrganizationName(QStringLiteral("KVX4100"));
-    QApplication::setApplicationName(QStringLiteral("KVX4100"));
-
-    std::vector<std::string_view> args(argv + 1, argv + argc);
+    // Checked before Qt starts, so a wrong option is reported even without a display.
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
     const kvx::LaunchParse parsed = kvx::parseLaunchOptions(args);
     if (!parsed.ok) {
         std::fprintf(stderr, "kvx4100: %s\n%s", parsed.error.c_str(), kvx::launchUsage("kvx4100").c_str());
@@ -24,6 +21,10 @@ int main(int argc, char** argv) {
         std::fputs(kvx::launchUsage("kvx4100").c_str(), stdout);
         return 0;
     }
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("KVX4100"));
+    QApplication::setApplicationName(QStringLiteral("KVX4100"));
 
     kvx::CMainFrame frame(parsed.options);
     // Without a window manager nothing maximises the window, so it starts at the screen's size.

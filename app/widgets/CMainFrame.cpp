@@ -257,9 +257,29 @@ void CMainFrame::updateCommandStates() {
         CommandState state{false, std::nullopt};
         if (command.handler) state = command.rule ? command.rule() : CommandState{};
         command.action->setEnabled(state.enabled);
-        command.action->setCheckable(state.checked.has_value());
-        if (state.checked) command.action->setChecked(*state.checked);
+        // Checkable only while the mark is on, so an unmarked item shows no empty box.
+        const bool marked = state.checked.value_or(false);
+        command.action->setCheckable(marked);
+        command.action->setChecked(marked);
     }
+    updateIndicators();
+}
+
+void CMainFrame::setLockKeySource(LockKeySource source) {
+    mLockKeys = std::move(source);
+    updateIndicators();
+}
+
+void CMainFrame::updateIndicators() {
+    if (!mPanes[kCapsPane]) return;
+    const std::optional<LockKeyState> keys = mLockKeys ? mLockKeys() : std::nullopt;
+    auto show = [](QLabel* pane, const QString& name, bool on) {
+        const QString text = on ? name : QString();
+        if (pane->text() != text) pane->setText(text);
+    };
+    show(mPanes[kCapsPane], QStringLiteral("CAPS"), !keys || keys->caps);
+    show(mPanes[kNumPane], QStringLiteral("NUM"), !keys || keys->num);
+    show(mPanes[kScrollPane], QStringLiteral("SCRL"), !keys || keys->scroll);
 }
 
 void CMainFrame::setNotificationHandler(std::uint32_t message, NotificationHandler handler) {

@@ -13,6 +13,7 @@
 
 #include "app/CommandIds.h"
 #include "app/LaunchOptions.h"
+#include "app/widgets/LockKeys.h"
 
 class QAction;
 class QLabel;
@@ -79,6 +80,7 @@ public:
     // Message boxes and choosers, usable from any thread.
     Prompts& prompts();
 
+    // Refreshes every item from the rules, and the lock-key panes.
     // Sets the title: "KVX-4100 Data Logger v<ProductVersion>" and " - <file>" while a file is shown.
     void refreshTitle(std::string_view shownFile = {});
     const std::string& productVersion() const { return mProductVersion; }
@@ -87,6 +89,10 @@ public:
     QToolBar* mainToolBar() const { return mToolBar.get(); }
     QLabel* statusPane(Pane pane) const { return mPanes[pane]; }
     const LaunchOptions& launchOptions() const { return mLaunchOptions; }
+    // Where the CAPS, NUM and SCRL panes read the lock keys (queryLockKeys by default).
+    // Where nothing tells the state, the panes keep their names shown.
+    using LockKeySource = std::function<std::optional<LockKeyState>()>;
+    void setLockKeySource(LockKeySource source);
     // Acquisition is running: set by START, cleared by STOP, connection loss and a
     // recording failure; read by the graph pane.
     std::atomic<bool>& acquisitionRunning() { return mAcquisitionRunning; }
@@ -108,6 +114,7 @@ private:
     void createToolBar();
     void createStatusBar();
     void installShellCommands();
+    void updateIndicators();
     void shutdown();
     std::intptr_t onNotification(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
@@ -125,6 +132,7 @@ private:
     // 1. Frame decorations.
     std::unique_ptr<QStatusBar> mStatusBar;
     QLabel* mPanes[kPaneCount] = {};
+    LockKeySource mLockKeys = queryLockKeys;
     std::unique_ptr<QToolBar> mToolBar;
     // 2. The graph pane (it will hold the SampleStore).
     std::unique_ptr<CGraphWnd> mGraph;

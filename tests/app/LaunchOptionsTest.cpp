@@ -21,6 +21,10 @@ TEST(LaunchOptions, AcceptsTheSimulateForms) {
         {{"--simulate=city.json"}, true, "city.json"},
         {{"--simulate=/tmp/a b.json"}, true, "/tmp/a b.json"},
         {{"--simulate=a.json", "--simulate"}, true, ""},  // the last one counts
+        // Qt's own options are left for QApplication, with their values.
+        {{"-platform", "offscreen", "--simulate"}, true, ""},
+        {{"-style=fusion", "-reverse", "--simulate=x.json"}, true, "x.json"},
+        {{"--platform", "xcb"}, false, ""},
     };
     for (const Case& c : cases) {
         const LaunchParse p = parse(c.args);

@@ -141,6 +141,7 @@ TEST_F(MainFrameTest, ToolBarButtonsInOrder) {
 }
 
 TEST_F(MainFrameTest, StatusBarHasFivePanesAndShowsPrompts) {
+    frame.setLockKeySource([] { return std::optional<LockKeyState>(LockKeyState{true, true, true}); });
     const char* texts[] = {"Ready", "CAPS", "NUM", "SCRL", ""};
     for (int pane = 0; pane < CMainFrame::kPaneCount; ++pane) {
         ASSERT_NE(frame.statusPane(static_cast<CMainFrame::Pane>(pane)), nullptr);
@@ -156,6 +157,22 @@ TEST_F(MainFrameTest, StatusBarHasFivePanesAndShowsPrompts) {
     EXPECT_TRUE(frame.statusPane(CMainFrame::kCapsPane)->isVisible());
     frame.statusBar()->clearMessage();
     EXPECT_TRUE(frame.statusPane(CMainFrame::kMessagePane)->isVisible());
+}
+
+TEST_F(MainFrameTest, LockKeyPanesFollowTheKeyboard) {
+    LockKeyState keys{true, false, false};
+    frame.setLockKeySource([&] { return std::optional<LockKeyState>(keys); });
+    EXPECT_EQ(frame.statusPane(CMainFrame::kCapsPane)->text(), QStringLiteral("CAPS"));
+    EXPECT_EQ(frame.statusPane(CMainFrame::kNumPane)->text(), QString());
+    EXPECT_EQ(frame.statusPane(CMainFrame::kScrollPane)->text(), QString());
+    keys = {false, true, true};
+    QTRY_COMPARE_WITH_TIMEOUT(frame.statusPane(CMainFrame::kNumPane)->text(), QStringLiteral("NUM"), 2000);
+    EXPECT_EQ(frame.statusPane(CMainFrame::kCapsPane)->text(), QString());
+    EXPECT_EQ(frame.statusPane(CMainFrame::kScrollPane)->text(), QStringLiteral("SCRL"));
+    // A platform that does not tell: the panes keep their names.
+    frame.setLockKeySource([] { return std::optional<LockKeyState>(); });
+    EXPECT_EQ(frame.statusPane(CMainFrame::kCapsPane)->text(), QStringLiteral("CAPS"));
+    EXPECT_EQ(frame.statusPane(CMainFrame::kEmptyPane)->text(), QString());
 }
 
 TEST_F(MainFrameTest, HandlersAndRulesDriveTheItems) {
@@ -176,15 +193,16 @@ TEST_F(MainFrameTest, HandlersAndRulesDriveTheItems) {
     EXPECT_FALSE(start->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 2000);
 
-    // A check rule makes the item checkable and sets its mark.
+    // A check rule sets the item's mark.
     bool checked = true;
     frame.setCommandHandler(cmd::kChannels8, [&] { checked = !checked; },
                             [&] { return CommandState{true, checked}; });
     QAction* ch8 = frame.commandAction(cmd::kChannels8);
-    EXPECT_TRUE(ch8->isCheckable());
     EXPECT_TRUE(ch8->isChecked());
     ch8->trigger();
     EXPECT_FALSE(ch8->isChecked());
+    ch8->trigger();
+    EXPECT_TRUE(ch8->isChecked()) << "the rule, not the toggle of the item, sets the mark";
     // Disabled with the mark removed.
     frame.setCommandHandler(cmd::kChannels8, [] {}, [] { return CommandState{false, false}; });
     EXPECT_FALSE(ch8->isEnabled());
