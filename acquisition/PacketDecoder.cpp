@@ -129,23 +129,29 @@ void PacketDecoder::decode(std::span<const std::uint8_t, logger::kPacketSize> pa
 
     // Running extremes per group position, kept with bit 15 flipped so that a
     // signed comparison orders them as unsigned values.
-    std::array<std::int16_t, kGroup> low;
-    std::array<std::int16_t, kGroup> high;
-    low.fill(INT16_MAX);
-    high.fill(INT16_MIN);
-    for (std::size_t g = 0; g < kSamplesPerPacket; g += kGroup) {
-        const std::uint8_t* up = upper.data() + g;
-        const std::uint8_t* lo = lowest.data() + g;
-        std::uint16_t* dest = block.samples.data() + g;
+    std::array<std::int16_t, kGroup> lowArray;
+    std::array<std::int16_t, kGroup> highArray;
+    lowArray.fill(INT16_MAX);
+    highArray.fill(INT16_MIN);
+    // Plain pointers and expressions in the loop keep unoptimised (debug and
+    // sanitizer) builds fast enough to keep up with the stream as well.
+    std::int16_t* low = lowArray.data();
+    std::int16_t* high = highArray.data();
+    const std::int16_t* multiplier = group.multiplier.data();
+    const std::int16_t* halfMask = group.halfMask.data();
+    const std::uint16_t* flag = group.flag.data();
+    const std::uint8_t* up = upper.data();
+    const std::uint8_t* lo = lowest.data();
+    std::uint16_t* dest = block.samples.data();
+    for (std::size_t g = 0; g < kSamplesPerPacket; g += kGroup, up += kGroup, lo += kGroup, dest += kGroup) {
         for (std::size_t k = 0; k < kGroup; ++k) {
             const auto v = static_cast<std::int16_t>(up[k] * 2 + lo[k] - logger::kReadingMidpoint);
-            const auto scaled = static_cast<std::int16_t>(v * group.multiplier[k] + ((v & group.halfMask[k]) >> 1));
-            const auto value =
-                static_cast<std::uint16_t>(static_cast<std::uint16_t>(kStoredZero + scaled) | group.flag[k]);
+            const auto scaled = static_cast<std::int16_t>(v * multiplier[k] + ((v & halfMask[k]) >> 1));
+            const auto value = static_cast<std::uint16_t>(static_cast<std::uint16_t>(kStoredZero + scaled) | flag[k]);
             dest[k] = value;
             const auto ordered = static_cast<std::int16_t>(value ^ kX10Flag);
-            low[k] = std::min(low[k], ordered);
-            high[k] = std::max(high[k], ordered);
+            low[k] = ordered < low[k] ? ordered : low[k];
+            high[k] = ordered > high[k] ? ordered : high[k];
         }
     }
 
