@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 
 #include "app/CommandTable.h"
 #include "graph/widgets/CGraphWnd.h"
@@ -78,6 +80,7 @@ CMainFrame::CMainFrame(LaunchOptions options, QWidget* parent)
     initResources();
     installFontSubstitutions();
     setObjectName(QStringLiteral("mainFrame"));
+    setAttribute(Qt::WA_AlwaysShowToolTips);  // tool tips also while another window is active
     mAcquisitionRunning.store(false);
 
     // Construction, steps 2-4 join here: zero ReaderThreadParams and clear its
@@ -175,6 +178,8 @@ void CMainFrame::createToolBar() {
     bar->setMovable(true);
     bar->setFloatable(true);
     bar->setAllowedAreas(Qt::AllToolBarAreas);
+    // Disabled buttons get no mouse events of their own; the toolbar shows their tips for them.
+    bar->installEventFilter(this);
     for (CommandId id : kvx::mainToolBar()) {
         if (id == kSeparator) {
             bar->addSeparator();
@@ -314,6 +319,31 @@ void CMainFrame::changeEvent(QEvent* event) {
         (!focusWidget() || focusWidget() == this)) {
         mGraph->setFocus(Qt::ActiveWindowFocusReason);
     }
+}
+
+// Mouse moves over a disabled button go on to the toolbar and the frame, so the
+// tool tip request arrives at one of them; the tip of the button is shown anyway.
+bool CMainFrame::showToolBarTip(QWidget* receiver, QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return false;
+    auto* help = static_cast<QHelpEvent*>(event);
+    QToolBar* bar = mToolBar.get();
+    const QPoint pos = receiver == bar ? help->pos() : bar->mapFrom(receiver, help->pos());
+    if (!bar->isVisible() || !bar->rect().contains(pos)) return false;
+    QAction* action = bar->actionAt(pos);
+    if (!action || action->isSeparator()) return false;
+    QToolTip::showText(help->globalPos(), action->toolTip(), bar);
+    action->showStatusText(bar);
+    return true;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mToolBar.get() && showToolBarTip(mToolBar.get(), event)) return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (showToolBarTip(this, event)) return true;
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

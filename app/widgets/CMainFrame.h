@@ -100,6 +100,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     struct Command {
@@ -115,6 +117,7 @@ private:
     void createStatusBar();
     void installShellCommands();
     void updateIndicators();
+    bool showToolBarTip(QWidget* receiver, QEvent* event);
     void shutdown();
     std::intptr_t onNotification(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 
 #include <thread>
 #include <vector>
@@ -138,6 +139,31 @@ TEST_F(MainFrameTest, ToolBarButtonsInOrder) {
     EXPECT_EQ(frame.commandAction(32851)->toolTip(), QStringLiteral("OBD Interfész kezelése."));
     EXPECT_EQ(frame.commandAction(32789)->toolTip(), QStringLiteral("Start"));
     EXPECT_EQ(frame.commandAction(57600)->statusTip(), QStringLiteral("Összes adat törlése és új mérés indítása"));
+}
+
+TEST_F(MainFrameTest, DisabledToolBarButtonsStillShowTheirTips) {
+    frame.resize(1280, 1024);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QToolBar* bar = frame.mainToolBar();
+    QAction* obd = frame.commandAction(cmd::kObdInterface);
+    ASSERT_FALSE(obd->isEnabled());
+    QWidget* button = bar->widgetForAction(obd);
+    ASSERT_NE(button, nullptr);
+    // The request comes to the toolbar, or (docked) on to the frame.
+    const QPoint pos = button->geometry().center();
+    QHelpEvent atBar(QEvent::ToolTip, pos, bar->mapToGlobal(pos));
+    QCoreApplication::sendEvent(bar, &atBar);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("OBD Interfész kezelése."));
+    EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("OBD Interfész kezelése"));
+    QToolTip::hideText();
+
+    QWidget* start = bar->widgetForAction(frame.commandAction(cmd::kStart));
+    const QPoint inFrame = bar->mapTo(&frame, start->geometry().center());
+    QHelpEvent atFrame(QEvent::ToolTip, inFrame, frame.mapToGlobal(inFrame));
+    QCoreApplication::sendEvent(&frame, &atFrame);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Start"));
+    QToolTip::hideText();
 }
 
 TEST_F(MainFrameTest, StatusBarHasFivePanesAndShowsPrompts) {
