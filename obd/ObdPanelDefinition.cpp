@@ -1,5 +1,6 @@
 #include "obd/ObdPanelDefinition.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/LittleEndian.h"
@@ -24,8 +25,8 @@ void ObdPanelDefinition::reset() {
     valueIndex = 0;
     setObdText(shortName, "OBD");
     setObdText(description, "OBD");
-    upperEnd = 10000.0;
-    lowerEnd = 0.0;
+    upperEnd = kResetUpperEnd;
+    lowerEnd = kResetLowerEnd;
     unit.fill('\0');
 }
 
@@ -37,6 +38,14 @@ void ObdPanelDefinition::readFrom(const std::uint8_t* image) {
     upperEnd = le::getF64(image + kUpperEndAt);
     lowerEnd = le::getF64(image + kLowerEndAt);
     std::memcpy(unit.data(), image + kUnitAt, kUnitBytes);
+    // Bytes from a file that would break the program are made safe: every text
+    // ends in a NUL, and a range end that is not a finite number takes its
+    // reset value. A valid record comes back as it was written.
+    shortName.back() = '\0';
+    description.back() = '\0';
+    unit.back() = '\0';
+    if (!std::isfinite(upperEnd)) upperEnd = kResetUpperEnd;
+    if (!std::isfinite(lowerEnd)) lowerEnd = kResetLowerEnd;
 }
 
 void ObdPanelDefinition::writeTo(std::uint8_t* image) const {

@@ -23,6 +23,8 @@ struct ObdPanelDefinition {
     static constexpr std::size_t kShortNameBytes = 21;
     static constexpr std::size_t kDescriptionBytes = 61;
     static constexpr std::size_t kUnitBytes = 11;
+    static constexpr double kResetUpperEnd = 10000.0;
+    static constexpr double kResetLowerEnd = 0.0;
 
     std::uint8_t pid = 0;
     std::uint8_t valueIndex = 0;
@@ -37,7 +39,9 @@ struct ObdPanelDefinition {
     // PID 0, value index 0, short name and description "OBD", range 0.0 to 10000.0, no unit.
     void reset();
 
-    void readFrom(const std::uint8_t* image);  // exactly kBytes bytes
+    // Reads exactly kBytes bytes. Texts always end in a NUL and a range end that
+    // is not a finite number takes its reset value; a valid record reads back as written.
+    void readFrom(const std::uint8_t* image);
     void writeTo(std::uint8_t* image) const;   // exactly kBytes bytes
 
     friend bool operator==(const ObdPanelDefinition&, const ObdPanelDefinition&) = default;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "obd/ObdPanelDefinition.h"
 #include "platform/LittleEndian.h"
@@ -52,6 +54,9 @@ TEST(ObdPanelDefinition, ImageReadAndWrittenAgainIsByteIdentical) {
     image[5] = 0;    // short name "..." NUL, then leftovers
     image[30] = 0;   // description
     image[103] = 0;  // unit
+    image[22] = image[83] = image[110] = 0;  // every field ends in a NUL
+    le::putF64(image.data() + 84, 63.5);
+    le::putF64(image.data() + 92, -64.0);
     ObdPanelDefinition d;
     d.readFrom(image.data());
     EXPECT_EQ(d.pid, image[0]);
@@ -59,6 +64,20 @@ TEST(ObdPanelDefinition, ImageReadAndWrittenAgainIsByteIdentical) {
     std::array<std::uint8_t, ObdPanelDefinition::kBytes> again{};
     d.writeTo(again.data());
     EXPECT_EQ(again, image);
+}
+
+TEST(ObdPanelDefinition, UnsafeFileBytesAreMadeSafe) {
+    std::array<std::uint8_t, ObdPanelDefinition::kBytes> image;
+    image.fill('A');
+    le::putF64(image.data() + 84, std::nan(""));
+    le::putF64(image.data() + 92, -HUGE_VAL);
+    ObdPanelDefinition d;
+    d.readFrom(image.data());
+    EXPECT_EQ(obdText(d.shortName), std::string(20, 'A'));
+    EXPECT_EQ(obdText(d.description).size(), 60u);
+    EXPECT_EQ(obdText(d.unit).size(), 10u);
+    EXPECT_EQ(d.upperEnd, 10000.0);
+    EXPECT_EQ(d.lowerEnd, 0.0);
 }
 
 TEST(ObdPanelDefinition, TextsAreCutToTheirFieldsAndAlwaysTerminated) {
