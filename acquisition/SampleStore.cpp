@@ -36,8 +36,8 @@ void SampleStore::FreeRing::operator()(SampleBlock* ring) const {
 SampleStore::SampleStore(const MemoryStatus& memory, Prompts& prompts, NotificationSink& notifications)
     : mNotifications(notifications),
       mPrompts(prompts),
-      mPoints(std::make_unique<FillPointArrays>()),
-      mFillThread(notifications, [this] { return runFill(mFillParams, mFillHooks); }) {
+      mPointBuffers(std::make_unique<std::array<FillPointArrays, 2>>()),
+      mFillThread(notifications, [this] { return fillAndPublish(); }) {
     // The size is fixed; it is never derived from the amount of free memory.
     if (memory.availablePhysicalBytes() > kRingBytes) mRing.reset(mapRing());
     if (!mRing) mPrompts.message(kNoMemoryMessage, MessageIcon::None, MessageButtons::Ok);
@@ -50,7 +50,7 @@ SampleStore::SampleStore(const MemoryStatus& memory, Prompts& prompts, Notificat
     mFillParams.store = this;
     mFillParams.obdChannels = mObdChannels.data();
     mFillParams.ring = mRing.get();
-    mFillParams.points = mPoints.get();
+    mFillParams.points = &(*mPointBuffers)[1];
     mFillParams.channelCount = 1;
     mFillParams.usPerDivision = mView.usPerDivision();
     mFillParams.position = kLivePosition;
@@ -174,6 +174,16 @@ FillScale SampleStore::currentScale() const {
     return scale;
 }
 
+std::uint32_t SampleStore::fillAndPublish() {
+    const std::uint32_t count = runFill(mFillParams, mFillHooks);
+    // Hand the new points and OBD rows over to drawing; the fill-done
+    // notification follows at once.
+    const std::uint64_t set = mFillParams.points == &(*mPointBuffers)[0] ? 0 : 1;
+    mShownFill.store(set << 32 | count, std::memory_order_release);
+    for (auto& row : mObdChannels) row.publish();
+    return count;
+}
+
 void SampleStore::requestFill(std::uint64_t position, std::uint16_t columns) {
     {
         SemaphoreGuard lock(*mFillLock, kFillRequestLockTimeoutMs);
@@ -186,7 +196,7 @@ void SampleStore::requestFill(std::uint64_t position, std::uint16_t columns) {
         p.oldestIndex = oldestIndex();
         p.windowStart = windowStart();
         p.layout = mLayout;
-        p.points = mPoints.get();
+        p.points = &(*mPointBuffers)[1 - (mShownFill.load(std::memory_order_relaxed) >> 32)];
         p.channelCount = static_cast<std::uint32_t>(channelCount());
         p.usPerDivision = mView.usPerDivision();
         p.position = position;

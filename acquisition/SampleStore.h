@@ -171,8 +171,13 @@ public:
     void setObdPositionDecoder(ObdPositionDecoder decoder);
     void setLayout(const CGraphLayout* layout) { mLayout = layout; }
     const CGraphLayout* layout() const { return mLayout; }
-    // The traces' points, written by the fill; read after the fill-done notification.
-    const FillPointArrays& points() const { return *mPoints; }
+    // The traces' points and their count per channel from the last finished
+    // fill. A fill writes into a second set and swaps them just before it sends
+    // the fill-done notification, so drawing never reads points being written.
+    const FillPointArrays& points() const { return (*mPointBuffers)[mShownFill.load(std::memory_order_acquire) >> 32]; }
+    std::uint32_t shownPointCount() const {
+        return static_cast<std::uint32_t>(mShownFill.load(std::memory_order_acquire));
+    }
 
     // --- Display fill -----------------------------------------------------------------
     // User-interface thread: hands a fill of the screen at `position` (time at
@@ -188,6 +193,7 @@ public:
 
 private:
     FillScale currentScale() const;
+    std::uint32_t fillAndPublish();  // fill thread, fill lock held
 
     struct FreeRing {
         void operator()(SampleBlock* ring) const;
@@ -213,7 +219,8 @@ private:
     const CGraphLayout* mLayout = nullptr;
     std::atomic<int> mChannelCount{1};
     std::string mOpenedFileName;
-    std::unique_ptr<FillPointArrays> mPoints;  // allocated once
+    std::unique_ptr<std::array<FillPointArrays, 2>> mPointBuffers;  // allocated once; one shown, one filled
+    std::atomic<std::uint64_t> mShownFill{0};  // shown set << 32 | its point count
     std::atomic<std::uint64_t> mTotalTime{0};    // guarded by mBufferLock
     std::atomic<std::uint64_t> mWindowStart{0};  // guarded by mBufferLock
     std::atomic<bool> mRecording{false};

@@ -4,27 +4,32 @@
 
 namespace kvx {
 
-OBDChannel::OBDChannel()
-    : mHistory(std::make_unique<std::array<ObdSlot, kHistoryEntries>>()),
-      mPoints(std::make_unique<std::array<PixelPoint, kMaxPoints>>()) {}
+OBDChannel::OBDChannel() : mTraces(std::make_unique<std::array<Trace, 2>>()) {}
+
+void OBDChannel::Trace::clear() {
+    // Only entries that were written can be non-zero; the fill clears every row
+    // before every fill, so this stays cheap.
+    std::fill_n(history.begin(), writtenEntries, ObdSlot{});
+    writtenEntries = 0;
+    historyLength = 0;
+    pointCount = 0;
+}
 
 void OBDChannel::resetDefinition() {
     mDefinition.reset();
     mActive = false;
 }
 
-void OBDChannel::clearHistory() {
-    // Only entries that were written can be non-zero; the fill clears every row
-    // before every fill, so this stays cheap.
-    std::fill_n(mHistory->begin(), mWrittenEntries, ObdSlot{});
-    mWrittenEntries = 0;
-    mHistoryLength = 0;
-    mPointCount = 0;
-}
+void OBDChannel::clearHistory() { work().clear(); }
 
 void OBDChannel::clear() {
-    clearHistory();
+    (*mTraces)[mShown.load(std::memory_order_acquire)].clear();
     resetDefinition();
+}
+
+void OBDChannel::publish() {
+    mShown.store(mWork, std::memory_order_release);
+    mWork = 1 - mWork;
 }
 
 void OBDChannel::setRectangles(const Rect& row, const Rect& label, const Rect& graph, const Rect& inner) {
@@ -49,38 +54,36 @@ std::int32_t OBDChannel::positionOf(const ObdSlot& answer) const {
 void OBDChannel::addSample(const ObdSlot& answer, std::int32_t column) {
     if (answer.pid == 0 || answer.pid != mDefinition.pid) return;
     if (column < 0 || column >= static_cast<std::int32_t>(kHistoryEntries)) return;
-    auto& history = *mHistory;
+    Trace& t = work();
     std::int32_t written = 0;
     if (column == 0) {
-        history[0] = answer;
-        mHistoryLength = 0;
-        mPointCount = 0;
+        t.history[0] = answer;
+        t.historyLength = 0;
+        t.pointCount = 0;
     } else {
-        if (mHistoryLength == 0) {
-            history[0] = ObdSlot{};
-            mHistoryLength = 1;
+        if (t.historyLength == 0) {
+            t.history[0] = ObdSlot{};
+            t.historyLength = 1;
         }
-        if (mHistoryLength >= static_cast<std::int32_t>(kHistoryEntries)) return;
-        while (mHistoryLength < column) {
-            history[mHistoryLength] = history[mHistoryLength - 1];
-            ++mHistoryLength;
+        if (t.historyLength >= static_cast<std::int32_t>(kHistoryEntries)) return;
+        while (t.historyLength < column) {
+            t.history[t.historyLength] = t.history[t.historyLength - 1];
+            ++t.historyLength;
         }
-        written = mHistoryLength;
-        history[written] = answer;
+        written = t.historyLength;
+        t.history[written] = answer;
     }
-    const std::int32_t y = positionOf(history[written]);
+    const std::int32_t y = positionOf(t.history[written]);
     const std::int32_t x = mInner.left + column + 1;
-    auto& points = *mPoints;
-    if (mPointCount > 0 && mPointCount < static_cast<std::int32_t>(kMaxPoints)) {
-        points[mPointCount] = PixelPoint{x, points[mPointCount - 1].y};
-        ++mPointCount;
+    // At most two points per history entry, so the points never run out.
+    if (t.pointCount > 0) {
+        t.points[t.pointCount] = PixelPoint{x, t.points[t.pointCount - 1].y};
+        ++t.pointCount;
     }
-    if (mPointCount < static_cast<std::int32_t>(kMaxPoints)) {
-        points[mPointCount] = PixelPoint{x, y};
-        ++mPointCount;
-    }
-    ++mHistoryLength;
-    mWrittenEntries = std::max(mWrittenEntries, mHistoryLength);
+    t.points[t.pointCount] = PixelPoint{x, y};
+    ++t.pointCount;
+    ++t.historyLength;
+    t.writtenEntries = std::max(t.writtenEntries, t.historyLength);
 }
 
 }  // namespace kvx

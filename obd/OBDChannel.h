@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,14 +24,19 @@ using ObdPositionDecoder = std::int32_t (*)(const ObdPanelDefinition& definition
 // recording files), its place and colour, and the value history and step-graph
 // points that the display fill rebuilds on every fill.
 //
-// The fill thread writes history and points while it fills; the user-interface
-// thread reads them after the fill-done notification and writes definition,
-// rectangles and colour on its own messages. That hand-over orders the two;
-// the row has no lock of its own.
+// History and points exist twice. The fill thread builds the work side
+// (clearHistory, addSample and the plain accessors) and hands it over with
+// publish() just before it sends the fill-done notification; drawing reads the
+// shown side (the shown... accessors). Because the notification is sent
+// synchronously, any drawing of the old shown side has finished before the
+// next fill starts on it, so a redraw never reads what a fill is writing.
+// Definition, rectangles and colour are written by the user-interface thread
+// on its own messages.
 class OBDChannel {
 public:
     static constexpr std::size_t kHistoryEntries = 4000;
     static constexpr std::size_t kMaxPoints = 32008;
+    static_assert(kMaxPoints >= 2 * kHistoryEntries, "an answer adds one history entry and at most two points");
 
     OBDChannel();
     OBDChannel(const OBDChannel&) = delete;
@@ -46,9 +52,9 @@ public:
 
     // PID 0, names "OBD", range 0 to 10000, no unit, inactive.
     void resetDefinition();
-    // All history entries zero, history length 0, point count 0.
+    // Fill thread: all history entries of the work side zero, history length 0, point count 0.
     void clearHistory();
-    // clearHistory, then resetDefinition.
+    // User-interface thread: the shown side emptied, then resetDefinition.
     void clear();
 
     void setRectangles(const Rect& row, const Rect& label, const Rect& graph, const Rect& inner);
@@ -58,12 +64,13 @@ public:
     void setValueColumn(std::int32_t x) { mValueColumn = x; }
     void setPositionDecoder(ObdPositionDecoder decoder) { mDecoder = decoder; }
 
-    // Takes an answer that arrived at plot column `column` (0 = the plot's left
-    // edge) when its PID is this row's: every column up to it repeats the latest
-    // earlier answer, and the step graph gets a horizontal step to the new
-    // column and the new level. Answers past the history or the point arrays
-    // are ignored.
+    // Fill thread: takes an answer that arrived at plot column `column` (0 = the
+    // plot's left edge) when its PID is this row's: every column up to it
+    // repeats the latest earlier answer, and the step graph gets a horizontal
+    // step to the new column and the new level. Answers past the history are ignored.
     void addSample(const ObdSlot& answer, std::int32_t column);
+    // Fill thread: the work side becomes the shown side.
+    void publish();
 
     const Rect& row() const { return mRow; }
     const Rect& label() const { return mLabel; }
@@ -71,12 +78,32 @@ public:
     const Rect& inner() const { return mInner; }
     std::uint32_t colour() const { return mColour; }
     std::int32_t valueColumn() const { return mValueColumn; }
-    std::int32_t historyLength() const { return mHistoryLength; }
-    std::int32_t pointCount() const { return mPointCount; }
-    std::span<const ObdSlot, kHistoryEntries> history() const { return *mHistory; }
-    std::span<const PixelPoint, kMaxPoints> points() const { return *mPoints; }
+
+    // The work side (fill thread).
+    std::int32_t historyLength() const { return work().historyLength; }
+    std::int32_t pointCount() const { return work().pointCount; }
+    std::span<const ObdSlot, kHistoryEntries> history() const { return work().history; }
+    std::span<const PixelPoint, kMaxPoints> points() const { return work().points; }
+
+    // The shown side (drawing, user-interface thread).
+    std::int32_t shownHistoryLength() const { return shown().historyLength; }
+    std::int32_t shownPointCount() const { return shown().pointCount; }
+    std::span<const ObdSlot, kHistoryEntries> shownHistory() const { return shown().history; }
+    std::span<const PixelPoint, kMaxPoints> shownPoints() const { return shown().points; }
 
 private:
+    struct Trace {
+        std::array<ObdSlot, kHistoryEntries> history{};
+        std::array<PixelPoint, kMaxPoints> points{};
+        std::int32_t historyLength = 0;
+        std::int32_t pointCount = 0;
+        std::int32_t writtenEntries = 0;  // entries at and beyond this are zero
+        void clear();
+    };
+
+    Trace& work() { return (*mTraces)[mWork]; }
+    const Trace& work() const { return (*mTraces)[mWork]; }
+    const Trace& shown() const { return (*mTraces)[mShown.load(std::memory_order_acquire)]; }
     std::int32_t positionOf(const ObdSlot& answer) const;
 
     ObdPanelDefinition mDefinition;
@@ -86,12 +113,10 @@ private:
     Rect mInner;
     std::uint32_t mColour = 0;
     bool mActive = false;
-    std::unique_ptr<std::array<ObdSlot, kHistoryEntries>> mHistory;  // allocated once
-    std::unique_ptr<std::array<PixelPoint, kMaxPoints>> mPoints;     // allocated once
-    std::int32_t mHistoryLength = 0;
-    std::int32_t mWrittenEntries = 0;  // entries at and beyond this are zero
+    std::unique_ptr<std::array<Trace, 2>> mTraces;  // allocated once
+    std::size_t mWork = 0;                          // fill thread only
+    std::atomic<std::size_t> mShown{1};
     std::int32_t mValueColumn = 0;
-    std::int32_t mPointCount = 0;
     ObdPositionDecoder mDecoder = nullptr;
 };
 

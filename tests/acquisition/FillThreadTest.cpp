@@ -56,12 +56,19 @@ TEST_F(FillThreadTest, FirstRequestStartsTheThreadAndEveryFillSendsItsPointCount
     EXPECT_TRUE(store->fillThreadStarted());
     ASSERT_TRUE(recorded.waitFor(WM_FILL_DONE, 1, 5000));
     EXPECT_EQ(fillLockCount.load(), 0);
+    // The finished points are the shown ones.
+    EXPECT_EQ(store->shownPointCount(), 1600u);
+    EXPECT_EQ(store->points().channel[0][0].x, 1);  // no layout: plot.left 0
+    const FillPointArrays* firstSet = &store->points();
 
     ASSERT_TRUE(store->setChannelCount(8));
     // The pause after a fill ends with the next request.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     store->requestFill(kLivePosition, 800);
     ASSERT_TRUE(recorded.waitFor(WM_FILL_DONE, 2, 5000));
+    // The second fill wrote the other set of points and handed it over.
+    EXPECT_NE(&store->points(), firstSet);
+    EXPECT_EQ(store->points().channel[7][1599].x, 800);
     store.reset();  // stops the thread
 
     const auto notes = recorded.notes();

@@ -95,15 +95,40 @@ TEST_F(OBDChannelTest, ClearEmptiesTheHistoryAndResetsTheDefinition) {
     EXPECT_EQ(row.pid(), 0x0C);
     EXPECT_TRUE(row.shows());
 
+    // The user-interface thread's clear empties what is drawn.
     row.addSample(rpm(10), 7);
+    row.publish();
+    ASSERT_EQ(row.shownHistoryLength(), 8);
     row.clear();
-    EXPECT_EQ(row.historyLength(), 0);
-    EXPECT_EQ(row.history()[7].pid, 0);
+    EXPECT_EQ(row.shownHistoryLength(), 0);
+    EXPECT_EQ(row.shownPointCount(), 0);
+    EXPECT_EQ(row.shownHistory()[7].pid, 0);
     EXPECT_EQ(row.pid(), 0);
     EXPECT_FALSE(row.active());
     EXPECT_EQ(obdText(row.definition().shortName), "OBD");
     EXPECT_EQ(row.inner(), inner);  // place and colour stay
     EXPECT_EQ(row.colour(), 0xFFu);
+}
+
+TEST_F(OBDChannelTest, PublishHandsTheWorkSideToDrawingAndStartsOnTheOther) {
+    row.addSample(rpm(10), 0);
+    row.addSample(rpm(20), 3);
+    EXPECT_EQ(row.shownHistoryLength(), 0);  // nothing published yet
+    row.publish();
+    EXPECT_EQ(row.shownHistoryLength(), 4);
+    EXPECT_EQ(row.shownPointCount(), 3);
+    EXPECT_EQ(row.shownHistory()[3].data[0], 20);
+
+    // The next fill works on the other side; what is drawn stays until it publishes.
+    row.clearHistory();
+    row.addSample(rpm(30), 0);
+    EXPECT_EQ(row.historyLength(), 1);
+    EXPECT_EQ(row.shownHistoryLength(), 4);
+    EXPECT_EQ(row.shownHistory()[0].data[0], 10);
+    row.publish();
+    EXPECT_EQ(row.shownHistoryLength(), 1);
+    EXPECT_EQ(row.shownHistory()[0].data[0], 30);
+    EXPECT_EQ(row.shownHistory()[3].pid, 0);  // that side was cleared before it was refilled
 }
 
 TEST(OBDChannel, WithoutADecoderAnswersSitOnTheTimeAxis) {
