@@ -1,0 +1,84 @@
+// End-to-end acquisition speed: the unpaced simulated logger (a packet whenever
+// the host reads) through DeviceLink, the reader thread, the packet ring and
+// the converter thread into the sample store. Reports packets per second as
+// they arrive in the store, and the packets lost on the way ("dropped": the
+// packet ring overran; "lost_in_logger": the logger's FIFO overran), which
+// must both stay 0.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "acquisition/ConvertToSampleStore.h"
+#include "acquisition/PacketRing.h"
+#include "acquisition/ReaderThread.h"
+#include "acquisition/SampleStore.h"
+#include "device/CommandProtocol.h"
+#include "device/DeviceLink.h"
+#include "platform/MemoryStatus.h"
+#include "platform/NamedObjects.h"
+#include "platform/NotificationSink.h"
+#include "platform/ScriptedPrompts.h"
+#include "simulator/SimulatedBackend.h"
+
+namespace {
+
+class NullSink final : public kvx::NotificationSink {
+public:
+    void post(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
+    std::intptr_t send(std::uint32_t, std::uintptr_t, std::intptr_t) override { return 0; }
+};
+
+constexpr std::uint64_t kPacketsPerIteration = 1000;
+
+void BM_ReaderConverter(benchmark::State& state) {
+    kvx::FixedMemoryStatus memory(kvx::kRingBytes + 1);
+    kvx::ScriptedPrompts prompts;
+    NullSink sink;
+    kvx::SampleStore store(memory, prompts, sink);
+    auto logger = std::make_shared<kvx::sim::SimulatedLogger>(kvx::sim::Scenario::sequence());
+    logger->setUnpaced(true);
+    kvx::sim::SimulatedBackend backend(logger);
+    kvx::DeviceLink link(backend, prompts);
+    if (link.openPipes() != kvx::DeviceLink::kOpened) {
+        state.SkipWithError("the simulated logger did not open");
+        return;
+    }
+    kvx::CommandProtocol protocol(link, prompts);
+    store.setChannelCount(logger->channelCount());
+    for (kvx::ChannelView& view : store.view().channels) view.voltsPerDiv = 2.0;
+
+    std::atomic<std::uint64_t> arrived{0};  // one repaint request per packet in the store
+    kvx::ConvertToSampleStore target(store, [&arrived] { arrived.fetch_add(1, std::memory_order_relaxed); });
+    kvx::ReaderThreadParams params;
+    params.deviceLink = &link;
+    params.graphWindow = &target;
+    params.prompts = &prompts;
+    const std::uint64_t droppedBefore = kvx::PacketRing::program().droppedPackets();
+    std::thread reader = kvx::startReaderThread(params);
+    protocol.startStopStream(true);
+    kvx::resumeReader(params);
+
+    std::uint64_t goal = 0;
+    for (auto _ : state) {
+        goal += kPacketsPerIteration;
+        while (arrived.load(std::memory_order_relaxed) < goal) std::this_thread::yield();
+    }
+
+    kvx::pauseReader(params);
+    protocol.startStopStream(false);
+    kvx::signalReaderStop(params);
+    (void)params.terminatedEvent->wait(kvx::kWaitForever);
+    reader.join();
+
+    state.counters["packets/s"] = benchmark::Counter(static_cast<double>(goal), benchmark::Counter::kIsRate);
+    state.counters["dropped"] =
+        static_cast<double>(kvx::PacketRing::program().droppedPackets() - droppedBefore);
+    state.counters["lost_in_logger"] = static_cast<double>(logger->packetsLost());
+    state.counters["messages"] = static_cast<double>(prompts.messageTexts().size());
+}
+BENCHMARK(BM_ReaderConverter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "PacketImage.h"
+#include "SyntheticBlocks.h"
+#include "acquisition/ConvertProc.h"
+#include "acquisition/ConvertToSampleStore.h"
+#include "acquisition/ReaderThread.h"
+#include "acquisition/SampleStore.h"
+#include "device/CommandProtocol.h"
+#include "device/DeviceLink.h"
+#include "platform/MemoryStatus.h"
+#include "platform/NamedObjects.h"
+#include "platform/ScriptedPrompts.h"
+#include "simulator/SimulatedBackend.h"
+#include "simulator/Waveform.h"
+
+namespace kvx {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ConvertToSampleStoreTest : public ::testing::Test {
+protected:
+    FixedMemoryStatus mMemory{kRingBytes + 1};
+    ScriptedPrompts mPrompts;
+    test::RecordingSink mSink;
+    std::unique_ptr<SampleStore> mStore = std::make_unique<SampleStore>(mMemory, mPrompts, mSink);
+    std::atomic<int> mRepaints{0};
+    ConvertToSampleStore mTarget{*mStore, [this] { ++mRepaints; }};
+};
+
+TEST_F(ConvertToSampleStoreTest, PacketIsScaledByTheStoreChannelsAndAppended) {
+    ASSERT_TRUE(mStore->setChannelCount(2));
+    ChannelViews& channels = mStore->view().channels;
+    channels[0].voltsPerDiv = 2.0;
+    channels[1].voltsPerDiv = 0.5;
+    channels[1].x10 = 1;
+    channels[2].voltsPerDiv = 5.0;  // not used in 2-channel mode
+
+    PacketDecoder decoder;
+    const test::Packet packet = test::makePacket([](std::size_t) { return std::uint16_t{257}; }, "41 0D 3C\r\n");
+    convertPacket(decoder, packet, mTarget);
+    ASSERT_EQ(mStore->writeIndex(), 1u);
+    EXPECT_EQ(mStore->totalAcquiredTime(), logger::kPacketDurationUs);
+    const SampleBlock& first = mStore->block(0);
+    EXPECT_EQ(first.samples[0], 6410);
+    EXPECT_EQ(first.samples[1], 32768 + 6402);
+    EXPECT_EQ(first.samples[3583], 32768 + 6402);
+    EXPECT_EQ(first.minimum[1], 32768 + 6402);
+    EXPECT_EQ(first.minimum[2], 65535);
+    EXPECT_EQ(first.obd[0].pid, 0x0D);
+    EXPECT_EQ(first.obd[0].data[0], 0x3C);
+
+    // A change of the records takes effect from the next packet.
+    channels[0].voltsPerDiv = 0.2;
+    convertPacket(decoder, packet, mTarget);
+    EXPECT_EQ(mStore->block(1).samples[0], 6401);
+    EXPECT_EQ(mStore->block(0).samples[0], 6410);
+    EXPECT_TRUE(mPrompts.messageTexts().empty());
+}
+
+TEST_F(ConvertToSampleStoreTest, SimulatedStreamFillsTheStoreInOrderThroughBothThreads) {
+    constexpr std::uint32_t kBlocks = 2000;  // all of them fit the packet ring, so none can be dropped
+    auto logger = std::make_shared<sim::SimulatedLogger>(sim::Scenario::sequence());
+    logger->setUnpaced(true);
+    sim::SimulatedBackend backend(logger);
+    DeviceLink link(backend, mPrompts);
+    ASSERT_EQ(link.openPipes(), DeviceLink::kOpened);
+    CommandProtocol protocol(link, mPrompts);
+    const int channels = logger->channelCount();
+    ASSERT_TRUE(mStore->setChannelCount(channels));
+    for (ChannelView& view : mStore->view().channels) view.voltsPerDiv = 0.2;
+
+    ReaderThreadParams params;
+    params.deviceLink = &link;
+    params.graphWindow = &mTarget;
+    params.prompts = &mPrompts;
+    std::thread reader = startReaderThread(params);
+    const auto needRecord = createEvent(kNeedRecordEventName, true, false);
+    ASSERT_TRUE(protocol.startStopStream(true));
+    resumeReader(params);
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (mStore->heldBlocks() < kBlocks && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(2ms);
+    pauseReader(params);
+    EXPECT_TRUE(protocol.startStopStream(false));
+    signalReaderStop(params);
+    ASSERT_EQ(params.terminatedEvent->wait(10000), WaitResult::Signalled);
+    reader.join();
+
+    // The converter has ended: the store is ours to read without its lock.
+    ASSERT_GE(mStore->heldBlocks(), kBlocks);
+    EXPECT_EQ(mStore->totalAcquiredTime(), std::uint64_t{mStore->heldBlocks()} * logger::kPacketDurationUs);
+    EXPECT_GE(mRepaints.load(), static_cast<int>(kBlocks));
+    EXPECT_TRUE(needRecord->isSet());
+    const auto perChannel = static_cast<std::uint64_t>(logger::kSamplesPerPacket / static_cast<std::size_t>(channels));
+    for (std::uint32_t b = 0; b < kBlocks; ++b) {
+        const SampleBlock& block = mStore->block(b);
+        for (int ch = 0; ch < channels; ++ch) {
+            const std::uint64_t counter = b * perChannel;
+            ASSERT_EQ(block.samples[static_cast<std::size_t>(ch)], 6144 + sim::sequenceReading(counter))
+                << "block " << b << " channel " << ch;
+        }
+        const std::uint64_t lastCounter = (b + 1) * perChannel - 1;
+        ASSERT_EQ(block.samples[logger::kSamplesPerPacket - 1], 6144 + sim::sequenceReading(lastCounter));
+    }
+    EXPECT_TRUE(mPrompts.messageTexts().empty());
+}
+
+}  // namespace
+}  // namespace kvx
