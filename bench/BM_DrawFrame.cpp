@@ -1,0 +1,90 @@
+// One frame of the time graph at 1920 x 1080: the copy of the background layer
+// and the dynamic layer with eight live traces of 4000 points each (two per
+// plot column, as the display fill writes them), the zero markers, labels,
+// scale texts, time track and readouts.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <array>
+#include <vector>
+
+#include "graph/CGraphLayout.h"
+#include "graph/GraphViewState.h"
+#include "graph/ViewCommands.h"
+#include "graph/widgets/GraphRenderer.h"
+#include "tests/graph/widgets/SyntheticTrace.h"
+
+namespace {
+
+struct Scene {
+    explicit Scene(bool dots) {
+        layout.layout(1920, 1080);
+        view.timeTrack.init(layout.track(), view.usPerDivision());
+        kvx::view::defaultView(view, layout, nullptr);
+        view.dotsOnly = dots ? 1 : 0;
+        view.timeTrack.setDataExtent(view.timeTrack.axisLength() / 3);
+        view.timeTrack.followEnd();
+        background = QImage(1920, 1080, QImage::Format_RGB32);
+        frame = QImage(1920, 1080, QImage::Format_RGB32);
+        renderer.drawBackground(background, layout);
+        // 2000 columns would need a wider screen; here the plot has 1250, so a
+        // fill would write 2500 points. Repeat the sine over 4000 points to draw
+        // the full array length anyway, as in the widest layout.
+        for (int k = 0; k < 8; ++k) {
+            auto points = kvx::testing::sineTrace(layout, view.channels[static_cast<std::size_t>(k)], 2.5,
+                                                  40.0 + 13.0 * k, 0.3 * k);
+            std::vector<kvx::testing::TracePoint> full(4000);
+            for (std::size_t i = 0; i < full.size(); ++i) full[i] = points[i % points.size()];
+            renderer.loadTrace(k, full.data(), full.size());
+        }
+        input.layout = &layout;
+        input.view = &view;
+        input.channelCount = 8;
+        input.pointCount = 4000;
+        input.acquisitionRunning = true;
+        input.totalAcquiredTimeUs = 39096837;
+    }
+
+    kvx::CGraphLayout layout;
+    kvx::GraphViewState view;
+    kvx::GraphRenderer renderer;
+    QImage background;
+    QImage frame;
+    kvx::FrameInput input;
+};
+
+void BM_DrawFrame(benchmark::State& state) {
+    Scene scene(state.range(0) != 0);
+    std::uint64_t t = scene.input.totalAcquiredTimeUs;
+    for (auto _ : state) {
+        // Live: the readout times change every frame.
+        scene.input.totalAcquiredTimeUs = (t += 7168);
+        scene.renderer.drawFrame(scene.frame, scene.background, scene.input);
+        benchmark::DoNotOptimize(scene.frame.constBits());
+    }
+    state.SetLabel(state.range(0) != 0 ? "1920x1080, 8 x 4000 points, dots" : "1920x1080, 8 x 4000 points, lines");
+}
+BENCHMARK(BM_DrawFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_DrawBackground(benchmark::State& state) {
+    Scene scene(false);
+    for (auto _ : state) {
+        scene.renderer.drawBackground(scene.background, scene.layout);
+        benchmark::DoNotOptimize(scene.background.constBits());
+    }
+}
+BENCHMARK(BM_DrawBackground)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

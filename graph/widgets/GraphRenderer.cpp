@@ -1,0 +1,310 @@
+#include "graph/widgets/GraphRenderer.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "graph/CGraphLayout.h"
+#include "graph/GraphColours.h"
+#include "graph/GraphViewState.h"
+#include "graph/Scales.h"
+#include "graph/TimeBaseTable.h"
+#include "graph/widgets/ObdRowPainter.h"
+#include "graph/widgets/PaintHelpers.h"
+#include "graph/widgets/ScaleFont.h"
+#include "graph/widgets/TraceRasteriser.h"
+#include "ui/widgets/ProgramFonts.h"
+
+namespace kvx {
+
+namespace {
+
+constexpr int kTimeBaseFontSize = 120;  // tenths of a point
+constexpr std::uint32_t kSelectedOutline = rgbColour(16, 0, 0);
+
+constexpr std::string_view kTotalTimeCaption = "Teljes idő:";
+constexpr std::string_view kPositionCaption = "Csúszka poz.:";
+
+// "  hh:mm:ss.uuuuuu"; the hours are not limited to two digits.
+std::string_view formatDuration(char* buffer, std::size_t size, std::uint64_t us) {
+    const std::uint64_t micros = us % 1000000u;
+    const std::uint64_t seconds = us / 1000000u;
+    const int n = std::snprintf(buffer, size, "  %02" PRIu64 ":%02" PRIu64 ":%02" PRIu64 ".%06" PRIu64,
+                                seconds / 3600u, (seconds / 60u) % 60u, seconds % 60u, micros);
+    return std::string_view(buffer, n < 0 ? 0 : std::min(static_cast<std::size_t>(n), size - 1));
+}
+
+template <class... Args>
+std::string_view format(char* buffer, std::size_t size, const char* pattern, Args... args) {
+    const int n = std::snprintf(buffer, size, pattern, args...);
+    return std::string_view(buffer, n < 0 ? 0 : std::min(static_cast<std::size_t>(n), size - 1));
+}
+
+}  // namespace
+
+GraphRenderer::GraphRenderer()
+    : mSelectedOutlinePen(paint::thinPen(paint::toQColor(kSelectedOutline))),
+      mHiddenText(paint::toQColor(graphcolour::kHiddenText)),
+      mReadoutText(paint::toQColor(graphcolour::kCursorA)) {}
+
+void GraphRenderer::drawBackground(QImage& target, const CGraphLayout& layout) {
+    mBackground.draw(target, layout, mObdRows);
+}
+
+void GraphRenderer::copyBackground(QImage& frame, const QImage& background) {
+    if (frame.format() == background.format() && frame.size() == background.size()) {
+        std::memcpy(frame.bits(), background.constBits(), static_cast<std::size_t>(frame.sizeInBytes()));
+        return;
+    }
+    // Sizes differ only between creation and the first size change: black, then what overlaps.
+    frame.fill(Qt::black);
+    QPainter painter(&frame);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), background);
+}
+
+void GraphRenderer::updateFonts(const CGraphLayout& layout, const QPaintDevice* device) {
+    const Rect& box = layout.scaleBox(0);
+    const FontKey key{layout.fontLarge(), layout.fontMedium(), box.width(), box.height(),
+                      device->logicalDpiX(), device->logicalDpiY()};
+    if (key == mFontKey) return;
+    mFontKey = key;
+    ++mFontGeneration;
+
+    mLabelFont = programFont(kFontArialBlack, std::max(1, layout.fontLarge()));
+    mMarkerFont = programFont(kFontArialBlack, std::max(1, layout.fontMedium()));
+    mTimeBaseFont = programFont(kFontArialBlack, kTimeBaseFontSize);
+    mScaleFont = ScaleFont::find(box, device).font;
+
+    const QFontMetricsF scaleMetrics(mScaleFont, device);
+    mScaleTextHeight = scaleMetrics.height();
+    // Readout line step: 0.8 of the height of "PROBA", rounded.
+    mReadoutStep = static_cast<int>(std::trunc(0.8 * scaleMetrics.height() + 0.5));
+    mTimeBaseTextHeight = QFontMetricsF(mTimeBaseFont, device).height();
+    const QFontMetricsF markerMetrics(mMarkerFont, device);
+    mMarkerTextHeight = markerMetrics.height();
+    mMarkerAscent = markerMetrics.ascent();
+}
+
+void GraphRenderer::updatePens(const GraphViewState& view) {
+    for (std::size_t k = 0; k < logger::kMaxChannels; ++k) {
+        ChannelPens& pens = mPens[k];
+        const std::uint32_t colour = view.channels[k].colour;
+        if (pens.colour == colour) continue;
+        pens.colour = colour;
+        pens.text = paint::toQColor(colour);
+        pens.thin = paint::thinPen(pens.text);
+        pens.trace = paint::tracePen(pens.text);
+        pens.wide = paint::widePen(pens.text);
+    }
+}
+
+int GraphRenderer::channelAt(const FrameInput& input, int step) const {
+    const int n = input.channelCount;
+    const int selected = std::clamp(input.view->selectedChannel, 0, n - 1);
+    return (selected + 1 + step) % n;
+}
+
+void GraphRenderer::drawFrame(QImage& frame, const QImage& background, const FrameInput& input) {
+    if (input.layout == nullptr || input.view == nullptr) return;
+    FrameInput in = input;
+    in.channelCount = std::clamp(in.channelCount, 1, static_cast<int>(logger::kMaxChannels));
+    in.pointCount = std::clamp(in.pointCount, 0, static_cast<int>(kPointsPerChannel));
+
+    copyBackground(frame, background);
+    updateFonts(*in.layout, &frame);
+    updatePens(*in.view);
+
+    // Traces go straight into the image, clipped to the plot (one pixel taller at the bottom).
+    const Rect& plot = in.layout->plot();
+    TraceRasteriser traces(frame, Rect{plot.left, plot.top, plot.right, plot.bottom + 1});
+
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+
+    // 1. Scroll row: step buttons and the time track.
+    mTimeTrack.draw(painter, *in.layout, in.view->timeTrack.snapshot());
+    // 2. Fonts are ready; texts have a transparent ground and are placed by their top-left corner.
+    painter.setBackgroundMode(Qt::TransparentMode);
+    // 3. The selected channel's label box.
+    drawSelectedLabelBox(painter, in);
+    // 4. Zero-level markers.
+    drawZeroMarkers(painter, in, &frame);
+    // 5. Trigger level and time markers.
+    drawTriggerMarkers(painter, in);
+    // 7. Traces, short names and scale texts.
+    drawChannels(painter, traces, in, &frame);
+    // 8. OBD row values.
+    drawObdRowValues(painter, in);
+    // 9. Cursor lines.
+    if (in.cursorsShown) drawCursorLines(painter, in);
+    // 10. Time-base label.
+    drawTimeBaseLabel(painter, in, &frame);
+    // 11. Readout column.
+    drawReadouts(painter, in, &frame);
+}
+
+void GraphRenderer::drawSelectedLabelBox(QPainter& painter, const FrameInput& input) {
+    const int selected = std::clamp(input.view->selectedChannel, 0, input.channelCount - 1);
+    painter.setPen(mSelectedOutlinePen);
+    painter.setBrush(paint::toQColor(graphcolour::kGrid));
+    painter.drawRect(paint::outlineOf(input.layout->labelBox(selected)));
+    painter.setBrush(Qt::NoBrush);
+}
+
+void GraphRenderer::drawZeroMarkers(QPainter& painter, const FrameInput& input, const QPaintDevice* device) {
+    const CGraphLayout& layout = *input.layout;
+    const Rect& strip = layout.zeroStrip();
+    const Rect& plot = layout.plot();
+    for (int step = 0; step < input.channelCount; ++step) {
+        const int k = channelAt(input, step);
+        const ChannelView& channel = input.view->channels[static_cast<std::size_t>(k)];
+        if (!channel.isVisible()) continue;
+        const ChannelPens& pens = mPens[static_cast<std::size_t>(k)];
+        const int y = channel.zeroY;
+        const std::array<QPoint, 5> arrow = {QPoint(strip.left + 1, y), QPoint(strip.right - 4, y - 5),
+                                             QPoint(strip.right - 4, y + 5), QPoint(strip.left + 1, y),
+                                             QPoint(strip.right - 4, y)};
+        painter.setPen(pens.wide);
+        painter.drawPolyline(arrow.data(), static_cast<int>(arrow.size()));
+
+        if (input.view->zeroDrag[static_cast<std::size_t>(k)] != 0) {
+            painter.setPen(pens.thin);
+            painter.drawLine(QPoint(plot.left, y), QPoint(plot.right, y));
+            char buffer[48];
+            const double shown = scales::shownVolts(channel, channel.offset);
+            mZeroDragText.set(format(buffer, sizeof buffer, "%7.2f V", shown), TextSlot::Encoding::Utf8, mMarkerFont,
+                              mFontGeneration, device);
+            painter.setPen(pens.text);
+            drawMarkerValue(painter, input, mZeroDragText, y, device);
+        }
+    }
+}
+
+// A value next to a dragged marker: right-aligned at plot.right - 2, its top at
+// y in the plot's top sixteenth, else its baseline 3 pixels above y.
+void GraphRenderer::drawMarkerValue(QPainter& painter, const FrameInput& input, TextSlot& slot, int y,
+                                    const QPaintDevice*) {
+    const Rect& plot = input.layout->plot();
+    const double right = plot.right - 2;
+    const double top = y < plot.top + plot.height() / 16 ? y : (y - 3) - mMarkerAscent;
+    painter.setFont(mMarkerFont);
+    slot.drawTopLeft(painter, right - slot.width(), top);
+}
+
+// Trigger level marker (when the trigger is enabled) and trigger time marker:
+// drawn here, between the zero markers and the traces, by the trigger's drawing.
+void GraphRenderer::drawTriggerMarkers(QPainter&, const FrameInput&) {}
+
+void GraphRenderer::drawChannels(QPainter& painter, TraceRasteriser& traces, const FrameInput& input,
+                                 const QPaintDevice* device) {
+    const CGraphLayout& layout = *input.layout;
+    const Rect& plot = layout.plot();
+    const QRect traceClip(plot.left, plot.top, plot.width(), plot.height() + 1);
+    const bool dots = input.view->dotsOnly != 0;
+    for (int step = 0; step < input.channelCount; ++step) {
+        const int k = channelAt(input, step);
+        const std::size_t index = static_cast<std::size_t>(k);
+        const ChannelView& channel = input.view->channels[index];
+        const ChannelPens& pens = mPens[index];
+
+        if (channel.isVisible() && input.pointCount > 0) {
+            const QPoint* points = mTraces[index].data();
+            const std::uint32_t rgb = pens.text.rgb() & 0xFFFFFFu;
+            if (traces.usable()) {
+                if (dots) {
+                    traces.dots(points, input.pointCount, rgb);
+                } else {
+                    traces.polyline(points, input.pointCount, rgb);
+                }
+            } else {
+                // Not a 32-bit image: the painter draws them instead.
+                painter.setPen(pens.trace);
+                painter.setClipRect(traceClip);
+                if (dots) {
+                    painter.drawPoints(points, input.pointCount);
+                } else {
+                    painter.drawPolyline(points, input.pointCount);
+                }
+                painter.setClipping(false);
+            }
+        }
+        const QColor& textColour = channel.isVisible() ? pens.text : mHiddenText;
+        painter.setPen(textColour);
+
+        const Rect& labelBox = layout.labelBox(k);
+        TextSlot& name = mShortNames[index];
+        name.set(channel.shortNameText(), TextSlot::Encoding::Cp1250, mLabelFont, mFontGeneration, device);
+        painter.setClipRect(paint::toQRect(labelBox));
+        painter.setFont(mLabelFont);
+        name.drawTopLeft(painter, labelBox.left + 5, labelBox.top);
+
+        const Rect& scaleBox = layout.scaleBox(k);
+        char buffer[32];
+        const std::string_view scaleText = channel.hasX10()
+                                               ? format(buffer, sizeof buffer, "%2.0f", channel.voltsPerDiv * 10.0)
+                                               : format(buffer, sizeof buffer, "%.1f", channel.voltsPerDiv);
+        TextSlot& scale = mScaleTexts[index];
+        scale.set(scaleText, TextSlot::Encoding::Utf8, mScaleFont, mFontGeneration, device);
+        painter.setClipRect(paint::toQRect(scaleBox));
+        painter.setFont(mScaleFont);
+        // Centred on the box's middle; the bottom of the text half its height below the middle.
+        const double cx = (scaleBox.left + scaleBox.right) / 2;
+        const double bottom = (scaleBox.top + scaleBox.bottom) / 2 + static_cast<int>(mScaleTextHeight) / 2;
+        scale.drawTopLeft(painter, cx - scale.width() / 2.0, bottom - mScaleTextHeight);
+        painter.setClipping(false);
+    }
+}
+
+// The static part of the OBD rows went into the background; their values come here.
+void GraphRenderer::drawObdRowValues(QPainter& painter, const FrameInput& input) {
+    if (mObdRows == nullptr) return;
+    for (int k = 0; k < input.layout->obdRowCount(); ++k) mObdRows->drawRowValues(painter, k);
+}
+
+// Cursor A and B lines over the plot and the active OBD rows: drawn here, in the
+// label font, by the cursors' drawing.
+void GraphRenderer::drawCursorLines(QPainter& painter, const FrameInput&) { painter.setFont(mLabelFont); }
+
+void GraphRenderer::drawTimeBaseLabel(QPainter& painter, const FrameInput& input, const QPaintDevice* device) {
+    const Rect& box = input.layout->timeBaseBox();
+    const TimeBaseStep& step = kTimeBaseTable[static_cast<std::size_t>(input.view->timeBaseIndex())];
+    mTimeBaseText.set(step.text(), TextSlot::Encoding::Utf8, mTimeBaseFont, mFontGeneration, device);
+    painter.setPen(mReadoutText);
+    painter.setFont(mTimeBaseFont);
+    const double cx = (box.left + box.right) / 2;
+    const double bottom = (box.top + box.bottom) / 2 + static_cast<int>(mTimeBaseTextHeight) / 2;
+    mTimeBaseText.drawTopLeft(painter, cx - mTimeBaseText.width() / 2.0, bottom - mTimeBaseTextHeight);
+}
+
+void GraphRenderer::drawReadouts(QPainter& painter, const FrameInput& input, const QPaintDevice* device) {
+    const int x = input.layout->readoutX();
+    const int y0 = input.layout->frame().top;
+    const int s = mReadoutStep;
+    char total[48];
+    char position[48];
+    mReadoutLines[0].set(kTotalTimeCaption, TextSlot::Encoding::Utf8, mScaleFont, mFontGeneration, device);
+    mReadoutLines[1].set(formatDuration(total, sizeof total, input.totalAcquiredTimeUs), TextSlot::Encoding::Utf8,
+                         mScaleFont, mFontGeneration, device);
+    mReadoutLines[2].set(kPositionCaption, TextSlot::Encoding::Utf8, mScaleFont, mFontGeneration, device);
+    mReadoutLines[3].set(formatDuration(position, sizeof position, input.view->timeTrack.position()),
+                         TextSlot::Encoding::Utf8, mScaleFont, mFontGeneration, device);
+    painter.setPen(mReadoutText);
+    painter.setFont(mScaleFont);
+    for (std::size_t i = 0; i < mReadoutLines.size(); ++i) {
+        mReadoutLines[i].drawTopLeft(painter, x, y0 + static_cast<int>(i) * s);
+    }
+    if (input.cursorsShown) drawCursorReadouts(painter, input, x, y0, s);
+}
+
+// Lines y0 + 5s to y0 + 10s of the readout column (dt, f, Va, Vb, dV) while the
+// cursors are shown: written here by the cursors' drawing.
+void GraphRenderer::drawCursorReadouts(QPainter&, const FrameInput&, int, int, int) {}
+
+}  // namespace kvx

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPen>
+#include <QPoint>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "device/LoggerContract.h"
+#include "graph/widgets/BackgroundLayer.h"
+#include "graph/widgets/TextSlot.h"
+#include "graph/widgets/TimeTrackPainter.h"
+
+class QPainter;
+
+namespace kvx {
+
+class CGraphLayout;
+class ObdRowPainter;
+class TraceRasteriser;
+struct GraphViewState;
+
+// What one frame of the time graph is drawn from.
+struct FrameInput {
+    const CGraphLayout* layout = nullptr;
+    const GraphViewState* view = nullptr;
+    int channelCount = 1;               // 1, 2, 4 or 8: channels that get markers, traces and labels
+    int pointCount = 0;                 // points per channel in the traces (the last fill's count)
+    bool cursorsShown = false;          // cursor lines and their readouts
+    bool acquisitionRunning = false;    // the main frame's running flag
+    std::uint64_t totalAcquiredTimeUs = 0;
+};
+
+// Draws the time graph with Qt's raster painter: the static background layer,
+// and every frame the dynamic layer over a copy of it. Everything a frame
+// needs (trace point buffers, pens, fonts, text layouts, the track picture) is
+// made once and kept; a frame allocates none of it again while the geometry,
+// the colours and the texts stay.
+//
+// Order of the dynamic layer (later steps lie over earlier ones): scroll row
+// and time track; the selected channel's label box; zero markers; trigger
+// markers; traces with their short names and scale texts; OBD row values;
+// cursor lines; time-base label; readout column. Channels are visited in the
+// order selected + 1, selected + 2, ... so that the selected one comes last.
+class GraphRenderer {
+public:
+    static constexpr std::size_t kPointsPerChannel = 4000;  // two per plot column, 2000 columns
+
+    GraphRenderer();
+    GraphRenderer(const GraphRenderer&) = delete;
+    GraphRenderer& operator=(const GraphRenderer&) = delete;
+
+    // The OBD rows draw their part through this (null: no rows).
+    void setObdRowPainter(ObdRowPainter* rows) { mObdRows = rows; }
+
+    // Copies `count` points (anything with int x and y members) of a channel's
+    // trace into the renderer's buffer; counts beyond the buffer are cut.
+    // Coordinates are held within +-kCoordinateLimit (trace pixels of the fill
+    // lie within +-2^24 anyway), so that the line walk cannot overflow.
+    static constexpr int kCoordinateLimit = 1 << 26;
+    template <class Point>
+    void loadTrace(int channel, const Point* points, std::size_t count) {
+        auto& buffer = mTraces[static_cast<std::size_t>(channel) & 7u];
+        const std::size_t n = count < kPointsPerChannel ? count : kPointsPerChannel;
+        for (std::size_t i = 0; i < n; ++i) buffer[i] = QPoint(limit(points[i].x), limit(points[i].y));
+    }
+
+    // The static layer for `layout` into `target` (the client size).
+    void drawBackground(QImage& target, const CGraphLayout& layout);
+
+    // Copies `background` into `frame` and draws the dynamic layer over it.
+    void drawFrame(QImage& frame, const QImage& background, const FrameInput& input);
+
+    // The scale font of the current layout (valid after the first frame).
+    const QFont& scaleFont() const { return mScaleFont; }
+    const BackgroundLayer& backgroundLayer() const { return mBackground; }
+
+private:
+    struct ChannelPens {
+        std::uint32_t colour = 0xFFFFFFFFu;  // no colour yet
+        QPen thin;   // lines: the zero line of a dragged marker
+        QPen trace;  // traces and dots
+        QPen wide;
+        QColor text;
+    };
+
+    static int limit(int v) { return v < -kCoordinateLimit ? -kCoordinateLimit : (v > kCoordinateLimit ? kCoordinateLimit : v); }
+    static void copyBackground(QImage& frame, const QImage& background);
+    void updateFonts(const CGraphLayout& layout, const QPaintDevice* device);
+    void updatePens(const GraphViewState& view);
+    int channelAt(const FrameInput& input, int step) const;  // step 0..N-1 in drawing order
+
+    void drawSelectedLabelBox(QPainter& painter, const FrameInput& input);
+    void drawZeroMarkers(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
+    void drawMarkerValue(QPainter& painter, const FrameInput& input, TextSlot& slot, int y, const QPaintDevice* device);
+    void drawTriggerMarkers(QPainter& painter, const FrameInput& input);
+    void drawChannels(QPainter& painter, TraceRasteriser& traces, const FrameInput& input, const QPaintDevice* device);
+    void drawObdRowValues(QPainter& painter, const FrameInput& input);
+    void drawCursorLines(QPainter& painter, const FrameInput& input);
+    void drawTimeBaseLabel(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
+    void drawReadouts(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
+    void drawCursorReadouts(QPainter& painter, const FrameInput& input, int x, int y0, int step);
+
+    BackgroundLayer mBackground;
+    TimeTrackPainter mTimeTrack;
+    ObdRowPainter* mObdRows = nullptr;
+
+    std::array<std::array<QPoint, kPointsPerChannel>, logger::kMaxChannels> mTraces{};
+    std::array<ChannelPens, logger::kMaxChannels> mPens{};
+    QPen mSelectedOutlinePen;
+    QColor mHiddenText;
+    QColor mReadoutText;
+
+    // Fonts of the current geometry; rebuilt when the layout's sizes change.
+    struct FontKey {
+        int large = -1;
+        int medium = -1;
+        int scaleWidth = -1;
+        int scaleHeight = -1;
+        int dpiX = -1;
+        int dpiY = -1;
+        friend bool operator==(const FontKey&, const FontKey&) = default;
+    };
+    FontKey mFontKey;
+    int mFontGeneration = 0;
+    QFont mLabelFont;
+    QFont mMarkerFont;
+    QFont mTimeBaseFont;
+    QFont mScaleFont;
+    double mScaleTextHeight = 0.0;
+    double mTimeBaseTextHeight = 0.0;
+    double mMarkerTextHeight = 0.0;
+    double mMarkerAscent = 0.0;
+    int mReadoutStep = 0;
+
+    std::array<TextSlot, logger::kMaxChannels> mShortNames;
+    std::array<TextSlot, logger::kMaxChannels> mScaleTexts;
+    TextSlot mZeroDragText;
+    TextSlot mTimeBaseText;
+    std::array<TextSlot, 4> mReadoutLines;  // total time and display position with their captions
+};
+
+}  // namespace kvx

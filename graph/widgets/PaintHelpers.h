@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QPen>
+#include <QRect>
+
+#include <cstdint>
+
+#include "graph/Rect.h"
+
+namespace kvx::paint {
+
+// Colour values of the program (red + 256 x green + 65536 x blue) as Qt colours.
+inline QColor toQColor(std::uint32_t colour) {
+    return QColor(static_cast<int>(colour & 0xFFu), static_cast<int>((colour >> 8) & 0xFFu),
+                  static_cast<int>((colour >> 16) & 0xFFu));
+}
+
+// The pixels of a layout rectangle (right and bottom exclusive) as a Qt rectangle,
+// for fills and clips.
+inline QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+// The outline of a layout rectangle for QPainter::drawRect: the pen runs along
+// the rectangle's first and last pixel columns and rows (left and right - 1, top
+// and bottom - 1), as a rectangle drawn with an outline pen and a fill.
+inline QRect outlineOf(const Rect& r) { return QRect(r.left, r.top, r.width() - 1, r.height() - 1); }
+
+// A 1-pixel pen. Flat caps leave out a line's last point, so a line from p to q
+// covers p up to the pixel before q, and a polyline draws every joint once.
+inline QPen thinPen(const QColor& colour) {
+    QPen pen(colour);
+    pen.setWidth(1);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+// A 1-pixel pen that sets both end points of every line: for traces, whose
+// polylines turn back and forth at every column, so that every point of the
+// fill is drawn, and for single points.
+inline QPen tracePen(const QColor& colour) {
+    QPen pen(colour);
+    pen.setWidth(1);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+// A 3-pixel pen with round ends and joins, centred on the path.
+inline QPen widePen(const QColor& colour) {
+    QPen pen(colour);
+    pen.setWidth(3);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+}  // namespace kvx::paint
