@@ -114,8 +114,12 @@ TEST_F(QtPromptsTest, SaveDialogUsesTheFilterAndSuffix) {
     request.defaultSuffix = "VNdat";
     request.filter = "Vendral files (*.VNdat) |*.VNdat|All Files (*.*) |*.*||";
     std::optional<std::string> chosen;
-    std::thread worker([&] { chosen = prompts.chooseFile(request); });
-    sink.dispatcher().waitServing([&] { return chosen.has_value(); });
+    std::atomic<bool> answered{false};
+    std::thread worker([&] {
+        chosen = prompts.chooseFile(request);
+        answered = true;
+    });
+    sink.dispatcher().waitServing([&] { return answered.load(); });
     worker.join();
     EXPECT_EQ(filters, (QStringList{QStringLiteral("Vendral files (*.VNdat)"), QStringLiteral("All Files (*.*)")}));
     ASSERT_TRUE(chosen);
