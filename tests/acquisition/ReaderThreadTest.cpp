@@ -57,7 +57,7 @@ protected:
         for (std::uint32_t n = first; n < end; ++n) mBackend.queueRead(numberedPacket(n), logger::kPacketSize);
     }
     // Lets the reader finish a read that may be waiting and reach its idle wait.
-    static void letReaderSettle() { std::this_thread::sleep_for(80ms); }
+    static void letReaderSettle() { std::this_thread::sleep_for(150ms); }
 
     PacketRing& mRing = PacketRing::program();
     ScriptedPrompts mPrompts;
