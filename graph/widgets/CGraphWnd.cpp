@@ -6,6 +6,10 @@
 #include <QScreen>
 #include <QTimerEvent>
 
+#include "acquisition/FillParams.h"
+#include "acquisition/FillPoints.h"
+#include "acquisition/SampleStore.h"
+#include "graph/ViewCommands.h"
 #include "graph/widgets/StartPicture.h"
 
 namespace kvx {
@@ -23,6 +27,9 @@ CGraphWnd::CGraphWnd(QWidget* parent) : QWidget(parent) {
     mHeight = screen.height();
     mFrameImage = QImage(screen, QImage::Format_RGB32);
     mFrameImage.fill(Qt::black);
+    // The layout stands at 1024 x 768 until the real client size arrives.
+    mBackgroundLayer = QImage(1280, 1024, QImage::Format_RGB32);
+    mRenderer.drawBackground(mBackgroundLayer, mLayout);
 
     mRepaintRequested = true;
     mRefillRequested = true;
@@ -31,6 +38,50 @@ CGraphWnd::CGraphWnd(QWidget* parent) : QWidget(parent) {
 
 CGraphWnd::~CGraphWnd() {
     if (mTimer != 0) killTimer(mTimer);
+}
+
+void CGraphWnd::attachStore(SampleStore* store) {
+    mStore = store;
+    if (mStore != nullptr) {
+        mStore->setLayout(&mLayout);
+        GraphViewState& view = mStore->view();
+        view.timeTrack.create(mLayout.track());
+        view.timeTrack.setUsPerDiv(view.usPerDivision());
+        view::defaultView(view, mLayout, mObdRows);
+    }
+    redrawBackground();
+}
+
+void CGraphWnd::setObdRows(ObdRowTarget* rows, ObdRowPainter* painter) {
+    mObdRows = rows;
+    mRenderer.setObdRowPainter(painter);
+    view::giveObdRowRects(mLayout, mObdRows);
+    redrawBackground();
+}
+
+void CGraphWnd::redrawBackground() {
+    mRenderer.drawBackground(mBackgroundLayer, mLayout);
+    requestRefill();
+    requestRepaint();
+}
+
+void CGraphWnd::drawFrame(int pointCount) {
+    mLastPointCount = pointCount < 0 ? 0 : pointCount;
+    drawTimeGraph();
+    update();
+}
+
+bool CGraphWnd::dotsOnly() const { return mStore != nullptr && mStore->view().dotsOnly != 0; }
+
+void CGraphWnd::toggleDotsOnly() {
+    setDisplayMode(1);
+    if (mStore != nullptr) mStore->view().dotsOnly = mStore->view().dotsOnly != 0 ? 0 : 1;
+    requestRepaint();
+}
+
+void CGraphWnd::requestFill(std::uint64_t position) {
+    mStore->requestFill(position, mLayout.plotWidth());
+    mLastPointCount = 0;
 }
 
 void CGraphWnd::setDisplayMode(int mode) {
@@ -54,11 +105,21 @@ void CGraphWnd::onTimerTick() {
     mRepaintRequested = false;
     if (mDisplayMode == 0) {
         drawStartPicture();
-    } else {
-        mRefillRequested = false;
-        drawTimeGraph();
+        update();
+        return;
     }
-    update();
+    if (mStore == nullptr) {
+        // Nothing to fill from: the frame is drawn at once.
+        mRefillRequested = false;
+        drawFrame(0);
+    } else if (acquisitionRunning()) {
+        requestFill(kLivePosition);
+    } else if (mRefillRequested) {
+        mRefillRequested = false;
+        requestFill(mStore->view().timeTrack.position());
+    } else {
+        drawFrame(mLastPointCount);
+    }
 }
 
 void CGraphWnd::drawStartPicture() {
@@ -70,7 +131,29 @@ void CGraphWnd::drawStartPicture() {
     mShownStartPicture = index;
 }
 
-void CGraphWnd::drawTimeGraph() { mFrameImage.fill(Qt::black); }
+void CGraphWnd::drawTimeGraph() {
+    if (mStore == nullptr) {
+        mFrameImage.fill(Qt::black);
+        QPainter painter(&mFrameImage);
+        painter.drawImage(QPoint(0, 0), mBackgroundLayer);
+        return;
+    }
+    const int channels = mStore->channelCount();
+    const std::size_t count = static_cast<std::size_t>(mLastPointCount);
+    const FillPointArrays& points = mStore->points();
+    for (int k = 0; k < channels; ++k) {
+        mRenderer.loadTrace(k, points.channel[static_cast<std::size_t>(k)].data(), count);
+    }
+    FrameInput input;
+    input.layout = &mLayout;
+    input.view = &mStore->view();
+    input.channelCount = channels;
+    input.pointCount = mLastPointCount;
+    input.cursorsShown = mCursorsShown;
+    input.acquisitionRunning = acquisitionRunning();
+    input.totalAcquiredTimeUs = mStore->totalAcquiredTime();
+    mRenderer.drawFrame(mFrameImage, mBackgroundLayer, input);
+}
 
 void CGraphWnd::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -78,10 +161,15 @@ void CGraphWnd::resizeEvent(QResizeEvent* event) {
     if (client.width() <= 0 || client.height() <= 0) return;
     mWidth = client.width();
     mHeight = client.height();
+    if (mStore != nullptr) {
+        view::applyClientSize(mStore->view(), mLayout, mWidth, mHeight, mObdRows);
+    } else {
+        mLayout.layout(mWidth, mHeight);
+    }
     mFrameImage = QImage(client, QImage::Format_RGB32);
     mFrameImage.fill(Qt::black);
-    requestRefill();
-    requestRepaint();
+    mBackgroundLayer = QImage(client, QImage::Format_RGB32);
+    redrawBackground();
 }
 
 void CGraphWnd::paintEvent(QPaintEvent* event) {

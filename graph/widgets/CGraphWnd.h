@@ -6,16 +6,27 @@
 #include <atomic>
 #include <cstdint>
 
+#include "graph/CGraphLayout.h"
+#include "graph/widgets/GraphRenderer.h"
+
 namespace kvx {
+
+class ObdRowPainter;
+class ObdRowTarget;
+class SampleStore;
 
 // The graph pane of the main window. It shows the start picture (display mode 0)
 // or the time graph (display mode 1). Drawing goes into the frame image on a
 // 50 ms timer when a repaint was requested; the paint event only copies the
 // frame image to the window.
 //
-// This is the shell: the time-graph layers (background layer, traces, markers,
-// cursors, readouts, time track, OBD rows) and the SampleStore join it later,
-// through drawTimeGraph(), the resize hook and handleCommand().
+// Three buffers: the background layer (frames, boxes, grid; redrawn only when
+// the geometry changes), the frame image (a copy of the background layer with
+// the dynamic layer drawn over it) and the window, which only ever receives a
+// copy of the frame image. The timer turns repaint and refill requests into
+// fill requests of the sample store's fill thread, whose fill-done
+// notification (WM_FILL_DONE, handled by the main window) calls drawFrame.
+// Input handling and the dialogs join through handleCommand() and the events.
 class CGraphWnd : public QWidget {
     Q_OBJECT
 
@@ -45,8 +56,36 @@ public:
     // Commands are offered here first; true = handled (the main frame then stops looking).
     virtual bool handleCommand(std::uint32_t id);
 
-    // One timer tick: turns a pending repaint request into a redraw.
+    // One timer tick: turns a pending repaint request into a redraw or a fill request.
     void onTimerTick();
+
+    // The sample store whose view state and traces are shown; not owned, may be
+    // null (then mode 1 shows the background layer only). Attaching hands the
+    // store the layout, puts the time track on the track rectangle and runs the
+    // default view.
+    void attachStore(SampleStore* store);
+    SampleStore* store() const { return mStore; }
+    // The OBD value rows: their rectangles follow the layout, and they draw their
+    // part of the background layer and of every frame. Either may be null.
+    void setObdRows(ObdRowTarget* rows, ObdRowPainter* painter);
+
+    const CGraphLayout& layout() const { return mLayout; }
+
+    // Redraws the background layer, then requests a refill and a repaint
+    // (geometry changes; the layout-changed notification WM_LAYOUT_CHANGED).
+    void redrawBackground();
+    // Draws a frame from the store's traces with `pointCount` points per channel
+    // (the fill-done notification's wParam) and invalidates the window.
+    void drawFrame(int pointCount);
+    int lastPointCount() const { return mLastPointCount; }
+    // View item "Raszteres": the time graph, points joined or not, a repaint.
+    void toggleDotsOnly();
+    bool dotsOnly() const;
+    // Cursors and their readouts are drawn while set.
+    bool cursorsShown() const { return mCursorsShown; }
+    void setCursorsShown(bool shown) { mCursorsShown = shown; }
+
+    const QImage& backgroundLayer() const { return mBackgroundLayer; }
 
     const QImage& frameImage() const { return mFrameImage; }
     // Index of the start picture last drawn (StartPicture sizes), -1 before the first.
@@ -63,6 +102,7 @@ protected:
 
 private:
     void drawStartPicture();
+    void requestFill(std::uint64_t position);
 
     QImage mFrameImage;     // the composed picture; copied to the window by the paint event
     int mWidth = 0;         // size of the area copied to the window
@@ -73,6 +113,14 @@ private:
     bool mRefillRequested = true;
     int mShownStartPicture = -1;
     const std::atomic<bool>* mAcquisitionRunning = nullptr;
+
+    CGraphLayout mLayout;       // computed for 1024 x 768 until the first size change
+    GraphRenderer mRenderer;    // pens, fonts, texts and trace buffers, made once
+    QImage mBackgroundLayer;    // 1280 x 1024 at creation, then the client size
+    SampleStore* mStore = nullptr;
+    ObdRowTarget* mObdRows = nullptr;
+    int mLastPointCount = 0;    // points per channel of the last fill
+    bool mCursorsShown = false;
 };
 
 }  // namespace kvx

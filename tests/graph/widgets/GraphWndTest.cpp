@@ -1,0 +1,223 @@
+// The graph pane with a sample store: buffers, timer requests, fills and frames.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "acquisition/SampleStore.h"
+#include "graph/GraphColours.h"
+#include "graph/Scales.h"
+#include "graph/widgets/CGraphWnd.h"
+#include "platform/MemoryStatus.h"
+#include "platform/NotificationDispatcher.h"
+#include "platform/Notifications.h"
+#include "platform/ScriptedPrompts.h"
+#include "widgets/SineBlocks.h"
+
+namespace kvx {
+namespace {
+
+QRgb colour(std::uint32_t c) {
+    return qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)) &
+           0xFFFFFFu;
+}
+
+// The main window's part: the fill-done notification draws the frame.
+class GraphWndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = std::make_unique<SampleStore>(memory, prompts, dispatcher);
+        store->setOwnerDispatcher(&dispatcher);
+        graph.setAcquisitionRunningFlag(&running);
+        graph.resize(1024, 768);
+        graph.show();  // resize events at once
+        graph.attachStore(store.get());
+    }
+    void TearDown() override {
+        graph.attachStore(nullptr);
+        store.reset();  // serves a last fill-done while it stops the thread
+    }
+
+    // Runs timer ticks and serves the fill thread's sends until a frame came from a fill.
+    bool tickUntilFrameDrawn() {
+        const int before = fillsDrawn;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            graph.requestRepaint();
+            graph.onTimerTick();
+            for (int i = 0; i < 50 && fillsDrawn == before; ++i) {
+                dispatcher.serveSends();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (fillsDrawn != before) return true;
+        }
+        return false;
+    }
+
+    // y range of the pixels of a colour inside the plot; {max, min} when there are none.
+    std::pair<int, int> yRangeOf(std::uint32_t c) const {
+        const Rect& p = graph.layout().plot();
+        const QImage& frame = graph.frameImage();
+        int top = p.bottom;
+        int bottom = p.top;
+        for (int y = p.top; y <= p.bottom; ++y) {
+            for (int x = p.left; x < p.right; ++x) {
+                if ((frame.pixel(x, y) & 0xFFFFFFu) == colour(c)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        return {top, bottom};
+    }
+
+    FixedMemoryStatus memory{kRingBytes + 1};
+    ScriptedPrompts prompts;
+    int fillsDrawn = 0;
+    NotificationDispatcher dispatcher{[this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
+                                          if (message == WM_FILL_DONE) {
+                                              graph.drawFrame(static_cast<int>(wParam));
+                                              ++fillsDrawn;
+                                          } else if (message == WM_LAYOUT_CHANGED) {
+                                              graph.redrawBackground();
+                                          }
+                                          return std::intptr_t{0};
+                                      },
+                                      [] {}};
+    std::atomic<bool> running{false};
+    CGraphWnd graph;
+    std::unique_ptr<SampleStore> store;
+};
+
+TEST_F(GraphWndTest, KnownSinesAreDrawnAtTheirAmplitudeAroundTheirZeroLines) {
+    ASSERT_TRUE(store->setChannelCount(8));
+    const testing::SineSet sines = testing::defaultSines();
+    testing::feedSines(*store, 8, 60, sines);  // 430 ms; the screen shows the last 100 ms
+    graph.setDisplayMode(1);
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    EXPECT_EQ(graph.lastPointCount(), 2 * graph.layout().plotWidth());
+
+    const GraphViewState& view = store->view();
+    const int plotH = graph.layout().plotHeight();
+    for (int k = 0; k < 8; ++k) {
+        const ChannelView& ch = view.channels[static_cast<std::size_t>(k)];
+        const double vpp = scales::voltsPerPixel(ch.voltsPerDiv, plotH);
+        const int swing = static_cast<int>(std::lround(sines[static_cast<std::size_t>(k)].amplitudeVolts / vpp));
+        const auto [top, bottom] = yRangeOf(ch.colour);
+        const Rect& p = graph.layout().plot();
+        // A full period is on screen: the trace reaches both peaks, clipped to the plot.
+        EXPECT_NEAR(top, std::max(p.top, ch.zeroY - swing), 2) << "channel " << k;
+        EXPECT_NEAR(bottom, std::min(p.bottom, ch.zeroY + swing), 2) << "channel " << k;
+    }
+}
+
+TEST_F(GraphWndTest, HiddenChannelDrawsNoTrace) {
+    ASSERT_TRUE(store->setChannelCount(4));
+    testing::feedSines(*store, 4, 40, testing::defaultSines());
+    store->view().channels[2].visible = 0;
+    graph.setDisplayMode(1);
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    const auto [top, bottom] = yRangeOf(store->view().channels[2].colour);
+    EXPECT_GT(top, bottom) << "no pixel of the hidden channel's colour";
+    const auto shown = yRangeOf(store->view().channels[1].colour);
+    EXPECT_LT(shown.first, shown.second);
+}
+
+TEST_F(GraphWndTest, LiveTicksRequestAFillOfTheNewestDataEveryTick) {
+    ASSERT_TRUE(store->setChannelCount(1));
+    testing::feedSines(*store, 1, 100, testing::defaultSines());
+    graph.setDisplayMode(1);
+    running = true;
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    EXPECT_GT(graph.lastPointCount(), 0);
+    // A tick while running asks for a fill and forgets the old count until it arrives.
+    graph.requestRepaint();
+    graph.onTimerTick();
+    EXPECT_EQ(graph.lastPointCount(), 0);
+    EXPECT_TRUE(tickUntilFrameDrawn());
+    EXPECT_GT(graph.lastPointCount(), 0);
+    running = false;
+}
+
+TEST_F(GraphWndTest, StoppedTicksFillOncePerRefillThenRedrawFromTheArrays) {
+    ASSERT_TRUE(store->setChannelCount(2));
+    testing::feedSines(*store, 2, 40, testing::defaultSines());
+    graph.setDisplayMode(1);
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    const int count = graph.lastPointCount();
+    ASSERT_GT(count, 0);
+    EXPECT_FALSE(graph.refillRequested());
+    // No refill requested: the tick redraws at once from the arrays as they stand.
+    const int fills = fillsDrawn;
+    graph.requestRepaint();
+    graph.onTimerTick();
+    EXPECT_EQ(graph.lastPointCount(), count);
+    EXPECT_EQ(fillsDrawn, fills);
+    // Nothing requested: nothing happens.
+    graph.onTimerTick();
+    EXPECT_FALSE(graph.repaintRequested());
+}
+
+TEST_F(GraphWndTest, SizeChangeRecreatesTheBuffersAndRedrawsTheBackground) {
+    graph.resize(1280, 1024);
+    EXPECT_EQ(graph.frameImage().size(), QSize(1280, 1024));
+    EXPECT_EQ(graph.backgroundLayer().size(), QSize(1280, 1024));
+    EXPECT_EQ(graph.layout().plot().width(), 800);
+    EXPECT_EQ(graph.layout().plotHeight(), 640);
+    EXPECT_TRUE(graph.refillRequested());
+    EXPECT_TRUE(graph.repaintRequested());
+    // The background has the new frame and grid.
+    const Rect& p = graph.layout().plot();
+    EXPECT_EQ(graph.backgroundLayer().pixel(p.right, p.top) & 0xFFFFFFu, colour(graphcolour::kGrid));
+    EXPECT_EQ(graph.backgroundLayer().pixel(graph.layout().frame().left, p.top + 50) & 0xFFFFFFu,
+              colour(graphcolour::kFrame));
+    // The zero lines follow the plot: channel 1 is 3.5 divisions above the centre.
+    const int mid = (p.top + p.bottom) / 2;
+    EXPECT_EQ(store->view().channels[0].zeroY, mid - 7 * p.height() / 16);
+}
+
+TEST_F(GraphWndTest, DotsOnlyToggleShowsTheTimeGraph) {
+    graph.setDisplayMode(0);
+    graph.onTimerTick();
+    EXPECT_FALSE(graph.dotsOnly());
+    graph.toggleDotsOnly();
+    EXPECT_EQ(graph.displayMode(), 1);
+    EXPECT_TRUE(graph.dotsOnly());
+    EXPECT_TRUE(graph.repaintRequested());
+    graph.toggleDotsOnly();
+    EXPECT_FALSE(graph.dotsOnly());
+}
+
+TEST_F(GraphWndTest, StartPictureModeLeavesTheTimeGraphAlone) {
+    testing::feedSines(*store, 1, 40, testing::defaultSines());
+    graph.setDisplayMode(0);
+    graph.onTimerTick();
+    graph.onTimerTick();
+    EXPECT_FALSE(store->fillThreadStarted());
+    EXPECT_EQ(graph.lastPointCount(), 0);
+}
+
+// With KVX_SHOTS_DIR set, frames of the pane fed with sines are saved there to be looked at.
+TEST_F(GraphWndTest, PaneShots) {
+    const QString dir = qEnvironmentVariable("KVX_SHOTS_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "KVX_SHOTS_DIR not set";
+    ASSERT_TRUE(store->setChannelCount(8));
+    testing::feedSines(*store, 8, 200, testing::defaultSines());
+    graph.setDisplayMode(1);
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        graph.resize(size);
+        ASSERT_TRUE(tickUntilFrameDrawn());
+        const QString name = QStringLiteral("%1/pane_%2x%3.png").arg(dir).arg(size.width()).arg(size.height());
+        EXPECT_TRUE(graph.frameImage().save(name));
+    }
+}
+
+}  // namespace
+}  // namespace kvx
