@@ -1,0 +1,186 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "acquisition/ReaderThread.h"
+#include "app/CommandRules.h"
+
+namespace kvx {
+
+class ChannelDividerSource;
+class CommandProtocol;
+class ConvertTarget;
+class DeviceLink;
+class NotificationDispatcher;
+class Prompts;
+class SampleStore;
+
+inline constexpr std::string_view kModeChangeQuestion =
+    "Üzemmód váltás esetén az adatok elvesznek.\r\nKívánja menteni az adatokat?";
+inline constexpr std::string_view kConnectionLostCmdMessage = "A kapcsolat megszakadt az interfésszel.(CMD)";
+inline constexpr std::string_view kConnectionLostDataMessage = "A kapcsolat megszakadt az interfésszel.(DATA)";
+inline constexpr std::string_view kConnectionLostObdMessage = "A kapcsolat megszakadt az interfésszel.(OBD)";
+
+// What the command sequences use of the graph pane.
+class GraphControl {
+public:
+    virtual ~GraphControl() = default;
+    virtual int displayMode() const = 0;
+    // 0: the start picture (with a repaint); 1: the time graph (with a refill and a repaint).
+    virtual void setDisplayMode(int mode) = 0;
+    virtual void requestRefill() = 0;
+    virtual void requestRepaint() = 0;
+    virtual bool cursorsShown() const = 0;
+    virtual void setCursorsShown(bool shown) = 0;
+    virtual bool dotsOnly() const = 0;
+    // Switches to the time graph, inverts the dots-only flag, requests a repaint.
+    virtual void toggleDotsOnly() = 0;
+    // The "Default View" reset of the view state.
+    virtual void defaultView() = 0;
+    // The logger's dividers into the channel records (zero lines kept); false when the request failed.
+    virtual bool readDividers(ChannelDividerSource& source) = 0;
+    virtual bool triggerEnabled() const = 0;
+    // Where the converter thread delivers its blocks and repaint requests.
+    virtual ConvertTarget* convertTarget() = 0;
+};
+
+// The OBD link thread as connect and disconnect see it, and the polling-enabled
+// flag of its parameter block.
+class ObdLinkControl {
+public:
+    virtual ~ObdLinkControl() = default;
+    // Connect: creates the thread's events and starts it.
+    virtual void start() = 0;
+    // Disconnect: sets its stop event and waits for it to end (serving sends on
+    // `dispatcher` meanwhile, when there is one); then releases it.
+    virtual void stop(NotificationDispatcher* dispatcher) = 0;
+    virtual bool started() const = 0;
+    virtual void setPollingEnabled(bool enabled) = 0;
+    virtual bool pollingEnabled() const = 0;
+};
+
+// Stand-in until the OBD link thread `OBDLinkProc` exists: no thread, only the
+// started state and the polling-enabled flag, so connect and disconnect run
+// their OBD steps in the right places.
+class PendingObdLink final : public ObdLinkControl {
+public:
+    void start() override { mStarted = true; mPolling.store(true); }
+    void stop(NotificationDispatcher*) override { mStarted = false; }
+    bool started() const override { return mStarted; }
+    void setPollingEnabled(bool enabled) override { mPolling.store(enabled); }
+    bool pollingEnabled() const override { return mPolling.load(); }
+
+private:
+    bool mStarted = false;
+    std::atomic<bool> mPolling{true};
+};
+
+// The file-command steps the sequences call.
+class FileCommandHooks {
+public:
+    virtual ~FileCommandHooks() = default;
+    // The Yes answer of the mode-change question; the saved path, empty when nothing was saved.
+    virtual std::string saveMemoryAs() = 0;
+    // Every path that stops an acquisition, after the logger has stopped sending.
+    virtual void finishRecording() = 0;
+};
+
+// Stand-in until the file commands exist: saving saves nothing (the sequence
+// goes on as after a cancelled save) and finishing a recording only marks the
+// data as unsaved, as it does after every acquisition without a recording.
+class PendingFileCommands final : public FileCommandHooks {
+public:
+    explicit PendingFileCommands(SampleStore& store) : mStore(store) {}
+    std::string saveMemoryAs() override { return {}; }
+    void finishRecording() override;
+
+private:
+    SampleStore& mStore;
+};
+
+// The device commands and operating modes of the main window: the connect,
+// disconnect, channel-mode, START and STOP sequences, the connection-loss and
+// device-change handlers, the view and Help commands, and the state the
+// command rules read. It owns the reader thread and its parameter block; the
+// link, protocol, store, graph and prompts are the main window's.
+// User-interface thread only.
+class AcquisitionController {
+public:
+    struct Parts {
+        DeviceLink& link;
+        CommandProtocol& protocol;
+        SampleStore& store;
+        GraphControl& graph;
+        Prompts& prompts;
+        std::atomic<bool>& acquisitionRunning;  // the main window's flag
+        NotificationDispatcher* dispatcher = nullptr;  // waits for workers serve sends on it
+        ObdLinkControl* obdLink = nullptr;             // null: a PendingObdLink of its own
+        FileCommandHooks* files = nullptr;             // null: a PendingFileCommands of its own
+    };
+
+    explicit AcquisitionController(Parts parts);
+    // Stops the reader thread if it still runs (the main window runs the
+    // disconnect sequence before; this is the safety net).
+    ~AcquisitionController();
+    AcquisitionController(const AcquisitionController&) = delete;
+    AcquisitionController& operator=(const AcquisitionController&) = delete;
+
+    // --- Device sequences ---------------------------------------------------------
+    void connect();
+    void disconnect();
+    // N = 1, 2, 4 or 8.
+    void channelMode(int n);
+    // True when the stream started.
+    bool start();
+    // True when the stop command was sent.
+    bool stop();
+
+    // --- Notification handlers ------------------------------------------------------
+    // WM_CONNECTION_LOST with the pipe number.
+    void onConnectionLost(std::uintptr_t pipe);
+    // WM_DEVICE_CHANGE: detect again; connect when it came, disconnect when it went.
+    void onDeviceChange();
+    // At window creation: connect if a logger is attached.
+    void connectIfPresent();
+
+    // --- View and Help commands -----------------------------------------------------
+    void showStartPicture();
+    void showTimeGraph();
+    void toggleCursors();
+    void toggleDots();
+    void defaultView();
+    void showDriverVersion();
+    void showSerialNumber();
+    void showFirmwareVersion();
+
+    // --- State ------------------------------------------------------------------------
+    bool running() const { return mParts.acquisitionRunning.load(); }
+    bool readerStarted() const { return mReader.joinable(); }
+    const ReaderThreadParams& readerParams() const { return mReaderParams; }
+    ObdLinkControl& obdLink() { return *mObd; }
+    // The rule inputs from the link, the store, the graph and the running flag
+    // (the bars' visibility is the window's to add).
+    CommandContext context() const;
+
+private:
+    // Steps 2-4 of the disconnect sequence: OBD link thread, reader thread, release.
+    void stopThreads();
+    // Clears the reader's running flag, sets polling, clears the running flag.
+    void leaveAcquisitionState();
+    void clearForNewData();
+
+    Parts mParts;
+    PendingObdLink mPendingObd;
+    PendingFileCommands mPendingFiles;
+    ObdLinkControl* mObd;
+    FileCommandHooks* mFiles;
+
+    // 4.-5. The reader thread and its parameter block.
+    std::thread mReader;
+    ReaderThreadParams mReaderParams;
+};
+
+}  // namespace kvx

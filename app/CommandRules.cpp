@@ -1,0 +1,64 @@
+#include "app/CommandRules.h"
+
+namespace kvx {
+
+int channelModeOf(CommandId id) {
+    switch (id) {
+        case cmd::kChannels1: return 1;
+        case cmd::kChannels2: return 2;
+        case cmd::kChannels4: return 4;
+        case cmd::kChannels8: return 8;
+        default: return 0;
+    }
+}
+
+CommandRuleState commandRule(CommandId id, const CommandContext& c) {
+    const bool idleConnected = c.connected && !c.fileShown && !c.running;
+    if (const int n = channelModeOf(id); n != 0) {
+        // The mark goes with the link and a shown file, not with the acquisition.
+        return {idleConnected, c.connected && !c.fileShown && c.channelCount == n};
+    }
+    switch (id) {
+        case cmd::kNewMeasurement: return {!c.running && c.totalUs != 0, {}};
+        case cmd::kOpen: return {!c.running && !c.fileShown, {}};
+        case cmd::kClose: return {c.fileShown, {}};
+        case cmd::kSave: return {!c.running && c.unsaved, {}};
+        case cmd::kUndo:
+        case cmd::kCut:
+        case cmd::kCopy:
+        case cmd::kPaste: return {false, {}};
+        case cmd::kConnect: return {c.present && !c.connected, {}};
+        case cmd::kDisconnect: return {c.connected, {}};
+        case cmd::kStart: return {idleConnected, {}};
+        case cmd::kRecord: return {c.connected && !c.fileShown && (!c.running || !c.recording), {}};
+        case cmd::kStop: return {c.connected && c.running, {}};
+        case cmd::kObdInterface: return {c.obdConnected && !c.running && !c.fileShown, {}};
+        case cmd::kResetReader:
+        case cmd::kObdEcuStart:
+        case cmd::kObdEcuStop:
+        case cmd::kReadDtcCountRi:
+        case cmd::kReadDtcMode3:
+        case cmd::kReadDtcMode7:
+        case cmd::kClearDtc: return {false, {}};
+        case cmd::kToolbar: return {true, c.toolBarVisible};
+        case cmd::kStatusBar: return {true, c.statusBarVisible};
+        case cmd::kStartPicture: return {true, c.displayMode == 0};
+        case cmd::kTimeGraph: return {true, c.displayMode == 1};
+        case cmd::kCursor: return {true, c.cursorsShown};
+        case cmd::kDots: return {true, c.dotsOnly};
+        case cmd::kTrigger: return {true, c.triggerEnabled};
+        case cmd::kSerialNumber:
+        case cmd::kFirmwareVersion: return {c.connected, {}};
+        default: return {true, {}};  // settings, exit, default view, driver version, about
+    }
+}
+
+namespace {
+constexpr CommandId kPending[] = {cmd::kNewMeasurement, cmd::kOpen,         cmd::kClose,  cmd::kSave,
+                                  cmd::kSettings,       cmd::kRecord,       cmd::kObdInterface,
+                                  cmd::kTrigger};
+}  // namespace
+
+std::span<const CommandId> pendingCommands() { return kPending; }
+
+}  // namespace kvx

@@ -1,0 +1,335 @@
+#include "app/AcquisitionController.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "acquisition/SampleStore.h"
+#include "app/StoreConvertTarget.h"
+#include "device/CommandProtocol.h"
+#include "device/DeviceLink.h"
+#include "device/RecordingSink.h"
+#include "graph/CGraphLayout.h"
+#include "graph/ViewCommands.h"
+#include "platform/MemoryStatus.h"
+#include "platform/Notifications.h"
+#include "platform/ScriptedPrompts.h"
+#include "simulator/SimulatedBackend.h"
+#include "SilencingBackend.h"
+
+namespace kvx {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The graph pane's part of the sequences, over a real store and layout.
+class FakeGraph final : public GraphControl {
+public:
+    explicit FakeGraph(SampleStore& store) : store(store), target(store) {
+        view::applyClientSize(store.view(), layout, 1024, 768, nullptr);
+        view::defaultView(store.view(), layout, nullptr);
+    }
+    int displayMode() const override { return mode; }
+    void setDisplayMode(int m) override { mode = m; }
+    void requestRefill() override { ++refills; }
+    void requestRepaint() override { ++repaints; }
+    bool cursorsShown() const override { return cursors; }
+    void setCursorsShown(bool shown) override { cursors = shown; }
+    bool dotsOnly() const override { return store.view().dotsOnly != 0; }
+    void toggleDotsOnly() override {
+        mode = 1;
+        store.view().dotsOnly ^= 1;
+        ++repaints;
+    }
+    void defaultView() override { view::defaultView(store.view(), layout, nullptr); }
+    bool readDividers(ChannelDividerSource& source) override {
+        ++dividerReads;
+        return view::readDividers(store.view(), layout, source);
+    }
+    bool triggerEnabled() const override { return store.view().trigger.enabled != 0; }
+    ConvertTarget* convertTarget() override { return &target; }
+
+    SampleStore& store;
+    CGraphLayout layout;
+    StoreConvertTarget target;
+    int mode = 0;
+    bool cursors = false;
+    int refills = 0;
+    int repaints = 0;
+    int dividerReads = 0;
+};
+
+class AcquisitionControllerTest : public ::testing::Test {
+protected:
+    AcquisitionControllerTest()
+        : backend(std::make_unique<sim::SimulatedBackend>(logger)),
+          link(backend, prompts, &sink),
+          protocol(link, prompts),
+          store(memory, prompts, sink),
+          graph(store),
+          controller({link, protocol, store, graph, prompts, running}) {}
+
+    // Runs START and waits until the store holds `blocks` blocks.
+    void acquire(std::uint32_t blocks) {
+        ASSERT_TRUE(controller.start());
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (store.heldBlocks() < blocks && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_GE(store.heldBlocks(), blocks);
+    }
+
+    // The notifications the link posted since the last call, delivered as the window would.
+    void deliverNew() {
+        const auto notes = sink.notes();
+        for (std::size_t i = seen; i < notes.size(); ++i) {
+            if (notes[i].message == WM_CONNECTION_LOST) controller.onConnectionLost(notes[i].wParam);
+            if (notes[i].message == WM_DEVICE_CHANGE) controller.onDeviceChange();
+        }
+        seen = notes.size();
+    }
+
+    std::shared_ptr<sim::SimulatedLogger> logger = std::make_shared<sim::SimulatedLogger>();
+    test::SilencingBackend backend;
+    ScriptedPrompts prompts;
+    test::RecordingSink sink;
+    DeviceLink link;
+    CommandProtocol protocol;
+    FixedMemoryStatus memory{std::uint64_t{1} << 40};
+    SampleStore store;
+    FakeGraph graph;
+    std::atomic<bool> running{false};
+    AcquisitionController controller;
+    std::size_t seen = 0;
+};
+
+TEST_F(AcquisitionControllerTest, ConnectOpensThePipesStartsTheReaderAndSelectsEightChannels) {
+    sim::Scenario two = logger->scenario();
+    two.channelCount = 2;
+    logger->setScenario(two);
+    controller.connect();
+    EXPECT_TRUE(link.isConnected());
+    EXPECT_TRUE(controller.readerStarted());
+    EXPECT_FALSE(controller.readerParams().running.load());
+    EXPECT_TRUE(controller.obdLink().started());
+    EXPECT_TRUE(controller.obdLink().pollingEnabled());
+    EXPECT_EQ(logger->channelCount(), 8);
+    EXPECT_EQ(store.channelCount(), 8);
+    EXPECT_EQ(graph.mode, 1);
+    EXPECT_EQ(graph.dividerReads, 1);
+    EXPECT_TRUE(prompts.messageTexts().empty());
+    // Connected already: a second connect changes nothing.
+    controller.connect();
+    EXPECT_EQ(graph.dividerReads, 1);
+}
+
+TEST_F(AcquisitionControllerTest, StartStreamsIntoTheStoreAndStopFreezesIt) {
+    controller.connect();
+    store.setUnsavedData(false);
+    acquire(20);
+    EXPECT_TRUE(running.load());
+    EXPECT_TRUE(logger->isStreaming());
+    EXPECT_TRUE(controller.readerParams().running.load());
+    EXPECT_FALSE(controller.obdLink().pollingEnabled());  // OBD answers come inside the stream
+
+    ASSERT_TRUE(controller.stop());
+    EXPECT_FALSE(running.load());
+    EXPECT_FALSE(logger->isStreaming());
+    EXPECT_FALSE(controller.readerParams().running.load());
+    EXPECT_TRUE(controller.obdLink().pollingEnabled());
+    EXPECT_TRUE(store.hasUnsavedData());  // finishing without a recording
+    std::this_thread::sleep_for(50ms);     // packets already read are converted
+    const std::uint64_t total = store.totalAcquiredTime();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(store.totalAcquiredTime(), total);
+    EXPECT_GT(total, 0u);
+
+    // A new START clears the memory first.
+    acquire(1);
+    EXPECT_LT(store.totalAcquiredTime(), total);
+    EXPECT_FALSE(store.hasUnsavedData());
+    controller.disconnect();
+}
+
+// START while the logger does not take the stream command: nothing changes.
+TEST_F(AcquisitionControllerTest, StartThatTheLoggerDoesNotTakeChangesNothing) {
+    controller.connect();
+    backend.silent = true;
+    EXPECT_FALSE(controller.start());
+    EXPECT_FALSE(running.load());
+    EXPECT_FALSE(controller.readerParams().running.load());
+    EXPECT_TRUE(controller.obdLink().pollingEnabled());
+    EXPECT_FALSE(logger->isStreaming());
+    EXPECT_TRUE(link.isConnected());
+    const CommandContext c = controller.context();
+    EXPECT_FALSE(commandRule(cmd::kStop, c).enabled);
+    EXPECT_TRUE(commandRule(cmd::kStart, c).enabled);
+    // A STOP that cannot be sent keeps the acquisition state as it is.
+    backend.silent = false;
+    acquire(1);
+    backend.silent = true;
+    EXPECT_FALSE(controller.stop());
+    EXPECT_TRUE(running.load());
+    EXPECT_TRUE(commandRule(cmd::kStop, controller.context()).enabled);
+    // Disconnect does not leave the flags behind it, though.
+    controller.disconnect();
+    EXPECT_FALSE(running.load());
+    EXPECT_FALSE(controller.readerStarted());
+    EXPECT_TRUE(store.hasUnsavedData());
+}
+
+// The mode-change question and its three answers, with data held.
+TEST_F(AcquisitionControllerTest, ModeChangeWithDataHeldAsksFirst) {
+    struct Case {
+        PromptAnswer answer;
+        bool changes;
+    };
+    for (const Case& c : {Case{PromptAnswer::Cancel, false}, Case{PromptAnswer::No, true},
+                          Case{PromptAnswer::Yes, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        controller.connect();
+        acquire(5);
+        ASSERT_TRUE(controller.stop());
+        const std::uint64_t total = store.totalAcquiredTime();
+        prompts.clear();
+        prompts.answerNextMessage(c.answer);
+        controller.channelMode(2);
+        ASSERT_EQ(prompts.shown().size(), 1u);
+        const auto shown = prompts.shown()[0];
+        EXPECT_EQ(shown.text, kModeChangeQuestion);
+        EXPECT_EQ(shown.icon, MessageIcon::Question);
+        EXPECT_EQ(shown.buttons, MessageButtons::YesNoCancel);
+        EXPECT_EQ(store.channelCount(), c.changes ? 2 : 8);
+        EXPECT_EQ(logger->channelCount(), c.changes ? 2 : 8);
+        EXPECT_EQ(store.totalAcquiredTime(), c.changes ? 0 : total);
+        controller.disconnect();
+        // Without data the mode changes without a question (after Cancel the
+        // data are still held, so the connect asks and clears them).
+        prompts.clear();
+        prompts.answerNextMessage(PromptAnswer::No);
+        controller.connect();
+        EXPECT_EQ(prompts.messageTexts().size(), c.changes ? 0u : 1u);
+        prompts.clear();
+        controller.channelMode(4);
+        EXPECT_TRUE(prompts.messageTexts().empty());
+        EXPECT_EQ(store.channelCount(), 4);
+        controller.disconnect();
+    }
+}
+
+// Connecting with data held runs the 8-channel command, which asks first.
+TEST_F(AcquisitionControllerTest, ConnectWithDataHeldAsksTheSaveQuestion) {
+    controller.connect();
+    acquire(5);
+    controller.disconnect();  // stops, keeps the data and the time graph
+    EXPECT_EQ(graph.mode, 1);
+    EXPECT_GT(store.totalAcquiredTime(), 0u);
+    prompts.clear();
+    prompts.answerNextMessage(PromptAnswer::Cancel);
+    controller.connect();
+    EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{std::string(kModeChangeQuestion)});
+    EXPECT_TRUE(link.isConnected());
+    EXPECT_GT(store.totalAcquiredTime(), 0u);  // Cancel keeps the data
+    controller.disconnect();
+}
+
+TEST_F(AcquisitionControllerTest, TwoDisconnectsInARow) {
+    controller.connect();
+    controller.disconnect();
+    EXPECT_FALSE(link.isConnected());
+    EXPECT_FALSE(controller.readerStarted());
+    EXPECT_FALSE(controller.obdLink().started());
+    EXPECT_EQ(graph.mode, 0);  // no data held: the start picture
+    controller.disconnect();
+    EXPECT_FALSE(link.isConnected());
+    EXPECT_TRUE(prompts.messageTexts().empty());
+    // And a connect afterwards makes everything anew.
+    controller.connect();
+    EXPECT_TRUE(controller.readerStarted());
+    acquire(2);
+    controller.disconnect();
+}
+
+// Unplug while acquiring: one (DATA) message, the acquisition state ends, the
+// device change then disconnects; plugging in again connects in 8-channel mode.
+TEST_F(AcquisitionControllerTest, UnplugDuringAcquisitionThenReplug) {
+    backend.setDeviceChangeCallback([this] { sink.post(WM_DEVICE_CHANGE, 0, 0); });
+    controller.connect();
+    acquire(5);
+    logger->unplug();
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (sink.count(WM_CONNECTION_LOST, 2) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    deliverNew();
+    EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{std::string(kConnectionLostDataMessage)});
+    EXPECT_EQ(prompts.shown()[0].icon, MessageIcon::Error);
+    EXPECT_FALSE(running.load());
+    EXPECT_FALSE(link.isConnected());
+    EXPECT_FALSE(controller.readerStarted());  // the device change disconnected
+    EXPECT_TRUE(store.hasUnsavedData());
+    EXPECT_EQ(graph.mode, 1);  // data held: the time graph stays
+
+    prompts.clear();
+    prompts.answerNextMessage(PromptAnswer::No);  // the mode question: data are held
+    logger->replug();
+    deliverNew();
+    EXPECT_TRUE(link.isConnected());
+    EXPECT_TRUE(controller.readerStarted());
+    EXPECT_EQ(store.channelCount(), 8);
+    EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{std::string(kModeChangeQuestion)});
+    controller.disconnect();
+}
+
+TEST_F(AcquisitionControllerTest, ConnectionLostMessagesByPipe) {
+    struct Case {
+        std::uintptr_t pipe;
+        const char* text;
+    };
+    for (const Case& c : {Case{1, "A kapcsolat megszakadt az interfésszel.(CMD)"},
+                          Case{2, "A kapcsolat megszakadt az interfésszel.(DATA)"},
+                          Case{3, "A kapcsolat megszakadt az interfésszel.(OBD)"}, Case{7, nullptr}}) {
+        SCOPED_TRACE(c.pipe);
+        prompts.clear();
+        graph.refills = 0;
+        running = true;  // as though acquiring: every pipe ends the acquisition state
+        controller.onConnectionLost(c.pipe);
+        if (c.text) {
+            EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{c.text});
+        } else {
+            EXPECT_TRUE(prompts.messageTexts().empty());
+        }
+        EXPECT_FALSE(running.load());
+        EXPECT_TRUE(store.hasUnsavedData());
+        EXPECT_GT(graph.refills, 0);
+        // A second notification finds nothing running.
+        graph.refills = 0;
+        store.setUnsavedData(false);
+        controller.onConnectionLost(c.pipe);
+        EXPECT_FALSE(store.hasUnsavedData());
+    }
+}
+
+TEST_F(AcquisitionControllerTest, ViewCommands) {
+    controller.toggleCursors();
+    EXPECT_TRUE(graph.cursors);
+    EXPECT_EQ(graph.mode, 1);
+    controller.toggleCursors();
+    EXPECT_FALSE(graph.cursors);
+    controller.showStartPicture();
+    EXPECT_EQ(graph.mode, 0);
+    controller.toggleDots();
+    EXPECT_EQ(graph.mode, 1);
+    EXPECT_TRUE(graph.dotsOnly());
+    controller.showStartPicture();
+    store.view().channels[0].offset = 1.5;
+    controller.defaultView();
+    EXPECT_EQ(graph.mode, 1);
+    EXPECT_NE(store.view().channels[0].offset, 1.5);
+    const CommandContext c = controller.context();
+    EXPECT_EQ(commandRule(cmd::kDots, c).checked, std::optional<bool>(true));
+    EXPECT_EQ(commandRule(cmd::kTimeGraph, c).checked, std::optional<bool>(true));
+    EXPECT_EQ(commandRule(cmd::kStartPicture, c).checked, std::optional<bool>(false));
+}
+
+}  // namespace
+}  // namespace kvx
