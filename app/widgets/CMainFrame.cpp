@@ -1,6 +1,7 @@
 #include "app/widgets/CMainFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -15,7 +16,17 @@
 #include <QToolBar>
 #include <QToolTip>
 
+#include "acquisition/SampleStore.h"
+#include "app/AcquisitionController.h"
+#include "app/CommandRules.h"
 #include "app/CommandTable.h"
+#include "app/widgets/MainFrameGraph.h"
+#include "device/CommandProtocol.h"
+#include "device/DeviceLink.h"
+#include "device/LibusbBackend.h"
+#include "platform/MemoryStatus.h"
+#include "platform/Notifications.h"
+#include "simulator/SimulatedBackend.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "platform/widgets/QtNotificationSink.h"
 #include "platform/widgets/QtPrompts.h"
@@ -63,9 +74,28 @@ QLabel* makePane(const QString& text, const QString& name, int minWidth) {
     return pane;
 }
 
+// The USB library the launch options ask for; a scenario file that cannot be
+// used is reported and the built-in scenario is taken instead.
+std::unique_ptr<UsbBackend> makeBackend(const LaunchOptions& options, Prompts& prompts) {
+    if (!options.simulate) return std::make_unique<LibusbBackend>();
+    std::string error;
+    std::unique_ptr<sim::SimulatedBackend> backend = sim::SimulatedBackend::create(options.scenarioPath, error);
+    if (backend) return backend;
+    prompts.message(error, MessageIcon::Error);
+    return sim::SimulatedBackend::create({}, error);
+}
+
+CommandState toCommandState(const CommandRuleState& rule) { return CommandState{rule.enabled, rule.checked}; }
+
 }  // namespace
 
-CMainFrame::CMainFrame(LaunchOptions options, QWidget* parent)
+FrameServices::FrameServices() = default;
+FrameServices::FrameServices(FrameServices&&) noexcept = default;
+FrameServices::~FrameServices() = default;
+
+CMainFrame::CMainFrame(LaunchOptions options, QWidget* parent) : CMainFrame(std::move(options), FrameServices{}, parent) {}
+
+CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* parent)
     : QMainWindow(parent),
       mLaunchOptions(std::move(options)),
       mNotifications(std::make_unique<QtNotificationSink>(
@@ -82,11 +112,25 @@ CMainFrame::CMainFrame(LaunchOptions options, QWidget* parent)
     setObjectName(QStringLiteral("mainFrame"));
     setAttribute(Qt::WA_AlwaysShowToolTips);  // tool tips also while another window is active
     mAcquisitionRunning.store(false);
+    mPromptsInUse = services.prompts ? services.prompts : mPrompts.get();
+    mMemoryStatus = services.memory;
+    if (!mMemoryStatus) {
+        mOwnMemoryStatus = std::make_unique<ProcMemoryStatus>();
+        mMemoryStatus = mOwnMemoryStatus.get();
+    }
+    // Step 1 (continued): the SampleStore allocates the sample ring.
+    mStore = std::make_unique<SampleStore>(*mMemoryStatus, *mPromptsInUse, *mNotifications);
+    mStore->setOwnerDispatcher(&dispatcher());
+    mGraphControl = std::make_unique<MainFrameGraph>(*mGraph, *mStore);
 
-    // Construction, steps 2-4 join here: zero ReaderThreadParams and clear its
-    // running flag; construct the DeviceLink (load the USB library and detect
-    // the logger; the launch options choose the simulated logger); construct the
-    // COBDInterface with the SampleStore pointer.
+    // Steps 2-3: ReaderThreadParams start zeroed and idle (in the controller);
+    // the DeviceLink loads the USB library and detects the logger.
+    mBackend = services.backend ? std::move(services.backend) : makeBackend(mLaunchOptions, *mPromptsInUse);
+    mDeviceLink = std::make_unique<DeviceLink>(*mBackend, *mPromptsInUse, mNotifications.get());
+    mProtocol = std::make_unique<CommandProtocol>(*mDeviceLink, *mPromptsInUse);
+    mController = std::make_unique<AcquisitionController>(AcquisitionController::Parts{
+        *mDeviceLink, *mProtocol, *mStore, *mGraphControl, *mPromptsInUse, mAcquisitionRunning, &dispatcher()});
+    // Step 4, the COBDInterface with the SampleStore pointer, joins here.
 
     createWindow();
 }
@@ -123,15 +167,23 @@ void CMainFrame::createWindow() {
     version.Release();
     refreshTitle();
 
-    // 7.-9. join here: hand the DeviceLink to the graph pane and the
-    // COBDInterface; clear ObdThreadParams and set its polling-enabled flag;
-    // clear the reader's stop and terminated events; detect the logger and, if
-    // one is attached, run the connect sequence.
+    // 7.-8. The DeviceLink reaches the graph pane through the controller's
+    // divider reads; the COBDInterface gets it here when it joins. ObdThreadParams
+    // and the reader's events start cleared, polling enabled (the controller).
 
     installShellCommands();
+    installDeviceCommands();
     mCommandUpdateTimer = new QTimer(this);
     connect(mCommandUpdateTimer, &QTimer::timeout, this, &CMainFrame::updateCommandStates);
     mCommandUpdateTimer->start(kCommandUpdatePeriodMs);
+    mRepaintForwardTimer = new QTimer(this);
+    connect(mRepaintForwardTimer, &QTimer::timeout, this, [this] { mGraphControl->forwardRepaintRequest(); });
+    mRepaintForwardTimer->start(CGraphWnd::kTimerPeriodMs);
+
+    // 9. Device detection; an attached logger is connected at once. From here
+    // on, devices coming and going reach the window as WM_DEVICE_CHANGE.
+    mDeviceLink->startDeviceChangeNotifications();
+    mController->connectIfPresent();
     updateCommandStates();
 }
 
@@ -225,6 +277,64 @@ void CMainFrame::installShellCommands() {
         [this] { return CommandState{true, mGraph->displayMode() == 1}; });
 }
 
+void CMainFrame::installDeviceCommands() {
+    AcquisitionController& c = *mController;
+    // Every rule reads the same state; the bars' visibility is the window's.
+    auto rule = [this](CommandId id) {
+        return [this, id] {
+            CommandContext context = mController->context();
+            context.toolBarVisible = !mToolBar->isHidden();
+            context.statusBarVisible = !mStatusBar->isHidden();
+            return toCommandState(commandRule(id, context));
+        };
+    };
+    auto install = [&](CommandId id, CommandHandler handler) { setCommandHandler(id, std::move(handler), rule(id)); };
+
+    install(cmd::kConnect, [&c] { c.connect(); });
+    install(cmd::kDisconnect, [&c] { c.disconnect(); });
+    for (CommandId id : {cmd::kChannels1, cmd::kChannels2, cmd::kChannels4, cmd::kChannels8}) {
+        const int n = channelModeOf(id);
+        install(id, [&c, n] { c.channelMode(n); });
+    }
+    install(cmd::kStart, [&c] { (void)c.start(); });
+    install(cmd::kStop, [&c] { (void)c.stop(); });
+
+    install(cmd::kStartPicture, [&c] { c.showStartPicture(); });
+    install(cmd::kTimeGraph, [&c] { c.showTimeGraph(); });
+    install(cmd::kCursor, [&c] { c.toggleCursors(); });
+    install(cmd::kDots, [&c] { c.toggleDots(); });
+    install(cmd::kDefaultView, [&c] { c.defaultView(); });
+
+    install(cmd::kDriverVersion, [&c] { c.showDriverVersion(); });
+    install(cmd::kSerialNumber, [&c] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        c.showSerialNumber();
+        QApplication::restoreOverrideCursor();
+    });
+    install(cmd::kFirmwareVersion, [&c] { c.showFirmwareVersion(); });
+    // The file commands, the settings page, the recording, the OBD control panel
+    // and the trigger dialog (pendingCommands()) get their handlers with their parts.
+
+    setNotificationHandler(WM_CONNECTION_LOST, [&c](std::uintptr_t pipe, std::intptr_t) {
+        c.onConnectionLost(pipe);
+        return std::intptr_t{0};
+    });
+    // A device change is handled a moment after it arrives: when the logger was
+    // pulled out, the workers' failing transfers report their connection loss
+    // first, and the disconnect comes after, as the loss handler expects.
+    setNotificationHandler(WM_DEVICE_CHANGE, [this](std::uintptr_t, std::intptr_t) {
+        QTimer::singleShot(kDeviceChangeSettleMs, this, [this] {
+            if (mShutDown) return;
+            mController->onDeviceChange();
+            updateCommandStates();
+        });
+        return std::intptr_t{0};
+    });
+    // Accepted and ignored.
+    setNotificationHandler(WM_USER + 2, [](std::uintptr_t, std::intptr_t) { return std::intptr_t{0}; });
+    setNotificationHandler(WM_USER + 6, [](std::uintptr_t, std::intptr_t) { return std::intptr_t{0}; });
+}
+
 void CMainFrame::setCommandHandler(CommandId id, CommandHandler handler, UpdateRule rule) {
     Command& command = mCommands[id];
     command.handler = std::move(handler);
@@ -295,7 +405,7 @@ NotificationSink& CMainFrame::notifications() { return *mNotifications; }
 
 NotificationDispatcher& CMainFrame::dispatcher() { return mNotifications->dispatcher(); }
 
-Prompts& CMainFrame::prompts() { return *mPrompts; }
+Prompts& CMainFrame::prompts() { return *mPromptsInUse; }
 
 std::intptr_t CMainFrame::onNotification(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
     std::intptr_t result = 0;
@@ -361,6 +471,9 @@ void CMainFrame::shutdown() {
     //    reader thread, while serving sends: dispatcher().waitServing(...));
     // 3. close the packet ring's named objects.
     // 4.-5. The windows and the members then go in reverse order of declaration.
+    // Threads of a lost connection are stopped as well: none may outlive the link.
+    if (mDeviceLink->isConnected() || mController->readerStarted()) mController->disconnect();
+    mDeviceLink->stopDeviceChangeNotifications();
     mAcquisitionRunning.store(false);
 }
 

@@ -23,12 +23,31 @@ class QToolBar;
 
 namespace kvx {
 
+class AcquisitionController;
 class CGraphWnd;
+class CommandProtocol;
+class DeviceLink;
+class MainFrameGraph;
+class MemoryStatus;
 class NotificationDispatcher;
 class NotificationSink;
 class Prompts;
 class QtNotificationSink;
 class QtPrompts;
+class SampleStore;
+class UsbBackend;
+
+// What the main window is built over. Members left empty are made from the
+// launch options: the simulated logger for --simulate, libusb otherwise; the
+// window's own message boxes; the free memory from /proc/meminfo.
+struct FrameServices {
+    FrameServices();
+    FrameServices(FrameServices&&) noexcept;
+    ~FrameServices();
+    std::unique_ptr<UsbBackend> backend;
+    Prompts* prompts = nullptr;
+    const MemoryStatus* memory = nullptr;
+};
 
 // What the command update shows for one command.
 struct CommandState {
@@ -53,10 +72,13 @@ class CMainFrame : public QMainWindow {
 
 public:
     static constexpr int kCommandUpdatePeriodMs = 100;
+    // How long after a device-change notification the logger is looked for again.
+    static constexpr int kDeviceChangeSettleMs = 150;
     // Status-bar panes, in order.
     enum Pane { kMessagePane = 0, kCapsPane, kNumPane, kScrollPane, kEmptyPane, kPaneCount };
 
     explicit CMainFrame(LaunchOptions options = {}, QWidget* parent = nullptr);
+    CMainFrame(LaunchOptions options, FrameServices services, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     // Commands.
@@ -97,6 +119,12 @@ public:
     // recording failure; read by the graph pane.
     std::atomic<bool>& acquisitionRunning() { return mAcquisitionRunning; }
 
+    // The device sequences and operating modes behind the commands.
+    AcquisitionController& controller() { return *mController; }
+    DeviceLink& deviceLink() { return *mDeviceLink; }
+    UsbBackend& usbBackend() { return *mBackend; }
+    SampleStore& sampleStore() { return *mStore; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -116,6 +144,7 @@ private:
     void createToolBar();
     void createStatusBar();
     void installShellCommands();
+    void installDeviceCommands();
     void updateIndicators();
     bool showToolBarTip(QWidget* receiver, QEvent* event);
     void shutdown();
@@ -128,6 +157,9 @@ private:
     // first and go last: every worker is stopped before them.
     std::unique_ptr<QtNotificationSink> mNotifications;
     std::unique_ptr<QtPrompts> mPrompts;
+    Prompts* mPromptsInUse = nullptr;  // mPrompts unless the services brought other prompts
+    std::unique_ptr<MemoryStatus> mOwnMemoryStatus;
+    const MemoryStatus* mMemoryStatus = nullptr;
     std::map<std::uint32_t, NotificationHandler> mNotificationHandlers;
     std::map<CommandId, Command> mCommands;
     QTimer* mCommandUpdateTimer = nullptr;
@@ -139,12 +171,20 @@ private:
     std::unique_ptr<QToolBar> mToolBar;
     // 2. The graph pane (it will hold the SampleStore).
     std::unique_ptr<CGraphWnd> mGraph;
+    // The SampleStore and the pane's view-state operations, until the pane holds them itself.
+    std::unique_ptr<SampleStore> mStore;
+    std::unique_ptr<MainFrameGraph> mGraphControl;
+    QTimer* mRepaintForwardTimer = nullptr;
     // 3. The acquisition-running flag.
     std::atomic<bool> mAcquisitionRunning{false};
-    // 4.-7. The reader thread handle and ReaderThreadParams, the OBD link thread
-    //       handle and ObdThreadParams join here, in this order.
-    // 8. DeviceLink and 9. COBDInterface join here, in this order; the launch
-    //    options say whether the DeviceLink gets the simulated logger.
+    // The USB library behind the DeviceLink; it outlives the link.
+    std::unique_ptr<UsbBackend> mBackend;
+    // 4.-7. The reader thread handle and ReaderThreadParams (inside the
+    //       controller); the OBD link thread and ObdThreadParams join it there.
+    std::unique_ptr<AcquisitionController> mController;
+    // 8. DeviceLink and the command protocol on its CMD pipe; 9. COBDInterface joins here.
+    std::unique_ptr<DeviceLink> mDeviceLink;
+    std::unique_ptr<CommandProtocol> mProtocol;
     bool mShutDown = false;
 };
 

@@ -56,7 +56,9 @@ const std::vector<std::pair<const char*, std::vector<Item>>> kExpectedMenu = {
 };
 
 // The commands the shell handles itself so far; every other one waits for its handler.
-const std::vector<CommandId> kShellCommands = {57665, 57664, 59392, 59393, 32836, 32828};
+const std::vector<CommandId> kShellCommands = {57665, 57664, 59392, 59393, 32836, 32828, 32807, 32838, 32848, 32775};
+// Commands with a handler that a window without a logger keeps disabled.
+const std::vector<CommandId> kDeviceCommands = {32780, 32781, 32839, 32841, 32843, 32844, 32789, 32788, 32857, 32777};
 
 CommandId idOf(const QAction* action) { return action->data().toUInt(); }
 
@@ -102,8 +104,10 @@ TEST_F(MainFrameTest, CommandsWithoutHandlerAreDisabled) {
         for (const Item& item : items) {
             if (item.id == 0) continue;
             const bool shell = std::find(kShellCommands.begin(), kShellCommands.end(), item.id) != kShellCommands.end();
+            const bool device =
+                std::find(kDeviceCommands.begin(), kDeviceCommands.end(), item.id) != kDeviceCommands.end();
             EXPECT_EQ(frame.commandAction(item.id)->isEnabled(), shell) << item.id;
-            EXPECT_EQ(frame.hasCommandHandler(item.id), shell) << item.id;
+            EXPECT_EQ(frame.hasCommandHandler(item.id), shell || device) << item.id;
         }
     }
     // A disabled command does nothing when asked for.

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/AcquisitionController.h"
+#include "app/StoreConvertTarget.h"
+#include "graph/CGraphLayout.h"
+
+namespace kvx {
+
+class CGraphWnd;
+class SampleStore;
+
+// The graph pane as the command sequences see it: display mode and redraw
+// requests go to CGraphWnd; the view-state operations run on the store's view
+// state. The converter's repaint requests are kept in a flag that
+// forwardRepaintRequest() hands to the pane on the user-interface thread.
+class MainFrameGraph final : public GraphControl {
+public:
+    MainFrameGraph(CGraphWnd& graph, SampleStore& store);
+
+    int displayMode() const override;
+    void setDisplayMode(int mode) override;
+    void requestRefill() override;
+    void requestRepaint() override;
+    bool cursorsShown() const override { return mCursorsShown; }
+    void setCursorsShown(bool shown) override { mCursorsShown = shown; }
+    bool dotsOnly() const override;
+    void toggleDotsOnly() override;
+    void defaultView() override;
+    bool readDividers(ChannelDividerSource& source) override;
+    bool triggerEnabled() const override;
+    ConvertTarget* convertTarget() override { return &mTarget; }
+
+    // User-interface thread, on a timer: a repaint the converter asked for reaches the pane.
+    void forwardRepaintRequest();
+
+private:
+    CGraphWnd& mGraph;
+    SampleStore& mStore;
+    CGraphLayout mLayout;  // the geometry the view-state operations are computed for
+    StoreConvertTarget mTarget;
+    bool mCursorsShown = false;
+};
+
+}  // namespace kvx

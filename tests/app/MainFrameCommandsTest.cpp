@@ -1,0 +1,261 @@
+// The commands and operating modes driven through the main window, over the
+// simulated logger, with scripted message boxes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+#include <set>
+
+#include "acquisition/SampleStore.h"
+#include "app/AcquisitionController.h"
+#include "app/widgets/CMainFrame.h"
+#include "device/DeviceLink.h"
+#include "graph/widgets/CGraphWnd.h"
+#include "platform/MemoryStatus.h"
+#include "platform/NotificationSink.h"
+#include "platform/Notifications.h"
+#include "platform/ScriptedPrompts.h"
+#include "simulator/SimulatedBackend.h"
+#include "SilencingBackend.h"
+
+namespace kvx {
+namespace {
+
+using Ids = std::set<CommandId>;
+
+// Enabled in every state.
+const Ids kAlways = {cmd::kExit,         cmd::kToolbar,   cmd::kStatusBar, cmd::kDefaultView, cmd::kStartPicture,
+                     cmd::kTimeGraph,    cmd::kCursor,    cmd::kDots,      cmd::kDriverVersion, cmd::kAbout};
+const Ids kChannelModes = {cmd::kChannels1, cmd::kChannels2, cmd::kChannels4, cmd::kChannels8};
+
+Ids operator+(Ids a, const Ids& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+}
+
+// Processes events until `done` or `ms` have passed; returns `done()`.
+bool waitFor(const std::function<bool()>& done, int ms = 3000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < deadline) QTest::qWait(5);
+    return done();
+}
+
+class MainFrameCommandsTest : public ::testing::Test {
+protected:
+    // `present`: the logger is plugged in when the window is created.
+    void create(bool present = true) {
+        if (!present) logger->unplug();
+        auto silencing = std::make_unique<test::SilencingBackend>(std::make_unique<sim::SimulatedBackend>(logger));
+        backend = silencing.get();
+        FrameServices services;
+        services.backend = std::move(silencing);
+        services.prompts = &prompts;
+        services.memory = &memory;
+        LaunchOptions options;
+        options.simulate = true;
+        frame = std::make_unique<CMainFrame>(options, std::move(services));
+    }
+
+    void run(CommandId id) { frame->commandAction(id)->trigger(); }
+    bool enabled(CommandId id) const { return frame->commandAction(id)->isEnabled(); }
+    bool checked(CommandId id) const { return frame->commandAction(id)->isChecked(); }
+    Ids enabledCommands() const {
+        Ids ids;
+        for (QAction* action : frame->findChildren<QAction*>()) {
+            const CommandId id = action->data().toUInt();
+            if (id != 0 && action->isEnabled()) ids.insert(id);
+        }
+        return ids;
+    }
+    Ids checkedCommands() const {
+        Ids ids;
+        for (QAction* action : frame->findChildren<QAction*>()) {
+            const CommandId id = action->data().toUInt();
+            if (id != 0 && action->isChecked()) ids.insert(id);
+        }
+        return ids;
+    }
+    SampleStore& store() { return frame->sampleStore(); }
+    void acquire(std::uint32_t blocks) {
+        run(cmd::kStart);
+        ASSERT_TRUE(frame->acquisitionRunning().load());
+        ASSERT_TRUE(waitFor([&] { return store().heldBlocks() >= blocks; }));
+    }
+
+    std::shared_ptr<sim::SimulatedLogger> logger = std::make_shared<sim::SimulatedLogger>();
+    test::SilencingBackend* backend = nullptr;
+    ScriptedPrompts prompts;
+    FixedMemoryStatus memory{std::uint64_t{1} << 40};
+    std::unique_ptr<CMainFrame> frame;
+};
+
+// The states of the window against the commands it offers and marks.
+TEST_F(MainFrameCommandsTest, StatesOfTheWindowAgainstTheirCommands) {
+    const Ids connectedIdle = kAlways + kChannelModes +
+                              Ids{cmd::kDisconnect, cmd::kStart, cmd::kSerialNumber, cmd::kFirmwareVersion};
+    const Ids acquiring = kAlways + Ids{cmd::kDisconnect, cmd::kStop, cmd::kSerialNumber, cmd::kFirmwareVersion};
+
+    create(false);  // Disconnected, logger absent: the start picture
+    EXPECT_EQ(enabledCommands(), kAlways);
+    EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kStartPicture}));
+    EXPECT_EQ(frame->graphWnd()->displayMode(), 0);
+
+    logger->replug();  // Plugging in connects in 8-channel mode
+    ASSERT_TRUE(waitFor([&] { return frame->deviceLink().isConnected(); }));
+    QTest::qWait(kvx::CMainFrame::kCommandUpdatePeriodMs + 20);  // the update timer alone refreshes the items
+    EXPECT_EQ(enabledCommands(), connectedIdle);
+    EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kTimeGraph, cmd::kChannels8}));
+
+    run(cmd::kStart);  // Acquiring
+    EXPECT_EQ(enabledCommands(), acquiring);
+    EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kTimeGraph, cmd::kChannels8}));
+
+    run(cmd::kStop);
+    EXPECT_EQ(enabledCommands(), connectedIdle);
+    prompts.answerNextMessage(PromptAnswer::No);
+    run(cmd::kChannels2);
+    EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kTimeGraph, cmd::kChannels2}));
+
+    run(cmd::kDisconnect);  // Disconnected, logger present; no data: the start picture
+    EXPECT_EQ(enabledCommands(), kAlways + Ids{cmd::kConnect});
+    EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kStartPicture}));
+}
+
+TEST_F(MainFrameCommandsTest, StartsConnectedInEightChannelModeAndStreamsLive) {
+    sim::Scenario two = logger->scenario();
+    two.channelCount = 2;
+    logger->setScenario(two);
+    create();
+    EXPECT_TRUE(frame->deviceLink().isConnected());
+    EXPECT_EQ(logger->channelCount(), 8);
+    EXPECT_EQ(store().channelCount(), 8);
+    EXPECT_TRUE(checked(cmd::kChannels8));
+    EXPECT_EQ(frame->graphWnd()->displayMode(), 1);
+    acquire(10);
+    EXPECT_TRUE(enabled(cmd::kStop));
+    EXPECT_FALSE(enabled(cmd::kStart));
+    run(cmd::kStop);
+    EXPECT_FALSE(frame->acquisitionRunning().load());
+    EXPECT_FALSE(logger->isStreaming());
+    EXPECT_TRUE(store().hasUnsavedData());
+    EXPECT_TRUE(prompts.messageTexts().empty());
+}
+
+// The logger stops taking commands: START changes nothing and STOP stays disabled.
+TEST_F(MainFrameCommandsTest, StartThatTheLoggerDoesNotAnswerChangesNothing) {
+    create();
+    backend->silent = true;
+    run(cmd::kStart);
+    EXPECT_FALSE(frame->acquisitionRunning().load());
+    EXPECT_FALSE(logger->isStreaming());
+    EXPECT_FALSE(enabled(cmd::kStop));
+    EXPECT_TRUE(enabled(cmd::kStart));
+    EXPECT_TRUE(frame->deviceLink().isConnected());
+    QTest::qWait(100);
+    EXPECT_EQ(store().totalAcquiredTime(), 0u);
+}
+
+TEST_F(MainFrameCommandsTest, CancelOfTheModeQuestionChangesNeitherModeNorData) {
+    create();
+    acquire(5);
+    run(cmd::kStop);
+    const std::uint64_t total = store().totalAcquiredTime();
+    prompts.answerNextMessage(PromptAnswer::Cancel);
+    run(cmd::kChannels2);
+    EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{std::string(kModeChangeQuestion)});
+    EXPECT_EQ(store().totalAcquiredTime(), total);
+    EXPECT_EQ(store().channelCount(), 8);
+    EXPECT_EQ(logger->channelCount(), 8);
+    EXPECT_TRUE(checked(cmd::kChannels8));
+    EXPECT_FALSE(checked(cmd::kChannels2));
+
+    prompts.answerNextMessage(PromptAnswer::No);
+    run(cmd::kChannels2);
+    EXPECT_EQ(store().totalAcquiredTime(), 0u);
+    EXPECT_EQ(logger->channelCount(), 2);
+    EXPECT_TRUE(checked(cmd::kChannels2));
+    EXPECT_FALSE(checked(cmd::kChannels8));
+}
+
+TEST_F(MainFrameCommandsTest, ConnectingWithDataHeldAsksTheSaveQuestion) {
+    create();
+    acquire(5);
+    run(cmd::kDisconnect);  // stops; the data stay and so does the time graph
+    EXPECT_FALSE(frame->deviceLink().isConnected());
+    EXPECT_EQ(frame->graphWnd()->displayMode(), 1);
+    EXPECT_TRUE(enabled(cmd::kConnect));
+    prompts.answerNextMessage(PromptAnswer::No);
+    run(cmd::kConnect);
+    EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{std::string(kModeChangeQuestion)});
+    EXPECT_TRUE(frame->deviceLink().isConnected());
+    EXPECT_EQ(store().totalAcquiredTime(), 0u);
+}
+
+// Two device changes after an unplug: two disconnect sequences, the second with nothing to stop.
+TEST_F(MainFrameCommandsTest, TwoDisconnectsInARow) {
+    create();
+    run(cmd::kDisconnect);
+    EXPECT_EQ(frame->graphWnd()->displayMode(), 0);  // no data: the start picture returns
+    EXPECT_FALSE(frame->controller().readerStarted());
+    logger->unplug();
+    frame->notifications().post(WM_DEVICE_CHANGE);
+    QTest::qWait(2 * kvx::CMainFrame::kDeviceChangeSettleMs + 50);
+    EXPECT_FALSE(frame->deviceLink().isConnected());
+    EXPECT_EQ(frame->graphWnd()->displayMode(), 0);
+    EXPECT_TRUE(prompts.messageTexts().empty());
+    EXPECT_EQ(enabledCommands(), kAlways);
+}
+
+TEST_F(MainFrameCommandsTest, UnplugDuringAcquisitionShowsOneDataLossThenDisconnects) {
+    create();
+    acquire(5);
+    logger->unplug();
+    ASSERT_TRUE(waitFor([&] { return !frame->controller().readerStarted(); }));
+    QTest::qWait(kvx::CMainFrame::kDeviceChangeSettleMs + 50);
+    EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{std::string(kConnectionLostDataMessage)});
+    EXPECT_FALSE(frame->acquisitionRunning().load());
+    EXPECT_FALSE(frame->deviceLink().isConnected());
+    EXPECT_TRUE(store().hasUnsavedData());
+    EXPECT_EQ(frame->graphWnd()->displayMode(), 1);  // the data are held
+    EXPECT_EQ(enabledCommands(), kAlways);
+
+    // Plugged in again: connected in 8-channel mode, after the question about the held data.
+    prompts.clear();
+    prompts.answerNextMessage(PromptAnswer::No);
+    logger->replug();
+    ASSERT_TRUE(waitFor([&] { return frame->deviceLink().isConnected(); }));
+    EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{std::string(kModeChangeQuestion)});
+    EXPECT_TRUE(checked(cmd::kChannels8));
+}
+
+TEST_F(MainFrameCommandsTest, ViewAndHelpCommands) {
+    create();
+    run(cmd::kStartPicture);
+    EXPECT_EQ(frame->graphWnd()->displayMode(), 0);
+    EXPECT_TRUE(checked(cmd::kStartPicture));
+    run(cmd::kCursor);
+    EXPECT_EQ(frame->graphWnd()->displayMode(), 1);
+    EXPECT_TRUE(checked(cmd::kCursor));
+    EXPECT_FALSE(checked(cmd::kStartPicture));
+    run(cmd::kDots);
+    EXPECT_TRUE(checked(cmd::kDots));
+    EXPECT_EQ(store().view().dotsOnly, 1);
+    run(cmd::kDots);
+    EXPECT_FALSE(checked(cmd::kDots));
+
+    run(cmd::kDriverVersion);
+    run(cmd::kFirmwareVersion);
+    run(cmd::kSerialNumber);
+    const auto texts = prompts.messageTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "simulated logger Version: 1.0.0.0\r\n");
+    EXPECT_EQ(texts[1], "USB Firmware Version 5.2");
+    EXPECT_NE(texts[2].find("KVX-SIM-0001"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kvx
