@@ -121,6 +121,7 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
     // Step 1 (continued): the SampleStore allocates the sample ring.
     mStore = std::make_unique<SampleStore>(*mMemoryStatus, *mPromptsInUse, *mNotifications);
     mStore->setOwnerDispatcher(&dispatcher());
+    mGraph->attachStore(mStore.get());
     mGraphControl = std::make_unique<MainFrameGraph>(*mGraph, *mStore);
 
     // Steps 2-3: ReaderThreadParams start zeroed and idle (in the controller);
@@ -328,6 +329,15 @@ void CMainFrame::installDeviceCommands() {
             mController->onDeviceChange();
             updateCommandStates();
         });
+        return std::intptr_t{0};
+    });
+    // The fill thread's result and the layout change redraw the pane.
+    setNotificationHandler(WM_FILL_DONE, [this](std::uintptr_t points, std::intptr_t) {
+        mGraph->drawFrame(static_cast<int>(points));
+        return std::intptr_t{0};
+    });
+    setNotificationHandler(WM_LAYOUT_CHANGED, [this](std::uintptr_t, std::intptr_t) {
+        mGraph->redrawBackground();
         return std::intptr_t{0};
     });
     // Accepted and ignored.

@@ -171,7 +171,7 @@ private:
     std::unique_ptr<QToolBar> mToolBar;
     // 2. The graph pane (it will hold the SampleStore).
     std::unique_ptr<CGraphWnd> mGraph;
-    // The SampleStore and the pane's view-state operations, until the pane holds them itself.
+    // The SampleStore the pane shows, and the pane as the command sequences see it.
     std::unique_ptr<SampleStore> mStore;
     std::unique_ptr<MainFrameGraph> mGraphControl;
     QTimer* mRepaintForwardTimer = nullptr;

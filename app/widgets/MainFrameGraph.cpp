@@ -6,28 +6,21 @@
 
 namespace kvx {
 
-MainFrameGraph::MainFrameGraph(CGraphWnd& graph, SampleStore& store) : mGraph(graph), mStore(store), mTarget(store) {
-    // The channel records hold nothing until the default view has run once.
-    if (mStore.view().channels[0].voltsPerDiv == 0.0) view::defaultView(mStore.view(), mLayout, nullptr);
-}
+MainFrameGraph::MainFrameGraph(CGraphWnd& graph, SampleStore& store) : mGraph(graph), mStore(store), mTarget(store) {}
 
 int MainFrameGraph::displayMode() const { return mGraph.displayMode(); }
 void MainFrameGraph::setDisplayMode(int mode) { mGraph.setDisplayMode(mode); }
 void MainFrameGraph::requestRefill() { mGraph.requestRefill(); }
 void MainFrameGraph::requestRepaint() { mGraph.requestRepaint(); }
+bool MainFrameGraph::cursorsShown() const { return mGraph.cursorsShown(); }
+void MainFrameGraph::setCursorsShown(bool shown) { mGraph.setCursorsShown(shown); }
+bool MainFrameGraph::dotsOnly() const { return mGraph.dotsOnly(); }
+void MainFrameGraph::toggleDotsOnly() { mGraph.toggleDotsOnly(); }
 
-bool MainFrameGraph::dotsOnly() const { return mStore.view().dotsOnly != 0; }
-
-void MainFrameGraph::toggleDotsOnly() {
-    mGraph.setDisplayMode(1);
-    mStore.view().dotsOnly ^= 1;
-    mGraph.requestRepaint();
-}
-
-void MainFrameGraph::defaultView() { view::defaultView(mStore.view(), mLayout, nullptr); }
+void MainFrameGraph::defaultView() { view::defaultView(mStore.view(), mGraph.layout(), nullptr); }
 
 bool MainFrameGraph::readDividers(ChannelDividerSource& source) {
-    return view::readDividers(mStore.view(), mLayout, source);
+    return view::readDividers(mStore.view(), mGraph.layout(), source);
 }
 
 bool MainFrameGraph::triggerEnabled() const { return mStore.view().trigger.enabled != 0; }

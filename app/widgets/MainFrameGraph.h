@@ -2,17 +2,17 @@
 
 #include "app/AcquisitionController.h"
 #include "app/StoreConvertTarget.h"
-#include "graph/CGraphLayout.h"
 
 namespace kvx {
 
 class CGraphWnd;
 class SampleStore;
 
-// The graph pane as the command sequences see it: display mode and redraw
-// requests go to CGraphWnd; the view-state operations run on the store's view
-// state. The converter's repaint requests are kept in a flag that
-// forwardRepaintRequest() hands to the pane on the user-interface thread.
+// The graph pane as the command sequences see it: display mode, redraw
+// requests, cursors and dots go to CGraphWnd; the view-state operations run on
+// the store's view state over the pane's layout. The converter's repaint
+// requests are kept in a flag that forwardRepaintRequest() hands to the pane
+// on the user-interface thread.
 class MainFrameGraph final : public GraphControl {
 public:
     MainFrameGraph(CGraphWnd& graph, SampleStore& store);
@@ -21,8 +21,8 @@ public:
     void setDisplayMode(int mode) override;
     void requestRefill() override;
     void requestRepaint() override;
-    bool cursorsShown() const override { return mCursorsShown; }
-    void setCursorsShown(bool shown) override { mCursorsShown = shown; }
+    bool cursorsShown() const override;
+    void setCursorsShown(bool shown) override;
     bool dotsOnly() const override;
     void toggleDotsOnly() override;
     void defaultView() override;
@@ -36,9 +36,7 @@ public:
 private:
     CGraphWnd& mGraph;
     SampleStore& mStore;
-    CGraphLayout mLayout;  // the geometry the view-state operations are computed for
     StoreConvertTarget mTarget;
-    bool mCursorsShown = false;
 };
 
 }  // namespace kvx
