@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "acquisition/SampleStore.h"
@@ -19,7 +19,6 @@ namespace {
 constexpr std::uint16_t kEmpty = 0xFFFF;  // running minimum of a column that has no sample yet
 constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
 constexpr double kBlockUs = static_cast<double>(logger::kPacketDurationUs);
-constexpr std::size_t kLanes = 32;  // width of the reduction; a multiple of every channel count
 
 using Extremes = std::array<std::uint16_t, logger::kMaxChannels>;
 
@@ -36,24 +35,23 @@ std::int32_t yOf(const FillScale& scale, std::uint32_t channel, std::uint16_t va
     return scale.zeroY[channel] - static_cast<std::int32_t>(pixels);
 }
 
-// Folds samples [begin, end) of one block (flat indices, begin a multiple of N)
-// into the channels' running minimum and maximum. Lane j of the reduction
-// holds channel j mod N, because begin is a multiple of N and N divides the
-// lane count.
-void mergeSamples(const std::uint16_t* samples, std::size_t begin, std::size_t end, std::uint32_t n, Extremes& mn,
-                  Extremes& mx) {
-    std::array<std::uint16_t, kLanes> laneMin;
-    std::array<std::uint16_t, kLanes> laneMax;
-    const std::uint16_t* src = samples + begin;
-    const std::size_t length = end - begin;
-    std::size_t i = 0;
 #if defined(__SSE2__)
-    // SSE2 has only signed 16-bit minimum and maximum: flipping bit 15 maps the
-    // unsigned order onto the signed one.
+// Samples of one block as 8-lane vectors: lane j of every vector holds channel
+// j mod N, because the run starts at a multiple of N and N divides 8.
+struct LaneExtremes {
+    std::array<std::uint16_t, 8> min;
+    std::array<std::uint16_t, 8> max;
+};
+
+// SSE2 has only signed 16-bit minimum and maximum: flipping bit 15 maps the
+// unsigned order onto the signed one. Returns how many samples it took (a
+// multiple of 8); the rest is left to the caller.
+std::size_t reduceSse2(const std::uint16_t* src, std::size_t length, LaneExtremes& out) {
     const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
     __m128i min0 = _mm_set1_epi16(0x7FFF), min1 = min0, min2 = min0, min3 = min0;
     __m128i max0 = _mm_set1_epi16(static_cast<short>(0x8000)), max1 = max0, max2 = max0, max3 = max0;
-    for (; i + kLanes <= length; i += kLanes) {
+    std::size_t i = 0;
+    for (; i + 32 <= length; i += 32) {
         const __m128i v0 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), flip);
         const __m128i v1 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8)), flip);
         const __m128i v2 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16)), flip);
@@ -67,34 +65,97 @@ void mergeSamples(const std::uint16_t* samples, std::size_t begin, std::size_t e
         max2 = _mm_max_epi16(max2, v2);
         max3 = _mm_max_epi16(max3, v3);
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(laneMin.data()), _mm_xor_si128(min0, flip));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(laneMin.data() + 8), _mm_xor_si128(min1, flip));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(laneMin.data() + 16), _mm_xor_si128(min2, flip));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(laneMin.data() + 24), _mm_xor_si128(min3, flip));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(laneMax.data()), _mm_xor_si128(max0, flip));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(laneMax.data() + 8), _mm_xor_si128(max1, flip));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(laneMax.data() + 16), _mm_xor_si128(max2, flip));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(laneMax.data() + 24), _mm_xor_si128(max3, flip));
+    for (; i + 8 <= length; i += 8) {
+        const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), flip);
+        min0 = _mm_min_epi16(min0, v);
+        max0 = _mm_max_epi16(max0, v);
+    }
+    const __m128i mn = _mm_min_epi16(_mm_min_epi16(min0, min1), _mm_min_epi16(min2, min3));
+    const __m128i mx = _mm_max_epi16(_mm_max_epi16(max0, max1), _mm_max_epi16(max2, max3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.min.data()), _mm_xor_si128(mn, flip));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.max.data()), _mm_xor_si128(mx, flip));
+    return i;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define KVX_FILL_HAS_AVX2 1
+// The same with 16 lanes and the unsigned operations of AVX2, for processors that have them.
+__attribute__((target("avx2"))) std::size_t reduceAvx2(const std::uint16_t* src, std::size_t length,
+                                                       LaneExtremes& out) {
+    __m256i min0 = _mm256_set1_epi16(static_cast<short>(0xFFFF)), min1 = min0;
+    __m256i max0 = _mm256_setzero_si256(), max1 = max0;
+    std::size_t i = 0;
+    for (; i + 32 <= length; i += 32) {
+        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 16));
+        min0 = _mm256_min_epu16(min0, v0);
+        min1 = _mm256_min_epu16(min1, v1);
+        max0 = _mm256_max_epu16(max0, v0);
+        max1 = _mm256_max_epu16(max1, v1);
+    }
+    __m256i mn = _mm256_min_epu16(min0, min1);
+    __m256i mx = _mm256_max_epu16(max0, max1);
+    __m128i mn8 = _mm_min_epu16(_mm256_castsi256_si128(mn), _mm256_extracti128_si256(mn, 1));
+    __m128i mx8 = _mm_max_epu16(_mm256_castsi256_si128(mx), _mm256_extracti128_si256(mx, 1));
+    for (; i + 8 <= length; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        mn8 = _mm_min_epu16(mn8, v);
+        mx8 = _mm_max_epu16(mx8, v);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.min.data()), mn8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.max.data()), mx8);
+    return i;
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+#endif
+
+// Folds samples [begin, end) of one block (flat indices, begin a multiple of N)
+// into the channels' running minimum and maximum.
+void mergeSamples(const std::uint16_t* samples, std::size_t begin, std::size_t end, std::uint32_t n, Extremes& mn,
+                  Extremes& mx) {
+    const std::uint16_t* src = samples + begin;
+    const std::size_t length = end - begin;
+    const std::size_t lanes = n - 1;  // channel of flat index i: i & (N - 1)
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (length >= 8) {
+        LaneExtremes lane;
+#if defined(KVX_FILL_HAS_AVX2)
+        i = kHaveAvx2 ? reduceAvx2(src, length, lane) : reduceSse2(src, length, lane);
 #else
-    laneMin.fill(kEmpty);
-    laneMax.fill(0);
-    for (; i + kLanes <= length; i += kLanes) {
-        for (std::size_t j = 0; j < kLanes; ++j) {
-            laneMin[j] = std::min(laneMin[j], src[i + j]);
-            laneMax[j] = std::max(laneMax[j], src[i + j]);
+        i = reduceSse2(src, length, lane);
+#endif
+        for (std::size_t j = 0; j < 8; ++j) {
+            mn[j & lanes] = std::min(mn[j & lanes], lane.min[j]);
+            mx[j & lanes] = std::max(mx[j & lanes], lane.max[j]);
         }
     }
 #endif
-    for (std::size_t j = 0; i < length; ++i, ++j) {
-        laneMin[j] = std::min(laneMin[j], src[i]);
-        laneMax[j] = std::max(laneMax[j], src[i]);
+    for (; i < length; ++i) {
+        mn[i & lanes] = std::min(mn[i & lanes], src[i]);
+        mx[i & lanes] = std::max(mx[i & lanes], src[i]);
     }
-    const std::size_t used = std::min(length, kLanes);
-    for (std::size_t j = 0; j < used; ++j) {
-        const std::size_t c = j & (n - 1);
-        mn[c] = std::min(mn[c], laneMin[j]);
-        mx[c] = std::max(mx[c], laneMax[j]);
+}
+
+// Merges a block's stored per-channel extremes. All eight entries are merged:
+// those of channels at or above N are never read.
+inline void mergeStored(const SampleBlock& block, Extremes& mn, Extremes& mx) {
+#if defined(__SSE2__)
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i blockMin = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block.minimum.data())), flip);
+    const __m128i blockMax = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block.maximum.data())), flip);
+    const __m128i runMin = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mn.data())), flip);
+    const __m128i runMax = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mx.data())), flip);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(mn.data()), _mm_xor_si128(_mm_min_epi16(runMin, blockMin), flip));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(mx.data()), _mm_xor_si128(_mm_max_epi16(runMax, blockMax), flip));
+#else
+    for (std::size_t i = 0; i < mn.size(); ++i) {
+        mn[i] = std::min(mn[i], block.minimum[i]);
+        mx[i] = std::max(mx[i], block.maximum[i]);
     }
+#endif
 }
 
 // How often "while acc > p: acc -= p" runs. Every subtraction of the integer p
@@ -120,8 +181,9 @@ void prefetchAhead(const SampleBlock* ring, std::uint32_t b, double aheadUs, std
         if (slot == w) return;
         __builtin_prefetch(&ring[slot].minimum);
     }
+    // Into the outer cache levels: the block is read once, a column later.
     const auto* bytes = reinterpret_cast<const char*>(&ring[slot]);
-    for (std::size_t offset = 0; offset < sizeof(SampleBlock); offset += 64) __builtin_prefetch(bytes + offset);
+    for (std::size_t offset = 0; offset < sizeof(SampleBlock); offset += 64) __builtin_prefetch(bytes + offset, 0, 1);
 }
 
 void offerSlots(const SampleBlock& block, OBDChannel* rows, std::int32_t column) {
@@ -296,11 +358,7 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
             if (rows) offerSlots(ring[b], rows, static_cast<std::int32_t>(u));
             // Whole blocks inside this column count by their stored extremes.
             while (acc > kBlockUs) {
-                const SampleBlock& whole = ring[b];
-                for (std::uint32_t i = 0; i < n; ++i) {
-                    mn[i] = std::min(mn[i], whole.minimum[i]);
-                    mx[i] = std::max(mx[i], whole.maximum[i]);
-                }
+                mergeStored(ring[b], mn, mx);
                 acc -= kBlockUs;
                 b = nextSlot(b);
                 if (b == w) {
