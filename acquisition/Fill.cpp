@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 
@@ -34,6 +35,8 @@ std::int32_t yOf(const FillScale& scale, std::uint32_t channel, std::uint16_t va
     pixels = std::clamp(pixels, -1e6, 1e6);
     return scale.zeroY[channel] - static_cast<std::int32_t>(pixels);
 }
+
+std::atomic<FillVectorCode> gVectorCode{FillVectorCode::Widest};
 
 #if defined(__SSE2__)
 // Samples of one block as 8-lane vectors: lane j of every vector holds channel
@@ -120,10 +123,11 @@ void mergeSamples(const std::uint16_t* samples, std::size_t begin, std::size_t e
     const std::size_t lanes = n - 1;  // channel of flat index i: i & (N - 1)
     std::size_t i = 0;
 #if defined(__SSE2__)
-    if (length >= 8) {
+    const FillVectorCode code = gVectorCode.load(std::memory_order_relaxed);
+    if (length >= 8 && code != FillVectorCode::Scalar) {
         LaneExtremes lane;
 #if defined(KVX_FILL_HAS_AVX2)
-        i = kHaveAvx2 ? reduceAvx2(src, length, lane) : reduceSse2(src, length, lane);
+        i = kHaveAvx2 && code == FillVectorCode::Widest ? reduceAvx2(src, length, lane) : reduceSse2(src, length, lane);
 #else
         i = reduceSse2(src, length, lane);
 #endif
@@ -229,6 +233,8 @@ void offerLaterAnswers(const FillParams& params, std::uint32_t b, std::uint32_t 
 }
 
 }  // namespace
+
+void setFillVectorCode(FillVectorCode code) { gVectorCode.store(code, std::memory_order_relaxed); }
 
 FillStart findFillStart(FillParams& params, const FillHooks& hooks) {
     const std::uint64_t t = params.usPerDivision;

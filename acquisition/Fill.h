@@ -24,6 +24,11 @@ inline constexpr std::uint64_t kLiveLagUs = 200000;
 // A reload waits this long for the buffer lock, then goes on with the blocks held.
 inline constexpr std::uint32_t kFillReloadLockTimeoutMs = 10000;
 
+// Which vector code reduces the samples: the widest the processor has (the
+// default), or a narrower one, so that tests can check every variant.
+enum class FillVectorCode { Widest, Sse2, Scalar };
+void setFillVectorCode(FillVectorCode code);
+
 // The block and sample where the screen of `params` starts (live by the trigger
 // or the time rule, browse by the position, clamped to the held range); runs
 // the windowed reload when the screen leaves the ring's window.

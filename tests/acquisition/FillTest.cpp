@@ -309,7 +309,13 @@ TEST_F(FillTest, MatchesThePlainReferenceOnRandomData) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "N " << c.channels << " T " << c.t << " C " << c.columns);
         placeRandom(c.oldest, c.held, c.channels);
-        expectMatchesReference(params(c.t, c.position, c.columns));
+        // Every variant of the vector code gives the same points.
+        for (FillVectorCode code : {FillVectorCode::Widest, FillVectorCode::Sse2, FillVectorCode::Scalar}) {
+            SCOPED_TRACE(static_cast<int>(code));
+            setFillVectorCode(code);
+            expectMatchesReference(params(c.t, c.position, c.columns));
+        }
+        setFillVectorCode(FillVectorCode::Widest);
     }
 }
 
