@@ -110,7 +110,10 @@ __attribute__((target("avx2"))) std::size_t reduceAvx2(const std::uint16_t* src,
     return i;
 }
 
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+const bool kHaveAvx2 = [] {
+    __builtin_cpu_init();  // this may run before the compiler's own start-up code
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 #endif
 #endif
 
