@@ -50,8 +50,9 @@ std::string_view format(char* buffer, std::size_t size, const char* pattern, Arg
 
 GraphRenderer::GraphRenderer()
     : mSelectedOutlinePen(paint::thinPen(paint::toQColor(kSelectedOutline))),
-      mHiddenText(paint::toQColor(graphcolour::kHiddenText)),
-      mReadoutText(paint::toQColor(graphcolour::kCursorA)) {}
+      mSelectedFill(paint::toQColor(graphcolour::kGrid)),
+      mHiddenTextPen(paint::toQColor(graphcolour::kHiddenText)),
+      mReadoutPen(paint::toQColor(graphcolour::kCursorA)) {}
 
 void GraphRenderer::drawBackground(QImage& target, const CGraphLayout& layout) {
     mBackground.draw(target, layout, mObdRows);
@@ -82,6 +83,7 @@ void GraphRenderer::updateFonts(const CGraphLayout& layout, const QPaintDevice* 
     mTimeBaseFont = programFont(kFontArialBlack, kTimeBaseFontSize);
     mScaleFont = ScaleFont::find(box, device).font;
 
+    mLabelTextHeight = QFontMetricsF(mLabelFont, device).height();
     const QFontMetricsF scaleMetrics(mScaleFont, device);
     mScaleTextHeight = scaleMetrics.height();
     // Readout line step: 0.8 of the height of "PROBA", rounded.
@@ -102,6 +104,7 @@ void GraphRenderer::updatePens(const GraphViewState& view) {
         pens.thin = paint::thinPen(pens.text);
         pens.trace = paint::tracePen(pens.text);
         pens.wide = paint::widePen(pens.text);
+        pens.textPen = QPen(pens.text);
     }
 }
 
@@ -138,8 +141,12 @@ void GraphRenderer::drawFrame(QImage& frame, const QImage& background, const Fra
     drawZeroMarkers(painter, in, &frame);
     // 5. Trigger level and time markers.
     drawTriggerMarkers(painter, in);
-    // 7. Traces, short names and scale texts.
-    drawChannels(painter, traces, in, &frame);
+    // 7. Traces, short names and scale texts, channel by channel in the order of
+    //    step 4. Names and scale texts lie in their own boxes, apart from the plot
+    //    and from each other, so each kind is written in one pass with one font.
+    drawTraces(painter, traces, in);
+    drawShortNames(painter, in, &frame);
+    drawScaleTexts(painter, in, &frame);
     // 8. OBD row values.
     drawObdRowValues(painter, in);
     // 9. Cursor lines.
@@ -153,7 +160,7 @@ void GraphRenderer::drawFrame(QImage& frame, const QImage& background, const Fra
 void GraphRenderer::drawSelectedLabelBox(QPainter& painter, const FrameInput& input) {
     const int selected = std::clamp(input.view->selectedChannel, 0, input.channelCount - 1);
     painter.setPen(mSelectedOutlinePen);
-    painter.setBrush(paint::toQColor(graphcolour::kGrid));
+    painter.setBrush(mSelectedFill);
     painter.drawRect(paint::outlineOf(input.layout->labelBox(selected)));
     painter.setBrush(Qt::NoBrush);
 }
@@ -181,7 +188,7 @@ void GraphRenderer::drawZeroMarkers(QPainter& painter, const FrameInput& input, 
             const double shown = scales::shownVolts(channel, channel.offset);
             mZeroDragText.set(format(buffer, sizeof buffer, "%7.2f V", shown), TextSlot::Encoding::Utf8, mMarkerFont,
                               mFontGeneration, device);
-            painter.setPen(pens.text);
+            painter.setPen(pens.textPen);
             drawMarkerValue(painter, input, mZeroDragText, y, device);
         }
     }
@@ -202,63 +209,96 @@ void GraphRenderer::drawMarkerValue(QPainter& painter, const FrameInput& input, 
 // drawn here, between the zero markers and the traces, by the trigger's drawing.
 void GraphRenderer::drawTriggerMarkers(QPainter&, const FrameInput&) {}
 
-void GraphRenderer::drawChannels(QPainter& painter, TraceRasteriser& traces, const FrameInput& input,
-                                 const QPaintDevice* device) {
-    const CGraphLayout& layout = *input.layout;
-    const Rect& plot = layout.plot();
+const QPen& GraphRenderer::textPenOf(const FrameInput& input, int k) const {
+    const std::size_t index = static_cast<std::size_t>(k);
+    return input.view->channels[index].isVisible() ? mPens[index].textPen : mHiddenTextPen;
+}
+
+namespace {
+
+// Text is clipped to its box only when its ink could reach over an edge (with
+// a pixel to spare for the smoothing of the glyph edges); when all ink lies
+// inside, the clip would change no pixel.
+bool clipNeeded(const Rect& box, double left, double top, const QRectF& ink) {
+    const QRectF r = ink.translated(left, top);
+    return r.left() - 1 < box.left || r.top() - 1 < box.top || r.right() + 1 > box.right ||
+           r.bottom() + 1 > box.bottom;
+}
+
+}  // namespace
+
+void GraphRenderer::drawTraces(QPainter& painter, TraceRasteriser& traces, const FrameInput& input) {
+    if (input.pointCount <= 0) return;
+    const Rect& plot = input.layout->plot();
     const QRect traceClip(plot.left, plot.top, plot.width(), plot.height() + 1);
     const bool dots = input.view->dotsOnly != 0;
     for (int step = 0; step < input.channelCount; ++step) {
         const int k = channelAt(input, step);
         const std::size_t index = static_cast<std::size_t>(k);
-        const ChannelView& channel = input.view->channels[index];
+        if (!input.view->channels[index].isVisible()) continue;
+        const QPoint* points = mTraces[index].data();
         const ChannelPens& pens = mPens[index];
-
-        if (channel.isVisible() && input.pointCount > 0) {
-            const QPoint* points = mTraces[index].data();
+        if (traces.usable()) {
             const std::uint32_t rgb = pens.text.rgb() & 0xFFFFFFu;
-            if (traces.usable()) {
-                if (dots) {
-                    traces.dots(points, input.pointCount, rgb);
-                } else {
-                    traces.polyline(points, input.pointCount, rgb);
-                }
+            if (dots) {
+                traces.dots(points, input.pointCount, rgb);
             } else {
-                // Not a 32-bit image: the painter draws them instead.
-                painter.setPen(pens.trace);
-                painter.setClipRect(traceClip);
-                if (dots) {
-                    painter.drawPoints(points, input.pointCount);
-                } else {
-                    painter.drawPolyline(points, input.pointCount);
-                }
-                painter.setClipping(false);
+                traces.polyline(points, input.pointCount, rgb);
             }
+            continue;
         }
-        const QColor& textColour = channel.isVisible() ? pens.text : mHiddenText;
-        painter.setPen(textColour);
-
-        const Rect& labelBox = layout.labelBox(k);
-        TextSlot& name = mShortNames[index];
-        name.set(channel.shortNameText(), TextSlot::Encoding::Cp1250, mLabelFont, mFontGeneration, device);
-        painter.setClipRect(paint::toQRect(labelBox));
-        painter.setFont(mLabelFont);
-        name.drawTopLeft(painter, labelBox.left + 5, labelBox.top);
-
-        const Rect& scaleBox = layout.scaleBox(k);
-        char buffer[32];
-        const std::string_view scaleText = channel.hasX10()
-                                               ? format(buffer, sizeof buffer, "%2.0f", channel.voltsPerDiv * 10.0)
-                                               : format(buffer, sizeof buffer, "%.1f", channel.voltsPerDiv);
-        TextSlot& scale = mScaleTexts[index];
-        scale.set(scaleText, TextSlot::Encoding::Utf8, mScaleFont, mFontGeneration, device);
-        painter.setClipRect(paint::toQRect(scaleBox));
-        painter.setFont(mScaleFont);
-        // Centred on the box's middle; the bottom of the text half its height below the middle.
-        const double cx = (scaleBox.left + scaleBox.right) / 2;
-        const double bottom = (scaleBox.top + scaleBox.bottom) / 2 + static_cast<int>(mScaleTextHeight) / 2;
-        scale.drawTopLeft(painter, cx - scale.width() / 2.0, bottom - mScaleTextHeight);
+        // Not a 32-bit image: the painter draws them instead.
+        painter.setPen(pens.trace);
+        painter.setClipRect(traceClip);
+        if (dots) {
+            painter.drawPoints(points, input.pointCount);
+        } else {
+            painter.drawPolyline(points, input.pointCount);
+        }
         painter.setClipping(false);
+    }
+}
+
+void GraphRenderer::drawShortNames(QPainter& painter, const FrameInput& input, const QPaintDevice* device) {
+    painter.setFont(mLabelFont);
+    for (int step = 0; step < input.channelCount; ++step) {
+        const int k = channelAt(input, step);
+        const std::size_t index = static_cast<std::size_t>(k);
+        TextSlot& name = mShortNames[index];
+        name.set(input.view->channels[index].shortNameText(), TextSlot::Encoding::Cp1250, mLabelFont, mFontGeneration,
+                 device);
+        const Rect& box = input.layout->labelBox(k);
+        const double left = box.left + 5;
+        const double top = box.top;
+        const bool clip = clipNeeded(box, left, top, name.inkRect());
+        if (clip) painter.setClipRect(paint::toQRect(box));
+        painter.setPen(textPenOf(input, k));
+        name.drawTopLeft(painter, left, top);
+        if (clip) painter.setClipping(false);
+    }
+}
+
+void GraphRenderer::drawScaleTexts(QPainter& painter, const FrameInput& input, const QPaintDevice* device) {
+    painter.setFont(mScaleFont);
+    const double height = mScaleTextHeight;
+    for (int step = 0; step < input.channelCount; ++step) {
+        const int k = channelAt(input, step);
+        const std::size_t index = static_cast<std::size_t>(k);
+        const ChannelView& channel = input.view->channels[index];
+        char buffer[32];
+        const std::string_view text = channel.hasX10() ? format(buffer, sizeof buffer, "%2.0f", channel.voltsPerDiv * 10.0)
+                                                       : format(buffer, sizeof buffer, "%.1f", channel.voltsPerDiv);
+        TextSlot& scale = mScaleTexts[index];
+        scale.set(text, TextSlot::Encoding::Utf8, mScaleFont, mFontGeneration, device);
+        // Centred on the box's middle; the bottom of the text half its height below the middle.
+        const Rect& box = input.layout->scaleBox(k);
+        const double left = (box.left + box.right) / 2 - scale.width() / 2.0;
+        const double top = (box.top + box.bottom) / 2 + static_cast<int>(height) / 2 - height;
+        const bool clip = clipNeeded(box, left, top, scale.inkRect());
+        if (clip) painter.setClipRect(paint::toQRect(box));
+        painter.setPen(textPenOf(input, k));
+        scale.drawTopLeft(painter, left, top);
+        if (clip) painter.setClipping(false);
     }
 }
 
@@ -276,7 +316,7 @@ void GraphRenderer::drawTimeBaseLabel(QPainter& painter, const FrameInput& input
     const Rect& box = input.layout->timeBaseBox();
     const TimeBaseStep& step = kTimeBaseTable[static_cast<std::size_t>(input.view->timeBaseIndex())];
     mTimeBaseText.set(step.text(), TextSlot::Encoding::Utf8, mTimeBaseFont, mFontGeneration, device);
-    painter.setPen(mReadoutText);
+    painter.setPen(mReadoutPen);
     painter.setFont(mTimeBaseFont);
     const double cx = (box.left + box.right) / 2;
     const double bottom = (box.top + box.bottom) / 2 + static_cast<int>(mTimeBaseTextHeight) / 2;
@@ -287,19 +327,17 @@ void GraphRenderer::drawReadouts(QPainter& painter, const FrameInput& input, con
     const int x = input.layout->readoutX();
     const int y0 = input.layout->frame().top;
     const int s = mReadoutStep;
-    char total[48];
-    char position[48];
-    mReadoutLines[0].set(kTotalTimeCaption, TextSlot::Encoding::Utf8, mScaleFont, mFontGeneration, device);
-    mReadoutLines[1].set(formatDuration(total, sizeof total, input.totalAcquiredTimeUs), TextSlot::Encoding::Utf8,
-                         mScaleFont, mFontGeneration, device);
-    mReadoutLines[2].set(kPositionCaption, TextSlot::Encoding::Utf8, mScaleFont, mFontGeneration, device);
-    mReadoutLines[3].set(formatDuration(position, sizeof position, input.view->timeTrack.position()),
-                         TextSlot::Encoding::Utf8, mScaleFont, mFontGeneration, device);
-    painter.setPen(mReadoutText);
+    mTotalTimeCaption.set(kTotalTimeCaption, TextSlot::Encoding::Utf8, mScaleFont, mFontGeneration, device);
+    mPositionCaption.set(kPositionCaption, TextSlot::Encoding::Utf8, mScaleFont, mFontGeneration, device);
+    mReadoutNumbers.setFont(mScaleFont, mFontGeneration, device);
+    char buffer[48];
+    painter.setPen(mReadoutPen);
     painter.setFont(mScaleFont);
-    for (std::size_t i = 0; i < mReadoutLines.size(); ++i) {
-        mReadoutLines[i].drawTopLeft(painter, x, y0 + static_cast<int>(i) * s);
-    }
+    mTotalTimeCaption.drawTopLeft(painter, x, y0);
+    mReadoutNumbers.drawTopLeft(painter, x, y0 + s, formatDuration(buffer, sizeof buffer, input.totalAcquiredTimeUs));
+    mPositionCaption.drawTopLeft(painter, x, y0 + 2 * s);
+    mReadoutNumbers.drawTopLeft(painter, x, y0 + 3 * s,
+                                formatDuration(buffer, sizeof buffer, input.view->timeTrack.position()));
     if (input.cursorsShown) drawCursorReadouts(painter, input, x, y0, s);
 }
 

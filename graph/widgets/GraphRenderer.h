@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBrush>
 #include <QFont>
 #include <QImage>
 #include <QPen>
@@ -10,6 +11,7 @@
 #include <cstdint>
 
 #include "device/LoggerContract.h"
+#include "graph/widgets/AsciiText.h"
 #include "graph/widgets/BackgroundLayer.h"
 #include "graph/widgets/TextSlot.h"
 #include "graph/widgets/TimeTrackPainter.h"
@@ -81,9 +83,10 @@ public:
 private:
     struct ChannelPens {
         std::uint32_t colour = 0xFFFFFFFFu;  // no colour yet
-        QPen thin;   // lines: the zero line of a dragged marker
-        QPen trace;  // traces and dots
-        QPen wide;
+        QPen thin;      // lines: the zero line of a dragged marker
+        QPen trace;     // traces and dots when the painter draws them
+        QPen wide;      // zero markers
+        QPen textPen;   // texts of a visible channel
         QColor text;
     };
 
@@ -97,7 +100,10 @@ private:
     void drawZeroMarkers(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
     void drawMarkerValue(QPainter& painter, const FrameInput& input, TextSlot& slot, int y, const QPaintDevice* device);
     void drawTriggerMarkers(QPainter& painter, const FrameInput& input);
-    void drawChannels(QPainter& painter, TraceRasteriser& traces, const FrameInput& input, const QPaintDevice* device);
+    void drawTraces(QPainter& painter, TraceRasteriser& traces, const FrameInput& input);
+    void drawShortNames(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
+    void drawScaleTexts(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
+    const QPen& textPenOf(const FrameInput& input, int k) const;
     void drawObdRowValues(QPainter& painter, const FrameInput& input);
     void drawCursorLines(QPainter& painter, const FrameInput& input);
     void drawTimeBaseLabel(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
@@ -111,8 +117,9 @@ private:
     std::array<std::array<QPoint, kPointsPerChannel>, logger::kMaxChannels> mTraces{};
     std::array<ChannelPens, logger::kMaxChannels> mPens{};
     QPen mSelectedOutlinePen;
-    QColor mHiddenText;
-    QColor mReadoutText;
+    QBrush mSelectedFill;
+    QPen mHiddenTextPen;
+    QPen mReadoutPen;
 
     // Fonts of the current geometry; rebuilt when the layout's sizes change.
     struct FontKey {
@@ -130,6 +137,7 @@ private:
     QFont mMarkerFont;
     QFont mTimeBaseFont;
     QFont mScaleFont;
+    double mLabelTextHeight = 0.0;
     double mScaleTextHeight = 0.0;
     double mTimeBaseTextHeight = 0.0;
     double mMarkerTextHeight = 0.0;
@@ -140,7 +148,9 @@ private:
     std::array<TextSlot, logger::kMaxChannels> mScaleTexts;
     TextSlot mZeroDragText;
     TextSlot mTimeBaseText;
-    std::array<TextSlot, 4> mReadoutLines;  // total time and display position with their captions
+    TextSlot mTotalTimeCaption;
+    TextSlot mPositionCaption;
+    AsciiText mReadoutNumbers;  // total time and display position change every live frame
 };
 
 }  // namespace kvx

@@ -35,7 +35,9 @@ void TextSlot::set(std::string_view bytes, Encoding encoding, const QFont& font,
     mText.setPerformanceHint(QStaticText::AggressiveCaching);
     mText.setText(text);
     mText.prepare(QTransform(), font);
-    mWidth = QFontMetricsF(font, device).horizontalAdvance(text);
+    const QFontMetricsF metrics(font, device);
+    mWidth = metrics.horizontalAdvance(text);
+    mInk = metrics.tightBoundingRect(text).translated(0.0, metrics.ascent());
 }
 
 void TextSlot::drawTopLeft(QPainter& painter, double x, double y) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRectF>
 #include <QStaticText>
 
 #include <array>
@@ -25,6 +26,8 @@ public:
              const QPaintDevice* device);
 
     double width() const { return mWidth; }
+    // Where the glyphs put ink, relative to the text's top-left corner.
+    const QRectF& inkRect() const { return mInk; }
     // The painter's font must be the slot's font.
     void drawTopLeft(QPainter& painter, double x, double y) const;
 
@@ -34,6 +37,7 @@ private:
     int mFontGeneration = -1;
     QStaticText mText;
     double mWidth = 0.0;
+    QRectF mInk;
 };
 
 }  // namespace kvx

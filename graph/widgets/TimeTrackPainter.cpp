@@ -28,7 +28,9 @@ void chevron(QPainter& painter, QPoint a, QPoint b, QPoint c) {
 
 TimeTrackPainter::TimeTrackPainter()
     : mOutlinePen(paint::thinPen(paint::toQColor(graphcolour::kFrame))),
-      mWavePen(paint::thinPen(paint::toQColor(graphcolour::kTrackWave))) {}
+      mWavePen(paint::thinPen(paint::toQColor(graphcolour::kTrackWave))),
+      mButtonFill(paint::toQColor(graphcolour::kButtonFill)),
+      mBlack(Qt::black) {}
 
 void TimeTrackPainter::draw(QPainter& painter, const CGraphLayout& layout, const CTimeTrack::Snapshot& track) {
     drawStepButtons(painter, layout);
@@ -37,7 +39,7 @@ void TimeTrackPainter::draw(QPainter& painter, const CGraphLayout& layout, const
 
 void TimeTrackPainter::drawStepButtons(QPainter& painter, const CGraphLayout& layout) {
     painter.setPen(mOutlinePen);
-    painter.setBrush(paint::toQColor(graphcolour::kButtonFill));
+    painter.setBrush(mButtonFill);
     for (const Rect* button : {&layout.stepBack1(), &layout.stepBack4(), &layout.stepFwd1(), &layout.stepFwd4()}) {
         painter.drawRect(paint::outlineOf(*button));
     }
@@ -62,7 +64,7 @@ void TimeTrackPainter::drawTrack(QPainter& painter, const CTimeTrack::Snapshot& 
     if (mWave.width() != r.width() || mWave.height() != r.height()) makeWave(r.width(), r.height());
 
     painter.setPen(mOutlinePen);
-    painter.setBrush(Qt::black);
+    painter.setBrush(mBlack);
     painter.drawRect(paint::outlineOf(r));
     painter.setBrush(Qt::NoBrush);
 
@@ -77,7 +79,7 @@ void TimeTrackPainter::drawTrack(QPainter& painter, const CTimeTrack::Snapshot& 
     if (!thumb.isEmpty()) {
         const QPainter::CompositionMode previous = painter.compositionMode();
         painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-        painter.fillRect(paint::toQRect(thumb), Qt::white);
+        painter.fillRect(paint::toQRect(thumb), mBlack);  // the source colour plays no part
         painter.setCompositionMode(previous);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBrush>
 #include <QImage>
 #include <QPen>
 
@@ -33,6 +34,8 @@ private:
 
     QPen mOutlinePen;  // 1 pixel (80, 80, 80): outlines and chevrons
     QPen mWavePen;     // 1 pixel (255, 128, 0)
+    QBrush mButtonFill;
+    QBrush mBlack;
     QImage mWave;      // the track picture, the size of the track rectangle
 };
 

@@ -1,0 +1,88 @@
+// A frame of the time graph allocates nothing of its own once its texts are
+// laid out: what remains are the painter's begin and its font switches.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <atomic>
+#include <cstddef>
+
+#include "graph/CGraphLayout.h"
+#include "graph/GraphViewState.h"
+#include "graph/ViewCommands.h"
+#include "graph/widgets/GraphRenderer.h"
+#include "widgets/SyntheticTrace.h"
+
+// Counting allocator: every malloc, calloc and realloc of the process goes
+// through here (memory still comes from the C library). Address sanitizer
+// builds bring their own allocator, so the count is left out there.
+#if !defined(__SANITIZE_ADDRESS__)
+#define KVX_COUNT_ALLOCATIONS 1
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* malloc(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t count, std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+}
+#endif
+
+namespace kvx {
+namespace {
+
+TEST(FrameAllocation, LiveFramesAllocateOnlyInsideThePainter) {
+#if !defined(KVX_COUNT_ALLOCATIONS)
+    GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+#else
+    CGraphLayout layout;
+    layout.layout(1920, 1080);
+    GraphViewState view;
+    view.timeTrack.init(layout.track(), view.usPerDivision());
+    view::defaultView(view, layout, nullptr);
+    GraphRenderer renderer;
+    QImage background(1920, 1080, QImage::Format_RGB32);
+    QImage frame(1920, 1080, QImage::Format_RGB32);
+    renderer.drawBackground(background, layout);
+    for (int k = 0; k < 8; ++k) {
+        const auto points = testing::sineTrace(layout, view.channels[static_cast<std::size_t>(k)], 2.5, 100.0, k);
+        renderer.loadTrace(k, points.data(), points.size());
+    }
+    FrameInput input;
+    input.layout = &layout;
+    input.view = &view;
+    input.channelCount = 8;
+    input.pointCount = 2500;
+    // Warm-up: texts laid out, every digit's glyph drawn once.
+    for (std::uint64_t t : {1234567890ull, 9876543210ull}) {
+        input.totalAcquiredTimeUs = t;
+        renderer.drawFrame(frame, background, input);
+    }
+    // Live frames: the total time changes every frame, the rest stays.
+    long most = 0;
+    for (std::uint64_t t = 5000000; t < 5000000 + 20 * 7168; t += 7168) {
+        input.totalAcquiredTimeUs = t;
+        const long before = gAllocations.load();
+        renderer.drawFrame(frame, background, input);
+        most = std::max(most, gAllocations.load() - before);
+    }
+    // The painter's state on begin and its resolved fonts (label, scale, time base);
+    // traces, pens, brushes, clips and texts add nothing.
+    EXPECT_LE(most, 10);
+#endif
+}
+
+}  // namespace
+}  // namespace kvx
