@@ -38,6 +38,8 @@ CGraphWnd::CGraphWnd(QWidget* parent) : QWidget(parent) {
 
 CGraphWnd::~CGraphWnd() {
     if (mTimer != 0) killTimer(mTimer);
+    // The store may outlive the window: later fills must not reach the layout.
+    if (mStore != nullptr) mStore->setLayout(nullptr);
 }
 
 void CGraphWnd::attachStore(SampleStore* store) {

@@ -260,6 +260,34 @@ TEST(GraphRenderer, SelectedChannelIsDrawnLastOverTheOthers) {
     }
 }
 
+TEST(GraphRenderer, DraggedZeroMarkerShowsItsLineAndOffsetValue) {
+    GraphScene scene(1024, 768, 2);
+    const ChannelView& ch = scene.view.channels[1];
+    const Rect& p = scene.layout.plot();
+    const Rect valueArea{p.right - 120, ch.zeroY - 40, p.right, ch.zeroY};
+    scene.draw();
+    EXPECT_EQ(pixel(scene.frame, (p.left + p.right) / 2 + 3, ch.zeroY), 0u);
+    EXPECT_EQ(countColour(scene.frame, valueArea, ch.colour), 0);
+
+    scene.view.zeroDrag[1] = 1;
+    scene.draw();
+    // A line in the channel's colour across the plot at its zero line...
+    EXPECT_EQ(pixel(scene.frame, p.left + 3, ch.zeroY), colour(ch.colour));
+    EXPECT_EQ(pixel(scene.frame, p.right - 1, ch.zeroY), colour(ch.colour));
+    // ...and the offset ("   5.00 V") right-aligned above it near the plot's right edge.
+    int ink = 0;
+    for (int y = valueArea.top; y < valueArea.bottom - 1; ++y) {
+        for (int x = valueArea.left; x < valueArea.right; ++x) {
+            const QColor c = QColor::fromRgb(scene.frame.pixel(x, y));
+            ink += c.red() > 120 && c.green() > 60 && c.blue() < 40;  // orange ink, smoothed edges included
+        }
+    }
+    EXPECT_GT(ink, 30);
+    EXPECT_EQ(countColour(scene.frame, Rect{p.right - 1, valueArea.top, p.right + 1, valueArea.bottom - 1}, ch.colour),
+              0)
+        << "nothing right of plot.right - 2";
+}
+
 TEST(GraphRenderer, NoPointsNoTraces) {
     GraphScene scene(1024, 768, 8);
     scene.loadSines();
@@ -366,6 +394,7 @@ TEST(GraphRenderer, FullFrameShots) {
         scene.loadSines();
         scene.view.selectedChannel = 2;
         scene.view.channels[5].visible = 0;
+        scene.view.zeroDrag[2] = 1;  // the selected channel's marker is being dragged
         scene.totalTime = 3723000456ull;
         scene.view.timeTrack.setDataExtent(scene.view.timeTrack.axisLength() / 3);
         scene.view.timeTrack.followEnd();
