@@ -118,6 +118,46 @@ TEST_F(FillThreadTest, DestructionServesAPendingFillDoneInsteadOfDeadlocking) {
     EXPECT_EQ(handled[0].second, 1600u);
 }
 
+TEST_F(FillThreadTest, LiveFillsRunWhileTheConverterAppends) {
+    test::RecordingSink sink;
+    auto store = std::make_unique<SampleStore>(memory, prompts, sink);
+    ASSERT_TRUE(store->setChannelCount(4));
+    const SampleBlock block = test::randomBlock(4, random);
+    std::atomic<bool> done{false};
+    std::thread converter([&] {
+        // Fewer blocks than the ring holds: the fill never reads a slot being written.
+        for (int k = 0; k < 3000; ++k) {
+            ASSERT_TRUE(store->appendBlock(block));
+            if (k % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        done = true;
+    });
+    std::size_t requested = 0;
+    while (!done.load()) {
+        store->requestFill(kLivePosition, 1000);
+        ++requested;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    converter.join();
+    // One more fill after the last block (a request meeting a running fill is dropped: ask again).
+    bool filled = false;
+    for (int attempt = 0; attempt < 50 && !filled; ++attempt) {
+        const std::size_t before = sink.notes().size();
+        store->requestFill(kLivePosition, 1000);
+        filled = sink.waitFor(WM_FILL_DONE, before + 1, 200);
+    }
+    ASSERT_TRUE(filled);
+    store.reset();
+    const auto notes = sink.notes();
+    for (const auto& note : notes) {
+        EXPECT_EQ(note.wParam % 2, 0u);
+        EXPECT_LE(note.wParam, 2000u);
+    }
+    // 10 ms/div over 3000 blocks: every column has samples.
+    EXPECT_EQ(notes.back().wParam, 2000u);
+    EXPECT_GE(requested, 2u);
+}
+
 TEST_F(FillThreadTest, StopWithoutStartDoesNothing) {
     test::RecordingSink sink;
     FillThread thread(sink, [] { return 0u; });
