@@ -232,6 +232,19 @@ TEST_F(MainFrameCommandsTest, UnplugDuringAcquisitionShowsOneDataLossThenDisconn
     EXPECT_TRUE(checked(cmd::kChannels8));
 }
 
+// Closing the window while acquiring stops the stream and every thread before the window goes.
+TEST_F(MainFrameCommandsTest, ClosingWhileAcquiringStopsEverything) {
+    create();
+    acquire(3);
+    frame->close();
+    EXPECT_FALSE(logger->isStreaming());
+    EXPECT_FALSE(frame->controller().readerStarted());
+    EXPECT_FALSE(frame->deviceLink().isConnected());
+    EXPECT_FALSE(frame->acquisitionRunning().load());
+    frame.reset();
+    EXPECT_TRUE(prompts.messageTexts().empty());
+}
+
 TEST_F(MainFrameCommandsTest, ViewAndHelpCommands) {
     create();
     run(cmd::kStartPicture);
