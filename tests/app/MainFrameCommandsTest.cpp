@@ -201,9 +201,10 @@ TEST_F(MainFrameCommandsTest, TwoDisconnectsInARow) {
     run(cmd::kDisconnect);
     EXPECT_EQ(frame->graphWnd()->displayMode(), 0);  // no data: the start picture returns
     EXPECT_FALSE(frame->controller().readerStarted());
-    logger->unplug();
+    logger->unplug();  // its own device change, and a second one
     frame->notifications().post(WM_DEVICE_CHANGE);
-    QTest::qWait(2 * kvx::CMainFrame::kDeviceChangeSettleMs + 50);
+    EXPECT_TRUE(waitFor([&] { return !frame->deviceLink().isDevicePresent(); }));
+    QTest::qWait(kvx::CMainFrame::kDeviceChangeSettleMs + 50);
     EXPECT_FALSE(frame->deviceLink().isConnected());
     EXPECT_EQ(frame->graphWnd()->displayMode(), 0);
     EXPECT_TRUE(prompts.messageTexts().empty());
