@@ -27,15 +27,15 @@ Rect r(int left, int top, int right, int bottom) { return Rect{left, top, right,
 }  // namespace
 
 CGraphLayout::CGraphLayout() {
-    m_hitTable[hit::kNever] = kNeverRect;
+    mHitTable[hit::kNever] = kNeverRect;
     layout(kCreationWidth, kCreationHeight);
 }
 
 bool CGraphLayout::layout(int W, int H) {
     if (W <= 0 || H <= 0) return false;
-    m_client = Rect{0, 0, W, H};
+    mClient = Rect{0, 0, W, H};
 
-    const int graphHeight = static_cast<int>(std::trunc(H * m_ratio + 0.5));
+    const int graphHeight = static_cast<int>(std::trunc(H * mRatio + 0.5));
     const int a = std::max(kPlotHeightStep, (graphHeight - kFrameExtra) / kPlotHeightStep * kPlotHeightStep);
     const int c = std::clamp(((4 * W) / 6 - kFrameExtra) / kPlotWidthStep * kPlotWidthStep, kPlotWidthStep,
                              kMaxPlotWidth);
@@ -44,84 +44,84 @@ bool CGraphLayout::layout(int W, int H) {
     const int right = c + s + 34;  // right edge of frame, graph area, OBD rows
     const int bottom = a + 34;     // bottom edge of frame and graph area
 
-    m_graphArea = r(kMargin, kMargin, right, bottom);
-    m_leftPanel = r(kMargin, kMargin, s + 10, bottom);
-    m_frame = r(s + 10, kMargin, right, bottom);
-    m_plot = r(s + 22, 22, s + 22 + c, 22 + a);
-    m_splitter = r(kMargin, a + 32, right, a + 36);
-    m_plotWidth = static_cast<std::uint16_t>(c);
+    mGraphArea = r(kMargin, kMargin, right, bottom);
+    mLeftPanel = r(kMargin, kMargin, s + 10, bottom);
+    mFrame = r(s + 10, kMargin, right, bottom);
+    mPlot = r(s + 22, 22, s + 22 + c, 22 + a);
+    mSplitter = r(kMargin, a + 32, right, a + 36);
+    mPlotWidth = static_cast<std::uint16_t>(c);
 
     const int m = std::min(b / 3, kMaxScaleBoxHeight);
     for (int k = 0; k < logger::kMaxChannels; ++k) {
         const std::size_t i = index(k);
         const int y = kMargin + k * b;
-        m_labelBox[i] = r(kMargin, y, s - 20, y + b);
-        m_nameArea[i] = r(12, y + 2, s - 22, y + b / 2 - 2);
-        m_scaleUp[i] = r(s - 20, y, s + 10, y + m);
-        m_scaleDown[i] = r(s - 20, y + b - m, s + 10, y + b);
-        m_scaleBox[i] = r(s - 20, y + m, s + 10, y + b - m);
+        mLabelBox[i] = r(kMargin, y, s - 20, y + b);
+        mNameArea[i] = r(12, y + 2, s - 22, y + b / 2 - 2);
+        mScaleUp[i] = r(s - 20, y, s + 10, y + m);
+        mScaleDown[i] = r(s - 20, y + b - m, s + 10, y + b);
+        mScaleBox[i] = r(s - 20, y + m, s + 10, y + b - m);
     }
 
-    m_obdArea = r(kMargin, a + kObdAreaGap, right, H - kMargin);
+    mObdArea = r(kMargin, a + kObdAreaGap, right, H - kMargin);
     // A client too low for the OBD area leaves its rows without height.
-    m_obdRowHeight = std::max(0, (H - (a + kFrameExtra) - 50) / m_obdRowCount);
+    mObdRowHeight = std::max(0, (H - (a + kFrameExtra) - 50) / mObdRowCount);
     for (int k = 0; k < logger::kMaxChannels; ++k) {
-        const int t = a + kObdAreaGap + k * m_obdRowHeight;
-        const int rb = t + m_obdRowHeight;
-        m_obdRows[index(k)] = ObdRowRects{r(kMargin, t, right, rb), r(kMargin, t, s + 10, rb),
+        const int t = a + kObdAreaGap + k * mObdRowHeight;
+        const int rb = t + mObdRowHeight;
+        mObdRows[index(k)] = ObdRowRects{r(kMargin, t, right, rb), r(kMargin, t, s + 10, rb),
                                           r(s + 10, t, right, rb),
                                           r(s + 10 + kObdInsetX, t + kObdInsetY, right - kObdInsetX, rb - kObdInsetY)};
     }
 
     const int rowTop = a + kScrollRowTop;
     const int rowBottom = a + kScrollRowBottom;
-    m_stepBack1 = r(s + 10, rowTop, s + 10 + kButtonWidth, rowBottom);
-    m_stepBack4 = r(s + 30, rowTop, s + 30 + kButtonWidth, rowBottom);
-    m_track = r(s + 50, rowTop, c + s - 6, rowBottom);
-    m_stepFwd4 = r(c + s - 6, rowTop, c + s - 6 + kButtonWidth, rowBottom);
-    m_stepFwd1 = r(c + s + 14, rowTop, c + s + 14 + kButtonWidth, rowBottom);
-    m_timeBaseBox = r(kMargin, rowTop, s + 6, rowBottom);
+    mStepBack1 = r(s + 10, rowTop, s + 10 + kButtonWidth, rowBottom);
+    mStepBack4 = r(s + 30, rowTop, s + 30 + kButtonWidth, rowBottom);
+    mTrack = r(s + 50, rowTop, c + s - 6, rowBottom);
+    mStepFwd4 = r(c + s - 6, rowTop, c + s - 6 + kButtonWidth, rowBottom);
+    mStepFwd1 = r(c + s + 14, rowTop, c + s + 14 + kButtonWidth, rowBottom);
+    mTimeBaseBox = r(kMargin, rowTop, s + 6, rowBottom);
 
-    m_zeroStrip = r(m_plot.right + 1, kMargin, right, m_plot.bottom);
-    m_timeMarkerStrip = r(s + 11, kMargin, c + s + 33, 22);
-    m_levelStrip = r(s + 11, kMargin, m_plot.left, bottom);
+    mZeroStrip = r(mPlot.right + 1, kMargin, right, mPlot.bottom);
+    mTimeMarkerStrip = r(s + 11, kMargin, c + s + 33, 22);
+    mLevelStrip = r(s + 11, kMargin, mPlot.left, bottom);
 
-    m_fontLarge = H / 6;
-    m_fontMedium = H / 7;
+    mFontLarge = H / 6;
+    mFontMedium = H / 7;
     fillHitTable();
     return true;
 }
 
 void CGraphLayout::fillHitTable() {
-    m_hitTable[hit::kPlot] = m_plot;
-    m_hitTable[hit::kStepBack1] = m_stepBack1;
-    m_hitTable[hit::kStepBack4] = m_stepBack4;
-    m_hitTable[hit::kTrack] = m_track;
-    m_hitTable[hit::kStepFwd4] = m_stepFwd4;
-    m_hitTable[hit::kStepFwd1] = m_stepFwd1;
-    m_hitTable[hit::kZeroStrip] = m_zeroStrip;
+    mHitTable[hit::kPlot] = mPlot;
+    mHitTable[hit::kStepBack1] = mStepBack1;
+    mHitTable[hit::kStepBack4] = mStepBack4;
+    mHitTable[hit::kTrack] = mTrack;
+    mHitTable[hit::kStepFwd4] = mStepFwd4;
+    mHitTable[hit::kStepFwd1] = mStepFwd1;
+    mHitTable[hit::kZeroStrip] = mZeroStrip;
     for (int k = 0; k < logger::kMaxChannels; ++k) {
         const std::size_t i = index(k);
-        m_hitTable[static_cast<std::size_t>(hit::kLabelBox0 + k)] = m_labelBox[i];
-        m_hitTable[static_cast<std::size_t>(hit::kScaleUp0 + 2 * k)] = m_scaleUp[i];
-        m_hitTable[static_cast<std::size_t>(hit::kScaleDown0 + 2 * k)] = m_scaleDown[i];
-        m_hitTable[static_cast<std::size_t>(hit::kObdRowLabel0 + 2 * k)] = m_obdRows[i].label;
-        m_hitTable[static_cast<std::size_t>(hit::kObdRowInner0 + 2 * k)] = m_obdRows[i].inner;
+        mHitTable[static_cast<std::size_t>(hit::kLabelBox0 + k)] = mLabelBox[i];
+        mHitTable[static_cast<std::size_t>(hit::kScaleUp0 + 2 * k)] = mScaleUp[i];
+        mHitTable[static_cast<std::size_t>(hit::kScaleDown0 + 2 * k)] = mScaleDown[i];
+        mHitTable[static_cast<std::size_t>(hit::kObdRowLabel0 + 2 * k)] = mObdRows[i].label;
+        mHitTable[static_cast<std::size_t>(hit::kObdRowInner0 + 2 * k)] = mObdRows[i].inner;
     }
-    m_hitTable[hit::kTimeBaseBox] = m_timeBaseBox;
-    m_hitTable[hit::kTimeMarkerStrip] = m_timeMarkerStrip;
-    m_hitTable[hit::kSplitter] = m_splitter;
-    m_hitTable[hit::kLevelStrip] = m_levelStrip;
-    m_hitTable[hit::kNever] = kNeverRect;
+    mHitTable[hit::kTimeBaseBox] = mTimeBaseBox;
+    mHitTable[hit::kTimeMarkerStrip] = mTimeMarkerStrip;
+    mHitTable[hit::kSplitter] = mSplitter;
+    mHitTable[hit::kLevelStrip] = mLevelStrip;
+    mHitTable[hit::kNever] = kNeverRect;
 }
 
 void CGraphLayout::setObdRowCount(int n) {
-    m_obdRowCount = std::clamp(n, 1, logger::kMaxChannels);
-    layout(m_client.width(), m_client.height());
+    mObdRowCount = std::clamp(n, 1, logger::kMaxChannels);
+    layout(mClient.width(), mClient.height());
 }
 
 void CGraphLayout::moveSplitter(int y) {
-    const int H = m_client.height();
+    const int H = mClient.height();
     if (H <= 0) return;
     // Graph-area share for a candidate h: the plot height it gives plus the frame.
     const auto shareOf = [H](int h) {
@@ -139,14 +139,14 @@ void CGraphLayout::moveSplitter(int y) {
         share = shareOf(h);
     }
     if (outside(share)) share = std::clamp(shareOf(start), kMinRatio, kMaxRatio);
-    m_ratio = share;
-    layout(m_client.width(), H);
+    mRatio = share;
+    layout(mClient.width(), H);
 }
 
 int CGraphLayout::hitTest(int x, int y) const {
     // The last entry lies off every screen and is never a hit.
     for (std::size_t i = 0; i < static_cast<std::size_t>(hit::kNever); ++i)
-        if (m_hitTable[i].contains(x, y)) return static_cast<int>(i);
+        if (mHitTable[i].contains(x, y)) return static_cast<int>(i);
     return hit::kNone;
 }
 

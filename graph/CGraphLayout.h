@@ -71,75 +71,75 @@ public:
     // Index of the first hit-table rectangle that contains the point, hit::kNone if none.
     int hitTest(int x, int y) const;
 
-    double ratio() const { return m_ratio; }
-    int obdRowCount() const { return m_obdRowCount; }
-    const Rect& client() const { return m_client; }
-    const Rect& leftPanel() const { return m_leftPanel; }
-    const Rect& plot() const { return m_plot; }
-    const Rect& graphArea() const { return m_graphArea; }
-    const Rect& frame() const { return m_frame; }
-    const Rect& splitter() const { return m_splitter; }
-    const Rect& labelBox(int k) const { return m_labelBox[index(k)]; }
-    const Rect& nameArea(int k) const { return m_nameArea[index(k)]; }
-    const Rect& scaleUp(int k) const { return m_scaleUp[index(k)]; }
-    const Rect& scaleDown(int k) const { return m_scaleDown[index(k)]; }
-    const Rect& scaleBox(int k) const { return m_scaleBox[index(k)]; }
-    const Rect& obdArea() const { return m_obdArea; }
+    double ratio() const { return mRatio; }
+    int obdRowCount() const { return mObdRowCount; }
+    const Rect& client() const { return mClient; }
+    const Rect& leftPanel() const { return mLeftPanel; }
+    const Rect& plot() const { return mPlot; }
+    const Rect& graphArea() const { return mGraphArea; }
+    const Rect& frame() const { return mFrame; }
+    const Rect& splitter() const { return mSplitter; }
+    const Rect& labelBox(int k) const { return mLabelBox[index(k)]; }
+    const Rect& nameArea(int k) const { return mNameArea[index(k)]; }
+    const Rect& scaleUp(int k) const { return mScaleUp[index(k)]; }
+    const Rect& scaleDown(int k) const { return mScaleDown[index(k)]; }
+    const Rect& scaleBox(int k) const { return mScaleBox[index(k)]; }
+    const Rect& obdArea() const { return mObdArea; }
     // All eight rows are laid out; rows at and beyond obdRowCount lie below the window.
-    const ObdRowRects& obdRow(int k) const { return m_obdRows[index(k)]; }
-    int obdRowHeight() const { return m_obdRowHeight; }
-    const Rect& stepBack1() const { return m_stepBack1; }
-    const Rect& stepBack4() const { return m_stepBack4; }
-    const Rect& track() const { return m_track; }
-    const Rect& stepFwd4() const { return m_stepFwd4; }
-    const Rect& stepFwd1() const { return m_stepFwd1; }
-    const Rect& zeroStrip() const { return m_zeroStrip; }
-    const Rect& timeMarkerStrip() const { return m_timeMarkerStrip; }
-    const Rect& levelStrip() const { return m_levelStrip; }
-    const Rect& timeBaseBox() const { return m_timeBaseBox; }
-    const std::array<Rect, hit::kTableSize>& hitTable() const { return m_hitTable; }
+    const ObdRowRects& obdRow(int k) const { return mObdRows[index(k)]; }
+    int obdRowHeight() const { return mObdRowHeight; }
+    const Rect& stepBack1() const { return mStepBack1; }
+    const Rect& stepBack4() const { return mStepBack4; }
+    const Rect& track() const { return mTrack; }
+    const Rect& stepFwd4() const { return mStepFwd4; }
+    const Rect& stepFwd1() const { return mStepFwd1; }
+    const Rect& zeroStrip() const { return mZeroStrip; }
+    const Rect& timeMarkerStrip() const { return mTimeMarkerStrip; }
+    const Rect& levelStrip() const { return mLevelStrip; }
+    const Rect& timeBaseBox() const { return mTimeBaseBox; }
+    const std::array<Rect, hit::kTableSize>& hitTable() const { return mHitTable; }
     // Pixel columns of the plot, handed to the fill thread.
-    std::uint16_t plotWidth() const { return m_plotWidth; }
-    int plotHeight() const { return m_plot.height(); }
+    std::uint16_t plotWidth() const { return mPlotWidth; }
+    int plotHeight() const { return mPlot.height(); }
     // Font sizes in tenths of a point.
-    int fontLarge() const { return m_fontLarge; }
-    int fontMedium() const { return m_fontMedium; }
+    int fontLarge() const { return mFontLarge; }
+    int fontMedium() const { return mFontMedium; }
     // Left edge of the readout column right of the frame.
-    int readoutX() const { return m_plot.right + 25; }
+    int readoutX() const { return mPlot.right + 25; }
 
 private:
     static std::size_t index(int k) { return static_cast<std::size_t>(k) & 7u; }
     void fillHitTable();
 
-    double m_ratio = kStartRatio;
-    int m_obdRowCount = kStartObdRowCount;
-    Rect m_client;
-    Rect m_leftPanel;
-    Rect m_plot;
-    Rect m_graphArea;
-    Rect m_frame;
-    Rect m_splitter;
-    std::array<Rect, logger::kMaxChannels> m_labelBox{};
-    std::array<Rect, logger::kMaxChannels> m_nameArea{};
-    std::array<Rect, logger::kMaxChannels> m_scaleUp{};
-    std::array<Rect, logger::kMaxChannels> m_scaleDown{};
-    std::array<Rect, logger::kMaxChannels> m_scaleBox{};
-    Rect m_obdArea;
-    std::array<ObdRowRects, logger::kMaxChannels> m_obdRows{};
-    int m_obdRowHeight = 0;
-    Rect m_stepBack1;
-    Rect m_stepBack4;
-    Rect m_track;
-    Rect m_stepFwd4;
-    Rect m_stepFwd1;
-    Rect m_zeroStrip;
-    Rect m_timeMarkerStrip;
-    Rect m_levelStrip;
-    Rect m_timeBaseBox;
-    std::array<Rect, hit::kTableSize> m_hitTable{};
-    std::uint16_t m_plotWidth = 0;
-    int m_fontLarge = 0;
-    int m_fontMedium = 0;
+    double mRatio = kStartRatio;
+    int mObdRowCount = kStartObdRowCount;
+    Rect mClient;
+    Rect mLeftPanel;
+    Rect mPlot;
+    Rect mGraphArea;
+    Rect mFrame;
+    Rect mSplitter;
+    std::array<Rect, logger::kMaxChannels> mLabelBox{};
+    std::array<Rect, logger::kMaxChannels> mNameArea{};
+    std::array<Rect, logger::kMaxChannels> mScaleUp{};
+    std::array<Rect, logger::kMaxChannels> mScaleDown{};
+    std::array<Rect, logger::kMaxChannels> mScaleBox{};
+    Rect mObdArea;
+    std::array<ObdRowRects, logger::kMaxChannels> mObdRows{};
+    int mObdRowHeight = 0;
+    Rect mStepBack1;
+    Rect mStepBack4;
+    Rect mTrack;
+    Rect mStepFwd4;
+    Rect mStepFwd1;
+    Rect mZeroStrip;
+    Rect mTimeMarkerStrip;
+    Rect mLevelStrip;
+    Rect mTimeBaseBox;
+    std::array<Rect, hit::kTableSize> mHitTable{};
+    std::uint16_t mPlotWidth = 0;
+    int mFontLarge = 0;
+    int mFontMedium = 0;
 };
 
 }  // namespace kvx

@@ -71,8 +71,8 @@ private:
     void recomputeThumb();          // lock held
     void recomputeRecordedWidth();  // lock held
 
-    mutable std::mutex m_lock;  // guards m_state
-    Snapshot m_state;
+    mutable std::mutex mLock;  // guards mState
+    Snapshot mState;
 };
 
 }  // namespace kvx

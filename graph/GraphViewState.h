@@ -48,17 +48,17 @@ struct GraphViewState {
     // Display position, axis length and data extent.
     CTimeTrack timeTrack;
 
-    int timeBaseIndex() const { return m_timeBaseIndex; }
-    std::uint32_t usPerDivision() const { return kTimeBaseTable[static_cast<std::size_t>(m_timeBaseIndex)].usPerDiv; }
+    int timeBaseIndex() const { return mTimeBaseIndex; }
+    std::uint32_t usPerDivision() const { return kTimeBaseTable[static_cast<std::size_t>(mTimeBaseIndex)].usPerDiv; }
     // Clamps to 0..15, stores, and hands the step's microseconds per division to
     // the time track. setTimeBase (ViewCommands.h) also re-derives the trigger time.
     void storeTimeBaseIndex(int index) {
-        m_timeBaseIndex = clampTimeBaseIndex(index);
+        mTimeBaseIndex = clampTimeBaseIndex(index);
         timeTrack.setUsPerDiv(usPerDivision());
     }
 
 private:
-    int m_timeBaseIndex = kDefaultTimeBaseIndex;
+    int mTimeBaseIndex = kDefaultTimeBaseIndex;
 };
 
 }  // namespace kvx

@@ -31,9 +31,9 @@ void putAnswer(InterpreterOutput& out, std::uint8_t mode, std::uint8_t pid, cons
 }  // namespace
 
 void MinimalObdInterpreter::reset() {
-    m_lineLength = 0;
-    m_echo = true;
-    m_busSearched = false;
+    mLineLength = 0;
+    mEcho = true;
+    mBusSearched = false;
 }
 
 void MinimalObdInterpreter::receive(std::string_view bytes, double seconds, InterpreterOutput& out) {
@@ -41,30 +41,30 @@ void MinimalObdInterpreter::receive(std::string_view bytes, double seconds, Inte
         if (c == '\n' || c == '\0') continue;  // the interpreter ignores line feeds
         if (c != '\r') {
             // An overlong request keeps its first characters; it is unknown anyway.
-            if (m_lineLength < kLineMax) m_line[m_lineLength] = c;
-            ++m_lineLength;
+            if (mLineLength < kLineMax) mLine[mLineLength] = c;
+            ++mLineLength;
             continue;
         }
-        const std::size_t length = m_lineLength < kLineMax ? m_lineLength : kLineMax;
-        const std::string_view request(m_line.data(), length);
-        if (m_echo) {
+        const std::size_t length = mLineLength < kLineMax ? mLineLength : kLineMax;
+        const std::string_view request(mLine.data(), length);
+        if (mEcho) {
             out.put(request);
             out.put(kLineEnd);
         }
-        if (m_lineLength > kLineMax) {
+        if (mLineLength > kLineMax) {
             out.put("?\r\n");
         } else if (length > 0) {
             execute(request, seconds, out);
         }
         out.put("\r\n>");
-        m_lineLength = 0;
+        mLineLength = 0;
     }
 }
 
 void MinimalObdInterpreter::poll(std::uint8_t pid, double seconds, InterpreterOutput& out) {
     char request[8];
     const int n = std::snprintf(request, sizeof request, "01%02X", pid);
-    if (m_echo) {
+    if (mEcho) {
         out.put(std::string_view(request, static_cast<std::size_t>(n)));
         out.put(kLineEnd);
     }
@@ -96,9 +96,9 @@ void MinimalObdInterpreter::execute(std::string_view request, double seconds, In
         return static_cast<std::uint8_t>(hexValue(command[2 * i]) * 16 + hexValue(command[2 * i + 1]));
     };
     const std::uint8_t mode = byteAt(0);
-    if (!m_busSearched) {
+    if (!mBusSearched) {
         out.put("SEARCHING...\r\n");
-        m_busSearched = true;
+        mBusSearched = true;
     }
     static constexpr std::uint8_t kNoCodes[6] = {0, 0, 0, 0, 0, 0};
     switch (mode) {
@@ -140,17 +140,17 @@ void MinimalObdInterpreter::executeAt(std::string_view command, InterpreterOutpu
         return;
     }
     if (command == "E0" || command == "E1") {
-        m_echo = command[1] == '1';
+        mEcho = command[1] == '1';
         out.put("OK\r\n");
         return;
     }
     if (command == "PC") {
-        m_busSearched = false;
+        mBusSearched = false;
         out.put("OK\r\n");
         return;
     }
     if (command.size() == 3 && command.starts_with("SP") && isHexDigit(command[2]) && hexValue(command[2]) <= 0xC) {
-        m_busSearched = false;
+        mBusSearched = false;
         out.put("OK\r\n");
         return;
     }

@@ -24,10 +24,10 @@ private:
     void answerMode01(std::uint8_t pid, double seconds, InterpreterOutput& out);
 
     static constexpr std::size_t kLineMax = 128;
-    std::array<char, kLineMax> m_line{};
-    std::size_t m_lineLength = 0;
-    bool m_echo = true;
-    bool m_busSearched = false;  // "SEARCHING..." is shown before the first answer from the vehicle
+    std::array<char, kLineMax> mLine{};
+    std::size_t mLineLength = 0;
+    bool mEcho = true;
+    bool mBusSearched = false;  // "SEARCHING..." is shown before the first answer from the vehicle
 };
 
 }  // namespace kvx::sim

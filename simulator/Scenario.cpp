@@ -21,11 +21,11 @@ constexpr std::size_t kMaxTermsPerChannel = 16;
 // Collects the first error with the path of the field it concerns.
 class Reader {
 public:
-    bool failed() const { return !m_error.empty(); }
-    const std::string& error() const { return m_error; }
+    bool failed() const { return !mError.empty(); }
+    const std::string& error() const { return mError; }
 
     void fail(const std::string& path, const std::string& what) {
-        if (m_error.empty()) m_error = path.empty() ? what : path + ": " + what;
+        if (mError.empty()) mError = path.empty() ? what : path + ": " + what;
     }
 
     // Rejects keys outside `known`, which are most often misspelt names.
@@ -89,7 +89,7 @@ public:
     }
 
 private:
-    std::string m_error;
+    std::string mError;
 };
 
 std::string knownWaveforms() {

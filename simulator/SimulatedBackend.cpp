@@ -31,12 +31,12 @@ bool containsIgnoringCase(std::string_view hardwareId, std::string_view text) {
     return false;
 }
 
-SimulatedBackend::SimulatedBackend(std::shared_ptr<SimulatedLogger> logger) : m_logger(std::move(logger)) {
-    m_listenerId = m_logger->addDeviceChangeListener([this] {
+SimulatedBackend::SimulatedBackend(std::shared_ptr<SimulatedLogger> logger) : mLogger(std::move(logger)) {
+    mListenerId = mLogger->addDeviceChangeListener([this] {
         std::function<void()> callback;
         {
-            std::lock_guard lock(m_mutex);
-            callback = m_callback;
+            std::lock_guard lock(mMutex);
+            callback = mCallback;
         }
         if (callback) callback();
     });
@@ -53,21 +53,21 @@ std::unique_ptr<SimulatedBackend> SimulatedBackend::create(const std::string& sc
     return std::make_unique<SimulatedBackend>(std::make_shared<SimulatedLogger>(std::move(parsed.scenario)));
 }
 
-SimulatedBackend::~SimulatedBackend() { m_logger->removeDeviceChangeListener(m_listenerId); }
+SimulatedBackend::~SimulatedBackend() { mLogger->removeDeviceChangeListener(mListenerId); }
 
 bool SimulatedBackend::detect(std::string_view hardwareIdText) {
-    return m_logger->isPlugged() && containsIgnoringCase(m_logger->hardwareId(), hardwareIdText);
+    return mLogger->isPlugged() && containsIgnoringCase(mLogger->hardwareId(), hardwareIdText);
 }
 
 UsbBackend::Handle SimulatedBackend::open(std::string_view hardwareIdText, std::string_view endpointName,
                                           Direction direction) {
     const int endpoint = endpointOfName(endpointName);
     if (endpoint == 0 || !detect(hardwareIdText)) return kInvalidHandle;
-    const std::uint64_t generation = m_logger->plugGeneration();
-    std::lock_guard lock(m_mutex);
-    for (std::size_t i = 0; i < m_pipes.size(); ++i) {
-        if (m_pipes[i].used) continue;
-        m_pipes[i] = {true, endpoint, direction, generation};
+    const std::uint64_t generation = mLogger->plugGeneration();
+    std::lock_guard lock(mMutex);
+    for (std::size_t i = 0; i < mPipes.size(); ++i) {
+        if (mPipes[i].used) continue;
+        mPipes[i] = {true, endpoint, direction, generation};
         return static_cast<Handle>(i + 1);
     }
     return kInvalidHandle;
@@ -76,8 +76,8 @@ UsbBackend::Handle SimulatedBackend::open(std::string_view hardwareIdText, std::
 bool SimulatedBackend::lookup(Handle handle, Direction direction, OpenPipe& pipe) const {
     pipe = OpenPipe{};
     if (handle < 1 || handle > static_cast<Handle>(kMaxHandles)) return false;
-    std::lock_guard lock(m_mutex);
-    pipe = m_pipes[static_cast<std::size_t>(handle - 1)];
+    std::lock_guard lock(mMutex);
+    pipe = mPipes[static_cast<std::size_t>(handle - 1)];
     return pipe.used && pipe.direction == direction;
 }
 
@@ -94,8 +94,8 @@ UsbBackend::Transfer SimulatedBackend::write(Handle handle, const std::uint8_t* 
     OpenPipe pipe;
     // A handle that is not open is the invalid-handle case, like a vanished device.
     if (!lookup(handle, Direction::Write, pipe)) return Transfer{false, 0, !pipe.used};
-    if (pipe.generation != m_logger->plugGeneration()) return Transfer{false, 0, true};
-    return transferOf(m_logger->hostWrite(pipe.endpoint, data, length, timeoutMs));
+    if (pipe.generation != mLogger->plugGeneration()) return Transfer{false, 0, true};
+    return transferOf(mLogger->hostWrite(pipe.endpoint, data, length, timeoutMs));
 }
 
 UsbBackend::Transfer SimulatedBackend::read(Handle handle, std::uint8_t* buffer, std::uint32_t length,
@@ -103,19 +103,19 @@ UsbBackend::Transfer SimulatedBackend::read(Handle handle, std::uint8_t* buffer,
     OpenPipe pipe;
     // A handle that is not open is the invalid-handle case, like a vanished device.
     if (!lookup(handle, Direction::Read, pipe)) return Transfer{false, 0, !pipe.used};
-    if (pipe.generation != m_logger->plugGeneration()) return Transfer{false, 0, true};
-    return transferOf(m_logger->hostRead(pipe.endpoint, buffer, length, timeoutMs));
+    if (pipe.generation != mLogger->plugGeneration()) return Transfer{false, 0, true};
+    return transferOf(mLogger->hostRead(pipe.endpoint, buffer, length, timeoutMs));
 }
 
 void SimulatedBackend::close(Handle handle) {
     if (handle < 1 || handle > static_cast<Handle>(kMaxHandles)) return;
-    std::lock_guard lock(m_mutex);
-    m_pipes[static_cast<std::size_t>(handle - 1)] = OpenPipe{};
+    std::lock_guard lock(mMutex);
+    mPipes[static_cast<std::size_t>(handle - 1)] = OpenPipe{};
 }
 
 void SimulatedBackend::setDeviceChangeCallback(std::function<void()> callback) {
-    std::lock_guard lock(m_mutex);
-    m_callback = std::move(callback);
+    std::lock_guard lock(mMutex);
+    mCallback = std::move(callback);
 }
 
 }  // namespace kvx::sim

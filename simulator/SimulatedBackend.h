@@ -30,8 +30,8 @@ public:
     static std::unique_ptr<SimulatedBackend> create(const std::string& scenarioFile, std::string& error);
 
     // The simulated device, for its scenario, pacing and faults.
-    SimulatedLogger& logger() { return *m_logger; }
-    const std::shared_ptr<SimulatedLogger>& sharedLogger() const { return m_logger; }
+    SimulatedLogger& logger() { return *mLogger; }
+    const std::shared_ptr<SimulatedLogger>& sharedLogger() const { return mLogger; }
 
     bool load() override { return true; }
     std::string_view loadError() const override { return {}; }
@@ -57,12 +57,12 @@ private:
     bool lookup(Handle handle, Direction direction, OpenPipe& pipe) const;
     static Transfer transferOf(const HostResult& result);
 
-    std::shared_ptr<SimulatedLogger> m_logger;
-    int m_listenerId = 0;
+    std::shared_ptr<SimulatedLogger> mLogger;
+    int mListenerId = 0;
 
-    mutable std::mutex m_mutex;  // guards m_pipes and m_callback
-    std::array<OpenPipe, kMaxHandles> m_pipes{};
-    std::function<void()> m_callback;
+    mutable std::mutex mMutex;  // guards mPipes and mCallback
+    std::array<OpenPipe, kMaxHandles> mPipes{};
+    std::function<void()> mCallback;
 };
 
 // Whether `hardwareId` contains `text`, ignoring letter case.

@@ -48,26 +48,26 @@ void packReadings(const std::uint16_t* __restrict readings, std::uint8_t* __rest
 class SimulatedLogger::QueueOutput final : public InterpreterOutput {
 public:
     QueueOutput(char* ring, std::size_t capacity, std::size_t head, std::size_t& count)
-        : m_ring(ring), m_capacity(capacity), m_head(head), m_count(count) {}
+        : mRing(ring), mCapacity(capacity), mHead(head), mCount(count) {}
     void put(std::string_view text) override {
         for (char c : text) {
-            if (m_count == m_capacity) return;
-            m_ring[(m_head + m_count) % m_capacity] = c;
-            ++m_count;
+            if (mCount == mCapacity) return;
+            mRing[(mHead + mCount) % mCapacity] = c;
+            ++mCount;
         }
     }
 
 private:
-    char* m_ring;
-    std::size_t m_capacity;
-    std::size_t m_head;
-    std::size_t& m_count;
+    char* mRing;
+    std::size_t mCapacity;
+    std::size_t mHead;
+    std::size_t& mCount;
 };
 
 SimulatedLogger::SimulatedLogger(Scenario scenario, std::unique_ptr<ObdInterpreter> interpreter)
-    : m_interpreter(interpreter ? std::move(interpreter) : std::make_unique<MinimalObdInterpreter>()),
-      m_powerOn(Clock::now()) {
-    std::lock_guard lock(m_mutex);
+    : mInterpreter(interpreter ? std::move(interpreter) : std::make_unique<MinimalObdInterpreter>()),
+      mPowerOn(Clock::now()) {
+    std::lock_guard lock(mMutex);
     applyScenarioLocked(scenario);
     powerUpLocked();
 }
@@ -79,58 +79,58 @@ SimulatedLogger::~SimulatedLogger() = default;
 std::string SimulatedLogger::hardwareId() const { return "USB\\VID_04D8&PID_000C&REV_0100"; }
 
 bool SimulatedLogger::isPlugged() const {
-    std::lock_guard lock(m_mutex);
-    return m_plugged;
+    std::lock_guard lock(mMutex);
+    return mPlugged;
 }
 
 std::uint64_t SimulatedLogger::plugGeneration() const {
-    std::lock_guard lock(m_mutex);
-    return m_plugGeneration;
+    std::lock_guard lock(mMutex);
+    return mPlugGeneration;
 }
 
 void SimulatedLogger::unplug() {
     {
-        std::lock_guard lock(m_mutex);
-        if (!m_plugged) return;
-        m_plugged = false;
-        ++m_plugGeneration;
+        std::lock_guard lock(mMutex);
+        if (!mPlugged) return;
+        mPlugged = false;
+        ++mPlugGeneration;
         stopStreamLocked();
-        m_replyCount = 0;
-        m_obdCount = 0;
-        m_sideCount = 0;
+        mReplyCount = 0;
+        mObdCount = 0;
+        mSideCount = 0;
     }
-    m_changed.notify_all();
+    mChanged.notify_all();
     notifyListeners();
 }
 
 void SimulatedLogger::replug() {
     {
-        std::lock_guard lock(m_mutex);
-        if (m_plugged) return;
-        m_plugged = true;
+        std::lock_guard lock(mMutex);
+        if (mPlugged) return;
+        mPlugged = true;
         powerUpLocked();
     }
-    m_changed.notify_all();
+    mChanged.notify_all();
     notifyListeners();
 }
 
 int SimulatedLogger::addDeviceChangeListener(std::function<void()> listener) {
-    std::lock_guard lock(m_mutex);
-    const int id = m_nextListenerId++;
-    m_listeners.emplace_back(id, std::move(listener));
+    std::lock_guard lock(mMutex);
+    const int id = mNextListenerId++;
+    mListeners.emplace_back(id, std::move(listener));
     return id;
 }
 
 void SimulatedLogger::removeDeviceChangeListener(int id) {
-    std::lock_guard lock(m_mutex);
-    std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
+    std::lock_guard lock(mMutex);
+    std::erase_if(mListeners, [id](const auto& entry) { return entry.first == id; });
 }
 
 void SimulatedLogger::notifyListeners() {
     std::vector<std::pair<int, std::function<void()>>> listeners;
     {
-        std::lock_guard lock(m_mutex);
-        listeners = m_listeners;
+        std::lock_guard lock(mMutex);
+        listeners = mListeners;
     }
     for (auto& [id, listener] : listeners)
         if (listener) listener();
@@ -139,133 +139,133 @@ void SimulatedLogger::notifyListeners() {
 // --- Scenario and settings ----------------------------------------------------------
 
 void SimulatedLogger::applyScenarioLocked(const Scenario& scenario) {
-    m_scenario = scenario;
-    for (std::size_t i = 0; i < m_signals.size(); ++i)
-        m_signals[i] = ChannelSignal(scenario.channels[i].terms, 0x9E3779B9u + 0x1000193u * static_cast<std::uint32_t>(i));
+    mScenario = scenario;
+    for (std::size_t i = 0; i < mSignals.size(); ++i)
+        mSignals[i] = ChannelSignal(scenario.channels[i].terms, 0x9E3779B9u + 0x1000193u * static_cast<std::uint32_t>(i));
 }
 
 void SimulatedLogger::powerUpLocked() {
-    m_channelCount = lg::isValidChannelCount(m_scenario.channelCount) ? m_scenario.channelCount : lg::kMaxChannels;
-    for (std::size_t i = 0; i < m_rangeCodes.size(); ++i) {
-        const std::uint8_t code = m_scenario.channels[i].rangeCode;
-        m_rangeCodes[i] = code >= lg::kRangeCode02V && code <= lg::kRangeCode5V ? code : lg::kRangeCode5V;
+    mChannelCount = lg::isValidChannelCount(mScenario.channelCount) ? mScenario.channelCount : lg::kMaxChannels;
+    for (std::size_t i = 0; i < mRangeCodes.size(); ++i) {
+        const std::uint8_t code = mScenario.channels[i].rangeCode;
+        mRangeCodes[i] = code >= lg::kRangeCode02V && code <= lg::kRangeCode5V ? code : lg::kRangeCode5V;
     }
-    m_streaming = false;
-    m_fifoCount = 0;
-    m_replyCount = 0;
-    m_obdCount = 0;
-    m_sideCount = 0;
-    m_keptPids.fill(0);
-    m_nextPollPid = 0;
-    m_packetsSincePoll = 0;
-    m_interpreter->reset();
+    mStreaming = false;
+    mFifoCount = 0;
+    mReplyCount = 0;
+    mObdCount = 0;
+    mSideCount = 0;
+    mKeptPids.fill(0);
+    mNextPollPid = 0;
+    mPacketsSincePoll = 0;
+    mInterpreter->reset();
 }
 
 void SimulatedLogger::setScenario(const Scenario& scenario) {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(mMutex);
     applyScenarioLocked(scenario);
-    const bool streaming = m_streaming;
-    const auto pids = m_keptPids;
-    const std::size_t fifo = m_fifoCount;
+    const bool streaming = mStreaming;
+    const auto pids = mKeptPids;
+    const std::size_t fifo = mFifoCount;
     powerUpLocked();
-    m_streaming = streaming;
-    m_keptPids = pids;
-    m_fifoCount = fifo;
+    mStreaming = streaming;
+    mKeptPids = pids;
+    mFifoCount = fifo;
 }
 
 Scenario SimulatedLogger::scenario() const {
-    std::lock_guard lock(m_mutex);
-    return m_scenario;
+    std::lock_guard lock(mMutex);
+    return mScenario;
 }
 
 void SimulatedLogger::setSignal(int channel, std::vector<SignalTerm> terms) {
     if (channel < 0 || channel >= lg::kMaxChannels) return;
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(mMutex);
     const auto i = static_cast<std::size_t>(channel);
-    m_scenario.channels[i].terms = terms;
-    m_signals[i] = ChannelSignal(std::move(terms), 0x9E3779B9u + 0x1000193u * static_cast<std::uint32_t>(i));
+    mScenario.channels[i].terms = terms;
+    mSignals[i] = ChannelSignal(std::move(terms), 0x9E3779B9u + 0x1000193u * static_cast<std::uint32_t>(i));
 }
 
 void SimulatedLogger::setInterpreter(std::unique_ptr<ObdInterpreter> interpreter) {
-    std::lock_guard lock(m_mutex);
-    m_interpreter = interpreter ? std::move(interpreter) : std::make_unique<MinimalObdInterpreter>();
+    std::lock_guard lock(mMutex);
+    mInterpreter = interpreter ? std::move(interpreter) : std::make_unique<MinimalObdInterpreter>();
 }
 
 void SimulatedLogger::setSpeedFactor(double factor) {
     if (!(factor > 0.0) || !std::isfinite(factor)) return;
     {
-        std::lock_guard lock(m_mutex);
-        if (m_streaming && !m_unpaced) {
+        std::lock_guard lock(mMutex);
+        if (mStreaming && !mUnpaced) {
             const auto now = Clock::now();
             catchUpLocked(now);
-            m_epoch = now;
-            m_epochPacket = m_nextPacket;
+            mEpoch = now;
+            mEpochPacket = mNextPacket;
         }
-        m_speed = factor;
+        mSpeed = factor;
     }
-    m_changed.notify_all();
+    mChanged.notify_all();
 }
 
 void SimulatedLogger::setUnpaced(bool unpaced) {
     {
-        std::lock_guard lock(m_mutex);
-        if (m_unpaced == unpaced) return;
-        m_unpaced = unpaced;
-        m_epoch = Clock::now();
-        m_epochPacket = m_nextPacket;
+        std::lock_guard lock(mMutex);
+        if (mUnpaced == unpaced) return;
+        mUnpaced = unpaced;
+        mEpoch = Clock::now();
+        mEpochPacket = mNextPacket;
     }
-    m_changed.notify_all();
+    mChanged.notify_all();
 }
 
 void SimulatedLogger::setFaults(const Faults& faults) {
     {
-        std::lock_guard lock(m_mutex);
-        m_faults = faults;
+        std::lock_guard lock(mMutex);
+        mFaults = faults;
     }
-    m_changed.notify_all();
+    mChanged.notify_all();
 }
 
 Faults SimulatedLogger::faults() const {
-    std::lock_guard lock(m_mutex);
-    return m_faults;
+    std::lock_guard lock(mMutex);
+    return mFaults;
 }
 
 bool SimulatedLogger::isStreaming() const {
-    std::lock_guard lock(m_mutex);
-    return m_streaming;
+    std::lock_guard lock(mMutex);
+    return mStreaming;
 }
 
 int SimulatedLogger::channelCount() const {
-    std::lock_guard lock(m_mutex);
-    return m_channelCount;
+    std::lock_guard lock(mMutex);
+    return mChannelCount;
 }
 
 std::uint8_t SimulatedLogger::rangeCode(int channel) const {
-    std::lock_guard lock(m_mutex);
-    return channel >= 0 && channel < lg::kMaxChannels ? m_rangeCodes[static_cast<std::size_t>(channel)] : 0;
+    std::lock_guard lock(mMutex);
+    return channel >= 0 && channel < lg::kMaxChannels ? mRangeCodes[static_cast<std::size_t>(channel)] : 0;
 }
 
 std::uint16_t SimulatedLogger::dividerWord() const {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(mMutex);
     std::uint16_t word = 0;
-    for (std::size_t i = 0; i < m_rangeCodes.size(); ++i)
-        word |= static_cast<std::uint16_t>((m_rangeCodes[i] - 1u) << (lg::kDividerBitsPerChannel * i));
+    for (std::size_t i = 0; i < mRangeCodes.size(); ++i)
+        word |= static_cast<std::uint16_t>((mRangeCodes[i] - 1u) << (lg::kDividerBitsPerChannel * i));
     return word;
 }
 
 std::array<std::uint8_t, lg::kObdSelectionPids> SimulatedLogger::keptPids() const {
-    std::lock_guard lock(m_mutex);
-    return m_keptPids;
+    std::lock_guard lock(mMutex);
+    return mKeptPids;
 }
 
 std::uint64_t SimulatedLogger::packetsProduced() const {
-    std::lock_guard lock(m_mutex);
-    return m_nextPacket;
+    std::lock_guard lock(mMutex);
+    return mNextPacket;
 }
 
 std::uint64_t SimulatedLogger::packetsLost() const {
-    std::lock_guard lock(m_mutex);
-    return m_lostPackets;
+    std::lock_guard lock(mMutex);
+    return mLostPackets;
 }
 
 // --- Host writes --------------------------------------------------------------------
@@ -274,15 +274,15 @@ HostResult SimulatedLogger::hostWrite(int endpoint, const std::uint8_t* data, st
                                       std::uint32_t /*timeoutMs*/) {
     if (endpoint < 1 || endpoint > 3 || (data == nullptr && length > 0)) return {HostResult::Status::Invalid, 0};
     {
-        std::lock_guard lock(m_mutex);
-        if (!m_plugged) return {HostResult::Status::DeviceGone, 0};
+        std::lock_guard lock(mMutex);
+        if (!mPlugged) return {HostResult::Status::DeviceGone, 0};
         if (endpoint == lg::endpointNumber(lg::Pipe::Cmd))
             handleCmdLocked(data, length);
         else if (endpoint == lg::endpointNumber(lg::Pipe::Obd))
             handleObdLocked(data, length);
         // The DATA pipe takes nothing from the host; its writes are accepted and ignored.
     }
-    m_changed.notify_all();
+    mChanged.notify_all();
     return {HostResult::Status::Ok, length};
 }
 
@@ -299,25 +299,25 @@ void SimulatedLogger::handleCmdLocked(const std::uint8_t* data, std::uint32_t le
         }
         return;
     case lg::kCmdChannelMode:
-        if (length >= lg::kChannelModeCommandLength && lg::isValidChannelCount(data[1])) m_channelCount = data[1];
+        if (length >= lg::kChannelModeCommandLength && lg::isValidChannelCount(data[1])) mChannelCount = data[1];
         return;
     case lg::kCmdChannelRange:
         if (length >= lg::kChannelRangeCommandLength && data[1] >= 1 && data[1] <= lg::kMaxChannels &&
             data[2] >= lg::kRangeCode02V && data[2] <= lg::kRangeCode5V)
-            m_rangeCodes[data[1] - 1u] = data[2];
+            mRangeCodes[data[1] - 1u] = data[2];
         return;
     case lg::kReqFirmwareVersion: {
         const std::uint8_t reply[lg::kFirmwareVersionReplyLength] = {
-            lg::kReqFirmwareVersion, static_cast<std::uint8_t>(m_scenario.firmwareVersion >> 8),
-            static_cast<std::uint8_t>(m_scenario.firmwareVersion)};
+            lg::kReqFirmwareVersion, static_cast<std::uint8_t>(mScenario.firmwareVersion >> 8),
+            static_cast<std::uint8_t>(mScenario.firmwareVersion)};
         queueReplyLocked(reply, sizeof reply);
         return;
     }
     case lg::kReqChannelDividers: {
         if (length < lg::kChannelDividersRequestLength || data[1] != lg::kReqChannelDividersArg) return;
         std::uint16_t word = 0;
-        for (std::size_t i = 0; i < m_rangeCodes.size(); ++i)
-            word |= static_cast<std::uint16_t>((m_rangeCodes[i] - 1u) << (lg::kDividerBitsPerChannel * i));
+        for (std::size_t i = 0; i < mRangeCodes.size(); ++i)
+            word |= static_cast<std::uint16_t>((mRangeCodes[i] - 1u) << (lg::kDividerBitsPerChannel * i));
         std::uint8_t reply[lg::kChannelDividersReplyLength] = {lg::kReqChannelDividers, 0, 0};
         le::putU16(reply + 1, word);
         queueReplyLocked(reply, sizeof reply);
@@ -326,8 +326,8 @@ void SimulatedLogger::handleCmdLocked(const std::uint8_t* data, std::uint32_t le
     case lg::kReqSerialNumber: {
         if (length < lg::kSerialNumberRequestLength || data[1] != lg::kReqSerialNumberArg) return;
         std::uint8_t reply[lg::kSerialNumberReplyLength] = {lg::kReqSerialNumber, 0};
-        const std::size_t n = std::min(m_scenario.serialNumber.size(), lg::kSerialNumberTextLength);
-        std::memcpy(reply + lg::kSerialNumberTextOffset, m_scenario.serialNumber.data(), n);
+        const std::size_t n = std::min(mScenario.serialNumber.size(), lg::kSerialNumberTextLength);
+        std::memcpy(reply + lg::kSerialNumberTextOffset, mScenario.serialNumber.data(), n);
         queueReplyLocked(reply, sizeof reply);
         return;
     }
@@ -337,111 +337,111 @@ void SimulatedLogger::handleCmdLocked(const std::uint8_t* data, std::uint32_t le
 }
 
 void SimulatedLogger::queueReplyLocked(const std::uint8_t* bytes, std::uint32_t length) {
-    if (m_replyCount == kReplySlots) return;  // the host is not reading its replies; drop the newest
-    Reply& reply = m_replies[(m_replyHead + m_replyCount) % kReplySlots];
+    if (mReplyCount == kReplySlots) return;  // the host is not reading its replies; drop the newest
+    Reply& reply = mReplies[(mReplyHead + mReplyCount) % kReplySlots];
     std::memcpy(reply.bytes.data(), bytes, length);
-    reply.length = length > m_faults.replyBytesMissing ? length - m_faults.replyBytesMissing : 0;
-    if (m_faults.wrongEcho) reply.bytes[0] = static_cast<std::uint8_t>(reply.bytes[0] ^ 0x5A);
-    ++m_replyCount;
+    reply.length = length > mFaults.replyBytesMissing ? length - mFaults.replyBytesMissing : 0;
+    if (mFaults.wrongEcho) reply.bytes[0] = static_cast<std::uint8_t>(reply.bytes[0] ^ 0x5A);
+    ++mReplyCount;
 }
 
 void SimulatedLogger::handleObdLocked(const std::uint8_t* data, std::uint32_t length) {
     if (length < lg::kObdHeaderBytes) return;
     if (data[0] == lg::kObdRequest) {
         const std::uint32_t n = std::min<std::uint32_t>(data[1], length - lg::kObdHeaderBytes);
-        if (m_faults.silentInterpreter) return;
-        QueueOutput out(m_obdQueue.data(), m_obdQueue.size(), m_obdHead, m_obdCount);
-        m_interpreter->receive(std::string_view(reinterpret_cast<const char*>(data + lg::kObdHeaderBytes), n),
+        if (mFaults.silentInterpreter) return;
+        QueueOutput out(mObdQueue.data(), mObdQueue.size(), mObdHead, mObdCount);
+        mInterpreter->receive(std::string_view(reinterpret_cast<const char*>(data + lg::kObdHeaderBytes), n),
                                obdSecondsLocked(), out);
     } else if (data[0] == lg::kObdSelection && length >= lg::kObdSelectionLength) {
-        std::memcpy(m_keptPids.data(), data + lg::kObdHeaderBytes, lg::kObdSelectionPids);
-        m_nextPollPid = 0;
-        m_packetsSincePoll = kPollIntervalPackets;  // poll at the next packet
+        std::memcpy(mKeptPids.data(), data + lg::kObdHeaderBytes, lg::kObdSelectionPids);
+        mNextPollPid = 0;
+        mPacketsSincePoll = kPollIntervalPackets;  // poll at the next packet
     }
 }
 
 double SimulatedLogger::obdSecondsLocked() const {
-    return std::chrono::duration<double>(Clock::now() - m_powerOn).count();
+    return std::chrono::duration<double>(Clock::now() - mPowerOn).count();
 }
 
 // --- Stream ------------------------------------------------------------------------------
 
 void SimulatedLogger::startStreamLocked(Clock::time_point now) {
-    if (m_streaming) return;
-    m_streaming = true;
-    m_epoch = now;
-    m_epochPacket = m_nextPacket;
+    if (mStreaming) return;
+    mStreaming = true;
+    mEpoch = now;
+    mEpochPacket = mNextPacket;
 }
 
 void SimulatedLogger::stopStreamLocked() {
     // Packets still in the FIFO are discarded with the stream; they count as lost.
-    m_lostPackets += m_fifoCount;
-    m_fifoCount = 0;
-    m_streaming = false;
+    mLostPackets += mFifoCount;
+    mFifoCount = 0;
+    mStreaming = false;
 }
 
 SimulatedLogger::Clock::time_point SimulatedLogger::nextPacketTimeLocked() const {
-    const double periodUs = static_cast<double>(lg::kPacketDurationUs) / m_speed;
-    const double offsetUs = static_cast<double>(m_nextPacket + 1 - m_epochPacket) * periodUs;
-    return m_epoch + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::micro>(offsetUs));
+    const double periodUs = static_cast<double>(lg::kPacketDurationUs) / mSpeed;
+    const double offsetUs = static_cast<double>(mNextPacket + 1 - mEpochPacket) * periodUs;
+    return mEpoch + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::micro>(offsetUs));
 }
 
 void SimulatedLogger::catchUpLocked(Clock::time_point now) {
-    if (!m_streaming || m_unpaced) return;
-    const double elapsedUs = std::chrono::duration<double, std::micro>(now - m_epoch).count();
-    const double periodUs = static_cast<double>(lg::kPacketDurationUs) / m_speed;
-    const auto due = m_epochPacket + static_cast<std::uint64_t>(std::max(0.0, elapsedUs / periodUs));
-    while (m_nextPacket < due && m_fifoCount < kFifoPackets) {
-        producePacketLocked(m_fifo[(m_fifoHead + m_fifoCount) % kFifoPackets].data());
-        ++m_fifoCount;
+    if (!mStreaming || mUnpaced) return;
+    const double elapsedUs = std::chrono::duration<double, std::micro>(now - mEpoch).count();
+    const double periodUs = static_cast<double>(lg::kPacketDurationUs) / mSpeed;
+    const auto due = mEpochPacket + static_cast<std::uint64_t>(std::max(0.0, elapsedUs / periodUs));
+    while (mNextPacket < due && mFifoCount < kFifoPackets) {
+        producePacketLocked(mFifo[(mFifoHead + mFifoCount) % kFifoPackets].data());
+        ++mFifoCount;
     }
-    if (m_nextPacket < due) {
-        const std::uint64_t lost = due - m_nextPacket;
+    if (mNextPacket < due) {
+        const std::uint64_t lost = due - mNextPacket;
         skipPacketsLocked(lost);
-        m_lostPackets += lost;
+        mLostPackets += lost;
     }
 }
 
 void SimulatedLogger::skipPacketsLocked(std::uint64_t count) {
     // The inputs were sampled all the same: time and the channel counters move on.
-    const auto n = static_cast<std::uint64_t>(m_channelCount);
-    m_sampleClock += count * lg::kSamplesPerPacket;
-    for (std::uint64_t i = 0; i < n; ++i) m_channelCounters[i] += count * (lg::kSamplesPerPacket / n);
-    m_nextPacket += count;
-    m_packetsSincePoll += static_cast<std::uint32_t>(std::min<std::uint64_t>(count, kPollIntervalPackets));
+    const auto n = static_cast<std::uint64_t>(mChannelCount);
+    mSampleClock += count * lg::kSamplesPerPacket;
+    for (std::uint64_t i = 0; i < n; ++i) mChannelCounters[i] += count * (lg::kSamplesPerPacket / n);
+    mNextPacket += count;
+    mPacketsSincePoll += static_cast<std::uint32_t>(std::min<std::uint64_t>(count, kPollIntervalPackets));
 }
 
 void SimulatedLogger::producePacketLocked(std::uint8_t* out) {
-    const auto n = static_cast<std::size_t>(m_channelCount);
+    const auto n = static_cast<std::size_t>(mChannelCount);
     for (std::size_t ch = 0; ch < n; ++ch) {
         // Channel ch holds samples ch, ch + n, ch + 2n, ... of the packet.
-        if (m_signals[ch].isSequence()) {
-            std::uint16_t reading = sequenceReading(m_channelCounters[ch]);
+        if (mSignals[ch].isSequence()) {
+            std::uint16_t reading = sequenceReading(mChannelCounters[ch]);
             for (std::size_t k = ch; k < lg::kSamplesPerPacket; k += n) {
-                m_readings[k] = reading;
+                mReadings[k] = reading;
                 if (++reading == kSequenceModulus) reading = 0;
             }
         } else {
-            ChannelSignal& signal = m_signals[ch];
-            const std::uint8_t range = m_rangeCodes[ch];
+            ChannelSignal& signal = mSignals[ch];
+            const std::uint8_t range = mRangeCodes[ch];
             for (std::size_t k = ch; k < lg::kSamplesPerPacket; k += n) {
-                const double t = static_cast<double>(m_sampleClock + k) * kSecondsPerSample;
-                m_readings[k] = readingOf(signal.volts(t), range);
+                const double t = static_cast<double>(mSampleClock + k) * kSecondsPerSample;
+                mReadings[k] = readingOf(signal.volts(t), range);
             }
         }
-        m_channelCounters[ch] += lg::kSamplesPerPacket / n;
+        mChannelCounters[ch] += lg::kSamplesPerPacket / n;
     }
-    m_sampleClock += lg::kSamplesPerPacket;
-    ++m_nextPacket;
-    packReadings(m_readings.data(), out);
+    mSampleClock += lg::kSamplesPerPacket;
+    ++mNextPacket;
+    packReadings(mReadings.data(), out);
 
-    if (++m_packetsSincePoll >= kPollIntervalPackets) pollObdLocked();
+    if (++mPacketsSincePoll >= kPollIntervalPackets) pollObdLocked();
     for (std::size_t c = 0; c < lg::kChunksPerPacket; ++c) {
         std::uint8_t side = 0;
-        if (m_sideCount > 0) {
-            side = static_cast<std::uint8_t>(m_sideQueue[m_sideHead]);
-            m_sideHead = (m_sideHead + 1) % m_sideQueue.size();
-            --m_sideCount;
+        if (mSideCount > 0) {
+            side = static_cast<std::uint8_t>(mSideQueue[mSideHead]);
+            mSideHead = (mSideHead + 1) % mSideQueue.size();
+            --mSideCount;
         }
         out[c * lg::kChunkSize + lg::kSideChannelOffset] = side;
     }
@@ -450,15 +450,15 @@ void SimulatedLogger::producePacketLocked(std::uint8_t* out) {
 void SimulatedLogger::pollObdLocked() {
     // One kept PID per poll, in turn; nothing while the previous answer is still
     // being sent or nothing is selected.
-    if (m_sideCount > lg::kChunksPerPacket) return;
-    for (std::size_t tries = 0; tries < m_keptPids.size(); ++tries) {
-        const std::uint8_t pid = m_keptPids[m_nextPollPid];
-        m_nextPollPid = (m_nextPollPid + 1) % m_keptPids.size();
+    if (mSideCount > lg::kChunksPerPacket) return;
+    for (std::size_t tries = 0; tries < mKeptPids.size(); ++tries) {
+        const std::uint8_t pid = mKeptPids[mNextPollPid];
+        mNextPollPid = (mNextPollPid + 1) % mKeptPids.size();
         if (pid == 0) continue;
-        m_packetsSincePoll = 0;
-        if (m_faults.silentInterpreter) return;
-        QueueOutput out(m_sideQueue.data(), m_sideQueue.size(), m_sideHead, m_sideCount);
-        m_interpreter->poll(pid, static_cast<double>(m_sampleClock) * kSecondsPerSample, out);
+        mPacketsSincePoll = 0;
+        if (mFaults.silentInterpreter) return;
+        QueueOutput out(mSideQueue.data(), mSideQueue.size(), mSideHead, mSideCount);
+        mInterpreter->poll(pid, static_cast<double>(mSampleClock) * kSecondsPerSample, out);
         return;
     }
 }
@@ -470,7 +470,7 @@ HostResult SimulatedLogger::hostRead(int endpoint, std::uint8_t* buffer, std::ui
     if (endpoint < 1 || endpoint > 3 || (buffer == nullptr && length > 0)) return {HostResult::Status::Invalid, 0};
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const bool wait = timeoutMs > 0;
-    std::unique_lock lock(m_mutex);
+    std::unique_lock lock(mMutex);
     if (endpoint == lg::endpointNumber(lg::Pipe::Cmd)) return readCmdLocked(lock, buffer, length, deadline, wait);
     if (endpoint == lg::endpointNumber(lg::Pipe::Data)) return readDataLocked(lock, buffer, length, deadline, wait);
     return readObdLocked(lock, buffer, length, deadline, wait);
@@ -479,17 +479,17 @@ HostResult SimulatedLogger::hostRead(int endpoint, std::uint8_t* buffer, std::ui
 HostResult SimulatedLogger::readCmdLocked(std::unique_lock<std::mutex>& lock, std::uint8_t* buffer,
                                           std::uint32_t length, Clock::time_point deadline, bool wait) {
     for (;;) {
-        if (!m_plugged) return {HostResult::Status::DeviceGone, 0};
-        if (m_replyCount > 0) {
-            const Reply& reply = m_replies[m_replyHead];
+        if (!mPlugged) return {HostResult::Status::DeviceGone, 0};
+        if (mReplyCount > 0) {
+            const Reply& reply = mReplies[mReplyHead];
             const std::uint32_t n = std::min(length, reply.length);
             std::memcpy(buffer, reply.bytes.data(), n);
-            m_replyHead = (m_replyHead + 1) % kReplySlots;
-            --m_replyCount;
+            mReplyHead = (mReplyHead + 1) % kReplySlots;
+            --mReplyCount;
             return {HostResult::Status::Ok, n};
         }
-        if (!wait || m_changed.wait_until(lock, deadline) == std::cv_status::timeout) {
-            if (m_replyCount > 0 || !m_plugged) continue;
+        if (!wait || mChanged.wait_until(lock, deadline) == std::cv_status::timeout) {
+            if (mReplyCount > 0 || !mPlugged) continue;
             return {HostResult::Status::Timeout, 0};
         }
     }
@@ -498,53 +498,53 @@ HostResult SimulatedLogger::readCmdLocked(std::unique_lock<std::mutex>& lock, st
 HostResult SimulatedLogger::readDataLocked(std::unique_lock<std::mutex>& lock, std::uint8_t* buffer,
                                            std::uint32_t length, Clock::time_point deadline, bool wait) {
     for (;;) {
-        if (!m_plugged) return {HostResult::Status::DeviceGone, 0};
+        if (!mPlugged) return {HostResult::Status::DeviceGone, 0};
         const auto now = Clock::now();
         catchUpLocked(now);
-        if (m_streaming && !m_faults.dataStalled) {
-            if (m_unpaced && m_fifoCount == 0) {
-                producePacketLocked(m_fifo[m_fifoHead].data());
-                m_fifoCount = 1;
+        if (mStreaming && !mFaults.dataStalled) {
+            if (mUnpaced && mFifoCount == 0) {
+                producePacketLocked(mFifo[mFifoHead].data());
+                mFifoCount = 1;
             }
-            if (m_fifoCount > 0) {
+            if (mFifoCount > 0) {
                 const std::uint32_t packetBytes =
-                    m_faults.dataPacketBytes > 0 && m_faults.dataPacketBytes < lg::kPacketSize
-                        ? m_faults.dataPacketBytes
+                    mFaults.dataPacketBytes > 0 && mFaults.dataPacketBytes < lg::kPacketSize
+                        ? mFaults.dataPacketBytes
                         : static_cast<std::uint32_t>(lg::kPacketSize);
                 const std::uint32_t n = std::min(length, packetBytes);
-                std::memcpy(buffer, m_fifo[m_fifoHead].data(), n);
-                m_fifoHead = (m_fifoHead + 1) % kFifoPackets;
-                --m_fifoCount;
+                std::memcpy(buffer, mFifo[mFifoHead].data(), n);
+                mFifoHead = (mFifoHead + 1) % kFifoPackets;
+                --mFifoCount;
                 return {HostResult::Status::Ok, n};
             }
         }
         if (!wait || now >= deadline) return {HostResult::Status::Timeout, 0};
         Clock::time_point until = deadline;
-        if (m_streaming && !m_unpaced && !m_faults.dataStalled) until = std::min(until, nextPacketTimeLocked());
-        m_changed.wait_until(lock, until);
+        if (mStreaming && !mUnpaced && !mFaults.dataStalled) until = std::min(until, nextPacketTimeLocked());
+        mChanged.wait_until(lock, until);
     }
 }
 
 HostResult SimulatedLogger::readObdLocked(std::unique_lock<std::mutex>& lock, std::uint8_t* buffer,
                                           std::uint32_t length, Clock::time_point deadline, bool wait) {
     for (;;) {
-        if (!m_plugged) return {HostResult::Status::DeviceGone, 0};
-        if (m_obdCount > 0 && length >= lg::kObdHeaderBytes) {
+        if (!mPlugged) return {HostResult::Status::DeviceGone, 0};
+        if (mObdCount > 0 && length >= lg::kObdHeaderBytes) {
             const std::size_t room = std::min<std::size_t>(length, lg::kObdPacketMax) - lg::kObdHeaderBytes;
-            const std::size_t n = std::min(room, m_obdCount);
+            const std::size_t n = std::min(room, mObdCount);
             for (std::size_t i = 0; i < n; ++i) {
-                buffer[lg::kObdHeaderBytes + i] = static_cast<std::uint8_t>(m_obdQueue[m_obdHead]);
-                m_obdHead = (m_obdHead + 1) % m_obdQueue.size();
+                buffer[lg::kObdHeaderBytes + i] = static_cast<std::uint8_t>(mObdQueue[mObdHead]);
+                mObdHead = (mObdHead + 1) % mObdQueue.size();
             }
-            m_obdCount -= n;
+            mObdCount -= n;
             // The two header bytes carry no text for the host; the logger puts
             // the packet type and the text length there.
             buffer[0] = lg::kObdRequest;
             buffer[1] = static_cast<std::uint8_t>(n);
             return {HostResult::Status::Ok, static_cast<std::uint32_t>(n + lg::kObdHeaderBytes)};
         }
-        if (!wait || m_changed.wait_until(lock, deadline) == std::cv_status::timeout) {
-            if ((m_obdCount > 0 && length >= lg::kObdHeaderBytes) || !m_plugged) continue;
+        if (!wait || mChanged.wait_until(lock, deadline) == std::cv_status::timeout) {
+            if ((mObdCount > 0 && length >= lg::kObdHeaderBytes) || !mPlugged) continue;
             return {HostResult::Status::Timeout, 0};
         }
     }

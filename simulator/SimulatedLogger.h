@@ -147,53 +147,53 @@ private:
     HostResult readObdLocked(std::unique_lock<std::mutex>& lock, std::uint8_t* buffer, std::uint32_t length,
                              Clock::time_point deadline, bool wait);
 
-    mutable std::mutex m_mutex;  // guards every member below
-    std::condition_variable m_changed;  // something a blocked read may wait for has changed
+    mutable std::mutex mMutex;  // guards every member below
+    std::condition_variable mChanged;  // something a blocked read may wait for has changed
 
-    Scenario m_scenario;
-    std::array<ChannelSignal, logger::kMaxChannels> m_signals;
-    std::unique_ptr<ObdInterpreter> m_interpreter;
-    const Clock::time_point m_powerOn;
+    Scenario mScenario;
+    std::array<ChannelSignal, logger::kMaxChannels> mSignals;
+    std::unique_ptr<ObdInterpreter> mInterpreter;
+    const Clock::time_point mPowerOn;
 
-    bool m_plugged = true;
-    std::uint64_t m_plugGeneration = 0;
-    Faults m_faults;
+    bool mPlugged = true;
+    std::uint64_t mPlugGeneration = 0;
+    Faults mFaults;
 
     // CMD state
-    int m_channelCount = logger::kMaxChannels;
-    std::array<std::uint8_t, logger::kMaxChannels> m_rangeCodes{};
-    std::array<Reply, kReplySlots> m_replies{};
-    std::size_t m_replyHead = 0;
-    std::size_t m_replyCount = 0;
+    int mChannelCount = logger::kMaxChannels;
+    std::array<std::uint8_t, logger::kMaxChannels> mRangeCodes{};
+    std::array<Reply, kReplySlots> mReplies{};
+    std::size_t mReplyHead = 0;
+    std::size_t mReplyCount = 0;
 
     // DATA state
-    bool m_streaming = false;
-    double m_speed = 1.0;
-    bool m_unpaced = false;
-    Clock::time_point m_epoch{};       // pacing origin of the current stream
-    std::uint64_t m_epochPacket = 0;   // packet index at m_epoch
-    std::uint64_t m_nextPacket = 0;    // index of the next packet to produce
-    std::uint64_t m_lostPackets = 0;
-    std::uint64_t m_sampleClock = 0;   // samples produced since power-up (sets the signal time)
-    std::array<std::uint64_t, logger::kMaxChannels> m_channelCounters{};  // samples per channel
-    std::array<std::array<std::uint8_t, logger::kPacketSize>, kFifoPackets> m_fifo{};
-    std::size_t m_fifoHead = 0;
-    std::size_t m_fifoCount = 0;
-    std::array<std::uint16_t, logger::kSamplesPerPacket> m_readings{};
+    bool mStreaming = false;
+    double mSpeed = 1.0;
+    bool mUnpaced = false;
+    Clock::time_point mEpoch{};       // pacing origin of the current stream
+    std::uint64_t mEpochPacket = 0;   // packet index at mEpoch
+    std::uint64_t mNextPacket = 0;    // index of the next packet to produce
+    std::uint64_t mLostPackets = 0;
+    std::uint64_t mSampleClock = 0;   // samples produced since power-up (sets the signal time)
+    std::array<std::uint64_t, logger::kMaxChannels> mChannelCounters{};  // samples per channel
+    std::array<std::array<std::uint8_t, logger::kPacketSize>, kFifoPackets> mFifo{};
+    std::size_t mFifoHead = 0;
+    std::size_t mFifoCount = 0;
+    std::array<std::uint16_t, logger::kSamplesPerPacket> mReadings{};
 
     // OBD state
-    std::array<std::uint8_t, logger::kObdSelectionPids> m_keptPids{};
-    std::size_t m_nextPollPid = 0;
-    std::uint32_t m_packetsSincePoll = 0;
-    std::array<char, kObdQueueBytes> m_obdQueue{};  // interpreter output for the OBD pipe
-    std::size_t m_obdHead = 0;
-    std::size_t m_obdCount = 0;
-    std::array<char, kSideQueueBytes> m_sideQueue{};  // poll output for the DATA side channel
-    std::size_t m_sideHead = 0;
-    std::size_t m_sideCount = 0;
+    std::array<std::uint8_t, logger::kObdSelectionPids> mKeptPids{};
+    std::size_t mNextPollPid = 0;
+    std::uint32_t mPacketsSincePoll = 0;
+    std::array<char, kObdQueueBytes> mObdQueue{};  // interpreter output for the OBD pipe
+    std::size_t mObdHead = 0;
+    std::size_t mObdCount = 0;
+    std::array<char, kSideQueueBytes> mSideQueue{};  // poll output for the DATA side channel
+    std::size_t mSideHead = 0;
+    std::size_t mSideCount = 0;
 
-    std::vector<std::pair<int, std::function<void()>>> m_listeners;
-    int m_nextListenerId = 1;
+    std::vector<std::pair<int, std::function<void()>>> mListeners;
+    int mNextListenerId = 1;
 };
 
 }  // namespace kvx::sim

@@ -45,14 +45,14 @@ std::string_view waveformName(Waveform waveform) {
 }
 
 ChannelSignal::ChannelSignal(std::vector<SignalTerm> terms, std::uint32_t noiseSeed)
-    : m_terms(std::move(terms)), m_noiseState(noiseSeed == 0 ? 1u : noiseSeed) {
-    for (const SignalTerm& term : m_terms)
-        if (term.waveform == Waveform::Sequence) m_sequence = true;
+    : mTerms(std::move(terms)), mNoiseState(noiseSeed == 0 ? 1u : noiseSeed) {
+    for (const SignalTerm& term : mTerms)
+        if (term.waveform == Waveform::Sequence) mSequence = true;
 }
 
 double ChannelSignal::volts(double seconds) {
     double sum = 0.0;
-    for (const SignalTerm& term : m_terms) {
+    for (const SignalTerm& term : mTerms) {
         double shape = 0.0;  // -1..1 (or 0..1), scaled by the amplitude below
         switch (term.waveform) {
         case Waveform::Dc:
@@ -90,10 +90,10 @@ double ChannelSignal::volts(double seconds) {
         }
         case Waveform::Noise:
             // xorshift32: cheap, repeatable, good enough for a noisy trace.
-            m_noiseState ^= m_noiseState << 13;
-            m_noiseState ^= m_noiseState >> 17;
-            m_noiseState ^= m_noiseState << 5;
-            shape = static_cast<double>(m_noiseState) / 2147483648.0 - 1.0;
+            mNoiseState ^= mNoiseState << 13;
+            mNoiseState ^= mNoiseState >> 17;
+            mNoiseState ^= mNoiseState << 5;
+            shape = static_cast<double>(mNoiseState) / 2147483648.0 - 1.0;
             break;
         }
         sum += term.offset + term.amplitude * shape;

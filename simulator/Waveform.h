@@ -53,16 +53,16 @@ public:
     ChannelSignal() = default;
     explicit ChannelSignal(std::vector<SignalTerm> terms, std::uint32_t noiseSeed = 0x9E3779B9u);
 
-    const std::vector<SignalTerm>& terms() const { return m_terms; }
+    const std::vector<SignalTerm>& terms() const { return mTerms; }
     // True when the signal is a raw sample counter instead of a voltage.
-    bool isSequence() const { return m_sequence; }
+    bool isSequence() const { return mSequence; }
     // Input volts at time `seconds`. Noise terms advance the generator on every call.
     double volts(double seconds);
 
 private:
-    std::vector<SignalTerm> m_terms;
-    bool m_sequence = false;
-    std::uint32_t m_noiseState = 0x9E3779B9u;
+    std::vector<SignalTerm> mTerms;
+    bool mSequence = false;
+    std::uint32_t mNoiseState = 0x9E3779B9u;
 };
 
 }  // namespace kvx::sim

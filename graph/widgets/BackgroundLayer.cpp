@@ -26,11 +26,6 @@ constexpr std::size_t kGridSegments = (kRows + 1) + 3 * (kRowTicks + 1) + (kColu
 // Width of the time-base box's step areas and the arrows in them.
 constexpr int kStepArea = 30;
 
-void polyline3(QPainter& painter, QPoint a, QPoint b, QPoint c) {
-    const std::array<QPoint, 3> points = {a, b, c};
-    painter.drawPolyline(points.data(), static_cast<int>(points.size()));
-}
-
 }  // namespace
 
 BackgroundLayer::BackgroundLayer()
@@ -72,11 +67,11 @@ void BackgroundLayer::drawBoxes(QPainter& painter, const CGraphLayout& layout) {
 
         const int uw = up.width();
         const int uh = up.height();
-        polyline3(painter, QPoint(up.left + uw / 4, up.bottom - uh / 3), QPoint((up.left + up.right) / 2, up.top + uh / 3),
+        paint::chevron(painter, QPoint(up.left + uw / 4, up.bottom - uh / 3), QPoint((up.left + up.right) / 2, up.top + uh / 3),
                   QPoint(up.right - uw / 4, up.bottom - uh / 3));
         const int dw = down.width();
         const int dh = down.height();
-        polyline3(painter, QPoint(down.left + dw / 4, down.top + dh / 3),
+        paint::chevron(painter, QPoint(down.left + dw / 4, down.top + dh / 3),
                   QPoint((down.left + down.right) / 2, down.bottom - dh / 3),
                   QPoint(down.right - dw / 4, down.top + dh / 3));
     }
@@ -90,8 +85,8 @@ void BackgroundLayer::drawTimeBaseBox(QPainter& painter, const CGraphLayout& lay
     painter.drawLine(QPoint(box.left + kStepArea, box.top), QPoint(box.left + kStepArea, box.bottom - 1));
     painter.drawLine(QPoint(box.right - kStepArea, box.top), QPoint(box.right - kStepArea, box.bottom - 1));
     const int midY = (box.top + box.bottom) / 2;
-    polyline3(painter, QPoint(box.right - 22, box.top + 4), QPoint(box.right - 8, midY), QPoint(box.right - 22, box.bottom - 4));
-    polyline3(painter, QPoint(box.left + 22, box.top + 4), QPoint(box.left + 8, midY), QPoint(box.left + 22, box.bottom - 4));
+    paint::chevron(painter, QPoint(box.right - 22, box.top + 4), QPoint(box.right - 8, midY), QPoint(box.right - 22, box.bottom - 4));
+    paint::chevron(painter, QPoint(box.left + 22, box.top + 4), QPoint(box.left + 8, midY), QPoint(box.left + 22, box.bottom - 4));
 }
 
 void BackgroundLayer::buildGrid(const CGraphLayout& layout) {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QPainter>
+#include <QPoint>
 #include <QPen>
 #include <QRect>
 
+#include <array>
 #include <cstdint>
 
 #include "graph/Rect.h"
@@ -53,6 +56,12 @@ inline QPen widePen(const QColor& colour) {
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
+}
+
+// A chevron or any other three-point polyline, drawn without allocating.
+inline void chevron(QPainter& painter, QPoint a, QPoint b, QPoint c) {
+    const std::array<QPoint, 3> points = {a, b, c};
+    painter.drawPolyline(points.data(), static_cast<int>(points.size()));
 }
 
 }  // namespace kvx::paint

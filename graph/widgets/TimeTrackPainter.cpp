@@ -19,11 +19,6 @@ namespace {
 // The wave has a period of 20 pixels.
 constexpr double kWaveRadiansPerPixel = 0.31415926535;
 
-void chevron(QPainter& painter, QPoint a, QPoint b, QPoint c) {
-    const std::array<QPoint, 3> points = {a, b, c};
-    painter.drawPolyline(points.data(), static_cast<int>(points.size()));
-}
-
 }  // namespace
 
 TimeTrackPainter::TimeTrackPainter()
@@ -47,15 +42,15 @@ void TimeTrackPainter::drawStepButtons(QPainter& painter, const CGraphLayout& la
 
     const int t = layout.stepBack1().top;
     int l = layout.stepBack1().left;
-    chevron(painter, QPoint(l + 13, t + 7), QPoint(l + 7, t + 10), QPoint(l + 14, t + 13));
+    paint::chevron(painter, QPoint(l + 13, t + 7), QPoint(l + 7, t + 10), QPoint(l + 14, t + 13));
     l = layout.stepBack4().left;
-    chevron(painter, QPoint(l + 10, t + 7), QPoint(l + 4, t + 10), QPoint(l + 11, t + 13));
-    chevron(painter, QPoint(l + 16, t + 7), QPoint(l + 10, t + 10), QPoint(l + 17, t + 13));
+    paint::chevron(painter, QPoint(l + 10, t + 7), QPoint(l + 4, t + 10), QPoint(l + 11, t + 13));
+    paint::chevron(painter, QPoint(l + 16, t + 7), QPoint(l + 10, t + 10), QPoint(l + 17, t + 13));
     int r = layout.stepFwd4().right;
-    chevron(painter, QPoint(r - 10, t + 7), QPoint(r - 4, t + 10), QPoint(r - 11, t + 13));
-    chevron(painter, QPoint(r - 16, t + 7), QPoint(r - 10, t + 10), QPoint(r - 17, t + 13));
+    paint::chevron(painter, QPoint(r - 10, t + 7), QPoint(r - 4, t + 10), QPoint(r - 11, t + 13));
+    paint::chevron(painter, QPoint(r - 16, t + 7), QPoint(r - 10, t + 10), QPoint(r - 17, t + 13));
     r = layout.stepFwd1().right;
-    chevron(painter, QPoint(r - 13, t + 7), QPoint(r - 7, t + 10), QPoint(r - 14, t + 13));
+    paint::chevron(painter, QPoint(r - 13, t + 7), QPoint(r - 7, t + 10), QPoint(r - 14, t + 13));
 }
 
 void TimeTrackPainter::drawTrack(QPainter& painter, const CTimeTrack::Snapshot& track) {

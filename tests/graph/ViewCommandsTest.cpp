@@ -38,17 +38,17 @@ public:
 
 class FixedDividers : public ChannelDividerSource {
 public:
-    FixedDividers(bool ok, std::uint16_t word) : m_ok(ok), m_word(word) {}
+    FixedDividers(bool ok, std::uint16_t word) : mOk(ok), mWord(word) {}
     bool getChannelDividers(std::uint16_t& word) override {
         ++calls;
-        word = m_ok ? m_word : 0;
-        return m_ok;
+        word = mOk ? mWord : 0;
+        return mOk;
     }
     int calls = 0;
 
 private:
-    bool m_ok;
-    std::uint16_t m_word;
+    bool mOk;
+    std::uint16_t mWord;
 };
 
 // A window just created: layout for 1024 x 768 (plot 650 x 480, centre 517 / 262), then the default view.
