@@ -1,0 +1,61 @@
+// The main window over the libusb backend, with the simulated logger presented
+// as a USB device through umockdev: hotplug connects and disconnects it.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+
+#include "acquisition/SampleStore.h"
+#include "app/AcquisitionController.h"
+#include "app/widgets/CMainFrame.h"
+#include "device/DeviceLink.h"
+#include "device/LibusbBackend.h"
+#include "platform/MemoryStatus.h"
+#include "platform/ScriptedPrompts.h"
+#include "simulator/SimulatedLogger.h"
+#include "simulator/umockdev/UmockdevLogger.h"
+
+namespace kvx {
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < deadline) QTest::qWait(5);
+    return done();
+}
+
+TEST(MainFrameOverLibusb, HotplugConnectsAcquiresAndUnplugDisconnects) {
+    if (!sim::UmockdevLogger::available()) GTEST_SKIP() << "needs umockdev-wrapper";
+    auto logger = std::make_shared<sim::SimulatedLogger>();
+    sim::UmockdevLogger device(logger, false);
+    ScriptedPrompts prompts;
+    FixedMemoryStatus memory{std::uint64_t{1} << 40};
+    FrameServices services;
+    services.backend = std::make_unique<LibusbBackend>();
+    services.prompts = &prompts;
+    services.memory = &memory;
+    CMainFrame frame(LaunchOptions{}, std::move(services));
+    EXPECT_FALSE(frame.deviceLink().isConnected());
+    EXPECT_FALSE(frame.commandAction(cmd::kConnect)->isEnabled());
+
+    device.plug();  // arrival: connected in 8-channel mode
+    ASSERT_TRUE(waitFor([&] { return frame.deviceLink().isConnected(); }));
+    EXPECT_EQ(logger->channelCount(), 8);
+    EXPECT_TRUE(frame.commandAction(cmd::kChannels8)->isChecked());
+
+    frame.commandAction(cmd::kStart)->trigger();
+    ASSERT_TRUE(frame.acquisitionRunning().load());
+    ASSERT_TRUE(waitFor([&] { return frame.sampleStore().heldBlocks() >= 10; }));
+
+    device.unplug();  // removal while acquiring: the DATA loss, then the disconnect
+    ASSERT_TRUE(waitFor([&] { return !frame.controller().readerStarted(); }));
+    EXPECT_FALSE(frame.acquisitionRunning().load());
+    EXPECT_FALSE(frame.deviceLink().isConnected());
+    EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{std::string(kConnectionLostDataMessage)});
+    EXPECT_FALSE(frame.commandAction(cmd::kStop)->isEnabled());
+}
+
+}  // namespace
+}  // namespace kvx
