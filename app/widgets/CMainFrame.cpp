@@ -139,6 +139,11 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
 CMainFrame::~CMainFrame() {
     shutdown();
     mCommandUpdateTimer->stop();
+    // The store goes first, while the pane is still there for a last fill-done
+    // it may serve; the pane lets go of it before.
+    mGraph->attachStore(nullptr);
+    mGraphControl.reset();
+    mStore.reset();
 }
 
 void CMainFrame::createWindow() {
