@@ -123,6 +123,46 @@ TEST_F(AcquisitionControllerTest, ConnectOpensThePipesStartsTheReaderAndSelectsE
     EXPECT_EQ(graph.dividerReads, 1);
 }
 
+TEST_F(AcquisitionControllerTest, PipesThatDoNotOpenStartNoThread) {
+    backend.refuseOpen = true;
+    controller.connect();
+    EXPECT_FALSE(link.isConnected());
+    EXPECT_FALSE(controller.readerStarted());
+    EXPECT_FALSE(controller.obdLink().started());
+    EXPECT_EQ(prompts.messageTexts().size(), 1u);  // the link's own message
+    EXPECT_EQ(graph.dividerReads, 0);
+    backend.refuseOpen = false;
+    controller.connect();
+    EXPECT_TRUE(controller.readerStarted());
+}
+
+// A device change that leaves the logger attached and connected changes nothing.
+TEST_F(AcquisitionControllerTest, DeviceChangeOfAnotherDeviceChangesNothing) {
+    controller.connect();
+    acquire(2);
+    controller.onDeviceChange();
+    EXPECT_TRUE(link.isConnected());
+    EXPECT_TRUE(running.load());
+    EXPECT_TRUE(controller.readerStarted());
+    EXPECT_TRUE(prompts.messageTexts().empty());
+    controller.disconnect();
+}
+
+// A mode command the logger does not take keeps the old count; the memory is cleared already.
+TEST_F(AcquisitionControllerTest, ModeCommandThatFailsKeepsTheChannelCount) {
+    controller.connect();
+    acquire(3);
+    ASSERT_TRUE(controller.stop());
+    backend.silent = true;
+    prompts.answerNextMessage(PromptAnswer::No);
+    controller.channelMode(2);
+    EXPECT_EQ(store.channelCount(), 8);
+    EXPECT_EQ(logger->channelCount(), 8);
+    EXPECT_EQ(store.totalAcquiredTime(), 0u);
+    backend.silent = false;
+    controller.disconnect();
+}
+
 TEST_F(AcquisitionControllerTest, StartStreamsIntoTheStoreAndStopFreezesIt) {
     controller.connect();
     store.setUnsavedData(false);

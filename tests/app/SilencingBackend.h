@@ -17,6 +17,8 @@ public:
     explicit SilencingBackend(std::unique_ptr<UsbBackend> inner) : mInner(std::move(inner)) {}
 
     std::atomic<bool> silent{false};
+    // While set, no pipe opens (as when another program holds the device).
+    std::atomic<bool> refuseOpen{false};
     UsbBackend& inner() { return *mInner; }
 
     bool load() override { return mInner->load(); }
@@ -25,6 +27,7 @@ public:
     std::string_view libraryName() const override { return mInner->libraryName(); }
     bool detect(std::string_view id) override { return mInner->detect(id); }
     Handle open(std::string_view id, std::string_view endpoint, Direction direction) override {
+        if (refuseOpen.load()) return kInvalidHandle;
         const Handle h = mInner->open(id, endpoint, direction);
         if (endpoint == logger::kCmdPipeName && direction == Direction::Write) mCmdWrite.store(h);
         return h;
