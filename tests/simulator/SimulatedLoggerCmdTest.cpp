@@ -38,9 +38,9 @@ TEST_F(CmdPipe, RequestsAreAnsweredByteForByte) {
     EXPECT_EQ(text, "KVX-SIM-0001");
     for (std::size_t i = 14; i < 42; ++i) EXPECT_EQ(serial[i], 0) << i;
 
-    // Power-up ranges of the bench scenario: 2, 2, 5, 5, 0.2, 2, 2, 2 V/div.
+    // Power-up ranges of the bench scenario: 5, 0.5, 2, 2, 2, 5, 5, 2 V/div.
     ASSERT_TRUE(send({0x46, 0x03}).ok());
-    EXPECT_EQ(reply(), (Bytes{0x46, 0xFA, 0xA8}));
+    EXPECT_EQ(reply(), (Bytes{0x46, 0xA7, 0xBE}));
 }
 
 TEST_F(CmdPipe, RepliesQueueInOrderAndReadsNeverJoinThem) {
