@@ -7,6 +7,7 @@
 #include "SyntheticBlocks.h"
 #include "acquisition/ConvertProc.h"
 #include "acquisition/ConvertToSampleStore.h"
+#include "acquisition/PacketRing.h"
 #include "acquisition/ReaderThread.h"
 #include "acquisition/SampleStore.h"
 #include "device/CommandProtocol.h"
@@ -64,6 +65,20 @@ TEST_F(ConvertToSampleStoreTest, PacketIsScaledByTheStoreChannelsAndAppended) {
 
 TEST_F(ConvertToSampleStoreTest, SimulatedStreamFillsTheStoreInOrderThroughBothThreads) {
     constexpr std::uint32_t kBlocks = 2000;  // all of them fit the packet ring, so none can be dropped
+    // The unpaced logger delivers a packet whenever the reader asks, and the
+    // store drops its oldest block once it holds 16383. Were the reader paused
+    // from here, a late wake-up of this thread (a loaded machine, a reader at
+    // real-time priority) would let the stream run on until the first blocks
+    // were overwritten. So the converter pauses it at the kBlocks-th packet:
+    // after that the reader reads at most one more packet, the ring holds at
+    // most 4095 more, and the first blocks stay in their slots.
+    static_assert(kBlocks + kPacketRingSlots < kRingMaxHeld);
+    ReaderThreadParams params;
+    std::atomic<std::uint32_t> converted{0};
+    ConvertToSampleStore target{*mStore, [&] {
+                                    ++mRepaints;
+                                    if (++converted == kBlocks) pauseReader(params);
+                                }};
     auto logger = std::make_shared<sim::SimulatedLogger>(sim::Scenario::sequence());
     logger->setUnpaced(true);
     sim::SimulatedBackend backend(logger);
@@ -74,9 +89,8 @@ TEST_F(ConvertToSampleStoreTest, SimulatedStreamFillsTheStoreInOrderThroughBothT
     ASSERT_TRUE(mStore->setChannelCount(channels));
     for (ChannelView& view : mStore->view().channels) view.voltsPerDiv = 0.2;
 
-    ReaderThreadParams params;
     params.deviceLink = &link;
-    params.graphWindow = &mTarget;
+    params.graphWindow = &target;
     params.prompts = &mPrompts;
     std::thread reader = startReaderThread(params);
     const auto needRecord = createEvent(kNeedRecordEventName, true, false);
@@ -93,6 +107,7 @@ TEST_F(ConvertToSampleStoreTest, SimulatedStreamFillsTheStoreInOrderThroughBothT
 
     // The converter has ended: the store is ours to read without its lock.
     ASSERT_GE(mStore->heldBlocks(), kBlocks);
+    EXPECT_LE(mStore->heldBlocks(), kBlocks + kPacketRingSlots) << "the reader read on after its pause";
     EXPECT_EQ(mStore->totalAcquiredTime(), std::uint64_t{mStore->heldBlocks()} * logger::kPacketDurationUs);
     EXPECT_GE(mRepaints.load(), static_cast<int>(kBlocks));
     EXPECT_TRUE(needRecord->isSet());
