@@ -88,14 +88,21 @@ TEST_F(LibusbOverUmockdev, ClosingAHandleUnderAPendingReadIsSafe) {
     ASSERT_NE(in, UsbBackend::kInvalidHandle);
     std::atomic<bool> returned{false};
     UsbBackend::Transfer result;
+    const std::uint64_t submittedBefore = device->counters().submitted;
     std::thread reader([&] {
         std::uint8_t packet[logger::kPacketSize];
         result = backend->read(in, packet, sizeof packet, 300);  // not streaming: nothing comes
         returned.store(true);
     });
-    std::this_thread::sleep_for(50ms);
+    // The close must come while the read's transfer is in flight, not before the
+    // reader thread got as far as submitting it (a loaded machine may hold it back).
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (device->counters().submitted == submittedBefore && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    const bool inFlight = device->counters().submitted > submittedBefore;
     backend->close(in);  // the device stays open for the read in flight
     reader.join();
+    ASSERT_TRUE(inFlight) << "the read was never submitted";
     EXPECT_TRUE(returned.load());
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.deviceGone);  // it timed out on the still-open device
