@@ -6,10 +6,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 
 namespace kvx {
 namespace {
+
+std::atomic<ThreadPriority> gCeiling{ThreadPriority::TimeCritical};
 
 int niceValueFor(ThreadPriority priority) {
     switch (priority) {
@@ -24,7 +28,12 @@ int niceValueFor(ThreadPriority priority) {
 
 }  // namespace
 
+void setThreadPriorityCeiling(ThreadPriority ceiling) { gCeiling.store(ceiling, std::memory_order_relaxed); }
+
+ThreadPriority threadPriorityCeiling() { return gCeiling.load(std::memory_order_relaxed); }
+
 bool applyCurrentThreadPriority(ThreadPriority priority) {
+    priority = std::min(priority, threadPriorityCeiling());
     if (priority == ThreadPriority::TimeCritical) {
         sched_param param{};
         param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 1;

@@ -16,4 +16,13 @@ std::thread startThread(std::string_view name, ThreadPriority priority, std::fun
 // Applies a priority to the calling thread, best effort; returns whether it took effect.
 bool applyCurrentThreadPriority(ThreadPriority priority);
 
+// The highest priority that startThread() and applyCurrentThreadPriority() give
+// from now on: a higher request gets the ceiling instead. It starts at
+// TimeCritical and the program leaves it there. Test programs lower it to
+// Normal: their readers run over simulated and fake loggers that answer at
+// once, and such a reader at real-time priority would keep a processor from
+// every other process on a shared machine.
+void setThreadPriorityCeiling(ThreadPriority ceiling);
+ThreadPriority threadPriorityCeiling();
+
 }  // namespace kvx
