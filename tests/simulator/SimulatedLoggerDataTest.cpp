@@ -154,27 +154,37 @@ TEST_F(DataPipe, PacingAtSpeedOneAndFaster) {
     // 7168 us per packet: 139.5 packets per second at speed 1. The count of
     // produced packets follows the clock whatever the reader does; every one of
     // them is either delivered or counted as lost.
+    // The clock is read on both sides of the START and the STOP, so the packets
+    // due lie between what the shortest and the longest possible stream give,
+    // however long this thread is kept from running on a loaded machine.
     struct Run {
         std::uint64_t produced, delivered, lost;
-        double expected;
+        double fewest, most;
     };
     const auto run = [this](double speed, std::chrono::milliseconds span) {
+        using Clock = std::chrono::steady_clock;
         logger.setSpeedFactor(speed);
         const std::uint64_t produced0 = logger.packetsProduced(), lost0 = logger.packetsLost();
         std::uint64_t delivered = 0;
-        const auto begin = std::chrono::steady_clock::now();
+        const auto startBefore = Clock::now();
         command({0x41, 1});
-        while (std::chrono::steady_clock::now() - begin < span)
+        const auto startAfter = Clock::now();
+        while (Clock::now() - startAfter < span)
             if (readPacket(20).ok()) ++delivered;
+        const auto stopBefore = Clock::now();
         command({0x41, 0});
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        const auto stopAfter = Clock::now();
+        const auto packetsIn = [speed](Clock::duration d) {
+            return std::chrono::duration<double>(d).count() * speed * 1e6 / 7168.0;
+        };
         return Run{logger.packetsProduced() - produced0, delivered, logger.packetsLost() - lost0,
-                   seconds * speed * 1e6 / 7168.0};
+                   packetsIn(stopBefore - startAfter) - 1.0, packetsIn(stopAfter - startBefore) + 1.0};
     };
     for (const auto& [speed, span] : {std::pair{1.0, std::chrono::milliseconds(500)},
                                       std::pair{4.0, std::chrono::milliseconds(250)}}) {
         const Run r = run(speed, span);
-        EXPECT_NEAR(static_cast<double>(r.produced), r.expected, 1.5) << "speed " << speed;
+        EXPECT_GE(static_cast<double>(r.produced), r.fewest) << "speed " << speed;
+        EXPECT_LE(static_cast<double>(r.produced), r.most) << "speed " << speed;
         EXPECT_GE(r.produced, speed == 1.0 ? 68u : 138u);  // about 69.75 and 139.5
         EXPECT_EQ(r.delivered + r.lost, r.produced) << "speed " << speed;
         EXPECT_GT(r.delivered, r.produced / 2) << "speed " << speed;
