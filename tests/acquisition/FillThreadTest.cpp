@@ -62,6 +62,15 @@ TEST_F(FillThreadTest, FirstRequestStartsTheThreadAndEveryFillSendsItsPointCount
     const FillPointArrays* firstSet = &store->points();
 
     ASSERT_TRUE(store->setChannelCount(8));
+    // The notification came before the fill let go of its lock, and a request
+    // meeting the lock held is dropped: wait for the (lowest-priority) thread
+    // to release it, however long a loaded machine keeps it from running.
+    const auto fillLock = openSemaphore(kFillLockName);
+    ASSERT_NE(fillLock, nullptr);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fillLock->count() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(fillLock->count(), 1);
     // The pause after a fill ends with the next request.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     store->requestFill(kLivePosition, 800);
