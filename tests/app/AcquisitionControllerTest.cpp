@@ -72,11 +72,24 @@ protected:
 
     // Runs START and waits until the store holds `blocks` blocks.
     void acquire(std::uint32_t blocks) {
+        deliveredBeforeStart = logger->packetsProduced() - logger->packetsLost();
         ASSERT_TRUE(controller.start());
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (store.heldBlocks() < blocks && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(5ms);
         ASSERT_GE(store.heldBlocks(), blocks);
+    }
+
+    // After a STOP: waits until every packet the logger delivered since the
+    // START is in the store. The reader may have had one in hand when the STOP
+    // went out, and the converter may still have some in the packet ring.
+    void waitForTrailingPackets() {
+        const std::uint64_t delivered = logger->packetsProduced() - logger->packetsLost() - deliveredBeforeStart;
+        const std::uint64_t expected = delivered * logger::kPacketDurationUs;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (store.totalAcquiredTime() < expected && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(store.totalAcquiredTime(), expected);
     }
 
     // The notifications the link posted since the last call, delivered as the window would.
@@ -101,6 +114,7 @@ protected:
     std::atomic<bool> running{false};
     AcquisitionController controller;
     std::size_t seen = 0;
+    std::uint64_t deliveredBeforeStart = 0;
 };
 
 TEST_F(AcquisitionControllerTest, ConnectOpensThePipesStartsTheReaderAndSelectsEightChannels) {
@@ -153,6 +167,7 @@ TEST_F(AcquisitionControllerTest, ModeCommandThatFailsKeepsTheChannelCount) {
     controller.connect();
     acquire(3);
     ASSERT_TRUE(controller.stop());
+    waitForTrailingPackets();
     backend.silent = true;
     prompts.answerNextMessage(PromptAnswer::No);
     controller.channelMode(2);
@@ -178,7 +193,7 @@ TEST_F(AcquisitionControllerTest, StartStreamsIntoTheStoreAndStopFreezesIt) {
     EXPECT_FALSE(controller.readerParams().running.load());
     EXPECT_TRUE(controller.obdLink().pollingEnabled());
     EXPECT_TRUE(store.hasUnsavedData());  // finishing without a recording
-    std::this_thread::sleep_for(50ms);     // packets already read are converted
+    waitForTrailingPackets();  // packets already read are converted
     const std::uint64_t total = store.totalAcquiredTime();
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(store.totalAcquiredTime(), total);
@@ -230,6 +245,7 @@ TEST_F(AcquisitionControllerTest, ModeChangeWithDataHeldAsksFirst) {
         controller.connect();
         acquire(5);
         ASSERT_TRUE(controller.stop());
+        waitForTrailingPackets();
         const std::uint64_t total = store.totalAcquiredTime();
         prompts.clear();
         prompts.answerNextMessage(c.answer);

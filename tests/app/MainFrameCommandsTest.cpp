@@ -81,9 +81,21 @@ protected:
     }
     SampleStore& store() { return frame->sampleStore(); }
     void acquire(std::uint32_t blocks) {
+        deliveredAtStart = deliveredPackets();
         run(cmd::kStart);
         ASSERT_TRUE(frame->acquisitionRunning().load());
         ASSERT_TRUE(waitFor([&] { return store().heldBlocks() >= blocks; }));
+    }
+
+    // Packets the logger has handed to the host so far.
+    std::uint64_t deliveredPackets() const { return logger->packetsProduced() - logger->packetsLost(); }
+    // After a STOP: waits until the packets delivered since the START are all
+    // in the store. The reader may have had one in hand when the STOP went out,
+    // and the converter may still have some in the packet ring.
+    void waitForTrailingPackets() {
+        const std::uint64_t expected = (deliveredPackets() - deliveredAtStart) * logger::kPacketDurationUs;
+        ASSERT_TRUE(waitFor([&] { return store().totalAcquiredTime() >= expected; }, 10000));
+        EXPECT_EQ(store().totalAcquiredTime(), expected);
     }
 
     std::shared_ptr<sim::SimulatedLogger> logger = std::make_shared<sim::SimulatedLogger>();
@@ -91,6 +103,7 @@ protected:
     ScriptedPrompts prompts;
     FixedMemoryStatus memory{std::uint64_t{1} << 40};
     std::unique_ptr<CMainFrame> frame;
+    std::uint64_t deliveredAtStart = 0;
 };
 
 // The states of the window against the commands it offers and marks.
@@ -110,12 +123,15 @@ TEST_F(MainFrameCommandsTest, StatesOfTheWindowAgainstTheirCommands) {
     EXPECT_EQ(enabledCommands(), connectedIdle);
     EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kTimeGraph, cmd::kChannels8}));
 
+    deliveredAtStart = deliveredPackets();
     run(cmd::kStart);  // Acquiring
     EXPECT_EQ(enabledCommands(), acquiring);
     EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kTimeGraph, cmd::kChannels8}));
 
     run(cmd::kStop);
     EXPECT_EQ(enabledCommands(), connectedIdle);
+    // The memory is cleared by the mode change below: nothing may arrive after it.
+    waitForTrailingPackets();
     prompts.answerNextMessage(PromptAnswer::No);
     run(cmd::kChannels2);
     EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kTimeGraph, cmd::kChannels2}));
@@ -163,6 +179,7 @@ TEST_F(MainFrameCommandsTest, CancelOfTheModeQuestionChangesNeitherModeNorData) 
     create();
     acquire(5);
     run(cmd::kStop);
+    waitForTrailingPackets();
     const std::uint64_t total = store().totalAcquiredTime();
     prompts.answerNextMessage(PromptAnswer::Cancel);
     run(cmd::kChannels2);
