@@ -429,7 +429,9 @@ std::intptr_t CMainFrame::onNotification(std::uint32_t message, std::uintptr_t w
         const NotificationHandler handler = it->second;
         result = handler(wParam, lParam);
     }
-    updateCommandStates();
+    // After the shutdown the parts the command rules read go one by one, and the
+    // store's last fill-done is served while it goes: the items stay as they are.
+    if (!mShutDown) updateCommandStates();
     return result;
 }
 
