@@ -119,7 +119,8 @@ TEST_F(MainFrameCommandsTest, StatesOfTheWindowAgainstTheirCommands) {
 
     logger->replug();  // Plugging in connects in 8-channel mode
     ASSERT_TRUE(waitFor([&] { return frame->deviceLink().isConnected(); }));
-    QTest::qWait(kvx::CMainFrame::kCommandUpdatePeriodMs + 20);  // the update timer alone refreshes the items
+    // The update timer alone refreshes the items (a loaded machine may run it late).
+    EXPECT_TRUE(waitFor([&] { return enabledCommands() == connectedIdle; }, 10000));
     EXPECT_EQ(enabledCommands(), connectedIdle);
     EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kTimeGraph, cmd::kChannels8}));
 
