@@ -42,8 +42,11 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
             return {};
         }
-        if (!mQueued.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !mReads.empty(); }))
-            return {};
+        ++mReadsInProgress;
+        const bool queued =
+            mQueued.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !mReads.empty(); });
+        --mReadsInProgress;
+        if (!queued) return {};
         const std::vector<std::uint8_t> bytes = std::move(mReads.front());
         mReads.pop_front();
         ++mReadsDone;
@@ -64,6 +67,11 @@ public:
         std::lock_guard lock(mMutex);
         return mReads.size();
     }
+    // DATA reads that have begun and not yet returned.
+    std::size_t readsInProgress() const {
+        std::lock_guard lock(mMutex);
+        return mReadsInProgress;
+    }
     std::size_t readsDone() const {
         std::lock_guard lock(mMutex);
         return mReadsDone;
@@ -76,6 +84,7 @@ private:
     Handle mLastHandle = 0;
     Handle mDataRead = kInvalidHandle;
     std::size_t mReadsDone = 0;
+    std::size_t mReadsInProgress = 0;
 };
 
 }  // namespace kvx::test

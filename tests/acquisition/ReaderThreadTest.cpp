@@ -58,6 +58,13 @@ protected:
     }
     // Lets the reader finish a read that may be waiting and reach its idle wait.
     static void letReaderSettle() { std::this_thread::sleep_for(150ms); }
+    // The same once the reader is paused: the read in flight ends within its
+    // 20 ms time-out once the reader runs, however late a loaded machine lets
+    // it; the pause then covers the few steps from there to the idle wait.
+    void letPausedReaderSettle() {
+        EXPECT_TRUE(eventually([&] { return mBackend.readsInProgress() == 0; }));
+        letReaderSettle();
+    }
 
     PacketRing& mRing = PacketRing::program();
     ScriptedPrompts mPrompts;
@@ -75,6 +82,7 @@ TEST_F(ReaderThreadFixture, ShortReadIsDroppedAndItsSlotReused) {
     mBackend.queueRead(numberedPacket(2), logger::kPacketSize);
     ASSERT_TRUE(mTarget.waitForBlocks(2, 5s));
     ASSERT_TRUE(eventually([&] { return mBackend.pendingReads() == 0; }));
+    ASSERT_TRUE(eventually([&] { return mRing.readIndex() == 2; }));  // the converter moves on after its block
     letReaderSettle();
     EXPECT_EQ(mTarget.numbers(), (std::vector<std::uint32_t>{0, 2}));
     EXPECT_EQ(mRing.writeIndex(), 2u);
@@ -90,15 +98,16 @@ TEST_F(ReaderThreadFixture, StopAndStartContinueTheIndicesWithNothingDecodedTwic
     resumeReader(mParams);
     ASSERT_TRUE(mTarget.waitForBlocks(10, 5s));
     pauseReader(mParams);
-    letReaderSettle();
+    letPausedReaderSettle();
 
     queuePackets(10, 15);
-    letReaderSettle();
+    letPausedReaderSettle();
     EXPECT_EQ(mBackend.pendingReads(), 5u);
     EXPECT_EQ(mRing.writeIndex(), 10u);
 
     resumeReader(mParams);
     ASSERT_TRUE(mTarget.waitForBlocks(15, 5s));
+    ASSERT_TRUE(eventually([&] { return mRing.readIndex() == 15; }));
     letReaderSettle();
     EXPECT_EQ(mTarget.numbers(), numbersFromTo(0, 15));
     EXPECT_EQ(mRing.writeIndex(), 15u);
