@@ -165,18 +165,6 @@ void readChannel(Reader& r, const Json& json, const std::string& path, ScenarioC
     }
 }
 
-SignalTerm term(Waveform waveform, double amplitude, double offset, double frequency = 0.0, double duty = 0.5,
-                double phase = 0.0) {
-    SignalTerm t;
-    t.waveform = waveform;
-    t.amplitude = amplitude;
-    t.offset = offset;
-    t.frequency = frequency;
-    t.duty = duty;
-    t.phase = phase;
-    return t;
-}
-
 }  // namespace
 
 double voltsPerDivision(std::uint8_t rangeCode) {
@@ -207,34 +195,34 @@ Scenario Scenario::benchCar() {
     // The channels are ordered so that each signal fits around its channel's
     // default zero line: signals that swing below 0 V on the upper channels,
     // those that sit at battery voltage on the lower ones.
-    SignalTerm crank = term(Waveform::Teeth, 2.4, 0.0, kRevsPerSecond);
+    SignalTerm crank = signalTerm(Waveform::Teeth, 2.4, 0.0, kRevsPerSecond);
     crank.teeth = 60;
     crank.missing = 2;
-    s.channels[0] = {"crank sensor", logger::kRangeCode5V, {crank, term(Waveform::Noise, 0.05, 0.0)}};
+    s.channels[0] = {"crank sensor", logger::kRangeCode5V, {crank, signalTerm(Waveform::Noise, 0.05, 0.0)}};
     s.channels[1] = {"lambda",
                      logger::kRangeCode05V,
-                     {term(Waveform::Sine, 0.30, 0.42, 1.2), term(Waveform::Noise, 0.02, 0.0)}};
-    s.channels[2] = {"test square", logger::kRangeCode2V, {term(Waveform::Square, 2.4, 2.4, 100.0)}};
-    s.channels[3] = {"throttle", logger::kRangeCode2V, {term(Waveform::Triangle, 2.0, 2.5, 0.2)}};
-    s.channels[4] = {"slow ramp", logger::kRangeCode2V, {term(Waveform::Sawtooth, 4.0, 4.0, 0.1)}};
+                     {signalTerm(Waveform::Sine, 0.30, 0.42, 1.2), signalTerm(Waveform::Noise, 0.02, 0.0)}};
+    s.channels[2] = {"test square", logger::kRangeCode2V, {signalTerm(Waveform::Square, 2.4, 2.4, 100.0)}};
+    s.channels[3] = {"throttle", logger::kRangeCode2V, {signalTerm(Waveform::Triangle, 2.0, 2.5, 0.2)}};
+    s.channels[4] = {"slow ramp", logger::kRangeCode2V, {signalTerm(Waveform::Sawtooth, 4.0, 4.0, 0.1)}};
     // Coil primary: battery voltage, pulled low for a 3 ms dwell, then the
     // inductive kick at the end of the dwell (clipped by the input range).
     const double dwell = 0.003 * kSparksPerSecond;
     s.channels[5] = {"ignition coil",
                      logger::kRangeCode5V,
-                     {term(Waveform::Dc, 0.0, kBattery), term(Waveform::Pulse, -13.3, 0.0, kSparksPerSecond, dwell),
-                      term(Waveform::Spike, 300.0, 0.0, kSparksPerSecond, 0.004, dwell * 360.0)}};
+                     {signalTerm(Waveform::Dc, 0.0, kBattery), signalTerm(Waveform::Pulse, -13.3, 0.0, kSparksPerSecond, dwell),
+                      signalTerm(Waveform::Spike, 300.0, 0.0, kSparksPerSecond, 0.004, dwell * 360.0)}};
     // Injector: low side switched for 2.8 ms, 60 V flyback when it opens.
     const double pulse = 0.0028 * kInjectionsPerSecond;
     s.channels[6] = {
         "injector",
         logger::kRangeCode5V,
-        {term(Waveform::Dc, 0.0, kBattery), term(Waveform::Pulse, -13.5, 0.0, kInjectionsPerSecond, pulse),
-         term(Waveform::Spike, 46.0, 0.0, kInjectionsPerSecond, 0.002, pulse * 360.0)}};
+        {signalTerm(Waveform::Dc, 0.0, kBattery), signalTerm(Waveform::Pulse, -13.5, 0.0, kInjectionsPerSecond, pulse),
+         signalTerm(Waveform::Spike, 46.0, 0.0, kInjectionsPerSecond, 0.002, pulse * 360.0)}};
     s.channels[7] = {"battery",
                      logger::kRangeCode2V,
-                     {term(Waveform::Dc, 0.0, kBattery), term(Waveform::Sine, 0.25, 0.0, 1200.0),
-                      term(Waveform::Noise, 0.03, 0.0)}};
+                     {signalTerm(Waveform::Dc, 0.0, kBattery), signalTerm(Waveform::Sine, 0.25, 0.0, 1200.0),
+                      signalTerm(Waveform::Noise, 0.03, 0.0)}};
     return s;
 }
 
@@ -242,7 +230,7 @@ Scenario Scenario::sequence() {
     Scenario s;
     s.name = "sequence";
     for (std::size_t i = 0; i < s.channels.size(); ++i)
-        s.channels[i] = {"sequence " + std::to_string(i + 1), logger::kRangeCode5V, {term(Waveform::Sequence, 0, 0)}};
+        s.channels[i] = {"sequence " + std::to_string(i + 1), logger::kRangeCode5V, {signalTerm(Waveform::Sequence, 0, 0)}};
     return s;
 }
 

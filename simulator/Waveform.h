@@ -46,6 +46,19 @@ struct SignalTerm {
     int missing = 2;         // Teeth only
 };
 
+// A term in one expression, for scenarios written in code.
+inline SignalTerm signalTerm(Waveform waveform, double amplitude, double offset, double frequency = 0.0,
+                             double duty = 0.5, double phase = 0.0) {
+    SignalTerm t;
+    t.waveform = waveform;
+    t.amplitude = amplitude;
+    t.offset = offset;
+    t.frequency = frequency;
+    t.duty = duty;
+    t.phase = phase;
+    return t;
+}
+
 // One channel's input: the sum of its terms. Evaluation is allocation free and
 // deterministic (the noise generator has a fixed seed per signal).
 class ChannelSignal {

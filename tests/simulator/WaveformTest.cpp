@@ -7,17 +7,6 @@
 namespace kvx::sim {
 namespace {
 
-SignalTerm make(Waveform w, double amplitude, double offset, double frequency, double duty = 0.5, double phase = 0) {
-    SignalTerm t;
-    t.waveform = w;
-    t.amplitude = amplitude;
-    t.offset = offset;
-    t.frequency = frequency;
-    t.duty = duty;
-    t.phase = phase;
-    return t;
-}
-
 TEST(Waveform, ShapesOverOnePeriod) {
     // Period 1 s, amplitude 2, offset 1; value at a time given as a fraction of the period.
     struct Case {
@@ -39,19 +28,19 @@ TEST(Waveform, ShapesOverOnePeriod) {
         {Waveform::Sine, 0.5, 0, 7.25, 3.0},      // later periods repeat
     };
     for (const Case& c : cases) {
-        ChannelSignal s({make(c.w, 2.0, 1.0, 1.0, c.duty, c.phase)});
+        ChannelSignal s({signalTerm(c.w, 2.0, 1.0, 1.0, c.duty, c.phase)});
         EXPECT_NEAR(s.volts(c.at), c.volts, 1e-9) << waveformName(c.w) << " at " << c.at;
     }
 }
 
 TEST(Waveform, TermsAddUp) {
-    ChannelSignal s({make(Waveform::Dc, 0, 12.0, 0), make(Waveform::Sine, 0.5, 0, 100.0)});
+    ChannelSignal s({signalTerm(Waveform::Dc, 0, 12.0, 0), signalTerm(Waveform::Sine, 0.5, 0, 100.0)});
     EXPECT_NEAR(s.volts(0.0025), 12.5, 1e-9);
     EXPECT_NEAR(ChannelSignal().volts(1.0), 0.0, 0.0);
 }
 
 TEST(Waveform, ToothedWheelIsSilentOverTheMissingTeeth) {
-    SignalTerm t = make(Waveform::Teeth, 5.0, 0.0, 1.0);
+    SignalTerm t = signalTerm(Waveform::Teeth, 5.0, 0.0, 1.0);
     t.teeth = 10;
     t.missing = 2;
     ChannelSignal s({t});
@@ -62,8 +51,8 @@ TEST(Waveform, ToothedWheelIsSilentOverTheMissingTeeth) {
 }
 
 TEST(Waveform, NoiseIsBoundedAndRepeatable) {
-    ChannelSignal a({make(Waveform::Noise, 0.1, 2.0, 0)}, 42);
-    ChannelSignal b({make(Waveform::Noise, 0.1, 2.0, 0)}, 42);
+    ChannelSignal a({signalTerm(Waveform::Noise, 0.1, 2.0, 0)}, 42);
+    ChannelSignal b({signalTerm(Waveform::Noise, 0.1, 2.0, 0)}, 42);
     double lo = 10, hi = -10;
     for (int i = 0; i < 10000; ++i) {
         const double v = a.volts(0);
@@ -82,7 +71,7 @@ TEST(Waveform, NamesRoundTrip) {
                        Waveform::Pulse, Waveform::Spike, Waveform::Teeth, Waveform::Noise, Waveform::Sequence})
         EXPECT_EQ(waveformFromName(waveformName(w)), w);
     EXPECT_FALSE(waveformFromName("Sine").has_value());
-    EXPECT_TRUE(ChannelSignal({make(Waveform::Sequence, 0, 0, 0)}).isSequence());
+    EXPECT_TRUE(ChannelSignal({signalTerm(Waveform::Sequence, 0, 0, 0)}).isSequence());
     EXPECT_EQ(sequenceReading(509), 0);
     EXPECT_EQ(sequenceReading(1000), 491);
 }
