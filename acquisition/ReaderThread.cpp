@@ -34,7 +34,13 @@ int ReaderThreadProc(ReaderThreadParams& params) {
         startThread("ConvertProc", ThreadPriority::Normal, [&convertParams] { ConvertProc(convertParams); });
 
     while (!params.stopEvent->isSet()) {
-        if (!params.running.load(std::memory_order_acquire)) {
+        // `idle` is cleared before `running` is tested, and pauseReader() stores
+        // `running` before readerSettled() tests `idle` (both sequentially
+        // consistent): a STOP therefore never sees an idle reader that is about
+        // to read one more packet.
+        params.idle.store(false);
+        if (!params.running.load()) {
+            params.idle.store(true);
             (void)params.resumeEvent->wait(kWaitForever);
             continue;
         }
@@ -61,6 +67,7 @@ int ReaderThreadProc(ReaderThreadParams& params) {
     // nothing touches the sample store or the graph window any more.
     convertParams.stopEvent->set();
     converter.join();
+    params.idle.store(true);
     params.terminatedEvent->set();
     return 0;
 }
@@ -78,7 +85,11 @@ void resumeReader(ReaderThreadParams& params) {
     params.resumeEvent->set();
 }
 
-void pauseReader(ReaderThreadParams& params) { params.running.store(false, std::memory_order_release); }
+void pauseReader(ReaderThreadParams& params) { params.running.store(false); }
+
+bool readerSettled(const ReaderThreadParams& params) {
+    return params.idle.load() && PacketRing::program().heldPackets() == 0;
+}
 
 void signalReaderStop(ReaderThreadParams& params) {
     params.stopEvent->set();

@@ -31,6 +31,9 @@ struct ReaderThreadParams {
     // START that comes between its test of `running` and its going to sleep is
     // not missed: START and the disconnect sequence set it.
     std::shared_ptr<Event> resumeEvent;
+    // True while the reader waits for a resume, that is holds no packet in hand.
+    // Written by the reader, read by the user-interface thread after a STOP.
+    std::atomic<bool> idle{true};
     Prompts* prompts = nullptr;              // message boxes of both threads; may be null in tests
 };
 
@@ -51,6 +54,11 @@ std::thread startReaderThread(ReaderThreadParams& params);
 void resumeReader(ReaderThreadParams& params);
 // STOP: the reader goes idle at the top of its next pass.
 void pauseReader(ReaderThreadParams& params);
+// After pauseReader(): true once the reader has gone idle and the converter has
+// taken every packet of the ring, so nothing of the stopped stream is still on
+// its way into the sample store.
+bool readerSettled(const ReaderThreadParams& params);
+
 // Disconnect: sets the stop event, then resumes an idle reader so that it sees
 // it. The caller then waits for the terminated event (serving sends meanwhile)
 // and joins the thread.

@@ -1,5 +1,8 @@
 #include "app/AcquisitionController.h"
 
+#include <chrono>
+#include <thread>
+
 #include "acquisition/SampleStore.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
@@ -12,6 +15,9 @@ namespace kvx {
 namespace {
 // How long clearing the memory waits for a worker to let go of the ring.
 constexpr std::uint32_t kClearLockTimeoutMs = 2000;
+// How long a STOP waits for the packets of the stopped stream still on their way
+// into the store (a full packet ring decodes in a few milliseconds).
+constexpr auto kReaderSettleTimeout = std::chrono::milliseconds(2000);
 }  // namespace
 
 void PendingFileCommands::finishRecording() { mStore.setUnsavedData(true); }
@@ -128,8 +134,25 @@ bool AcquisitionController::stop() {
 
 void AcquisitionController::leaveAcquisitionState() {
     pauseReader(mReaderParams);
+    settleReader();
     mObd->setPollingEnabled(true);
     mParts.acquisitionRunning.store(false);
+}
+
+// Waits until the paused reader holds no packet and the converter has emptied
+// the ring: a memory clear or a mode change right after the STOP then finds no
+// block of the old stream arriving later. The wait serves the workers' sends.
+void AcquisitionController::settleReader() {
+    if (!mReader.joinable()) return;
+    const auto deadline = std::chrono::steady_clock::now() + kReaderSettleTimeout;
+    const auto settled = [&] {
+        return readerSettled(mReaderParams) || std::chrono::steady_clock::now() >= deadline;
+    };
+    if (mParts.dispatcher != nullptr && mParts.dispatcher->onOwnerThread()) {
+        mParts.dispatcher->waitServing(settled);
+        return;
+    }
+    while (!settled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // --- Notification handlers ------------------------------------------------------------

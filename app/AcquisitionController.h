@@ -170,6 +170,7 @@ private:
     void stopThreads();
     // Clears the reader's running flag, sets polling, clears the running flag.
     void leaveAcquisitionState();
+    void settleReader();
     void clearForNewData();
 
     Parts mParts;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "acquisition/PacketRing.h"
 #include "acquisition/SampleStore.h"
 #include "app/StoreConvertTarget.h"
 #include "device/CommandProtocol.h"
@@ -13,6 +14,7 @@
 #include "graph/CGraphLayout.h"
 #include "graph/ViewCommands.h"
 #include "platform/MemoryStatus.h"
+#include "platform/NamedObjects.h"
 #include "platform/Notifications.h"
 #include "platform/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
@@ -234,6 +236,37 @@ TEST_F(AcquisitionControllerTest, StartThatTheLoggerDoesNotTakeChangesNothing) {
 }
 
 // The mode-change question and its three answers, with data held.
+// A STOP returns only once the stopped stream's packets are all in the store
+// (or counted as dropped by a full packet ring), so a mode change right after it
+// cannot receive a late block decoded with the new channel count.
+TEST_F(AcquisitionControllerTest, StopLeavesNoPacketOnItsWayIntoTheStore) {
+    controller.connect();
+    const auto droppedBefore = PacketRing::program().droppedPackets();
+    acquire(20);
+    // Hold the converter back, so that packets wait in the ring when STOP comes.
+    ASSERT_EQ(store.bufferLock().wait(2000), WaitResult::Signalled);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (PacketRing::program().heldPackets() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_GE(PacketRing::program().heldPackets(), 2u);
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(300ms);
+        store.bufferLock().release();
+    });
+    ASSERT_TRUE(controller.stop());
+    releaser.join();
+    const std::uint64_t delivered = logger->packetsProduced() - logger->packetsLost() - deliveredBeforeStart;
+    const std::uint64_t dropped = PacketRing::program().droppedPackets() - droppedBefore;
+    EXPECT_EQ(store.totalAcquiredTime() / logger::kPacketDurationUs + dropped, delivered);
+
+    prompts.answerNextMessage(PromptAnswer::No);
+    controller.channelMode(2);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(store.totalAcquiredTime(), 0u);
+    EXPECT_EQ(store.heldBlocks(), 0u);
+    controller.disconnect();
+}
+
 TEST_F(AcquisitionControllerTest, ModeChangeWithDataHeldAsksFirst) {
     struct Case {
         PromptAnswer answer;
