@@ -43,9 +43,8 @@ public:
     // Owner thread: waits until `done()` is true while serving sends.
     void waitServing(const std::function<bool()>& done);
 
+    // The owner is the thread that constructed the dispatcher.
     bool onOwnerThread() const { return std::this_thread::get_id() == mOwner; }
-    // Hands ownership to the calling thread (the owner is the constructing thread by default).
-    void adoptCurrentThread() { mOwner = std::this_thread::get_id(); }
 
 private:
     struct Posted {
@@ -62,7 +61,7 @@ private:
 
     Handler mHandler;
     std::function<void()> mWake;
-    std::thread::id mOwner;
+    const std::thread::id mOwner;
 
     std::mutex mMutex;  // guards mPosted, mCalls and every Call::done
     std::condition_variable mCallDone;
