@@ -1,7 +1,7 @@
 #pragma once
 
 #include "acquisition/PacketDecoder.h"
-#include "acquisition/SampleBlock.h"
+#include "types/SampleBlock.h"
 
 namespace kvx {
 

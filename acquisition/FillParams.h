@@ -4,18 +4,16 @@
 #include <cstdint>
 #include <optional>
 
-#include "acquisition/FillPoints.h"
-#include "acquisition/SampleBlock.h"
 #include "device/LoggerContract.h"
+#include "graph/GraphSource.h"
+#include "types/FillPoints.h"
+#include "types/SampleBlock.h"
 
 namespace kvx {
 
 class SampleStore;
 class OBDChannel;
 class CGraphLayout;
-
-// The display position that means "the newest data" (live display).
-inline constexpr std::uint64_t kLivePosition = ~std::uint64_t{0};
 
 // How stored values become client y, per channel, taken from the view state
 // when the fill is requested: y = zeroY - trunc(v / voltsPerPixel + 0.5) with

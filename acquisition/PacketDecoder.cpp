@@ -90,26 +90,6 @@ std::uint8_t readHexByte(const std::uint8_t* line, std::size_t length, std::size
 
 }  // namespace
 
-std::uint8_t rangeCodeForVoltsPerDivision(double voltsPerDivision) {
-    // Exact comparison on purpose: only the four values of the range table count.
-    if (voltsPerDivision == 0.2) return logger::kRangeCode02V;
-    if (voltsPerDivision == 0.5) return logger::kRangeCode05V;
-    if (voltsPerDivision == 2.0) return logger::kRangeCode2V;
-    if (voltsPerDivision == 5.0) return logger::kRangeCode5V;
-    return kUnknownRange;
-}
-
-PacketScaling packetScalingFor(int channelCount, const ChannelViews& channels) {
-    PacketScaling scaling;
-    scaling.channelCount = channelCount;
-    const int used = logger::isValidChannelCount(channelCount) ? channelCount : 1;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(used); ++i) {
-        scaling.rangeCode[i] = rangeCodeForVoltsPerDivision(channels[i].voltsPerDiv);
-        scaling.x10[i] = channels[i].hasX10();
-    }
-    return scaling;
-}
-
 void PacketDecoder::decode(std::span<const std::uint8_t, logger::kPacketSize> packet, const PacketScaling& scaling,
                            SampleBlock& block) {
     const GroupScaling group = groupScalingFor(scaling);

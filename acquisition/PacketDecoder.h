@@ -5,15 +5,14 @@
 #include <cstdint>
 #include <span>
 
-#include "acquisition/SampleBlock.h"
 #include "device/LoggerContract.h"
-#include "graph/ChannelView.h"
+#include "types/SampleBlock.h"
 
 namespace kvx {
 
-// How the samples of one packet are scaled: taken once per packet from the
-// channel count and the channels' display records, so a packet is always
-// decoded with one consistent set of factors.
+// How the samples of one packet are scaled: taken once per packet (by the
+// converter's target, from the channel count and the channels' records), so a
+// packet is always decoded with one consistent set of factors.
 struct PacketScaling {
     int channelCount = 1;  // 1, 2, 4 or 8; anything else is decoded as 1
     // Range code per channel (logger::kRangeCode02V .. kRangeCode5V). Any
@@ -22,15 +21,7 @@ struct PacketScaling {
     std::array<bool, logger::kMaxChannels> x10{};
 };
 
-inline constexpr std::uint8_t kUnknownRange = 0;
-
-// The range code of a volts-per-division value, compared for exact equality
-// with 0.2, 0.5, 2 and 5; kUnknownRange for every other value.
-std::uint8_t rangeCodeForVoltsPerDivision(double voltsPerDivision);
-
-// The scaling of the next packet: the channel count and, for channels
-// 0..N-1, the volts per division and x10 flag of their display records.
-PacketScaling packetScalingFor(int channelCount, const ChannelViews& channels);
+inline constexpr std::uint8_t kUnknownRange = logger::kNoRangeCode;
 
 // Decodes raw DATA packets into SampleBlocks. It keeps the OBD line buffer,
 // which lives from packet to packet so that an interpreter line may be split

@@ -12,12 +12,13 @@
 
 #include "acquisition/Fill.h"
 #include "acquisition/FillParams.h"
-#include "acquisition/FillPoints.h"
 #include "acquisition/FillThread.h"
-#include "acquisition/SampleBlock.h"
 #include "device/LoggerContract.h"
+#include "graph/GraphSource.h"
 #include "graph/GraphViewState.h"
 #include "obd/OBDChannel.h"
+#include "types/FillPoints.h"
+#include "types/SampleBlock.h"
 
 namespace kvx {
 
@@ -76,7 +77,7 @@ struct RecordThreadParams {
 // them without it only while no converter or recording thread runs (clear,
 // file load). The indices and the total are atomics as well, so that the fill
 // request and the enable rules can read them without the lock.
-class SampleStore {
+class SampleStore final : public GraphSource {
 public:
     // Allocates the ring when more than kRingBytes of physical memory are free,
     // otherwise shows kNoMemoryMessage and runs on without a ring.
@@ -107,10 +108,10 @@ public:
     // time track follows it.
     void addRecordedTime();
 
-    std::uint64_t totalAcquiredTime() const { return mTotalTime.load(std::memory_order_acquire); }
+    std::uint64_t totalAcquiredTime() const override { return mTotalTime.load(std::memory_order_acquire); }
     // Total acquired time / (2 x N): zero means that no data is held.
     std::uint64_t samplesPerChannel() const;
-    int channelCount() const { return mChannelCount.load(std::memory_order_relaxed); }
+    int channelCount() const override { return mChannelCount.load(std::memory_order_relaxed); }
     // Only through the channel mode commands (1, 2, 4 or 8; others are refused).
     // The first channel becomes the selected one.
     bool setChannelCount(int n);
@@ -163,18 +164,18 @@ public:
     void stopRecordingThread();
 
     // --- Graph view state -------------------------------------------------------------
-    GraphViewState& view() { return mView; }
+    GraphViewState& view() override { return mView; }
     const GraphViewState& view() const { return mView; }
     std::array<OBDChannel, kObdRows>& obdChannels() { return mObdChannels; }
     OBDChannel& obdChannel(std::size_t k) { return mObdChannels[k]; }
     // Every OBD row decodes its answers with this (the Mode 01 catalogue).
     void setObdPositionDecoder(ObdPositionDecoder decoder);
-    void setLayout(const CGraphLayout* layout) { mLayout = layout; }
+    void setLayout(const CGraphLayout* layout) override { mLayout = layout; }
     const CGraphLayout* layout() const { return mLayout; }
     // The traces' points and their count per channel from the last finished
     // fill. A fill writes into a second set and swaps them just before it sends
     // the fill-done notification, so drawing never reads points being written.
-    const FillPointArrays& points() const { return (*mPointBuffers)[mShownFill.load(std::memory_order_acquire) >> 32]; }
+    const FillPointArrays& points() const override { return (*mPointBuffers)[mShownFill.load(std::memory_order_acquire) >> 32]; }
     std::uint32_t shownPointCount() const {
         return static_cast<std::uint32_t>(mShownFill.load(std::memory_order_acquire));
     }
@@ -185,7 +186,7 @@ public:
     // 2000) to the fill thread, which is started by the first request. Returns
     // at once; when a fill is running the request is dropped. The point count
     // comes with the fill-done notification.
-    void requestFill(std::uint64_t position, std::uint16_t columns);
+    void requestFill(std::uint64_t position, std::uint16_t columns) override;
     // The trigger search and the windowed reload the fill calls (may be null).
     void setFillTriggerSearch(FillTriggerSearch* search) { mFillHooks.trigger = search; }
     void setFillWindowReloader(FillWindowReloader* reloader) { mFillHooks.reloader = reloader; }

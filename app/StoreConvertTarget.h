@@ -3,10 +3,16 @@
 #include <atomic>
 
 #include "acquisition/ConvertTarget.h"
+#include "acquisition/PacketDecoder.h"
+#include "graph/ChannelView.h"
 
 namespace kvx {
 
 class SampleStore;
+
+// The scaling of the next packet: the channel count and, for channels
+// 0..N-1, the range code of their volts per division and their x10 flag.
+PacketScaling packetScalingFor(int channelCount, const ChannelViews& channels);
 
 // The converter's target over a SampleStore: each packet is scaled by the
 // channel count and the channel records' ranges, its block goes into the

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "graph/Scales.h"
+#include "types/FillPoints.h"
 
 namespace {
 
-constexpr std::size_t kPoints = 4000;
+constexpr std::size_t kPoints = kvx::kFillPointsPerChannel;
 
 void BM_GraphTraceY(benchmark::State& state) {
     std::vector<std::uint16_t> values(kPoints);

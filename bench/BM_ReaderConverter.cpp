@@ -7,14 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <memory>
 #include <thread>
 
-#include "acquisition/ConvertToSampleStore.h"
 #include "acquisition/PacketRing.h"
 #include "acquisition/ReaderThread.h"
 #include "acquisition/SampleStore.h"
+#include "app/StoreConvertTarget.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "platform/MemoryStatus.h"
@@ -50,8 +49,9 @@ void BM_ReaderConverter(benchmark::State& state) {
     store.setChannelCount(logger->channelCount());
     for (kvx::ChannelView& view : store.view().channels) view.voltsPerDiv = 2.0;
 
-    std::atomic<std::uint64_t> arrived{0};  // one repaint request per packet in the store
-    kvx::ConvertToSampleStore target(store, [&arrived] { arrived.fetch_add(1, std::memory_order_relaxed); });
+    // Every block appended outside a recording adds one packet's time to the total.
+    const auto arrived = [&store] { return store.totalAcquiredTime() / kvx::logger::kPacketDurationUs; };
+    kvx::StoreConvertTarget target(store);
     kvx::ReaderThreadParams params;
     params.deviceLink = &link;
     params.graphWindow = &target;
@@ -64,7 +64,7 @@ void BM_ReaderConverter(benchmark::State& state) {
     std::uint64_t goal = 0;
     for (auto _ : state) {
         goal += kPacketsPerIteration;
-        while (arrived.load(std::memory_order_relaxed) < goal) std::this_thread::yield();
+        while (arrived() < goal) std::this_thread::yield();
     }
 
     kvx::pauseReader(params);

@@ -25,11 +25,6 @@ std::string format(const char* pattern, Args... args) {
 
 }  // namespace
 
-double voltsPerDivision(unsigned dividerValue) {
-    static constexpr double kVoltsPerDivision[4] = {0.2, 0.5, 2.0, 5.0};
-    return kVoltsPerDivision[dividerValue & 0x3u];
-}
-
 CommandProtocol::CommandProtocol(DeviceLink& link, Prompts& prompts) : mLink(link), mPrompts(prompts) {}
 
 bool CommandProtocol::startStopStream(bool on) {

@@ -57,11 +57,4 @@ private:
     Prompts& mPrompts;
 };
 
-// Volts per division of a two-bit divider value (0 = 0.2, 1 = 0.5, 2 = 2, 3 = 5).
-double voltsPerDivision(unsigned dividerValue);
-// The two-bit divider value of channel `index` (0 = first) in a divider word.
-constexpr unsigned dividerOfChannel(std::uint16_t word, int index) {
-    return (word >> (2 * index)) & 0x3u;
-}
-
 }  // namespace kvx

@@ -3,6 +3,7 @@
 // Everything the program relies on from the KVX-4100 logger, in one place.
 // No other file repeats these numbers; they all name them from here.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -56,7 +57,34 @@ inline constexpr std::uint8_t kRangeCode02V = 1;  // 0.2 V/div
 inline constexpr std::uint8_t kRangeCode05V = 2;  // 0.5 V/div
 inline constexpr std::uint8_t kRangeCode2V = 3;   // 2 V/div
 inline constexpr std::uint8_t kRangeCode5V = 4;   // 5 V/div
+inline constexpr std::uint8_t kNoRangeCode = 0;   // a value that is none of the four ranges
 inline constexpr int kDividerBitsPerChannel = 2;
+
+// The four input ranges in volts per division, smallest first: index i is
+// divider code i and range code i + 1.
+inline constexpr std::array<double, 4> kVoltsPerDivSteps = {0.2, 0.5, 2.0, 5.0};
+static_assert(kRangeCode02V == 1 && kRangeCode05V == 2 && kRangeCode2V == 3 && kRangeCode5V == 4);
+
+// Divider code (two bits of the divider word) to volts per division.
+constexpr double voltsPerDivOfDividerCode(unsigned code) { return kVoltsPerDivSteps[code & 3u]; }
+
+// Channel k's (0 = first) divider code in the divider word.
+constexpr unsigned dividerCodeOf(std::uint16_t word, int channel) {
+    return (static_cast<unsigned>(word) >> (kDividerBitsPerChannel * channel)) & 3u;
+}
+
+// Range code (1..4) of a volts-per-division value, compared exactly on purpose:
+// only the four values of the table count; kNoRangeCode for every other value.
+constexpr std::uint8_t rangeCodeOf(double voltsPerDiv) {
+    for (std::size_t i = 0; i < kVoltsPerDivSteps.size(); ++i)
+        if (voltsPerDiv == kVoltsPerDivSteps[i]) return static_cast<std::uint8_t>(i + 1);
+    return kNoRangeCode;
+}
+
+// Volts per division of a range code (1..4); 0 for any other code.
+constexpr double voltsPerDivOfRangeCode(unsigned rangeCode) {
+    return rangeCode >= kRangeCode02V && rangeCode <= kRangeCode5V ? kVoltsPerDivSteps[rangeCode - 1u] : 0.0;
+}
 
 // --- Channels and sampling ------------------------------------------------------
 inline constexpr int kMaxChannels = 8;

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kvx::ChannelViews views{};
     kvx::readChannelViews(block, views);
     for (const kvx::ChannelView& v : views) {
-        if (kvx::rangeCodeOf(v.voltsPerDiv) == 0 || !std::isfinite(v.offset) || !std::isfinite(v.spare)) std::abort();
+        if (kvx::logger::rangeCodeOf(v.voltsPerDiv) == kvx::logger::kNoRangeCode || !std::isfinite(v.offset) || !std::isfinite(v.spare)) std::abort();
         if (v.commentText().size() > 40 || v.shortNameText().size() > 10) std::abort();
     }
     std::array<std::uint8_t, kvx::kChannelViewBlockBytes> again{};

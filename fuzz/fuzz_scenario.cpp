@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!logger::isValidChannelCount(s.channelCount) || s.serialNumber.size() > logger::kSerialNumberTextLength)
         std::abort();
     for (const sim::ScenarioChannel& c : s.channels)
-        if (sim::voltsPerDivision(c.rangeCode) == 0.0) std::abort();
+        if (logger::voltsPerDivOfRangeCode(c.rangeCode) == 0.0) std::abort();
 
     // Run it: one packet of every channel's signal.
     sim::SimulatedLogger device(s);

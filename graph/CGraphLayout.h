@@ -4,19 +4,11 @@
 #include <cstdint>
 
 #include "device/LoggerContract.h"
-#include "graph/Rect.h"
+#include "types/FillPoints.h"
+#include "types/ObdRowRects.h"
+#include "types/Rect.h"
 
 namespace kvx {
-
-// The four rectangles of one OBD row: the whole row, its part under the channel
-// column, its part under the plot frame, and that part inset for the step graph.
-struct ObdRowRects {
-    Rect row;
-    Rect label;
-    Rect graph;
-    Rect inner;
-    friend constexpr bool operator==(const ObdRowRects&, const ObdRowRects&) = default;
-};
 
 // Indices of the hit-test table; the first rectangle that contains a point decides.
 namespace hit {
@@ -53,7 +45,7 @@ public:
     static constexpr double kMinRatio = 0.3;
     static constexpr double kMaxRatio = 0.9;
     static constexpr int kStartObdRowCount = 3;
-    static constexpr int kMaxPlotWidth = 2000;
+    static constexpr int kMaxPlotWidth = static_cast<int>(kFillMaxColumns);
     static constexpr int kCreationWidth = 1024;
     static constexpr int kCreationHeight = 768;
 

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "device/LoggerContract.h"
-#include "graph/Rect.h"
+#include "types/Rect.h"
 
 namespace kvx {
 

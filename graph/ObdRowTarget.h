@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "graph/CGraphLayout.h"
+#include "types/ObdRowRects.h"
 
 namespace kvx {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "acquisition/SampleBlock.h"
+#include "types/SampleBlock.h"
 
 namespace kvx::scales {
 

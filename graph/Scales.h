@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "graph/ChannelView.h"
-#include "graph/Rect.h"
+#include "types/Rect.h"
 
 namespace kvx::scales {
 

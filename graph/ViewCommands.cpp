@@ -50,7 +50,7 @@ bool readDividers(GraphViewState& state, const CGraphLayout& layout, ChannelDivi
     const Rect& plot = layout.plot();
     for (int k = 0; k < logger::kMaxChannels; ++k) {
         ChannelView& view = state.channels[static_cast<std::size_t>(k)];
-        view.voltsPerDiv = voltsPerDivOfDividerCode(dividerCodeOf(word, k));
+        view.voltsPerDiv = logger::voltsPerDivOfDividerCode(logger::dividerCodeOf(word, k));
         // The zero line stays on the screen; the traces scale around it.
         view.offset = scales::offsetForZeroY(view.voltsPerDiv, plot, view.zeroY);
     }

@@ -7,11 +7,11 @@
 #include <memory>
 #include <span>
 
-#include "acquisition/FillPoints.h"
-#include "acquisition/SampleBlock.h"
-#include "graph/CGraphLayout.h"
-#include "graph/Rect.h"
 #include "obd/ObdPanelDefinition.h"
+#include "types/FillPoints.h"
+#include "types/ObdRowRects.h"
+#include "types/Rect.h"
+#include "types/SampleBlock.h"
 
 namespace kvx {
 

@@ -142,8 +142,8 @@ void readChannel(Reader& r, const Json& json, const std::string& path, ScenarioC
     r.text(json, "name", path, 64, channel.name);
     double vpd = 0.0;
     if (r.number(json, "voltsPerDivision", path, vpd)) {
-        channel.rangeCode = rangeCodeOf(vpd);
-        if (channel.rangeCode == 0) r.fail(path + ".voltsPerDivision", "must be 0.2, 0.5, 2 or 5");
+        channel.rangeCode = logger::rangeCodeOf(vpd);
+        if (channel.rangeCode == logger::kNoRangeCode) r.fail(path + ".voltsPerDivision", "must be 0.2, 0.5, 2 or 5");
     }
     channel.terms.clear();
     const auto signal = json.find("signal");
@@ -166,22 +166,6 @@ void readChannel(Reader& r, const Json& json, const std::string& path, ScenarioC
 }
 
 }  // namespace
-
-double voltsPerDivision(std::uint8_t rangeCode) {
-    switch (rangeCode) {
-    case logger::kRangeCode02V: return 0.2;
-    case logger::kRangeCode05V: return 0.5;
-    case logger::kRangeCode2V: return 2.0;
-    case logger::kRangeCode5V: return 5.0;
-    default: return 0.0;
-    }
-}
-
-std::uint8_t rangeCodeOf(double vpd) {
-    for (std::uint8_t code = logger::kRangeCode02V; code <= logger::kRangeCode5V; ++code)
-        if (voltsPerDivision(code) == vpd) return code;
-    return 0;
-}
 
 Scenario Scenario::benchCar() {
     // An idling four-cylinder engine at 850 rpm: 14.17 crank revolutions per

@@ -45,9 +45,4 @@ ScenarioParse parseScenario(std::string_view json);
 // Reads a scenario file; a missing or unreadable file is an error like a bad one.
 ScenarioParse loadScenarioFile(const std::string& path);
 
-// Volts per division of a range code (1..4), 0 for anything else.
-double voltsPerDivision(std::uint8_t rangeCode);
-// Range code (1..4) of a volts-per-division value, 0 when it is none of the four.
-std::uint8_t rangeCodeOf(double voltsPerDivision);
-
 }  // namespace kvx::sim

@@ -30,7 +30,7 @@
 #include "graph/widgets/CGraphWnd.h"
 #include "platform/widgets/QtNotificationSink.h"
 #include "platform/widgets/QtPrompts.h"
-#include "resources/Resources.h"
+#include "resources/widgets/Resources.h"
 #include "ui/VersionInfoReader.h"
 #include "ui/widgets/CAboutDlg.h"
 #include "ui/widgets/ProgramFonts.h"

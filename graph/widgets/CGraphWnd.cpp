@@ -6,9 +6,7 @@
 #include <QScreen>
 #include <QTimerEvent>
 
-#include "acquisition/FillParams.h"
-#include "acquisition/FillPoints.h"
-#include "acquisition/SampleStore.h"
+#include "graph/GraphSource.h"
 #include "graph/ViewCommands.h"
 #include "graph/widgets/StartPicture.h"
 
@@ -42,7 +40,7 @@ CGraphWnd::~CGraphWnd() {
     if (mStore != nullptr) mStore->setLayout(nullptr);
 }
 
-void CGraphWnd::attachStore(SampleStore* store) {
+void CGraphWnd::attachStore(GraphSource* store) {
     mStore = store;
     if (mStore != nullptr) {
         mStore->setLayout(&mLayout);

@@ -13,7 +13,7 @@ namespace kvx {
 
 class ObdRowPainter;
 class ObdRowTarget;
-class SampleStore;
+class GraphSource;
 
 // The graph pane of the main window. It shows the start picture (display mode 0)
 // or the time graph (display mode 1). Drawing goes into the frame image on a
@@ -59,12 +59,12 @@ public:
     // One timer tick: turns a pending repaint request into a redraw or a fill request.
     void onTimerTick();
 
-    // The sample store whose view state and traces are shown; not owned, may be
-    // null (then mode 1 shows the background layer only). Attaching hands the
-    // store the layout, puts the time track on the track rectangle and runs the
-    // default view.
-    void attachStore(SampleStore* store);
-    SampleStore* store() const { return mStore; }
+    // The source (the sample store) whose view state and traces are shown; not
+    // owned, may be null (then mode 1 shows the background layer only).
+    // Attaching hands the source the layout, puts the time track on the track
+    // rectangle and runs the default view.
+    void attachStore(GraphSource* store);
+    GraphSource* store() const { return mStore; }
     // The OBD value rows: their rectangles follow the layout, and they draw their
     // part of the background layer and of every frame. Either may be null.
     void setObdRows(ObdRowTarget* rows, ObdRowPainter* painter);
@@ -117,7 +117,7 @@ private:
     CGraphLayout mLayout;       // computed for 1024 x 768 until the first size change
     GraphRenderer mRenderer;    // pens, fonts, texts and trace buffers, made once
     QImage mBackgroundLayer;    // 1280 x 1024 at creation, then the client size
-    SampleStore* mStore = nullptr;
+    GraphSource* mStore = nullptr;
     ObdRowTarget* mObdRows = nullptr;
     int mLastPointCount = 0;    // points per channel of the last fill
     bool mCursorsShown = false;

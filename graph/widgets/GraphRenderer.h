@@ -15,6 +15,7 @@
 #include "graph/widgets/BackgroundLayer.h"
 #include "graph/widgets/TextSlot.h"
 #include "graph/widgets/TimeTrackPainter.h"
+#include "types/FillPoints.h"
 
 class QPainter;
 
@@ -49,7 +50,7 @@ struct FrameInput {
 // order selected + 1, selected + 2, ... so that the selected one comes last.
 class GraphRenderer {
 public:
-    static constexpr std::size_t kPointsPerChannel = 4000;  // two per plot column, 2000 columns
+    static constexpr std::size_t kPointsPerChannel = kFillPointsPerChannel;  // two per plot column
 
     GraphRenderer();
     GraphRenderer(const GraphRenderer&) = delete;

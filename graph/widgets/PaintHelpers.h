@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "graph/Rect.h"
+#include "types/Rect.h"
 
 namespace kvx::paint {
 

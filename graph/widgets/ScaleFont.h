@@ -2,7 +2,7 @@
 
 #include <QFont>
 
-#include "graph/Rect.h"
+#include "types/Rect.h"
 
 class QPaintDevice;
 

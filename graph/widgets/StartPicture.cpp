@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "resources/Resources.h"
+#include "resources/widgets/Resources.h"
 
 namespace kvx {
 

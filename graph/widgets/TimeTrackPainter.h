@@ -5,7 +5,7 @@
 #include <QPen>
 
 #include "graph/CTimeTrack.h"
-#include "graph/Rect.h"
+#include "types/Rect.h"
 
 class QPainter;
 

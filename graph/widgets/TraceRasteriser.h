@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "graph/Rect.h"
+#include "types/Rect.h"
 
 class QImage;
 

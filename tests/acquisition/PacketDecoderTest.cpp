@@ -20,7 +20,7 @@ constexpr double kRanges[] = {0.2, 0.5, 2.0, 5.0};
 PacketScaling uniformScaling(int channels, double voltsPerDivision, bool x10) {
     PacketScaling scaling;
     scaling.channelCount = channels;
-    scaling.rangeCode.fill(rangeCodeForVoltsPerDivision(voltsPerDivision));
+    scaling.rangeCode.fill(logger::rangeCodeOf(voltsPerDivision));
     scaling.x10.fill(x10);
     return scaling;
 }
@@ -142,33 +142,6 @@ void expectSameBlock(const SampleBlock& actual, const SampleBlock& expected) {
 }
 
 // --- Sample conversion ---------------------------------------------------------
-
-TEST(PacketDecoder, RangeCodesComeFromExactVoltsPerDivision) {
-    EXPECT_EQ(rangeCodeForVoltsPerDivision(0.2), logger::kRangeCode02V);
-    EXPECT_EQ(rangeCodeForVoltsPerDivision(0.5), logger::kRangeCode05V);
-    EXPECT_EQ(rangeCodeForVoltsPerDivision(2.0), logger::kRangeCode2V);
-    EXPECT_EQ(rangeCodeForVoltsPerDivision(5.0), logger::kRangeCode5V);
-    EXPECT_EQ(rangeCodeForVoltsPerDivision(1.0), kUnknownRange);
-    EXPECT_EQ(rangeCodeForVoltsPerDivision(0.5000001), kUnknownRange);
-    EXPECT_EQ(rangeCodeForVoltsPerDivision(0.0), kUnknownRange);
-}
-
-TEST(PacketDecoder, ScalingIsTakenFromTheUsedChannelRecords) {
-    ChannelViews views{};
-    const double vpd[8] = {5.0, 0.5, 2.0, 0.2, 1.0, 5.0, 5.0, 5.0};
-    for (std::size_t i = 0; i < 8; ++i) {
-        views[i].voltsPerDiv = vpd[i];
-        views[i].x10 = i % 2 == 0 ? 7 : 0;  // any non-zero value is on
-    }
-    const PacketScaling scaling = packetScalingFor(4, views);
-    EXPECT_EQ(scaling.channelCount, 4);
-    const std::array<std::uint8_t, 8> codes = {logger::kRangeCode5V, logger::kRangeCode05V, logger::kRangeCode2V,
-                                               logger::kRangeCode02V, 0, 0, 0, 0};
-    EXPECT_EQ(scaling.rangeCode, codes);
-    const std::array<bool, 8> x10 = {true, false, true, false, false, false, false, false};
-    EXPECT_EQ(scaling.x10, x10);
-    EXPECT_EQ(packetScalingFor(8, views).rangeCode[4], kUnknownRange);
-}
 
 TEST(PacketDecoder, ZeroPacketInEveryRangeWithAndWithoutX10) {
     struct Case {
@@ -379,7 +352,7 @@ TEST(PacketDecoder, MatchesThePlainReferenceOnRandomPacketsInEveryModeAndRange) 
                 // The first rounds walk every range on every channel; later ones mix at random.
                 const double vpd = round < 10 ? choices[(round + i) % 5] : choices[rng() % 5];
                 views[i] = {vpd, static_cast<int>(rng() % 2)};
-                scaling.rangeCode[i] = rangeCodeForVoltsPerDivision(vpd);
+                scaling.rangeCode[i] = logger::rangeCodeOf(vpd);
                 scaling.x10[i] = views[i].x10 != 0;
             }
             Packet packet;

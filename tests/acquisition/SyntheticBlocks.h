@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "acquisition/SampleBlock.h"
 #include "acquisition/SampleStore.h"
 #include "platform/NotificationSink.h"
+#include "types/SampleBlock.h"
 
 namespace kvx::test {
 

@@ -163,7 +163,7 @@ TEST_P(BackendBehaviour, CommandRecordsReachTheLoggerAndRequestsAreAnswered) {
     std::uint16_t word = 0;
     ASSERT_TRUE(protocol->GetChDiv(word));
     EXPECT_EQ(word, rig->logger().dividerWord());
-    EXPECT_EQ(dividerOfChannel(word, 2), 3u);
+    EXPECT_EQ(logger::dividerCodeOf(word, 2), 3u);
     // Refused arguments send nothing: the logger keeps its mode.
     EXPECT_FALSE(protocol->setChannelMode(3));
     EXPECT_EQ(rig->logger().channelCount(), 4);

@@ -195,7 +195,7 @@ TEST_F(CommandProtocolTest, DividerWordGivesTwoBitsPerChannel) {
     EXPECT_EQ(sent(), (std::vector<Bytes>{{0x46, 0x03}}));
     const double expected[8] = {0.2, 0.5, 2.0, 5.0, 0.2, 0.2, 0.2, 0.2};
     for (int channel = 0; channel < 8; ++channel)
-        EXPECT_DOUBLE_EQ(voltsPerDivision(dividerOfChannel(word, channel)), expected[channel]) << channel;
+        EXPECT_DOUBLE_EQ(logger::voltsPerDivOfDividerCode(logger::dividerCodeOf(word, channel)), expected[channel]) << channel;
 }
 
 TEST_F(CommandProtocolTest, DividerWordIsLittleEndian) {
@@ -203,7 +203,7 @@ TEST_F(CommandProtocolTest, DividerWordIsLittleEndian) {
     std::uint16_t word = 0;
     ASSERT_TRUE(protocol.GetChDiv(word));
     EXPECT_EQ(word, 0xC000);
-    EXPECT_DOUBLE_EQ(voltsPerDivision(dividerOfChannel(word, 7)), 5.0);
+    EXPECT_DOUBLE_EQ(logger::voltsPerDivOfDividerCode(logger::dividerCodeOf(word, 7)), 5.0);
 }
 
 TEST_F(CommandProtocolTest, SerialNumberTextEndsAtZeroOrAfterFortyCharacters) {

@@ -138,15 +138,6 @@ TEST(VoltsPerDivision, ScaleButtonsStepThroughTheRangesAndStopAtTheEnds) {
     EXPECT_EQ(loweredVoltsPerDiv(2.0), 0.5);
     EXPECT_EQ(loweredVoltsPerDiv(0.5), 0.2);
     EXPECT_EQ(loweredVoltsPerDiv(0.2), 0.2);
-    EXPECT_EQ(rangeCodeOf(0.2), logger::kRangeCode02V);
-    EXPECT_EQ(rangeCodeOf(5.0), logger::kRangeCode5V);
-    EXPECT_EQ(rangeCodeOf(2.0000001), 0);
-}
-
-TEST(VoltsPerDivision, DividerWordHoldsTwoBitsPerChannel) {
-    const std::uint16_t word = 0b11'10'01'00'00'01'10'11;  // channel 0 in the low bits
-    const double expected[8] = {5.0, 2.0, 0.5, 0.2, 0.2, 0.5, 2.0, 5.0};
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(voltsPerDivOfDividerCode(dividerCodeOf(word, k)), expected[k]) << k;
 }
 
 TEST(TimeBase, SetterClampsToTheSelectableSteps) {

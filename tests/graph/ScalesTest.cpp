@@ -104,7 +104,7 @@ TEST(Scales, ZeroLinesFromOffsets) {
 }
 
 TEST(Scales, ADraggedZeroLineLandsOnThePixelItWasDraggedTo) {
-    for (double vdiv : kVoltsPerDivSteps) {
+    for (double vdiv : logger::kVoltsPerDivSteps) {
         for (const Rect& plot : {kPlot, Rect{235, 22, 1035, 662}, Rect{30, 22, 80, 62}}) {
             for (int y = plot.top; y <= plot.bottom; ++y) {
                 const double offset = offsetForZeroY(vdiv, plot, y);

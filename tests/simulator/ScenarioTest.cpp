@@ -120,17 +120,7 @@ TEST(Scenario, ShippedExampleAndBuiltInScenariosAreValid) {
         EXPECT_EQ(p.scenario.channels[i].terms.size(), builtIn.channels[i].terms.size()) << i;
     }
     for (const Scenario& s : {Scenario::benchCar(), Scenario::sequence()})
-        for (const ScenarioChannel& c : s.channels) EXPECT_NE(voltsPerDivision(c.rangeCode), 0.0);
-}
-
-TEST(Scenario, RangeCodesAndVoltsPerDivision) {
-    EXPECT_EQ(rangeCodeOf(0.2), 1);
-    EXPECT_EQ(rangeCodeOf(0.5), 2);
-    EXPECT_EQ(rangeCodeOf(2.0), 3);
-    EXPECT_EQ(rangeCodeOf(5.0), 4);
-    EXPECT_EQ(rangeCodeOf(1.0), 0);
-    EXPECT_EQ(voltsPerDivision(0), 0.0);
-    EXPECT_EQ(voltsPerDivision(5), 0.0);
+        for (const ScenarioChannel& c : s.channels) EXPECT_NE(logger::voltsPerDivOfRangeCode(c.rangeCode), 0.0);
 }
 
 }  // namespace

@@ -1,17 +1,19 @@
+#include "app/StoreConvertTarget.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
-#include "PacketImage.h"
-#include "SyntheticBlocks.h"
 #include "acquisition/ConvertProc.h"
-#include "acquisition/ConvertToSampleStore.h"
+#include "acquisition/PacketImage.h"
 #include "acquisition/PacketRing.h"
 #include "acquisition/ReaderThread.h"
 #include "acquisition/SampleStore.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
+#include "device/RecordingSink.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NamedObjects.h"
 #include "platform/ScriptedPrompts.h"
@@ -23,17 +25,55 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ConvertToSampleStoreTest : public ::testing::Test {
+TEST(PacketScalingFor, ScalingIsTakenFromTheUsedChannelRecords) {
+    ChannelViews views{};
+    const double vpd[8] = {5.0, 0.5, 2.0, 0.2, 1.0, 5.0, 5.0, 5.0};
+    for (std::size_t i = 0; i < 8; ++i) {
+        views[i].voltsPerDiv = vpd[i];
+        views[i].x10 = i % 2 == 0 ? 7 : 0;  // any non-zero value is on
+    }
+    const PacketScaling scaling = packetScalingFor(4, views);
+    EXPECT_EQ(scaling.channelCount, 4);
+    const std::array<std::uint8_t, 8> codes = {logger::kRangeCode5V, logger::kRangeCode05V, logger::kRangeCode2V,
+                                               logger::kRangeCode02V, 0, 0, 0, 0};
+    EXPECT_EQ(scaling.rangeCode, codes);
+    const std::array<bool, 8> x10 = {true, false, true, false, false, false, false, false};
+    EXPECT_EQ(scaling.x10, x10);
+    EXPECT_EQ(packetScalingFor(8, views).rangeCode[4], kUnknownRange);
+}
+
+// Counts the converter's repaint requests on their way to the real target, and
+// can act on the n-th of them from the converter thread.
+class CountingTarget final : public ConvertTarget {
+public:
+    explicit CountingTarget(ConvertTarget& inner) : mInner(inner) {}
+    PacketScaling packetScaling() override { return mInner.packetScaling(); }
+    void appendBlock(const SampleBlock& block) override { mInner.appendBlock(block); }
+    void requestRepaint() override {
+        mInner.requestRepaint();
+        const int n = ++mRepaints;
+        if (mOnRepaint) mOnRepaint(n);
+    }
+    int repaints() const { return mRepaints.load(); }
+    void onRepaint(std::function<void(int)> action) { mOnRepaint = std::move(action); }
+
+private:
+    ConvertTarget& mInner;
+    std::atomic<int> mRepaints{0};
+    std::function<void(int)> mOnRepaint;  // set before the converter starts
+};
+
+class StoreConvertTargetTest : public ::testing::Test {
 protected:
     FixedMemoryStatus mMemory{kRingBytes + 1};
     ScriptedPrompts mPrompts;
     test::RecordingSink mSink;
     std::unique_ptr<SampleStore> mStore = std::make_unique<SampleStore>(mMemory, mPrompts, mSink);
-    std::atomic<int> mRepaints{0};
-    ConvertToSampleStore mTarget{*mStore, [this] { ++mRepaints; }};
+    StoreConvertTarget mStoreTarget{*mStore};
+    CountingTarget mTarget{mStoreTarget};
 };
 
-TEST_F(ConvertToSampleStoreTest, PacketIsScaledByTheStoreChannelsAndAppended) {
+TEST_F(StoreConvertTargetTest, PacketIsScaledByTheStoreChannelsAndAppended) {
     ASSERT_TRUE(mStore->setChannelCount(2));
     ChannelViews& channels = mStore->view().channels;
     channels[0].voltsPerDiv = 2.0;
@@ -63,7 +103,7 @@ TEST_F(ConvertToSampleStoreTest, PacketIsScaledByTheStoreChannelsAndAppended) {
     EXPECT_TRUE(mPrompts.messageTexts().empty());
 }
 
-TEST_F(ConvertToSampleStoreTest, SimulatedStreamFillsTheStoreInOrderThroughBothThreads) {
+TEST_F(StoreConvertTargetTest, SimulatedStreamFillsTheStoreInOrderThroughBothThreads) {
     constexpr std::uint32_t kBlocks = 2000;  // all of them fit the packet ring, so none can be dropped
     // The unpaced logger delivers a packet whenever the reader asks, and the
     // store drops its oldest block once it holds 16383. Were the reader paused
@@ -74,11 +114,9 @@ TEST_F(ConvertToSampleStoreTest, SimulatedStreamFillsTheStoreInOrderThroughBothT
     // most 4095 more, and the first blocks stay in their slots.
     static_assert(kBlocks + kPacketRingSlots < kRingMaxHeld);
     ReaderThreadParams params;
-    std::atomic<std::uint32_t> converted{0};
-    ConvertToSampleStore target{*mStore, [&] {
-                                    ++mRepaints;
-                                    if (++converted == kBlocks) pauseReader(params);
-                                }};
+    mTarget.onRepaint([&](int n) {
+        if (n == static_cast<int>(kBlocks)) pauseReader(params);
+    });
     auto logger = std::make_shared<sim::SimulatedLogger>(sim::Scenario::sequence());
     logger->setUnpaced(true);
     sim::SimulatedBackend backend(logger);
@@ -90,7 +128,7 @@ TEST_F(ConvertToSampleStoreTest, SimulatedStreamFillsTheStoreInOrderThroughBothT
     for (ChannelView& view : mStore->view().channels) view.voltsPerDiv = 0.2;
 
     params.deviceLink = &link;
-    params.graphWindow = &target;
+    params.graphWindow = &mTarget;
     params.prompts = &mPrompts;
     std::thread reader = startReaderThread(params);
     const auto needRecord = createEvent(kNeedRecordEventName, true, false);
@@ -109,7 +147,8 @@ TEST_F(ConvertToSampleStoreTest, SimulatedStreamFillsTheStoreInOrderThroughBothT
     ASSERT_GE(mStore->heldBlocks(), kBlocks);
     EXPECT_LE(mStore->heldBlocks(), kBlocks + kPacketRingSlots) << "the reader read on after its pause";
     EXPECT_EQ(mStore->totalAcquiredTime(), std::uint64_t{mStore->heldBlocks()} * logger::kPacketDurationUs);
-    EXPECT_GE(mRepaints.load(), static_cast<int>(kBlocks));
+    EXPECT_GE(mTarget.repaints(), static_cast<int>(kBlocks));
+    EXPECT_TRUE(mStoreTarget.takeRepaintRequest());
     EXPECT_TRUE(needRecord->isSet());
     const auto perChannel = static_cast<std::uint64_t>(logger::kSamplesPerPacket / static_cast<std::size_t>(channels));
     for (std::uint32_t b = 0; b < kBlocks; ++b) {

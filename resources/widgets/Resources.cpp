@@ -1,4 +1,4 @@
-#include "resources/Resources.h"
+#include "resources/widgets/Resources.h"
 
 #include <QtGlobal>
 

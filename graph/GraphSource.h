@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "graph/GraphViewState.h"
+#include "types/FillPoints.h"
+
+namespace kvx {
+
+class CGraphLayout;
+
+// The display position that means "the newest data" (live display).
+inline constexpr std::uint64_t kLivePosition = ~std::uint64_t{0};
+
+// What the graph window shows and asks for: the view state, the traces of the
+// last finished fill and the fills themselves. The sample store implements it;
+// the graph knows nothing of the acquisition behind it. All calls come from the
+// user-interface thread.
+class GraphSource {
+public:
+    virtual ~GraphSource() = default;
+
+    virtual GraphViewState& view() = 0;
+    virtual int channelCount() const = 0;
+    virtual std::uint64_t totalAcquiredTime() const = 0;
+    // The traces' points from the last finished fill; the count comes with the
+    // fill-done notification.
+    virtual const FillPointArrays& points() const = 0;
+    // A fill of the screen at `position` (time at the plot's centre, or
+    // kLivePosition) over `columns` plot columns; returns at once.
+    virtual void requestFill(std::uint64_t position, std::uint16_t columns) = 0;
+    // The layout the fills use; null when the window goes away.
+    virtual void setLayout(const CGraphLayout* layout) = 0;
+};
+
+}  // namespace kvx
