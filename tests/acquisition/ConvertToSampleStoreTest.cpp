@@ -5,6 +5,7 @@
 
 #include "PacketImage.h"
 #include "SyntheticBlocks.h"
+#include "support/RecordingEvents.h"
 #include "acquisition/ConvertProc.h"
 #include "acquisition/ConvertToSampleStore.h"
 #include "acquisition/PacketRing.h"
@@ -27,7 +28,7 @@ class ConvertToSampleStoreTest : public ::testing::Test {
 protected:
     FixedMemoryStatus mMemory{kRingBytes + 1};
     ScriptedPrompts mPrompts;
-    test::RecordingSink mSink;
+    test::RecordingEvents mSink;
     std::unique_ptr<SampleStore> mStore = std::make_unique<SampleStore>(mMemory, mPrompts, mSink);
     std::atomic<int> mRepaints{0};
     ConvertToSampleStore mTarget{*mStore, [this] { ++mRepaints; }};
