@@ -4,14 +4,13 @@
 
 #include "platform/NamedObjects.h"
 #include "platform/NotificationDispatcher.h"
-#include "platform/NotificationSink.h"
-#include "platform/Notifications.h"
 #include "platform/Threads.h"
+#include "platform/WorkerEvents.h"
 
 namespace kvx {
 
-FillThread::FillThread(NotificationSink& notifications, std::function<std::uint32_t()> fill)
-    : mNotifications(notifications), mFill(std::move(fill)) {}
+FillThread::FillThread(WorkerEvents& events, std::function<std::uint32_t()> fill)
+    : mEvents(events), mFill(std::move(fill)) {}
 
 FillThread::~FillThread() {
     if (mThread.joinable()) stop(nullptr);
@@ -34,7 +33,7 @@ void FillThread::run() {
     while (terminate->wait(0) != WaitResult::Signalled) {
         if (fillLock->wait(kFillLockTimeoutMs) == WaitResult::Signalled) {
             const std::uint32_t count = mFill();
-            mNotifications.send(WM_FILL_DONE, count, 0);
+            mEvents.fillDone(count);
             fillLock->release();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kFillPauseMs));

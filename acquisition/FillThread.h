@@ -11,7 +11,7 @@ namespace kvx {
 
 class Event;
 class NotificationDispatcher;
-class NotificationSink;
+class WorkerEvents;
 
 inline constexpr std::string_view kFillLockName = "SEMA_FILL_DATA";
 inline constexpr std::string_view kFillRequestName = "EVENT_NEEDFILL";
@@ -27,7 +27,7 @@ inline constexpr std::uint32_t kFillPauseMs = 20;
 
 // The display fill thread: runs at the lowest priority, wakes on
 // "EVENT_NEEDFILL", runs one fill while it holds "SEMA_FILL_DATA" and sends
-// the fill-done notification (WM_USER+9, wParam = point count) before it
+// the blocking fill-done event with the point count before it
 // releases the lock. It ends on "EVENT_TERMINATE_DATAFILLTHREAD" and signals
 // "EVENT_TERMINATED_DATAFILLTHREAD".
 //
@@ -36,7 +36,7 @@ inline constexpr std::uint32_t kFillPauseMs = 20;
 class FillThread {
 public:
     // `fill` runs one fill on the current parameters and returns the point count.
-    FillThread(NotificationSink& notifications, std::function<std::uint32_t()> fill);
+    FillThread(WorkerEvents& events, std::function<std::uint32_t()> fill);
     ~FillThread();  // stop() must have run when the thread was started
     FillThread(const FillThread&) = delete;
     FillThread& operator=(const FillThread&) = delete;
@@ -45,13 +45,13 @@ public:
     void start();
     bool started() const { return mThread.joinable(); }
     // Asks the thread to end and waits without time limit until it has; with a
-    // dispatcher the waiting thread serves the fill-done sends meanwhile.
+    // dispatcher the waiting thread serves the fill-done events meanwhile.
     void stop(NotificationDispatcher* ownerDispatcher);
 
 private:
     void run();
 
-    NotificationSink& mNotifications;
+    WorkerEvents& mEvents;
     std::function<std::uint32_t()> mFill;
     std::shared_ptr<Event> mTerminate;   // "EVENT_TERMINATE_DATAFILLTHREAD"
     std::shared_ptr<Event> mTerminated;  // "EVENT_TERMINATED_DATAFILLTHREAD"

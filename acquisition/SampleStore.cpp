@@ -33,11 +33,10 @@ void SampleStore::FreeRing::operator()(SampleBlock* ring) const {
     if (ring) munmap(ring, kRingBytes);
 }
 
-SampleStore::SampleStore(const MemoryStatus& memory, Prompts& prompts, NotificationSink& notifications)
-    : mNotifications(notifications),
-      mPrompts(prompts),
+SampleStore::SampleStore(const MemoryStatus& memory, Prompts& prompts, WorkerEvents& events)
+    : mPrompts(prompts),
       mPointBuffers(std::make_unique<std::array<FillPointArrays, 2>>()),
-      mFillThread(notifications, [this] { return fillAndPublish(); }) {
+      mFillThread(events, [this] { return fillAndPublish(); }) {
     // The size is fixed; it is never derived from the amount of free memory.
     if (memory.availablePhysicalBytes() > kRingBytes) mRing.reset(mapRing());
     if (!mRing) mPrompts.message(kNoMemoryMessage, MessageIcon::None, MessageButtons::Ok);

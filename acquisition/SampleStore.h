@@ -25,7 +25,7 @@ namespace kvx {
 class CGraphLayout;
 class MemoryStatus;
 class NotificationDispatcher;
-class NotificationSink;
+class WorkerEvents;
 class Prompts;
 class Semaphore;
 class Event;
@@ -81,8 +81,8 @@ class SampleStore final : public GraphSource {
 public:
     // Allocates the ring when more than kRingBytes of physical memory are free,
     // otherwise shows kNoMemoryMessage and runs on without a ring.
-    // `notifications` receives the fill-done notification.
-    SampleStore(const MemoryStatus& memory, Prompts& prompts, NotificationSink& notifications);
+    // `events` receives the fill thread's fill-done events.
+    SampleStore(const MemoryStatus& memory, Prompts& prompts, WorkerEvents& events);
     // Stops the recording thread and the fill thread, then frees the ring.
     ~SampleStore();
     SampleStore(const SampleStore&) = delete;
@@ -200,7 +200,6 @@ private:
         void operator()(SampleBlock* ring) const;
     };
 
-    NotificationSink& mNotifications;
     Prompts& mPrompts;
     NotificationDispatcher* mOwnerDispatcher = nullptr;
 

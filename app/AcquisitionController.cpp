@@ -155,16 +155,16 @@ void AcquisitionController::settleReader() {
     while (!settled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// --- Notification handlers ------------------------------------------------------------
+// --- Worker event handlers ------------------------------------------------------------
 
-void AcquisitionController::onConnectionLost(std::uintptr_t pipe) {
+void AcquisitionController::onConnectionLost(LinkPipe pipe) {
     switch (pipe) {
-        case 1: mParts.prompts.message(kConnectionLostCmdMessage, MessageIcon::Error); break;
-        case 2:
+        case LinkPipe::Cmd: mParts.prompts.message(kConnectionLostCmdMessage, MessageIcon::Error); break;
+        case LinkPipe::Data:
             stop();  // the link is no longer connected: nothing is sent
             mParts.prompts.message(kConnectionLostDataMessage, MessageIcon::Error);
             break;
-        case 3: mParts.prompts.message(kConnectionLostObdMessage, MessageIcon::Error); break;
+        case LinkPipe::Obd: mParts.prompts.message(kConnectionLostObdMessage, MessageIcon::Error); break;
         default: break;
     }
     // The threads and the other pipes stay; the device change after an unplug disconnects.

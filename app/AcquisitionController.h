@@ -7,6 +7,7 @@
 
 #include "acquisition/ReaderThread.h"
 #include "app/CommandRules.h"
+#include "platform/WorkerEvents.h"
 
 namespace kvx {
 
@@ -138,10 +139,10 @@ public:
     // True when the stop command was sent.
     bool stop();
 
-    // --- Notification handlers ------------------------------------------------------
-    // WM_CONNECTION_LOST with the pipe number.
-    void onConnectionLost(std::uintptr_t pipe);
-    // WM_DEVICE_CHANGE: detect again; connect when it came, disconnect when it went.
+    // --- Worker event handlers ------------------------------------------------------
+    // Connection lost on `pipe`: its message, and the acquisition state ends.
+    void onConnectionLost(LinkPipe pipe);
+    // Device changed: detect again; connect when it came, disconnect when it went.
     void onDeviceChange();
     // At window creation: connect if a logger is attached.
     void connectIfPresent();

@@ -16,22 +16,20 @@ PacketScaling packetScalingFor(int channelCount, const ChannelViews& channels);
 
 // The converter's target over a SampleStore: each packet is scaled by the
 // channel count and the channel records' ranges, its block goes into the
-// store's ring, and the repaint request is kept in a flag the user-interface
-// thread takes on its timer.
+// store's ring, and a repaint request sets the graph pane's pending-repaint
+// flag directly, which the pane's timer takes.
 class StoreConvertTarget final : public ConvertTarget {
 public:
-    explicit StoreConvertTarget(SampleStore& store) : mStore(store) {}
+    StoreConvertTarget(SampleStore& store, std::atomic<bool>& repaintRequested)
+        : mStore(store), mRepaintRequested(repaintRequested) {}
 
     PacketScaling packetScaling() override;
     void appendBlock(const SampleBlock& block) override;
-    void requestRepaint() override { mRepaint.store(true, std::memory_order_release); }
-
-    // User-interface thread: whether a repaint was requested since the last call.
-    bool takeRepaintRequest() { return mRepaint.exchange(false, std::memory_order_acq_rel); }
+    void requestRepaint() override { mRepaintRequested.store(true, std::memory_order_release); }
 
 private:
     SampleStore& mStore;
-    std::atomic<bool> mRepaint{false};
+    std::atomic<bool>& mRepaintRequested;  // the pane's flag; set from the converter thread
 };
 
 }  // namespace kvx

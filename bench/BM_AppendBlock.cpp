@@ -6,21 +6,15 @@
 
 #include "acquisition/SampleStore.h"
 #include "platform/MemoryStatus.h"
-#include "platform/NotificationSink.h"
 #include "platform/ScriptedPrompts.h"
+#include "platform/WorkerEvents.h"
 
 namespace {
-
-class NullSink final : public kvx::NotificationSink {
-public:
-    void post(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
-    std::intptr_t send(std::uint32_t, std::uintptr_t, std::intptr_t) override { return 0; }
-};
 
 void BM_AppendBlock(benchmark::State& state) {
     kvx::FixedMemoryStatus memory(kvx::kRingBytes + 1);
     kvx::ScriptedPrompts prompts;
-    NullSink sink;
+    kvx::WorkerEvents sink;  // every event ignored
     auto store = std::make_unique<kvx::SampleStore>(memory, prompts, sink);
     kvx::SampleBlock block{};
     for (std::size_t k = 0; k < block.samples.size(); ++k) block.samples[k] = static_cast<std::uint16_t>(6400 + k % 500);

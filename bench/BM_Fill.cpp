@@ -9,21 +9,15 @@
 #include "acquisition/SampleStore.h"
 #include "graph/TimeBaseTable.h"
 #include "platform/MemoryStatus.h"
-#include "platform/NotificationSink.h"
 #include "platform/ScriptedPrompts.h"
+#include "platform/WorkerEvents.h"
 
 namespace {
-
-class NullSink final : public kvx::NotificationSink {
-public:
-    void post(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
-    std::intptr_t send(std::uint32_t, std::uintptr_t, std::intptr_t) override { return 0; }
-};
 
 struct Ring {
     kvx::FixedMemoryStatus memory{kvx::kRingBytes + 1};
     kvx::ScriptedPrompts prompts;
-    NullSink sink;
+    kvx::WorkerEvents sink;  // every event ignored
     std::unique_ptr<kvx::SampleStore> store = std::make_unique<kvx::SampleStore>(memory, prompts, sink);
     int channels = 0;
 

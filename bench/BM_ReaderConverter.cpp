@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -18,24 +19,18 @@
 #include "device/DeviceLink.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NamedObjects.h"
-#include "platform/NotificationSink.h"
 #include "platform/ScriptedPrompts.h"
+#include "platform/WorkerEvents.h"
 #include "simulator/SimulatedBackend.h"
 
 namespace {
-
-class NullSink final : public kvx::NotificationSink {
-public:
-    void post(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
-    std::intptr_t send(std::uint32_t, std::uintptr_t, std::intptr_t) override { return 0; }
-};
 
 constexpr std::uint64_t kPacketsPerIteration = 1000;
 
 void BM_ReaderConverter(benchmark::State& state) {
     kvx::FixedMemoryStatus memory(kvx::kRingBytes + 1);
     kvx::ScriptedPrompts prompts;
-    NullSink sink;
+    kvx::WorkerEvents sink;  // every event ignored
     kvx::SampleStore store(memory, prompts, sink);
     auto logger = std::make_shared<kvx::sim::SimulatedLogger>(kvx::sim::Scenario::sequence());
     logger->setUnpaced(true);
@@ -51,7 +46,8 @@ void BM_ReaderConverter(benchmark::State& state) {
 
     // Every block appended outside a recording adds one packet's time to the total.
     const auto arrived = [&store] { return store.totalAcquiredTime() / kvx::logger::kPacketDurationUs; };
-    kvx::StoreConvertTarget target(store);
+    std::atomic<bool> repaintRequested{false};
+    kvx::StoreConvertTarget target(store, repaintRequested);
     kvx::ReaderThreadParams params;
     params.deviceLink = &link;
     params.graphWindow = &target;

@@ -4,9 +4,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/NotificationSink.h"
-#include "platform/Notifications.h"
 #include "platform/Prompts.h"
+#include "platform/WorkerEvents.h"
 
 namespace kvx {
 namespace {
@@ -20,8 +19,8 @@ constexpr std::string_view kObdPipeOpenFailed = "Nem sikerült csatlakozni az es
 
 }  // namespace
 
-DeviceLink::DeviceLink(UsbBackend& backend, Prompts& prompts, NotificationSink* sink)
-    : mBackend(backend), mPrompts(prompts), mSink(sink) {
+DeviceLink::DeviceLink(UsbBackend& backend, Prompts& prompts, WorkerEvents* events)
+    : mBackend(backend), mPrompts(prompts), mEvents(events) {
     mLibraryLoaded = mBackend.load();
     if (!mLibraryLoaded) {
         const std::string_view error = mBackend.loadError();
@@ -106,12 +105,19 @@ void DeviceLink::checkConnectionLoss(logger::Pipe p, const UsbBackend::Transfer&
     if (!result.deviceGone) return;  // a time-out or stall: only the operation's result tells
     mConnected.store(false);
     PipeHandles& handles = pipe(p);
-    const Handle write = handles.write.exchange(kInvalidHandle);
-    const Handle read = handles.read.exchange(kInvalidHandle);
+    Handle write = kInvalidHandle;
+    Handle read = kInvalidHandle;
+    {
+        // One step for both handles: two failing operations on the pipe cannot
+        // each take one of them and both report the loss.
+        std::lock_guard lock(mLossMutex);
+        write = handles.write.exchange(kInvalidHandle);
+        read = handles.read.exchange(kInvalidHandle);
+    }
     if (write == kInvalidHandle && read == kInvalidHandle) return;  // another thread got here first
     retire(write);
     retire(read);
-    if (NotificationSink* sink = mSink.load()) sink->post(WM_CONNECTION_LOST, static_cast<std::uintptr_t>(p), 0);
+    if (mEvents != nullptr) mEvents->connectionLost(static_cast<LinkPipe>(p));
 }
 
 int DeviceLink::transact(const std::uint8_t* send, std::uint32_t sendLength, std::uint8_t* reply,
@@ -187,7 +193,7 @@ std::string_view DeviceLink::libraryName() const { return mBackend.libraryName()
 
 void DeviceLink::startDeviceChangeNotifications() {
     mBackend.setDeviceChangeCallback([this] {
-        if (NotificationSink* sink = mSink.load()) sink->post(WM_DEVICE_CHANGE, 0, 0);
+        if (mEvents != nullptr) mEvents->deviceChanged();
     });
 }
 

@@ -12,16 +12,16 @@
 
 namespace kvx {
 
-class NotificationSink;
 class Prompts;
+class WorkerEvents;
 
 // The program's link to the logger: the USB library behind a `UsbBackend`, the
 // three pipes (CMD, DATA, OBD; a write and a read handle each) and the few pipe
 // operations the command protocol, the reader thread and the OBD link use.
 //
 // A failed operation whose cause is a vanished device clears the connected flag,
-// takes that pipe's two handles out of use and posts WM_CONNECTION_LOST with the
-// pipe number, once per pipe. The backend handles themselves are closed later, by
+// takes that pipe's two handles out of use and raises the connection-lost event
+// with the pipe, once per pipe. The backend handles themselves are closed later, by
 // closePipes(), so a concurrent operation on another thread that already picked a
 // handle up still calls the backend with a handle that is open (and gets the
 // device-gone result), never with a closed or reused one.
@@ -44,13 +44,11 @@ public:
     enum OpenResult : int { kOpened = 0, kCmdPipeFailed = 1, kDataPipeFailed = 2, kObdPipeFailed = 3 };
 
     // Loads the library (a message box when it is missing) and detects the logger.
-    DeviceLink(UsbBackend& backend, Prompts& prompts, NotificationSink* sink = nullptr);
+    // `events` receives connection losses and device changes (may be null: nothing is raised).
+    DeviceLink(UsbBackend& backend, Prompts& prompts, WorkerEvents* events = nullptr);
     ~DeviceLink();
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
-
-    // Where WM_CONNECTION_LOST and WM_DEVICE_CHANGE go (may be null: nothing is posted).
-    void setNotificationSink(NotificationSink* sink) { mSink.store(sink); }
 
     bool isLibraryLoaded() const { return mLibraryLoaded; }
     // Looks for the logger by its hardware-id text; stores and returns the result.
@@ -81,7 +79,7 @@ public:
     std::uint32_t libraryVersion() const;
     std::string_view libraryName() const;
 
-    // Posts WM_DEVICE_CHANGE to the sink whenever some USB device arrives or leaves.
+    // Raises deviceChanged whenever some USB device arrives or leaves.
     void startDeviceChangeNotifications();
     void stopDeviceChangeNotifications();
 
@@ -111,7 +109,8 @@ private:
 
     UsbBackend& mBackend;
     Prompts& mPrompts;
-    std::atomic<NotificationSink*> mSink;
+    WorkerEvents* const mEvents;
+    std::mutex mLossMutex;  // guards the take-over of a pipe's two handles in checkConnectionLoss
     bool mLibraryLoaded = false;
 
     std::array<PipeHandles, 3> mPipes;  // CMD, DATA, OBD

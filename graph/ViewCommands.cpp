@@ -6,7 +6,6 @@
 #include "graph/Scales.h"
 #include "graph/TriggerMarkers.h"
 #include "graph/VoltsPerDivision.h"
-#include "platform/Notifications.h"
 
 namespace kvx::view {
 
@@ -127,12 +126,12 @@ void applySplitterDrag(GraphViewState& state, CGraphLayout& layout, int y, ObdRo
 }
 
 void changeObdRowCount(GraphViewState& state, CGraphLayout& layout, int n, ObdRowTarget* rows,
-                       NotificationSink* sink) {
+                       WorkerEvents* events) {
     layout.setObdRowCount(n);
     recomputeZeroLines(state, layout);
     trigger::placeTimeMarker(state, layout);
     giveObdRowRects(layout, rows);
-    if (sink != nullptr) sink->send(WM_LAYOUT_CHANGED);
+    if (events != nullptr) events->layoutChanged();
 }
 
 }  // namespace kvx::view

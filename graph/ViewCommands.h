@@ -6,13 +6,13 @@
 #include "graph/CGraphLayout.h"
 #include "graph/GraphViewState.h"
 #include "graph/ObdRowTarget.h"
-#include "platform/NotificationSink.h"
+#include "platform/WorkerEvents.h"
 
 namespace kvx::view {
 
 // Operations on the graph's view state that keep its parts consistent with
 // each other and with the layout. They run on the user-interface thread; the
-// caller requests the refill and repaint that follow. `rows` and `sink` may be null.
+// caller requests the refill and repaint that follow. `rows` and `events` may be null.
 
 // Every channel's zero-line y from its offset and scale, then the trigger level marker.
 void recomputeZeroLines(GraphViewState& state, const CGraphLayout& layout);
@@ -54,9 +54,9 @@ void applySplitterDrag(GraphViewState& state, CGraphLayout& layout, int y, ObdRo
 
 // OBD row count change (cut to 1..8): layout, zero lines, time marker from the
 // trigger time, OBD row rectangles, then the layout-changed notification
-// (WM_LAYOUT_CHANGED, sent) so the window redraws its background.
+// (layoutChanged, blocking) so the pane redraws its background.
 void changeObdRowCount(GraphViewState& state, CGraphLayout& layout, int n, ObdRowTarget* rows,
-                       NotificationSink* sink);
+                       WorkerEvents* events);
 
 // Hands every row its rectangles of the current layout.
 void giveObdRowRects(const CGraphLayout& layout, ObdRowTarget* rows);

@@ -6,48 +6,42 @@
 
 namespace kvx {
 
-NotificationDispatcher::NotificationDispatcher(Handler handler, std::function<void()> wake)
-    : mHandler(std::move(handler)), mWake(std::move(wake)), mOwner(std::this_thread::get_id()) {}
+NotificationDispatcher::NotificationDispatcher(std::function<void()> wake)
+    : mWake(std::move(wake)), mOwner(std::this_thread::get_id()) {}
 
-void NotificationDispatcher::post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+void NotificationDispatcher::post(const Posted& item) {
     {
         std::lock_guard lock(mMutex);
-        mPosted.push_back({message, wParam, lParam});
+        mPosted.push_back(item);
     }
     if (mWake) mWake();
 }
 
-std::intptr_t NotificationDispatcher::send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-    std::intptr_t result = 0;
-    invokeBlocking([&] { result = mHandler(message, wParam, lParam); });
-    return result;
-}
-
-void NotificationDispatcher::invokeBlocking(const std::function<void()>& call) {
-    if (onOwnerThread()) {
-        call();
-        return;
-    }
-    Call pending{&call};
+void NotificationDispatcher::runOnOwner(Call& call) {
     {
         std::lock_guard lock(mMutex);
-        mCalls.push_back(&pending);
+        if (mLastCall != nullptr)
+            mLastCall->next = &call;
+        else
+            mFirstCall = &call;
+        mLastCall = &call;
     }
     mCallQueued.notify_all();
     if (mWake) mWake();
     std::unique_lock lock(mMutex);
-    mCallDone.wait(lock, [&] { return pending.done; });
+    mCallDone.wait(lock, [&] { return call.done; });
 }
 
 bool NotificationDispatcher::runOneCall() {
     Call* call = nullptr;
     {
         std::lock_guard lock(mMutex);
-        if (mCalls.empty()) return false;
-        call = mCalls.front();
-        mCalls.pop_front();
+        if (mFirstCall == nullptr) return false;
+        call = mFirstCall;
+        mFirstCall = call->next;
+        if (mFirstCall == nullptr) mLastCall = nullptr;
     }
-    (*call->body)();
+    call->run(call->context);
     {
         std::lock_guard lock(mMutex);
         call->done = true;
@@ -71,7 +65,7 @@ void NotificationDispatcher::dispatchPending() {
             next = mPosted.front();
             mPosted.pop_front();
         }
-        if (mHandler) mHandler(next.message, next.wParam, next.lParam);
+        if (next.deliver != nullptr) next.deliver(next.target, next.value);
         serveSends();
     }
 }
@@ -86,7 +80,7 @@ bool NotificationDispatcher::waitServing(Event& event, std::uint32_t timeoutMs) 
             if (waited >= std::chrono::milliseconds(timeoutMs)) return false;
         }
         std::unique_lock lock(mMutex);
-        mCallQueued.wait_for(lock, std::chrono::milliseconds(2), [this] { return !mCalls.empty(); });
+        mCallQueued.wait_for(lock, std::chrono::milliseconds(2), [this] { return mFirstCall != nullptr; });
     }
 }
 
@@ -95,7 +89,7 @@ void NotificationDispatcher::waitServing(const std::function<bool()>& done) {
         serveSends();
         if (done()) return;
         std::unique_lock lock(mMutex);
-        mCallQueued.wait_for(lock, std::chrono::milliseconds(2), [this] { return !mCalls.empty(); });
+        mCallQueued.wait_for(lock, std::chrono::milliseconds(2), [this] { return mFirstCall != nullptr; });
     }
 }
 

@@ -6,68 +6,84 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-
-#include "platform/NotificationSink.h"
+#include <type_traits>
 
 namespace kvx {
 
 class Event;
 
-// A NotificationSink that delivers on one owner thread (the user-interface thread).
+// Delivers work on one owner thread (the user-interface thread): the transport
+// under MarshalledEvents and the prompt layer.
 //
-// Posts are queued and handled in arrival order by dispatchPending(). Sends and
-// blocking calls wait until the owner has run them. Whenever the owner waits for
-// a worker it uses waitServing(), which keeps running pending sends and blocking
-// calls while it waits: a worker blocked in send() can then never deadlock with
-// an owner that waits for that worker to end.
-class NotificationDispatcher final : public NotificationSink {
+// Posted items are queued and run in arrival order by dispatchPending(). Blocking
+// calls wait until the owner has run them; they allocate nothing (the call lives
+// on the caller's stack). Whenever the owner waits for a worker it uses
+// waitServing(), which keeps running pending blocking calls while it waits: a
+// worker blocked in a call can then never deadlock with an owner that waits for
+// that worker to end.
+class NotificationDispatcher {
 public:
-    using Handler = std::function<std::intptr_t(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)>;
+    // A posted item: `deliver(target, value)` runs on the owner thread.
+    struct Posted {
+        void (*deliver)(void* target, std::uint32_t value) = nullptr;
+        void* target = nullptr;
+        std::uint32_t value = 0;
+    };
 
     // `wake` is called (from any thread) whenever work is queued; it must make the
     // owner thread call dispatchPending() soon, for example by posting an event.
-    NotificationDispatcher(Handler handler, std::function<void()> wake);
+    explicit NotificationDispatcher(std::function<void()> wake);
+    NotificationDispatcher(const NotificationDispatcher&) = delete;
+    NotificationDispatcher& operator=(const NotificationDispatcher&) = delete;
 
-    void post(std::uint32_t message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) override;
-    std::intptr_t send(std::uint32_t message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) override;
+    // Any thread: queues `item` and returns at once.
+    void post(const Posted& item);
 
     // Runs `call` on the owner thread and waits for it (at once when already there).
-    void invokeBlocking(const std::function<void()>& call);
+    template <typename F>
+    void invokeBlocking(F&& call) {
+        if (onOwnerThread()) {
+            call();
+            return;
+        }
+        using Callable = std::remove_reference_t<F>;
+        Call pending{[](void* c) { (*static_cast<Callable*>(c))(); }, const_cast<void*>(static_cast<const void*>(&call))};
+        runOnOwner(pending);
+    }
 
-    // Owner thread: runs every queued send and blocking call, then every queued post.
+    // Owner thread: runs every queued blocking call, then every queued post.
     void dispatchPending();
-    // Owner thread: runs queued sends and blocking calls only.
+    // Owner thread: runs queued blocking calls only.
     void serveSends();
-    // Owner thread: waits for `event` (kWaitForever allowed) while serving sends; true when signalled.
+    // Owner thread: waits for `event` (kWaitForever allowed) while serving blocking calls; true when signalled.
     bool waitServing(Event& event, std::uint32_t timeoutMs);
-    // Owner thread: waits until `done()` is true while serving sends.
+    // Owner thread: waits until `done()` is true while serving blocking calls.
     void waitServing(const std::function<bool()>& done);
 
     // The owner is the thread that constructed the dispatcher.
     bool onOwnerThread() const { return std::this_thread::get_id() == mOwner; }
 
 private:
-    struct Posted {
-        std::uint32_t message;
-        std::uintptr_t wParam;
-        std::intptr_t lParam;
-    };
+    // A blocking call waiting in the queue; it lives on the waiting caller's stack.
     struct Call {
-        const std::function<void()>* body;
+        void (*run)(void* context);
+        void* context;
+        Call* next = nullptr;
         bool done = false;
     };
 
+    void runOnOwner(Call& call);
     bool runOneCall();
 
-    Handler mHandler;
     std::function<void()> mWake;
     const std::thread::id mOwner;
 
-    std::mutex mMutex;  // guards mPosted, mCalls and every Call::done
+    std::mutex mMutex;  // guards mPosted, the call queue (mFirstCall, mLastCall, Call::next) and every Call::done
     std::condition_variable mCallDone;
     std::condition_variable mCallQueued;
     std::deque<Posted> mPosted;
-    std::deque<Call*> mCalls;
+    Call* mFirstCall = nullptr;  // the calls in arrival order, linked through Call::next
+    Call* mLastCall = nullptr;
 };
 
 }  // namespace kvx

@@ -20,15 +20,16 @@
 #include "app/AcquisitionController.h"
 #include "app/CommandRules.h"
 #include "app/CommandTable.h"
+#include "app/widgets/MainFrameEvents.h"
 #include "app/widgets/MainFrameGraph.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "device/LibusbBackend.h"
+#include "platform/MarshalledEvents.h"
 #include "platform/MemoryStatus.h"
-#include "platform/Notifications.h"
 #include "simulator/SimulatedBackend.h"
 #include "graph/widgets/CGraphWnd.h"
-#include "platform/widgets/QtNotificationSink.h"
+#include "platform/widgets/QtDispatcher.h"
 #include "platform/widgets/QtPrompts.h"
 #include "resources/widgets/Resources.h"
 #include "ui/VersionInfoReader.h"
@@ -98,15 +99,15 @@ CMainFrame::CMainFrame(LaunchOptions options, QWidget* parent) : CMainFrame(std:
 CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* parent)
     : QMainWindow(parent),
       mLaunchOptions(std::move(options)),
-      mNotifications(std::make_unique<QtNotificationSink>(
-          [this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-              return onNotification(message, wParam, lParam);
-          })),
-      mPrompts(std::make_unique<QtPrompts>(mNotifications->dispatcher(), this, fromUtf8(kAppTitleText))),
+      mDispatcher(std::make_unique<QtDispatcher>()),
+      mEventHandlers(std::make_unique<MainFrameEvents>(*this)),
+      mEvents(std::make_unique<MarshalledEvents>(mDispatcher->dispatcher(), *mEventHandlers)),
+      mPrompts(std::make_unique<QtPrompts>(mDispatcher->dispatcher(), this, fromUtf8(kAppTitleText))),
       // Construction, step 1: the status bar, the toolbar and the graph pane.
       mStatusBar(std::make_unique<QStatusBar>()),
       mToolBar(std::make_unique<QToolBar>()),
-      mGraph(std::make_unique<CGraphWnd>()) {
+      mGraph(std::make_unique<CGraphWnd>()),
+      mGraphEvents(std::make_unique<MarshalledEvents>(mDispatcher->dispatcher(), *mGraph)) {
     initResources();
     installFontSubstitutions();
     setObjectName(QStringLiteral("mainFrame"));
@@ -119,7 +120,7 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
         mMemoryStatus = mOwnMemoryStatus.get();
     }
     // Step 1 (continued): the SampleStore allocates the sample ring.
-    mStore = std::make_unique<SampleStore>(*mMemoryStatus, *mPromptsInUse, *mNotifications);
+    mStore = std::make_unique<SampleStore>(*mMemoryStatus, *mPromptsInUse, *mGraphEvents);
     mStore->setOwnerDispatcher(&dispatcher());
     mGraph->attachStore(mStore.get());
     mGraphControl = std::make_unique<MainFrameGraph>(*mGraph, *mStore);
@@ -127,7 +128,7 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
     // Steps 2-3: ReaderThreadParams start zeroed and idle (in the controller);
     // the DeviceLink loads the USB library and detects the logger.
     mBackend = services.backend ? std::move(services.backend) : makeBackend(mLaunchOptions, *mPromptsInUse);
-    mDeviceLink = std::make_unique<DeviceLink>(*mBackend, *mPromptsInUse, mNotifications.get());
+    mDeviceLink = std::make_unique<DeviceLink>(*mBackend, *mPromptsInUse, mEvents.get());
     mProtocol = std::make_unique<CommandProtocol>(*mDeviceLink, *mPromptsInUse);
     mController = std::make_unique<AcquisitionController>(AcquisitionController::Parts{
         *mDeviceLink, *mProtocol, *mStore, *mGraphControl, *mPromptsInUse, mAcquisitionRunning, &dispatcher()});
@@ -182,12 +183,9 @@ void CMainFrame::createWindow() {
     mCommandUpdateTimer = new QTimer(this);
     connect(mCommandUpdateTimer, &QTimer::timeout, this, &CMainFrame::updateCommandStates);
     mCommandUpdateTimer->start(kCommandUpdatePeriodMs);
-    mRepaintForwardTimer = new QTimer(this);
-    connect(mRepaintForwardTimer, &QTimer::timeout, this, [this] { mGraphControl->forwardRepaintRequest(); });
-    mRepaintForwardTimer->start(CGraphWnd::kTimerPeriodMs);
 
     // 9. Device detection; an attached logger is connected at once. From here
-    // on, devices coming and going reach the window as WM_DEVICE_CHANGE.
+    // on, devices coming and going reach the window as the device-changed event.
     mDeviceLink->startDeviceChangeNotifications();
     mController->connectIfPresent();
     updateCommandStates();
@@ -321,33 +319,6 @@ void CMainFrame::installDeviceCommands() {
     // The file commands, the settings page, the recording, the OBD control panel
     // and the trigger dialog (pendingCommands()) get their handlers with their parts.
 
-    setNotificationHandler(WM_CONNECTION_LOST, [&c](std::uintptr_t pipe, std::intptr_t) {
-        c.onConnectionLost(pipe);
-        return std::intptr_t{0};
-    });
-    // A device change is handled a moment after it arrives: when the logger was
-    // pulled out, the workers' failing transfers report their connection loss
-    // first, and the disconnect comes after, as the loss handler expects.
-    setNotificationHandler(WM_DEVICE_CHANGE, [this](std::uintptr_t, std::intptr_t) {
-        QTimer::singleShot(kDeviceChangeSettleMs, this, [this] {
-            if (mShutDown) return;
-            mController->onDeviceChange();
-            updateCommandStates();
-        });
-        return std::intptr_t{0};
-    });
-    // The fill thread's result and the layout change redraw the pane.
-    setNotificationHandler(WM_FILL_DONE, [this](std::uintptr_t points, std::intptr_t) {
-        mGraph->drawFrame(static_cast<int>(points));
-        return std::intptr_t{0};
-    });
-    setNotificationHandler(WM_LAYOUT_CHANGED, [this](std::uintptr_t, std::intptr_t) {
-        mGraph->redrawBackground();
-        return std::intptr_t{0};
-    });
-    // Accepted and ignored.
-    setNotificationHandler(WM_USER + 2, [](std::uintptr_t, std::intptr_t) { return std::intptr_t{0}; });
-    setNotificationHandler(WM_USER + 6, [](std::uintptr_t, std::intptr_t) { return std::intptr_t{0}; });
 }
 
 void CMainFrame::setCommandHandler(CommandId id, CommandHandler handler, UpdateRule rule) {
@@ -412,28 +383,13 @@ void CMainFrame::updateIndicators() {
     show(mPanes[kScrollPane], QStringLiteral("SCRL"), !keys || keys->scroll);
 }
 
-void CMainFrame::setNotificationHandler(std::uint32_t message, NotificationHandler handler) {
-    mNotificationHandlers[message] = std::move(handler);
-}
+WorkerEvents& CMainFrame::events() { return *mEvents; }
 
-NotificationSink& CMainFrame::notifications() { return *mNotifications; }
+WorkerEvents& CMainFrame::graphEvents() { return *mGraphEvents; }
 
-NotificationDispatcher& CMainFrame::dispatcher() { return mNotifications->dispatcher(); }
+NotificationDispatcher& CMainFrame::dispatcher() { return mDispatcher->dispatcher(); }
 
 Prompts& CMainFrame::prompts() { return *mPromptsInUse; }
-
-std::intptr_t CMainFrame::onNotification(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-    std::intptr_t result = 0;
-    const auto it = mNotificationHandlers.find(message);
-    if (it != mNotificationHandlers.end()) {
-        const NotificationHandler handler = it->second;
-        result = handler(wParam, lParam);
-    }
-    // After the shutdown the parts the command rules read go one by one, and the
-    // store's last fill-done is served while it goes: the items stay as they are.
-    if (!mShutDown) updateCommandStates();
-    return result;
-}
 
 void CMainFrame::refreshTitle(std::string_view shownFile) {
     setWindowTitle(QString::fromStdString(kvx::windowTitle(mProductVersion, shownFile)));
@@ -485,7 +441,7 @@ void CMainFrame::shutdown() {
     // 1. close a shown recording file (the Close command);
     // 2. if the device link is connected, the disconnect sequence (stop the
     //    acquisition and recording, stop and await the OBD link thread, then the
-    //    reader thread, while serving sends: dispatcher().waitServing(...));
+    //    reader thread, while serving blocking events: dispatcher().waitServing(...));
     // 3. close the packet ring's named objects.
     // 4.-5. The windows and the members then go in reverse order of declaration.
     // Threads of a lost connection are stopped as well: none may outlive the link.

@@ -27,13 +27,15 @@ class AcquisitionController;
 class CGraphWnd;
 class CommandProtocol;
 class DeviceLink;
+class MainFrameEvents;
 class MainFrameGraph;
+class MarshalledEvents;
 class MemoryStatus;
 class NotificationDispatcher;
-class NotificationSink;
 class Prompts;
-class QtNotificationSink;
+class QtDispatcher;
 class QtPrompts;
+class WorkerEvents;
 class SampleStore;
 class UsbBackend;
 
@@ -64,9 +66,9 @@ struct CommandState {
 // function, updateCommandStates(), refreshes every item from the rules; it runs
 // on a short timer and after every command and notification.
 //
-// Notifications: workers reach the window through notifications() (post/send
-// of the WM_USER+n numbers); setNotificationHandler() ties a number to its
-// handler, which runs on the user-interface thread.
+// Worker events: workers raise them on events() (the window's handlers,
+// MainFrameEvents) or graphEvents() (the graph pane's: fill done, layout
+// changed); either carries them to the user-interface thread.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 
@@ -93,10 +95,9 @@ public:
     void updateCommandStates();
     QAction* commandAction(CommandId id) const;
 
-    // Notifications from workers and dialogs.
-    using NotificationHandler = std::function<std::intptr_t(std::uintptr_t wParam, std::intptr_t lParam)>;
-    void setNotificationHandler(std::uint32_t message, NotificationHandler handler);
-    NotificationSink& notifications();
+    // Worker events from any thread, to the window's handlers and to the graph pane's.
+    WorkerEvents& events();
+    WorkerEvents& graphEvents();
     // For the waits of the user-interface thread on workers (waitServing).
     NotificationDispatcher& dispatcher();
     // Message boxes and choosers, usable from any thread.
@@ -118,6 +119,8 @@ public:
     // Acquisition is running: set by START, cleared by STOP, connection loss and a
     // recording failure; read by the graph pane.
     std::atomic<bool>& acquisitionRunning() { return mAcquisitionRunning; }
+    // The window has begun to close: the sequences are stopped, no more commands run.
+    bool isShutDown() const { return mShutDown; }
 
     // The device sequences and operating modes behind the commands.
     AcquisitionController& controller() { return *mController; }
@@ -148,19 +151,19 @@ private:
     void updateIndicators();
     bool showToolBarTip(QWidget* receiver, QEvent* event);
     void shutdown();
-    std::intptr_t onNotification(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
     // Members in the order they are built; they are destroyed in reverse.
     LaunchOptions mLaunchOptions;
     std::string mProductVersion;
-    // The user-interface thread's notification queue and the prompt layer come
-    // first and go last: every worker is stopped before them.
-    std::unique_ptr<QtNotificationSink> mNotifications;
+    // The user-interface thread's event queue, the window's event handlers and
+    // the prompt layer come first and go last: every worker is stopped before them.
+    std::unique_ptr<QtDispatcher> mDispatcher;
+    std::unique_ptr<MainFrameEvents> mEventHandlers;
+    std::unique_ptr<MarshalledEvents> mEvents;
     std::unique_ptr<QtPrompts> mPrompts;
     Prompts* mPromptsInUse = nullptr;  // mPrompts unless the services brought other prompts
     std::unique_ptr<MemoryStatus> mOwnMemoryStatus;
     const MemoryStatus* mMemoryStatus = nullptr;
-    std::map<std::uint32_t, NotificationHandler> mNotificationHandlers;
     std::map<CommandId, Command> mCommands;
     QTimer* mCommandUpdateTimer = nullptr;
 
@@ -171,10 +174,10 @@ private:
     std::unique_ptr<QToolBar> mToolBar;
     // 2. The graph pane (it will hold the SampleStore).
     std::unique_ptr<CGraphWnd> mGraph;
+    std::unique_ptr<MarshalledEvents> mGraphEvents;  // to the pane on the user-interface thread
     // The SampleStore the pane shows, and the pane as the command sequences see it.
     std::unique_ptr<SampleStore> mStore;
     std::unique_ptr<MainFrameGraph> mGraphControl;
-    QTimer* mRepaintForwardTimer = nullptr;
     // 3. The acquisition-running flag.
     std::atomic<bool> mAcquisitionRunning{false};
     // The USB library behind the DeviceLink; it outlives the link.

@@ -6,7 +6,7 @@
 
 namespace kvx {
 
-MainFrameGraph::MainFrameGraph(CGraphWnd& graph, SampleStore& store) : mGraph(graph), mStore(store), mTarget(store) {}
+MainFrameGraph::MainFrameGraph(CGraphWnd& graph, SampleStore& store) : mGraph(graph), mStore(store), mTarget(store, graph.repaintRequestFlag()) {}
 
 int MainFrameGraph::displayMode() const { return mGraph.displayMode(); }
 void MainFrameGraph::setDisplayMode(int mode) { mGraph.setDisplayMode(mode); }
@@ -24,9 +24,5 @@ bool MainFrameGraph::readDividers(ChannelDividerSource& source) {
 }
 
 bool MainFrameGraph::triggerEnabled() const { return mStore.view().trigger.enabled != 0; }
-
-void MainFrameGraph::forwardRepaintRequest() {
-    if (mTarget.takeRepaintRequest()) mGraph.requestRepaint();
-}
 
 }  // namespace kvx

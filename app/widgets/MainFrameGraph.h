@@ -11,8 +11,7 @@ class SampleStore;
 // The graph pane as the command sequences see it: display mode, redraw
 // requests, cursors and dots go to CGraphWnd; the view-state operations run on
 // the store's view state over the pane's layout. The converter's repaint
-// requests are kept in a flag that forwardRepaintRequest() hands to the pane
-// on the user-interface thread.
+// requests set the pane's pending-repaint flag, which the pane's own timer takes.
 class MainFrameGraph final : public GraphControl {
 public:
     MainFrameGraph(CGraphWnd& graph, SampleStore& store);
@@ -29,9 +28,6 @@ public:
     bool readDividers(ChannelDividerSource& source) override;
     bool triggerEnabled() const override;
     ConvertTarget* convertTarget() override { return &mTarget; }
-
-    // User-interface thread, on a timer: a repaint the converter asked for reaches the pane.
-    void forwardRepaintRequest();
 
 private:
     CGraphWnd& mGraph;

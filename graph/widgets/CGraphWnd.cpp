@@ -29,7 +29,7 @@ CGraphWnd::CGraphWnd(QWidget* parent) : QWidget(parent) {
     mBackgroundLayer = QImage(1280, 1024, QImage::Format_RGB32);
     mRenderer.drawBackground(mBackgroundLayer, mLayout);
 
-    mRepaintRequested = true;
+    mRepaintRequested.store(true);
     mRefillRequested = true;
     mTimer = startTimer(kTimerPeriodMs, Qt::PreciseTimer);
 }
@@ -63,6 +63,10 @@ void CGraphWnd::redrawBackground() {
     mRenderer.drawBackground(mBackgroundLayer, mLayout);
     requestRefill();
     requestRepaint();
+}
+
+void CGraphWnd::fillDone(std::uint32_t pointCount) {
+    drawFrame(static_cast<int>(pointCount));
 }
 
 void CGraphWnd::drawFrame(int pointCount) {
@@ -101,8 +105,7 @@ void CGraphWnd::timerEvent(QTimerEvent* event) {
 }
 
 void CGraphWnd::onTimerTick() {
-    if (!mRepaintRequested) return;
-    mRepaintRequested = false;
+    if (!mRepaintRequested.exchange(false, std::memory_order_acq_rel)) return;
     if (mDisplayMode == 0) {
         drawStartPicture();
         update();

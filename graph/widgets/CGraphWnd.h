@@ -8,6 +8,7 @@
 
 #include "graph/CGraphLayout.h"
 #include "graph/widgets/GraphRenderer.h"
+#include "platform/WorkerEvents.h"
 
 namespace kvx {
 
@@ -23,11 +24,12 @@ class GraphSource;
 // Three buffers: the background layer (frames, boxes, grid; redrawn only when
 // the geometry changes), the frame image (a copy of the background layer with
 // the dynamic layer drawn over it) and the window, which only ever receives a
-// copy of the frame image. The timer turns repaint and refill requests into
-// fill requests of the sample store's fill thread, whose fill-done
-// notification (WM_FILL_DONE, handled by the main window) calls drawFrame.
+// copy of the frame image. The timer is the only one between a request and the
+// frame: it turns repaint and refill requests into fill requests of the sample
+// store's fill thread, whose fill-done event reaches this pane (it is the
+// handler of fillDone and layoutChanged) and draws the frame.
 // Input handling and the dialogs join through handleCommand() and the events.
-class CGraphWnd : public QWidget {
+class CGraphWnd : public QWidget, public WorkerEvents {
     Q_OBJECT
 
 public:
@@ -44,9 +46,12 @@ public:
     // "Shows time graph": display mode 1 with a refill and a repaint.
     void showTimeGraph() { setDisplayMode(1); }
 
-    void requestRepaint() { mRepaintRequested = true; }
+    // Any thread (the converter asks from its own): the next tick redraws.
+    void requestRepaint() { mRepaintRequested.store(true, std::memory_order_release); }
     void requestRefill() { mRefillRequested = true; }
-    bool repaintRequested() const { return mRepaintRequested; }
+    bool repaintRequested() const { return mRepaintRequested.load(std::memory_order_acquire); }
+    // The flag requestRepaint() sets, for a requester that holds no pane.
+    std::atomic<bool>& repaintRequestFlag() { return mRepaintRequested; }
     bool refillRequested() const { return mRefillRequested; }
 
     // The main frame's acquisition-running flag, read while drawing.
@@ -72,11 +77,15 @@ public:
     const CGraphLayout& layout() const { return mLayout; }
 
     // Redraws the background layer, then requests a refill and a repaint
-    // (geometry changes; the layout-changed notification WM_LAYOUT_CHANGED).
+    // (geometry changes; the layout-changed event).
     void redrawBackground();
     // Draws a frame from the store's traces with `pointCount` points per channel
-    // (the fill-done notification's wParam) and invalidates the window.
+    // (the fill-done event's count) and invalidates the window.
     void drawFrame(int pointCount);
+
+    // Worker events handled here, on the user-interface thread.
+    void fillDone(std::uint32_t pointCount) override;
+    void layoutChanged() override { redrawBackground(); }
     int lastPointCount() const { return mLastPointCount; }
     // View item "Raszteres": the time graph, points joined or not, a repaint.
     void toggleDotsOnly();
@@ -109,7 +118,7 @@ private:
     int mHeight = 0;
     int mTimer = 0;         // Qt's id of the 50 ms timer (our timer 10)
     int mDisplayMode = 0;
-    bool mRepaintRequested = true;
+    std::atomic<bool> mRepaintRequested{true};  // set from any thread, taken by the tick
     bool mRefillRequested = true;
     int mShownStartPicture = -1;
     const std::atomic<bool>* mAcquisitionRunning = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SyntheticBlocks.h"
+#include "support/RecordingEvents.h"
 #include "acquisition/Fill.h"
 #include "acquisition/SampleStore.h"
 #include "obd/OBDChannel.h"
@@ -119,7 +120,7 @@ class FillTest : public ::testing::Test {
 protected:
     FixedMemoryStatus memory{kRingBytes + 1};
     ScriptedPrompts prompts;
-    test::RecordingSink sink;
+    test::RecordingEvents sink;
     std::unique_ptr<SampleStore> store = std::make_unique<SampleStore>(memory, prompts, sink);
     FillPointArrays points;
     std::mt19937 random{4100};

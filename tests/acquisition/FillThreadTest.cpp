@@ -8,30 +8,17 @@
 #include <thread>
 
 #include "SyntheticBlocks.h"
+#include "support/RecordingEvents.h"
 #include "acquisition/FillThread.h"
 #include "acquisition/SampleStore.h"
+#include "platform/MarshalledEvents.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NamedObjects.h"
 #include "platform/NotificationDispatcher.h"
-#include "platform/Notifications.h"
 #include "platform/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {
-
-// Runs a handler on the sending thread.
-class FunctionSink final : public NotificationSink {
-public:
-    explicit FunctionSink(std::function<void(std::uint32_t, std::uintptr_t)> handler) : mHandler(std::move(handler)) {}
-    void post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) override { mHandler(message, wParam); }
-    std::intptr_t send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) override {
-        mHandler(message, wParam);
-        return 0;
-    }
-
-private:
-    std::function<void(std::uint32_t, std::uintptr_t)> mHandler;
-};
 
 class FillThreadTest : public ::testing::Test {
 protected:
@@ -42,19 +29,17 @@ protected:
 
 TEST_F(FillThreadTest, FirstRequestStartsTheThreadAndEveryFillSendsItsPointCount) {
     std::atomic<long> fillLockCount{-1};
-    test::RecordingSink recorded;
-    FunctionSink sink([&](std::uint32_t message, std::uintptr_t wParam) {
-        // The fill-done notification arrives while the fill still holds its lock.
+    // The fill-done event arrives while the fill still holds its lock.
+    test::RecordingEvents recorded([&](const test::RecordingEvents::Note&) {
         if (auto lock = openSemaphore("SEMA_FILL_DATA")) fillLockCount = lock->count();
-        recorded.send(message, wParam, 0);
     });
-    auto store = std::make_unique<SampleStore>(memory, prompts, sink);
+    auto store = std::make_unique<SampleStore>(memory, prompts, recorded);
     test::feedRandom(*store, 1, 1000, random);
     EXPECT_FALSE(store->fillThreadStarted());
 
     store->requestFill(kLivePosition, 800);  // 10 ms/div after construction
     EXPECT_TRUE(store->fillThreadStarted());
-    ASSERT_TRUE(recorded.waitFor(WM_FILL_DONE, 1, 5000));
+    ASSERT_TRUE(recorded.waitFor(test::Ev::FillDone, 1, 5000));
     EXPECT_EQ(fillLockCount.load(), 0);
     // The finished points are the shown ones.
     EXPECT_EQ(store->shownPointCount(), 1600u);
@@ -74,7 +59,7 @@ TEST_F(FillThreadTest, FirstRequestStartsTheThreadAndEveryFillSendsItsPointCount
     // The pause after a fill ends with the next request.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     store->requestFill(kLivePosition, 800);
-    ASSERT_TRUE(recorded.waitFor(WM_FILL_DONE, 2, 5000));
+    ASSERT_TRUE(recorded.waitFor(test::Ev::FillDone, 2, 5000));
     // The second fill wrote the other set of points and handed it over.
     EXPECT_NE(&store->points(), firstSet);
     EXPECT_EQ(store->points().channel[7][1599].x, 800);
@@ -82,14 +67,13 @@ TEST_F(FillThreadTest, FirstRequestStartsTheThreadAndEveryFillSendsItsPointCount
 
     const auto notes = recorded.notes();
     ASSERT_GE(notes.size(), 2u);
-    EXPECT_TRUE(notes[0].sent);
-    EXPECT_EQ(notes[0].wParam, 1600u);
-    EXPECT_EQ(notes[0].lParam, 0);
-    EXPECT_EQ(notes[1].wParam, 1600u);  // 8 channels at 10 ms/div still fill every column
+    EXPECT_EQ(notes[0].event, test::Ev::FillDone);
+    EXPECT_EQ(notes[0].value, 1600u);
+    EXPECT_EQ(notes[1].value, 1600u);  // 8 channels at 10 ms/div still fill every column
 }
 
 TEST_F(FillThreadTest, RequestIsDroppedWhileTheFillLockIsBusy) {
-    test::RecordingSink sink;
+    test::RecordingEvents sink;
     SampleStore store(memory, prompts, sink);
     auto lock = createSemaphore("SEMA_FILL_DATA", 1, 1);
     ASSERT_EQ(lock->wait(0), WaitResult::Signalled);
@@ -101,34 +85,32 @@ TEST_F(FillThreadTest, RequestIsDroppedWhileTheFillLockIsBusy) {
 
     store.requestFill(kLivePosition, 800);
     EXPECT_TRUE(store.fillThreadStarted());
-    ASSERT_TRUE(sink.waitFor(WM_FILL_DONE, 1, 5000));
-    EXPECT_EQ(sink.notes()[0].wParam, 0u);  // an empty ring gives no points
+    ASSERT_TRUE(sink.waitFor(test::Ev::FillDone, 1, 5000));
+    EXPECT_EQ(sink.notes()[0].value, 0u);  // an empty ring gives no points
 }
 
 TEST_F(FillThreadTest, DestructionServesAPendingFillDoneInsteadOfDeadlocking) {
     std::atomic<bool> queued{false};
-    std::vector<std::pair<std::uint32_t, std::uintptr_t>> handled;  // owner thread only
-    NotificationDispatcher dispatcher(
-        [&](std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
-            handled.emplace_back(message, wParam);
-            return std::intptr_t{0};
-        },
-        [&] { queued = true; });
-    auto store = std::make_unique<SampleStore>(memory, prompts, dispatcher);
+    test::RecordingEvents handled;
+    NotificationDispatcher dispatcher([&] { queued = true; });
+    MarshalledEvents events(dispatcher, handled);
+    auto store = std::make_unique<SampleStore>(memory, prompts, events);
     store->setOwnerDispatcher(&dispatcher);
     test::feedRandom(*store, 2, 200, random);
 
     store->requestFill(kLivePosition, 800);
-    // The fill thread now blocks in its send until this (the owner) thread serves it.
+    // The fill thread now blocks in its fill-done event until this (the owner) thread serves it.
     while (!queued.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     store.reset();
-    ASSERT_EQ(handled.size(), 1u);
-    EXPECT_EQ(handled[0].first, WM_FILL_DONE);
-    EXPECT_EQ(handled[0].second, 1600u);
+    const auto notes = handled.notes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].event, test::Ev::FillDone);
+    EXPECT_EQ(notes[0].value, 1600u);
+    EXPECT_EQ(notes[0].thread, std::this_thread::get_id());
 }
 
 TEST_F(FillThreadTest, LiveFillsRunWhileTheConverterAppends) {
-    test::RecordingSink sink;
+    test::RecordingEvents sink;
     auto store = std::make_unique<SampleStore>(memory, prompts, sink);
     ASSERT_TRUE(store->setChannelCount(4));
     const SampleBlock block = test::randomBlock(4, random);
@@ -153,22 +135,22 @@ TEST_F(FillThreadTest, LiveFillsRunWhileTheConverterAppends) {
     for (int attempt = 0; attempt < 50 && !filled; ++attempt) {
         const std::size_t before = sink.notes().size();
         store->requestFill(kLivePosition, 1000);
-        filled = sink.waitFor(WM_FILL_DONE, before + 1, 200);
+        filled = sink.waitFor(test::Ev::FillDone, before + 1, 200);
     }
     ASSERT_TRUE(filled);
     store.reset();
     const auto notes = sink.notes();
     for (const auto& note : notes) {
-        EXPECT_EQ(note.wParam % 2, 0u);
-        EXPECT_LE(note.wParam, 2000u);
+        EXPECT_EQ(note.value % 2, 0u);
+        EXPECT_LE(note.value, 2000u);
     }
     // 10 ms/div over 3000 blocks: every column has samples.
-    EXPECT_EQ(notes.back().wParam, 2000u);
+    EXPECT_EQ(notes.back().value, 2000u);
     EXPECT_GE(requested, 2u);
 }
 
 TEST_F(FillThreadTest, StopWithoutStartDoesNothing) {
-    test::RecordingSink sink;
+    test::RecordingEvents sink;
     FillThread thread(sink, [] { return 0u; });
     EXPECT_FALSE(thread.started());
     thread.stop(nullptr);

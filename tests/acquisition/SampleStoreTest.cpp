@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "SyntheticBlocks.h"
+#include "support/RecordingEvents.h"
 #include "acquisition/SampleStore.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NamedObjects.h"
@@ -32,7 +33,7 @@ class SampleStoreTest : public ::testing::Test {
 protected:
     FixedMemoryStatus memory{kRingBytes + 1};
     ScriptedPrompts prompts;
-    test::RecordingSink sink;
+    test::RecordingEvents sink;
     std::unique_ptr<SampleStore> store = std::make_unique<SampleStore>(memory, prompts, sink);
 
     void appendTagged(std::uint32_t count, std::uint32_t firstTag = 0) {
@@ -66,7 +67,7 @@ TEST(SampleStoreMemory, RingIsAllocatedOnlyAboveTheExactThreshold) {
         SCOPED_TRACE(c.available);
         FixedMemoryStatus memory(c.available);
         ScriptedPrompts prompts;
-        test::RecordingSink sink;
+        test::RecordingEvents sink;
         SampleStore store(memory, prompts, sink);
         EXPECT_EQ(store.hasRing(), c.allocated);
         if (c.allocated) {

@@ -47,34 +47,4 @@ void feedRandom(SampleStore& store, int channels, std::uint32_t count, std::mt19
     for (std::uint32_t b = 0; b < count; ++b) store.appendBlock(randomBlock(channels, random));
 }
 
-void RecordingSink::add(const Note& note) {
-    {
-        std::lock_guard lock(mMutex);
-        mNotes.push_back(note);
-    }
-    mAdded.notify_all();
-}
-
-void RecordingSink::post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-    add({message, wParam, lParam, false});
-}
-
-std::intptr_t RecordingSink::send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-    add({message, wParam, lParam, true});
-    return 0;
-}
-
-std::vector<RecordingSink::Note> RecordingSink::notes() const {
-    std::lock_guard lock(mMutex);
-    return mNotes;
-}
-
-bool RecordingSink::waitFor(std::uint32_t message, std::size_t count, int timeoutMs) const {
-    std::unique_lock lock(mMutex);
-    return mAdded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        return static_cast<std::size_t>(std::count_if(mNotes.begin(), mNotes.end(),
-                                                      [&](const Note& n) { return n.message == message; })) >= count;
-    });
-}
-
 }  // namespace kvx::test

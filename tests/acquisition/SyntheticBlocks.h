@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "acquisition/SampleStore.h"
-#include "platform/NotificationSink.h"
 #include "types/SampleBlock.h"
 
 namespace kvx::test {
@@ -35,28 +34,5 @@ void feed(SampleStore& store, int channels, std::uint32_t count,
 
 // Appends `count` random blocks.
 void feedRandom(SampleStore& store, int channels, std::uint32_t count, std::mt19937& random);
-
-// A notification sink that records every notification and lets a test wait for them.
-class RecordingSink final : public NotificationSink {
-public:
-    struct Note {
-        std::uint32_t message;
-        std::uintptr_t wParam;
-        std::intptr_t lParam;
-        bool sent;
-    };
-    void post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
-    std::intptr_t send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
-
-    std::vector<Note> notes() const;
-    // Waits until at least `count` notifications of `message` arrived; false after `timeoutMs`.
-    bool waitFor(std::uint32_t message, std::size_t count, int timeoutMs) const;
-
-private:
-    void add(const Note& note);
-    mutable std::mutex mMutex;  // guards mNotes
-    mutable std::condition_variable mAdded;
-    std::vector<Note> mNotes;
-};
 
 }  // namespace kvx::test

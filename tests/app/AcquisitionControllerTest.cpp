@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -10,15 +11,15 @@
 #include "app/StoreConvertTarget.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
-#include "device/RecordingSink.h"
 #include "graph/CGraphLayout.h"
 #include "graph/ViewCommands.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NamedObjects.h"
-#include "platform/Notifications.h"
 #include "platform/ScriptedPrompts.h"
+#include "platform/WorkerEvents.h"
 #include "simulator/SimulatedBackend.h"
 #include "SilencingBackend.h"
+#include "support/RecordingEvents.h"
 
 namespace kvx {
 namespace {
@@ -28,7 +29,7 @@ using namespace std::chrono_literals;
 // The graph pane's part of the sequences, over a real store and layout.
 class FakeGraph final : public GraphControl {
 public:
-    explicit FakeGraph(SampleStore& store) : store(store), target(store) {
+    explicit FakeGraph(SampleStore& store) : store(store), target(store, convertedRepaint) {
         view::applyClientSize(store.view(), layout, 1024, 768, nullptr);
         view::defaultView(store.view(), layout, nullptr);
     }
@@ -54,6 +55,7 @@ public:
 
     SampleStore& store;
     CGraphLayout layout;
+    std::atomic<bool> convertedRepaint{false};  // the converter's requests
     StoreConvertTarget target;
     int mode = 0;
     bool cursors = false;
@@ -98,8 +100,8 @@ protected:
     void deliverNew() {
         const auto notes = sink.notes();
         for (std::size_t i = seen; i < notes.size(); ++i) {
-            if (notes[i].message == WM_CONNECTION_LOST) controller.onConnectionLost(notes[i].wParam);
-            if (notes[i].message == WM_DEVICE_CHANGE) controller.onDeviceChange();
+            if (notes[i].event == test::Ev::ConnectionLost) controller.onConnectionLost(static_cast<LinkPipe>(notes[i].value));
+            if (notes[i].event == test::Ev::DeviceChanged) controller.onDeviceChange();
         }
         seen = notes.size();
     }
@@ -107,7 +109,7 @@ protected:
     std::shared_ptr<sim::SimulatedLogger> logger = std::make_shared<sim::SimulatedLogger>();
     test::SilencingBackend backend;
     ScriptedPrompts prompts;
-    test::RecordingSink sink;
+    test::RecordingEvents sink;
     DeviceLink link;
     CommandProtocol protocol;
     FixedMemoryStatus memory{std::uint64_t{1} << 40};
@@ -342,12 +344,12 @@ TEST_F(AcquisitionControllerTest, TwoDisconnectsInARow) {
 // Unplug while acquiring: one (DATA) message, the acquisition state ends, the
 // device change then disconnects; plugging in again connects in 8-channel mode.
 TEST_F(AcquisitionControllerTest, UnplugDuringAcquisitionThenReplug) {
-    backend.setDeviceChangeCallback([this] { sink.post(WM_DEVICE_CHANGE, 0, 0); });
+    backend.setDeviceChangeCallback([this] { sink.deviceChanged(); });
     controller.connect();
     acquire(5);
     logger->unplug();
     const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (sink.count(WM_CONNECTION_LOST, 2) == 0 && std::chrono::steady_clock::now() < deadline)
+    while (sink.count(test::Ev::ConnectionLost, 2) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     deliverNew();
     EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{std::string(kConnectionLostDataMessage)});
@@ -371,13 +373,14 @@ TEST_F(AcquisitionControllerTest, UnplugDuringAcquisitionThenReplug) {
 
 TEST_F(AcquisitionControllerTest, ConnectionLostMessagesByPipe) {
     struct Case {
-        std::uintptr_t pipe;
+        LinkPipe pipe;
         const char* text;
     };
-    for (const Case& c : {Case{1, "A kapcsolat megszakadt az interfésszel.(CMD)"},
-                          Case{2, "A kapcsolat megszakadt az interfésszel.(DATA)"},
-                          Case{3, "A kapcsolat megszakadt az interfésszel.(OBD)"}, Case{7, nullptr}}) {
-        SCOPED_TRACE(c.pipe);
+    for (const Case& c : {Case{LinkPipe::Cmd, "A kapcsolat megszakadt az interfésszel.(CMD)"},
+                          Case{LinkPipe::Data, "A kapcsolat megszakadt az interfésszel.(DATA)"},
+                          Case{LinkPipe::Obd, "A kapcsolat megszakadt az interfésszel.(OBD)"},
+                          Case{static_cast<LinkPipe>(7), nullptr}}) {
+        SCOPED_TRACE(static_cast<int>(c.pipe));
         prompts.clear();
         graph.refills = 0;
         running = true;  // as though acquiring: every pipe ends the acquisition state

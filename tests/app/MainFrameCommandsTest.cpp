@@ -16,8 +16,7 @@
 #include "device/DeviceLink.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "platform/MemoryStatus.h"
-#include "platform/NotificationSink.h"
-#include "platform/Notifications.h"
+#include "platform/WorkerEvents.h"
 #include "platform/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
 #include "SilencingBackend.h"
@@ -220,7 +219,7 @@ TEST_F(MainFrameCommandsTest, TwoDisconnectsInARow) {
     EXPECT_EQ(frame->graphWnd()->displayMode(), 0);  // no data: the start picture returns
     EXPECT_FALSE(frame->controller().readerStarted());
     logger->unplug();  // its own device change, and a second one
-    frame->notifications().post(WM_DEVICE_CHANGE);
+    frame->events().deviceChanged();
     EXPECT_TRUE(waitFor([&] { return !frame->deviceLink().isDevicePresent(); }));
     QTest::qWait(kvx::CMainFrame::kDeviceChangeSettleMs + 50);
     EXPECT_FALSE(frame->deviceLink().isConnected());

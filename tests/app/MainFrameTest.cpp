@@ -13,14 +13,15 @@
 #include <QToolBar>
 #include <QToolTip>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
+#include "app/widgets/MainFrameGraph.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "platform/NamedObjects.h"
 #include "platform/NotificationDispatcher.h"
-#include "platform/NotificationSink.h"
-#include "platform/Notifications.h"
+#include "platform/WorkerEvents.h"
 #include "ui/widgets/CAboutDlg.h"
 
 namespace kvx {
@@ -287,32 +288,36 @@ TEST_F(MainFrameTest, FocusGoesToTheGraphPane) {
     EXPECT_TRUE(frame.graphWnd()->hasFocus());
 }
 
-TEST_F(MainFrameTest, NotificationsReachTheirHandlersOnTheWindowThread) {
-    std::vector<std::uint32_t> seen;
-    std::thread::id handlerThread;
-    frame.setNotificationHandler(WM_TITLE_CHANGED, [&](std::uintptr_t, std::intptr_t) {
-        seen.push_back(WM_TITLE_CHANGED);
-        handlerThread = std::this_thread::get_id();
-        return std::intptr_t{0};
-    });
-    frame.setNotificationHandler(WM_FILL_DONE, [&](std::uintptr_t points, std::intptr_t) {
-        seen.push_back(WM_FILL_DONE);
-        return static_cast<std::intptr_t>(points * 2);
-    });
-
+// The fill-done event goes from the worker straight to the graph pane, which
+// draws the frame on the window thread while that thread waits for the worker.
+TEST_F(MainFrameTest, FillDoneFromAWorkerReachesThePaneWhileTheWindowWaitsForIt) {
     Event finished(true, false);
-    std::intptr_t sendResult = 0;
+    std::atomic<int> countWhenReturned{-1};
     std::thread worker([&] {
-        frame.notifications().post(WM_TITLE_CHANGED);
-        sendResult = frame.notifications().send(WM_FILL_DONE, 21);
+        frame.events().titleChanged();  // posted: nothing handles it yet
+        frame.graphEvents().fillDone(21);
+        countWhenReturned = frame.graphWnd()->lastPointCount();
         finished.set();
     });
-    // The window thread waits for the worker while serving its send: no deadlock.
+    // The window thread waits for the worker while serving its blocking event: no deadlock.
     EXPECT_TRUE(frame.dispatcher().waitServing(finished, 10000));
     worker.join();
-    EXPECT_EQ(sendResult, 42);
-    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), std::size_t{2}, 2000);
-    EXPECT_EQ(handlerThread, std::this_thread::get_id());
+    EXPECT_EQ(countWhenReturned.load(), 21) << "the pane drew before the worker went on";
+    EXPECT_EQ(frame.graphWnd()->lastPointCount(), 21);
+}
+
+// The converter's repaint request sets the pane's own pending flag from the
+// converter's thread; the pane's next tick (the only timer on the way) takes it.
+TEST_F(MainFrameTest, ConverterRepaintRequestReachesThePaneDirectly) {
+    CGraphWnd* graph = frame.graphWnd();
+    MainFrameGraph control(*graph, frame.sampleStore());
+    graph->onTimerTick();
+    ASSERT_FALSE(graph->repaintRequested());
+    std::thread converter([&] { control.convertTarget()->requestRepaint(); });
+    converter.join();
+    EXPECT_TRUE(graph->repaintRequested());
+    graph->onTimerTick();
+    EXPECT_FALSE(graph->repaintRequested());
 }
 
 TEST(MainFrameLifetime, StartsAndClosesUnderTheOffscreenPlatform) {

@@ -16,7 +16,7 @@
 
 #include "platform/NamedObjects.h"
 #include "platform/NotificationDispatcher.h"
-#include "platform/widgets/QtNotificationSink.h"
+#include "platform/widgets/QtDispatcher.h"
 
 namespace kvx {
 namespace {
@@ -39,7 +39,7 @@ void whenModal(std::function<void(T*)> act) {
 
 class QtPromptsTest : public ::testing::Test {
 protected:
-    QtNotificationSink sink{[](std::uint32_t, std::uintptr_t, std::intptr_t) { return std::intptr_t{0}; }};
+    QtDispatcher sink;
     QtPrompts prompts{sink.dispatcher(), nullptr, QStringLiteral("KVX-4100 Data Logger")};
 };
 

@@ -13,7 +13,7 @@
 #include "acquisition/SampleStore.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
-#include "device/RecordingSink.h"
+#include "support/RecordingEvents.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NamedObjects.h"
 #include "platform/ScriptedPrompts.h"
@@ -67,9 +67,10 @@ class StoreConvertTargetTest : public ::testing::Test {
 protected:
     FixedMemoryStatus mMemory{kRingBytes + 1};
     ScriptedPrompts mPrompts;
-    test::RecordingSink mSink;
+    test::RecordingEvents mSink;
     std::unique_ptr<SampleStore> mStore = std::make_unique<SampleStore>(mMemory, mPrompts, mSink);
-    StoreConvertTarget mStoreTarget{*mStore};
+    std::atomic<bool> mRepaintRequested{false};
+    StoreConvertTarget mStoreTarget{*mStore, mRepaintRequested};
     CountingTarget mTarget{mStoreTarget};
 };
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <thread>
 
-#include "RecordingSink.h"
+#include "support/RecordingEvents.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "device/LibusbBackend.h"
 #include "device/LoggerContract.h"
 #include "device/ObdPacket.h"
-#include "platform/Notifications.h"
+#include "platform/WorkerEvents.h"
 #include "platform/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/SimulatedLogger.h"
@@ -28,7 +28,7 @@ namespace kvx {
 namespace {
 
 using namespace std::chrono_literals;
-using test::RecordingSink;
+using test::RecordingEvents;
 
 // A logger behind one backend, with the means to unplug and plug it again.
 class Rig {
@@ -132,7 +132,7 @@ protected:
     }
 
     ScriptedPrompts prompts;
-    RecordingSink sink;
+    RecordingEvents sink;
     std::unique_ptr<Rig> rig;
     std::unique_ptr<DeviceLink> link;
     std::unique_ptr<CommandProtocol> protocol;
@@ -209,7 +209,7 @@ TEST_P(BackendBehaviour, ReadsTimeOutWithoutLosingTheLink) {
     EXPECT_GE(took, 90ms);
     EXPECT_LT(took, 1500ms);
     EXPECT_TRUE(link->isConnected());
-    EXPECT_EQ(sink.count(WM_CONNECTION_LOST), 0u);
+    EXPECT_EQ(sink.count(test::Ev::ConnectionLost), 0u);
     // The link still works after the time-outs.
     EXPECT_EQ(protocol->GetUSBFWVersion(), rig->logger().scenario().firmwareVersion);
     if (const auto usb = rig->usbCounters()) {
@@ -239,7 +239,7 @@ TEST_P(BackendBehaviour, UnplugMidStreamReportsEachPipeOnce) {
     });
     ASSERT_TRUE(waitFor([&] { return packets.load() >= 3; }));
     rig->unplug();
-    ASSERT_TRUE(waitFor([&] { return sink.count(WM_CONNECTION_LOST, 2) > 0; }));
+    ASSERT_TRUE(waitFor([&] { return sink.count(test::Ev::ConnectionLost, 2) > 0; }));
     EXPECT_FALSE(link->isConnected());
 
     // The OBD thread and a command find their pipes gone as well.
@@ -260,9 +260,9 @@ TEST_P(BackendBehaviour, UnplugMidStreamReportsEachPipeOnce) {
     stop.store(true);
     reader.join();
 
-    EXPECT_EQ(sink.count(WM_CONNECTION_LOST, 1), 1u);
-    EXPECT_EQ(sink.count(WM_CONNECTION_LOST, 2), 1u);
-    EXPECT_EQ(sink.count(WM_CONNECTION_LOST, 3), 1u);
+    EXPECT_EQ(sink.count(test::Ev::ConnectionLost, 1), 1u);
+    EXPECT_EQ(sink.count(test::Ev::ConnectionLost, 2), 1u);
+    EXPECT_EQ(sink.count(test::Ev::ConnectionLost, 3), 1u);
     // The disconnect sequence closes what is left; the logger is absent.
     link->closePipes();
     EXPECT_TRUE(waitFor([&] { return !link->detectDevice(); }));
@@ -272,13 +272,13 @@ TEST_P(BackendBehaviour, DeviceChangesFollowUnplugAndReplug) {
     link->startDeviceChangeNotifications();
     connect();
     rig->unplug();
-    ASSERT_TRUE(waitFor([&] { return sink.count(WM_DEVICE_CHANGE) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return sink.count(test::Ev::DeviceChanged) >= 1; }));
     EXPECT_TRUE(waitFor([&] { return !link->detectDevice(); }));
     link->closePipes();
 
-    const std::size_t before = sink.count(WM_DEVICE_CHANGE);
+    const std::size_t before = sink.count(test::Ev::DeviceChanged);
     rig->plug();
-    ASSERT_TRUE(waitFor([&] { return sink.count(WM_DEVICE_CHANGE) > before; }));
+    ASSERT_TRUE(waitFor([&] { return sink.count(test::Ev::DeviceChanged) > before; }));
     ASSERT_TRUE(waitFor([&] { return link->detectDevice(); }));
     ASSERT_EQ(link->openPipes(), 0);
     EXPECT_EQ(protocol->GetUSBFWVersion(), rig->logger().scenario().firmwareVersion);

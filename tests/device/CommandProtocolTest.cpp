@@ -4,17 +4,17 @@
 
 #include <optional>
 
-#include "RecordingSink.h"
+#include "support/RecordingEvents.h"
 #include "ScriptedBackend.h"
 #include "device/DeviceLink.h"
 #include "device/LoggerContract.h"
-#include "platform/Notifications.h"
+#include "platform/WorkerEvents.h"
 #include "platform/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {
 
-using test::RecordingSink;
+using test::RecordingEvents;
 using test::ScriptedBackend;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -33,7 +33,7 @@ protected:
 
     ScriptedBackend backend;
     ScriptedPrompts prompts;
-    RecordingSink sink;
+    RecordingEvents sink;
     DeviceLink link{backend, prompts, &sink};
     CommandProtocol protocol{link, prompts};
 };
@@ -243,7 +243,7 @@ TEST_F(CommandProtocolTest, UnplugDuringARequestShowsTheMessageAndReportsTheLoss
     EXPECT_EQ(protocol.GetUSBFWVersion(), 0);
     EXPECT_EQ(prompts.messageTexts(),
               std::vector<std::string>{"USB Operation Failed.\r\nFunction: GetUSBFWVersion() returned: 3"});
-    EXPECT_EQ(sink.count(WM_CONNECTION_LOST, 1), 1u);
+    EXPECT_EQ(sink.count(test::Ev::ConnectionLost, 1), 1u);
     // The link is no longer connected: later requests fail at once, silently.
     std::uint16_t word;
     EXPECT_FALSE(protocol.GetChDiv(word));

@@ -8,16 +8,16 @@
 #include <chrono>
 #include <thread>
 
-#include "RecordingSink.h"
 #include "ScriptedBackend.h"
 #include "device/LoggerContract.h"
-#include "platform/Notifications.h"
 #include "platform/ScriptedPrompts.h"
+#include "platform/WorkerEvents.h"
+#include "support/RecordingEvents.h"
 
 namespace kvx {
 namespace {
 
-using test::RecordingSink;
+using test::RecordingEvents;
 using test::ScriptedBackend;
 using Dir = UsbBackend::Direction;
 using logger::Pipe;
@@ -35,7 +35,7 @@ protected:
 
     ScriptedBackend backend;
     ScriptedPrompts prompts;
-    RecordingSink sink;
+    RecordingEvents sink;
     std::optional<DeviceLink> link;
 };
 
@@ -170,7 +170,7 @@ TEST_P(TransactResult, Code) {
     }
     // Failures that are not a vanished device leave the link connected.
     EXPECT_TRUE(link->isConnected());
-    EXPECT_EQ(sink.count(WM_CONNECTION_LOST), 0u);
+    EXPECT_EQ(sink.count(test::Ev::ConnectionLost), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,10 +260,8 @@ TEST_F(DeviceLinkTest, UnplugDuringStreamingPostsOneDataLossAndLaterReadsSleep) 
 
     const auto notes = sink.notes();
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0].message, WM_CONNECTION_LOST);
-    EXPECT_EQ(notes[0].wParam, 2u);
-    EXPECT_EQ(notes[0].lParam, 0);
-    EXPECT_TRUE(notes[0].posted);
+    EXPECT_EQ(notes[0].event, test::Ev::ConnectionLost);
+    EXPECT_EQ(notes[0].value, static_cast<std::uint32_t>(LinkPipe::Data));
 
     link->closePipes();
     EXPECT_EQ(backend.openCount(), 0u);
@@ -279,9 +277,9 @@ TEST_F(DeviceLinkTest, EachPipeReportsItsOwnLoss) {
     EXPECT_EQ(link->transact(record, 1, reply, length, 10, 10), DeviceLink::kWriteFailed);
     EXPECT_EQ(link->writeObd(record, 2, 10), 0);
     EXPECT_EQ(link->writeCmd(record, 2, 10), 0);  // CMD pipe already taken out of use
-    EXPECT_EQ(sink.count(WM_CONNECTION_LOST, 1), 1u);
-    EXPECT_EQ(sink.count(WM_CONNECTION_LOST, 3), 1u);
-    EXPECT_EQ(sink.count(WM_CONNECTION_LOST, 2), 0u);
+    EXPECT_EQ(sink.count(test::Ev::ConnectionLost, 1), 1u);
+    EXPECT_EQ(sink.count(test::Ev::ConnectionLost, 3), 1u);
+    EXPECT_EQ(sink.count(test::Ev::ConnectionLost, 2), 0u);
 }
 
 TEST_F(DeviceLinkTest, ReadFailureOfTheTransactionReportsTheCmdPipe) {
@@ -291,7 +289,7 @@ TEST_F(DeviceLinkTest, ReadFailureOfTheTransactionReportsTheCmdPipe) {
     std::uint8_t reply[3];
     std::uint32_t length = 3;
     EXPECT_EQ(link->transact(&request, 1, reply, length, 10, 10), DeviceLink::kReadFailed);
-    EXPECT_EQ(sink.count(WM_CONNECTION_LOST, 1), 1u);
+    EXPECT_EQ(sink.count(test::Ev::ConnectionLost, 1), 1u);
     EXPECT_FALSE(link->isConnected());
 }
 
@@ -317,12 +315,51 @@ TEST_F(DeviceLinkTest, ConcurrentLossOnOnePipeIsReportedOnceAndNoClosedHandleIsU
     reader.join();
     dataReader.join();
 
-    EXPECT_EQ(sink.count(WM_CONNECTION_LOST, 3), 1u);
-    EXPECT_LE(sink.count(WM_CONNECTION_LOST, 2), 1u);
+    EXPECT_EQ(sink.count(test::Ev::ConnectionLost, 3), 1u);
+    EXPECT_LE(sink.count(test::Ev::ConnectionLost, 2), 1u);
     EXPECT_EQ(backend.misuses(), 0u);
     link->closePipes();
     EXPECT_EQ(backend.openCount(), 0u);
     EXPECT_EQ(backend.misuses(), 0u);
+}
+
+// Two operations on one pipe are both inside the backend when the device goes,
+// and both fail with the device gone: exactly one connection loss is raised.
+TEST(DeviceLinkLoss, TwoOperationsInFlightOnOnePipeRaiseOneConnectionLoss) {
+    enum class Op { Write, Read };
+    struct Case {
+        const char* name;
+        Op first;
+        Op second;
+    };
+    for (const Case& c : {Case{"write and read", Op::Write, Op::Read}, Case{"two writes", Op::Write, Op::Write},
+                          Case{"two reads", Op::Read, Op::Read}}) {
+        SCOPED_TRACE(c.name);
+        ScriptedBackend backend;
+        ScriptedPrompts prompts;
+        RecordingEvents events;
+        DeviceLink link(backend, prompts, &events);
+        ASSERT_EQ(link.openPipes(), 0);
+        backend.unplug();
+        backend.holdTransfers(2);  // neither returns before both are in flight
+        auto run = [&link](Op op) {
+            std::uint8_t buffer[64] = {0x52, 2, 'A', 'T'};
+            if (op == Op::Write)
+                EXPECT_EQ(link.writeObd(buffer, 4, 1), 0);
+            else
+                EXPECT_EQ(link.readObd(buffer, sizeof buffer, 1), 0u);
+        };
+        std::thread other([&] { run(c.second); });
+        run(c.first);
+        other.join();
+
+        EXPECT_EQ(events.count(test::Ev::ConnectionLost), 1u);
+        EXPECT_EQ(events.count(test::Ev::ConnectionLost, static_cast<std::uint32_t>(LinkPipe::Obd)), 1u);
+        EXPECT_FALSE(link.isConnected());
+        link.closePipes();
+        EXPECT_EQ(backend.openCount(), 0u);
+        EXPECT_EQ(backend.misuses(), 0u);
+    }
 }
 
 TEST_F(DeviceLinkTest, TimeoutIsNotAConnectionLoss) {
@@ -350,11 +387,11 @@ TEST_F(DeviceLinkTest, ReconnectAfterLossOpensFreshHandles) {
 TEST_F(DeviceLinkTest, DeviceChangesArePostedWhileWatched) {
     DeviceLink link(backend, prompts, &sink);
     backend.fireDeviceChange();
-    EXPECT_EQ(sink.count(WM_DEVICE_CHANGE), 0u);
+    EXPECT_EQ(sink.count(test::Ev::DeviceChanged), 0u);
     link.startDeviceChangeNotifications();
     backend.fireDeviceChange();
     backend.fireDeviceChange();
-    EXPECT_EQ(sink.count(WM_DEVICE_CHANGE), 2u);
+    EXPECT_EQ(sink.count(test::Ev::DeviceChanged), 2u);
     link.stopDeviceChangeNotifications();
     EXPECT_FALSE(backend.hasDeviceChangeCallback());
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <latch>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <set>
@@ -62,6 +64,13 @@ public:
     void unplug() {
         std::lock_guard lock(mMutex);
         mGone = true;
+    }
+    // The next `n` transfers (writes or reads) each wait inside the backend, with
+    // their result taken, until all `n` are in flight; then they return together.
+    void holdTransfers(std::ptrdiff_t n) {
+        std::lock_guard lock(mMutex);
+        mHold = std::make_shared<std::latch>(n);
+        mHeldLeft = n;
     }
     void fireDeviceChange() {
         std::function<void()> callback;
@@ -125,7 +134,42 @@ public:
         return h;
     }
     Transfer write(Handle handle, const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs) override {
+        return held([&] { return writeNow(handle, data, length, timeoutMs); });
+    }
+    Transfer read(Handle handle, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs) override {
+        return held([&] { return readNow(handle, buffer, length, timeoutMs); });
+    }
+    void close(Handle handle) override {
         std::lock_guard lock(mMutex);
+        if (mOpen.erase(handle) == 0)
+            ++mMisuses;
+        else
+            ++mCloses;
+    }
+    void setDeviceChangeCallback(std::function<void()> callback) override {
+        std::lock_guard lock(mMutex);
+        mCallback = std::move(callback);
+    }
+
+private:
+    // Takes the transfer's result, then waits at the hold while one is armed.
+    template <typename F>
+    Transfer held(F&& transfer) {
+        std::shared_ptr<std::latch> hold;
+        Transfer result;
+        {
+            std::lock_guard lock(mMutex);
+            result = transfer();
+            if (mHeldLeft > 0) {
+                --mHeldLeft;
+                hold = mHold;
+            }
+        }
+        if (hold) hold->arrive_and_wait();
+        return result;
+    }
+    // mMutex held.
+    Transfer writeNow(Handle handle, const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs) {
         const auto it = mOpen.find(handle);
         if (it == mOpen.end()) {
             ++mMisuses;
@@ -139,8 +183,8 @@ public:
         script.pop_front();
         return {r.ok, r.bytesSet ? r.bytes : (r.ok ? length : 0), r.deviceGone};
     }
-    Transfer read(Handle handle, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs) override {
-        std::lock_guard lock(mMutex);
+    // mMutex held.
+    Transfer readNow(Handle handle, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs) {
         const auto it = mOpen.find(handle);
         if (it == mOpen.end()) {
             ++mMisuses;
@@ -156,19 +200,7 @@ public:
         for (std::size_t i = 0; i < n; ++i) buffer[i] = r.data[i];
         return {r.ok, r.bytesSet ? r.bytes : static_cast<std::uint32_t>(n), r.deviceGone};
     }
-    void close(Handle handle) override {
-        std::lock_guard lock(mMutex);
-        if (mOpen.erase(handle) == 0)
-            ++mMisuses;
-        else
-            ++mCloses;
-    }
-    void setDeviceChangeCallback(std::function<void()> callback) override {
-        std::lock_guard lock(mMutex);
-        mCallback = std::move(callback);
-    }
 
-private:
     mutable std::mutex mMutex;  // guards everything below
     std::map<Handle, std::string> mOpen;
     Handle mNext = 100;
@@ -181,6 +213,8 @@ private:
     bool mGone = false;
     std::string mDetectText;
     std::function<void()> mCallback;
+    std::shared_ptr<std::latch> mHold;  // the armed hold, shared with the transfers waiting at it
+    std::ptrdiff_t mHeldLeft = 0;       // transfers still to be held
 };
 
 }  // namespace kvx::test

@@ -5,7 +5,7 @@
 
 #include "graph/TriggerMarkers.h"
 #include "graph/ViewCommands.h"
-#include "platform/Notifications.h"
+#include "support/RecordingEvents.h"
 
 namespace kvx {
 namespace {
@@ -24,16 +24,6 @@ public:
     std::array<std::uint32_t, 8> colours{};
     std::vector<int> resets;
     int cursorAX = -1;
-};
-
-class RecordingSink : public NotificationSink {
-public:
-    void post(std::uint32_t message, std::uintptr_t, std::intptr_t) override { posted.push_back(message); }
-    std::intptr_t send(std::uint32_t message, std::uintptr_t, std::intptr_t) override {
-        sent.push_back(message);
-        return 0;
-    }
-    std::vector<std::uint32_t> posted, sent;
 };
 
 class FixedDividers : public ChannelDividerSource {
@@ -209,16 +199,17 @@ TEST_F(ViewFixture, FailedDividerReadChangesNothing) {
 }
 
 TEST_F(ViewFixture, ObdRowCountChangeLaysOutAndNotifies) {
-    RecordingSink sink;
+    test::RecordingEvents events;
     trigger::setTimeMarkerX(state, layout, 517 + 65);
-    view::changeObdRowCount(state, layout, 9, &rows, &sink);
+    view::changeObdRowCount(state, layout, 9, &rows, &events);
     EXPECT_EQ(layout.obdRowCount(), 8);
-    EXPECT_EQ(sink.sent, (std::vector<std::uint32_t>{WM_LAYOUT_CHANGED}));
-    EXPECT_TRUE(sink.posted.empty());
+    const auto notes = events.notes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].event, test::Ev::LayoutChanged);
     for (int k = 0; k < 8; ++k) EXPECT_EQ(rows.rectsSet[static_cast<std::size_t>(k)], layout.obdRow(k));
     EXPECT_EQ(rows.rectsSet[1].row.top, 544 + 26);
     EXPECT_EQ(state.triggerTimeMarkerX, 582);
-    view::changeObdRowCount(state, layout, 0, nullptr, nullptr);  // no rows, no sink: still laid out
+    view::changeObdRowCount(state, layout, 0, nullptr, nullptr);  // no rows, no events: still laid out
     EXPECT_EQ(layout.obdRowCount(), 1);
 }
 

@@ -15,9 +15,9 @@
 #include "graph/GraphColours.h"
 #include "graph/Scales.h"
 #include "graph/widgets/CGraphWnd.h"
+#include "platform/MarshalledEvents.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NotificationDispatcher.h"
-#include "platform/Notifications.h"
 #include "platform/ScriptedPrompts.h"
 #include "widgets/SineBlocks.h"
 
@@ -29,11 +29,27 @@ QRgb colour(std::uint32_t c) {
            0xFFFFFFu;
 }
 
-// The main window's part: the fill-done notification draws the frame.
+// The pane as the main window builds it: the fill-done events come through the
+// dispatcher to the pane, which draws the frame (counted on the way).
 class GraphWndTest : public ::testing::Test {
 protected:
+    // Hands the pane's events on to it, counting the fills.
+    class CountingPane final : public WorkerEvents {
+    public:
+        CountingPane(CGraphWnd& graph, int& fills) : mGraph(graph), mFills(fills) {}
+        void fillDone(std::uint32_t pointCount) override {
+            mGraph.fillDone(pointCount);
+            ++mFills;
+        }
+        void layoutChanged() override { mGraph.layoutChanged(); }
+
+    private:
+        CGraphWnd& mGraph;
+        int& mFills;
+    };
+
     void SetUp() override {
-        store = std::make_unique<SampleStore>(memory, prompts, dispatcher);
+        store = std::make_unique<SampleStore>(memory, prompts, events);
         store->setOwnerDispatcher(&dispatcher);
         graph.setAcquisitionRunningFlag(&running);
         graph.resize(1024, 768);
@@ -81,18 +97,11 @@ protected:
     FixedMemoryStatus memory{kRingBytes + 1};
     ScriptedPrompts prompts;
     int fillsDrawn = 0;
-    NotificationDispatcher dispatcher{[this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
-                                          if (message == WM_FILL_DONE) {
-                                              graph.drawFrame(static_cast<int>(wParam));
-                                              ++fillsDrawn;
-                                          } else if (message == WM_LAYOUT_CHANGED) {
-                                              graph.redrawBackground();
-                                          }
-                                          return std::intptr_t{0};
-                                      },
-                                      [] {}};
+    NotificationDispatcher dispatcher{[] {}};
     std::atomic<bool> running{false};
     CGraphWnd graph;
+    CountingPane pane{graph, fillsDrawn};
+    MarshalledEvents events{dispatcher, pane};
     std::unique_ptr<SampleStore> store;
 };
 

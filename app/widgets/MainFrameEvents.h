@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/WorkerEvents.h"
+
+namespace kvx {
+
+class CMainFrame;
+
+// The main window's handlers of worker events, run on the user-interface thread
+// (the window's MarshalledEvents carries them there). The graph pane handles its
+// own events (fill done, layout changed); the events whose parts are not built
+// yet (title, recording, OBD link) keep their default of doing nothing until
+// those parts bring their handlers.
+class MainFrameEvents final : public WorkerEvents {
+public:
+    explicit MainFrameEvents(CMainFrame& frame) : mFrame(frame) {}
+
+    // The pipe's message; an acquisition running ends (the controller).
+    void connectionLost(LinkPipe pipe) override;
+    // Handled a moment later (CMainFrame::kDeviceChangeSettleMs): when the logger
+    // was pulled out, the workers' failing transfers report their connection loss
+    // first, and the disconnect comes after, as the loss handler expects.
+    void deviceChanged() override;
+
+private:
+    void refreshCommands();
+
+    CMainFrame& mFrame;
+};
+
+}  // namespace kvx
