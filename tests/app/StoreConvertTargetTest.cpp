@@ -149,7 +149,7 @@ TEST_F(StoreConvertTargetTest, SimulatedStreamFillsTheStoreInOrderThroughBothThr
     EXPECT_LE(mStore->heldBlocks(), kBlocks + kPacketRingSlots) << "the reader read on after its pause";
     EXPECT_EQ(mStore->totalAcquiredTime(), std::uint64_t{mStore->heldBlocks()} * logger::kPacketDurationUs);
     EXPECT_GE(mTarget.repaints(), static_cast<int>(kBlocks));
-    EXPECT_TRUE(mStoreTarget.takeRepaintRequest());
+    EXPECT_TRUE(mRepaintRequested.load());
     EXPECT_TRUE(needRecord->isSet());
     const auto perChannel = static_cast<std::uint64_t>(logger::kSamplesPerPacket / static_cast<std::size_t>(channels));
     for (std::uint32_t b = 0; b < kBlocks; ++b) {
