@@ -8,7 +8,6 @@
 #include "acquisition/Fill.h"
 #include "graph/CGraphLayout.h"
 #include "platform/MemoryStatus.h"
-#include "platform/NamedObjects.h"
 #include "platform/NotificationDispatcher.h"
 #include "platform/Prompts.h"
 #include "platform/Threads.h"
@@ -37,16 +36,12 @@ SampleStore::SampleStore(const MemoryStatus& memory, Prompts& prompts, Notificat
     : mNotifications(notifications),
       mPrompts(prompts),
       mPointBuffers(std::make_unique<std::array<FillPointArrays, 2>>()),
-      mFillThread(notifications, [this] { return fillAndPublish(); }) {
+      mFillThread(notifications, mFillLock, [this] { return fillAndPublish(); }) {
     // The size is fixed; it is never derived from the amount of free memory.
     if (memory.availablePhysicalBytes() > kRingBytes) mRing.reset(mapRing());
     if (!mRing) mPrompts.message(kNoMemoryMessage, MessageIcon::None, MessageButtons::Ok);
 
-    mBufferLock = createSemaphore(kBufferLockName, 1, 1);
-    mFillLock = createSemaphore(kFillLockName, 1, 1);
-    mFillRequest = createEvent(kFillRequestName, false, false);
-
-    mFillHooks.bufferLock = mBufferLock.get();
+    mFillHooks.bufferLock = &mBufferLock;
     mFillParams.store = this;
     mFillParams.obdChannels = mObdChannels.data();
     mFillParams.ring = mRing.get();
@@ -66,7 +61,7 @@ SampleStore::~SampleStore() {
 
 bool SampleStore::appendBlock(const SampleBlock& block) {
     if (!mRing) return false;
-    SemaphoreGuard lock(*mBufferLock, kAppendLockTimeoutMs);
+    SemaphoreGuard lock(mBufferLock, kAppendLockTimeoutMs);
     if (!lock.held()) {
         mPrompts.message(kAppendTimeoutMessage, MessageIcon::Error, MessageButtons::Ok);
         return false;
@@ -186,7 +181,7 @@ std::uint32_t SampleStore::fillAndPublish() {
 
 void SampleStore::requestFill(std::uint64_t position, std::uint16_t columns) {
     {
-        SemaphoreGuard lock(*mFillLock, kFillRequestLockTimeoutMs);
+        SemaphoreGuard lock(mFillLock, kFillRequestLockTimeoutMs);
         if (!lock.held()) return;  // a fill is running; the next timer tick asks again
         FillParams& p = mFillParams;
         p.store = this;
@@ -206,7 +201,7 @@ void SampleStore::requestFill(std::uint64_t position, std::uint16_t columns) {
     if (!mFillThread.started())
         mFillThread.start();
     else
-        mFillRequest->set();
+        mFillThread.wake();
 }
 
 }  // namespace kvx

@@ -13,7 +13,7 @@
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "platform/MemoryStatus.h"
-#include "platform/NamedObjects.h"
+#include "platform/Event.h"
 #include "platform/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/Waveform.h"
@@ -90,10 +90,10 @@ TEST_F(ConvertToSampleStoreTest, SimulatedStreamFillsTheStoreInOrderThroughBothT
     for (ChannelView& view : mStore->view().channels) view.voltsPerDiv = 0.2;
 
     params.deviceLink = &link;
-    params.graphWindow = &target;
+    params.convertTarget = &target;
+    params.needRecordEvent = &mStore->needRecordEvent();
     params.prompts = &mPrompts;
     std::thread reader = startReaderThread(params);
-    const auto needRecord = createEvent(kNeedRecordEventName, true, false);
     ASSERT_TRUE(protocol.startStopStream(true));
     resumeReader(params);
     const auto until = std::chrono::steady_clock::now() + 60s;
@@ -102,7 +102,7 @@ TEST_F(ConvertToSampleStoreTest, SimulatedStreamFillsTheStoreInOrderThroughBothT
     pauseReader(params);
     EXPECT_TRUE(protocol.startStopStream(false));
     signalReaderStop(params);
-    ASSERT_EQ(params.terminatedEvent->wait(10000), WaitResult::Signalled);
+    ASSERT_EQ(params.terminatedEvent.wait(10000), WaitResult::Signalled);
     reader.join();
 
     // The converter has ended: the store is ours to read without its lock.
@@ -110,7 +110,7 @@ TEST_F(ConvertToSampleStoreTest, SimulatedStreamFillsTheStoreInOrderThroughBothT
     EXPECT_LE(mStore->heldBlocks(), kBlocks + kPacketRingSlots) << "the reader read on after its pause";
     EXPECT_EQ(mStore->totalAcquiredTime(), std::uint64_t{mStore->heldBlocks()} * logger::kPacketDurationUs);
     EXPECT_GE(mRepaints.load(), static_cast<int>(kBlocks));
-    EXPECT_TRUE(needRecord->isSet());
+    EXPECT_TRUE(mStore->needRecordEvent().isSet());
     const auto perChannel = static_cast<std::uint64_t>(logger::kSamplesPerPacket / static_cast<std::size_t>(channels));
     for (std::uint32_t b = 0; b < kBlocks; ++b) {
         const SampleBlock& block = mStore->block(b);

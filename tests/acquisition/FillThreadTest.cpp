@@ -11,7 +11,7 @@
 #include "acquisition/FillThread.h"
 #include "acquisition/SampleStore.h"
 #include "platform/MemoryStatus.h"
-#include "platform/NamedObjects.h"
+#include "platform/Semaphore.h"
 #include "platform/NotificationDispatcher.h"
 #include "platform/Notifications.h"
 #include "platform/ScriptedPrompts.h"
@@ -43,12 +43,14 @@ protected:
 TEST_F(FillThreadTest, FirstRequestStartsTheThreadAndEveryFillSendsItsPointCount) {
     std::atomic<long> fillLockCount{-1};
     test::RecordingSink recorded;
+    std::atomic<Semaphore*> storeFillLock{nullptr};
     FunctionSink sink([&](std::uint32_t message, std::uintptr_t wParam) {
         // The fill-done notification arrives while the fill still holds its lock.
-        if (auto lock = openSemaphore("SEMA_FILL_DATA")) fillLockCount = lock->count();
+        if (Semaphore* lock = storeFillLock.load()) fillLockCount = lock->count();
         recorded.send(message, wParam, 0);
     });
     auto store = std::make_unique<SampleStore>(memory, prompts, sink);
+    storeFillLock = &store->fillLock();
     test::feedRandom(*store, 1, 1000, random);
     EXPECT_FALSE(store->fillThreadStarted());
 
@@ -65,12 +67,11 @@ TEST_F(FillThreadTest, FirstRequestStartsTheThreadAndEveryFillSendsItsPointCount
     // The notification came before the fill let go of its lock, and a request
     // meeting the lock held is dropped: wait for the (lowest-priority) thread
     // to release it, however long a loaded machine keeps it from running.
-    const auto fillLock = openSemaphore(kFillLockName);
-    ASSERT_NE(fillLock, nullptr);
+    const Semaphore& fillLock = store->fillLock();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (fillLock->count() == 0 && std::chrono::steady_clock::now() < until)
+    while (fillLock.count() == 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(fillLock->count(), 1);
+    ASSERT_EQ(fillLock.count(), 1);
     // The pause after a fill ends with the next request.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     store->requestFill(kLivePosition, 800);
@@ -91,13 +92,13 @@ TEST_F(FillThreadTest, FirstRequestStartsTheThreadAndEveryFillSendsItsPointCount
 TEST_F(FillThreadTest, RequestIsDroppedWhileTheFillLockIsBusy) {
     test::RecordingSink sink;
     SampleStore store(memory, prompts, sink);
-    auto lock = createSemaphore("SEMA_FILL_DATA", 1, 1);
-    ASSERT_EQ(lock->wait(0), WaitResult::Signalled);
+    Semaphore& lock = store.fillLock();
+    ASSERT_EQ(lock.wait(0), WaitResult::Signalled);
     const auto started = std::chrono::steady_clock::now();
     store.requestFill(kLivePosition, 800);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(45));
     EXPECT_FALSE(store.fillThreadStarted());
-    lock->release();
+    lock.release();
 
     store.requestFill(kLivePosition, 800);
     EXPECT_TRUE(store.fillThreadStarted());
@@ -169,7 +170,8 @@ TEST_F(FillThreadTest, LiveFillsRunWhileTheConverterAppends) {
 
 TEST_F(FillThreadTest, StopWithoutStartDoesNothing) {
     test::RecordingSink sink;
-    FillThread thread(sink, [] { return 0u; });
+    Semaphore fillLock(1, 1);
+    FillThread thread(sink, fillLock, [] { return 0u; });
     EXPECT_FALSE(thread.started());
     thread.stop(nullptr);
     EXPECT_TRUE(sink.notes().empty());

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "graph/widgets/CGraphWnd.h"
-#include "platform/NamedObjects.h"
+#include "platform/Event.h"
 #include "platform/NotificationDispatcher.h"
 #include "platform/NotificationSink.h"
 #include "platform/Notifications.h"

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/NamedObjects.h"
 
 namespace kvx {
 namespace {

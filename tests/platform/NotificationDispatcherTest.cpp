@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/NamedObjects.h"
+#include "platform/Event.h"
 #include "platform/NotificationDispatcher.h"
 #include "platform/Notifications.h"
 
