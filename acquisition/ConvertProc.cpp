@@ -1,12 +1,10 @@
 #include "acquisition/ConvertProc.h"
 
-#include "platform/NamedObjects.h"
 #include "platform/Prompts.h"
+#include "platform/Semaphore.h"
 
 namespace kvx {
 namespace {
-
-bool isSet(const std::shared_ptr<Event>& event) { return event && event->isSet(); }
 
 void show(Prompts* prompts, std::string_view text) {
     if (prompts != nullptr) prompts->message(text);
@@ -27,17 +25,14 @@ void convertPacket(PacketDecoder& decoder, std::span<const std::uint8_t, logger:
 }
 
 int ConvertProc(ConvertParams& params) {
-    const auto needRecord = createEvent(kNeedRecordEventName, true, false);
-    const auto newPacket = createEvent(kNewPacketEventName, false, false);
-    const auto writeIndexLock = createSemaphore(kWriteIndexLockName, 1, 1);
     PacketRing& ring = *params.ring;
 
-    while (!isSet(params.stopEvent)) {
-        if (newPacket->wait(kNewPacketWaitMs) == WaitResult::TimedOut) continue;
+    while (!params.stopEvent.isSet()) {
+        if (ring.newPacketEvent().wait(kNewPacketWaitMs) == WaitResult::TimedOut) continue;
 
         std::uint32_t written = 0;
         {
-            SemaphoreGuard guard(*writeIndexLock, kWriteIndexLockTimeoutMs);
+            SemaphoreGuard guard(ring.writeIndexLock(), kWriteIndexLockTimeoutMs);
             if (!guard.held()) {
                 show(params.prompts, kConvertWriteIndexTimeoutMessage);
                 continue;
@@ -46,13 +41,14 @@ int ConvertProc(ConvertParams& params) {
         }
 
         // The read index moves on only after its slot is decoded, so the reader
-        // never refills the slot in use (see PacketRing).
+        // never refills the slot in use (see PacketRing). The write-index lock
+        // is no longer held: the target takes the sample store's buffer lock.
         while (ring.readIndex() != written) {
-            convertPacket(*params.decoder, ring.slot(ring.readIndex()), *params.graphWindow);
+            convertPacket(*params.decoder, ring.slot(ring.readIndex()), *params.convertTarget);
             ring.advanceReadIndex();
-            params.graphWindow->requestRepaint();
+            params.convertTarget->requestRepaint();
         }
-        needRecord->set();
+        if (params.needRecordEvent != nullptr) params.needRecordEvent->set();
     }
     return 0;
 }

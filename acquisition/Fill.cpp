@@ -12,7 +12,7 @@
 
 #include "acquisition/SampleStore.h"
 #include "obd/OBDChannel.h"
-#include "platform/NamedObjects.h"
+#include "platform/Semaphore.h"
 
 namespace kvx {
 namespace {

@@ -14,7 +14,10 @@ class Semaphore;
 struct FillHooks {
     FillTriggerSearch* trigger = nullptr;
     FillWindowReloader* reloader = nullptr;
-    Semaphore* bufferLock = nullptr;  // "SEMAPHORE_BUFFER_ACCES", taken around a windowed reload
+    // The sample store's buffer lock ("SEMAPHORE_BUFFER_ACCES"), taken around a
+    // windowed reload while the fill thread holds the fill lock (the one order
+    // in which the two are held together).
+    Semaphore* bufferLock = nullptr;
 };
 
 // Time bases from this value on never use the trigger.

@@ -1,13 +1,11 @@
 #include "acquisition/PacketRing.h"
 
 namespace kvx {
-namespace {
 
-constinit PacketRing gProgramRing;
-
-}  // namespace
-
-PacketRing& PacketRing::program() { return gProgramRing; }
+PacketRing& PacketRing::program() {
+    static PacketRing ring;
+    return ring;
+}
 
 bool PacketRing::advanceWriteIndex() {
     const std::uint32_t next = (mWriteIndex.load(std::memory_order_relaxed) + 1) & kPacketRingMask;

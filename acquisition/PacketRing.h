@@ -4,9 +4,10 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 #include "device/LoggerContract.h"
+#include "platform/Event.h"
+#include "platform/Semaphore.h"
 
 namespace kvx {
 
@@ -14,23 +15,23 @@ inline constexpr std::uint32_t kPacketRingSlots = 4096;
 inline constexpr std::uint32_t kPacketRingMask = 0xFFF;  // indices advance by adding 1 and masking
 static_assert(kPacketRingMask == kPacketRingSlots - 1);
 
-// Guards the write index of the packet ring (count 1, maximum 1).
-inline constexpr std::string_view kWriteIndexLockName = "SEMAPHORE_WINDEX";
-// Auto-reset event the reader sets after every packet it adds to the ring.
-inline constexpr std::string_view kNewPacketEventName = "EVENT_NEWPACKET";
-
 // The raw DATA packets between the reader thread and the converter thread:
 // 4096 slots of one 4096-byte packet each, in static storage (one ring for the
-// program, see program()).
+// program, see program()). The ring owns the lock of its write index and the
+// event that announces a new packet; the reader and the converter reach both
+// through the ring.
 //
 // The write index is the slot the reader fills next; only the reader moves it,
-// holding "SEMAPHORE_WINDEX". The read index is the next slot the converter
+// holding writeIndexLock(). The read index is the next slot the converter
 // decodes; only the converter moves it, after it has finished with that slot.
 // The packets held are the slots from the read index up to, not including, the
 // write index; the ring is empty when the two are equal. The reader never
 // advances the write index onto the read index, so at most 4095 packets are
 // held and the slot the converter is decoding is never written: a packet that
 // would make the ring overrun is dropped and counted instead.
+//
+// Lock order: writeIndexLock() is held only to move or copy the write index;
+// no thread holds it together with the sample store's buffer lock.
 class PacketRing {
 public:
     using Slot = std::array<std::uint8_t, logger::kPacketSize>;
@@ -38,7 +39,11 @@ public:
     // The program's one ring.
     static PacketRing& program();
 
-    constexpr PacketRing() = default;
+    // Not constexpr (the lock and the event are not), so the program's ring is
+    // made at its first use; the slots have no initialiser of their own, so
+    // that making it touches none of their pages: static storage (and
+    // value-initialisation, std::make_unique<PacketRing>()) zeroes them.
+    PacketRing() = default;
     PacketRing(const PacketRing&) = delete;
     PacketRing& operator=(const PacketRing&) = delete;
 
@@ -49,7 +54,7 @@ public:
 
     std::uint32_t writeIndex() const { return mWriteIndex.load(std::memory_order_acquire); }
     std::uint32_t readIndex() const { return mReadIndex.load(std::memory_order_acquire); }
-    // Reader, holding "SEMAPHORE_WINDEX": publishes the packet in the slot at the
+    // Reader, holding writeIndexLock(): publishes the packet in the slot at the
     // write index by moving the index on. Returns false, and counts the packet
     // as dropped, when that would overrun the read index (the ring is full).
     bool advanceWriteIndex();
@@ -60,6 +65,13 @@ public:
     // Packets waiting for the converter.
     std::uint32_t heldPackets() const { return (writeIndex() - readIndex()) & kPacketRingMask; }
 
+    // "SEMAPHORE_WINDEX" (count 1, maximum 1): the reader holds it to move the
+    // write index, the converter to copy it.
+    Semaphore& writeIndexLock() { return mWriteIndexLock; }
+    // "EVENT_NEWPACKET" (auto reset): the reader sets it after every packet it
+    // publishes; the converter waits on it.
+    Event& newPacketEvent() { return mNewPacket; }
+
     // Both indices to 0 (a reader thread starts); the slots keep their bytes and
     // the dropped count stays.
     void resetIndices();
@@ -69,9 +81,11 @@ public:
     std::uint64_t droppedPackets() const { return mDropped.load(std::memory_order_relaxed); }
 
 private:
-    std::array<Slot, kPacketRingSlots> mSlots{};  // slot contents: see the class comment for who may touch which
-    std::atomic<std::uint32_t> mWriteIndex{0};    // guarded by "SEMAPHORE_WINDEX" for writing
-    std::atomic<std::uint32_t> mReadIndex{0};     // converter only
+    std::array<Slot, kPacketRingSlots> mSlots;  // slot contents: see the class comment for who may touch which
+    Semaphore mWriteIndexLock{1, 1};            // "SEMAPHORE_WINDEX": guards mWriteIndex (moving it, copying it)
+    Event mNewPacket{false, false};             // "EVENT_NEWPACKET": a packet was published
+    std::atomic<std::uint32_t> mWriteIndex{0};  // guarded by mWriteIndexLock for writing
+    std::atomic<std::uint32_t> mReadIndex{0};   // converter only
     std::atomic<std::uint64_t> mDropped{0};
 };
 

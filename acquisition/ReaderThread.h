@@ -2,35 +2,37 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <thread>
+
+#include "platform/Event.h"
 
 namespace kvx {
 
 class ConvertTarget;
 class DeviceLink;
-class Event;
 class Prompts;
 
-inline constexpr std::string_view kWriteIndexCreateFailedMessage = "Hiba a Semaphore létrehozásánál (SEMAPHORE_WINDEX)";
-inline constexpr std::string_view kNewPacketCreateFailedMessage = "Hiba az Event létrehozásánál (EVENT_NEWPACKET)";
 inline constexpr std::string_view kReaderWriteIndexTimeoutMessage = "Time Out Read Thread (SEMAPHORE_WINDEX)";
 
 // The parameter block of the reader thread, kept by the main window and handed
-// to the thread by address. The pointers are the owner's; the thread never
-// owns them. startReaderThread() creates the events.
+// to the thread by address. The block owns the reader's three events (the
+// owner and the reader both use them); the pointers are the owner's, the
+// thread never owns them. startReaderThread() resets the events, so every
+// reader starts with none of them set.
 struct ReaderThreadParams {
-    std::shared_ptr<Event> stopEvent;        // manual reset; set by the disconnect sequence
-    std::shared_ptr<Event> terminatedEvent;  // manual reset; set by the reader as its last act
+    Event stopEvent{true, false};            // manual reset; set by the disconnect sequence
+    Event terminatedEvent{true, false};      // manual reset; set by the reader as its last act
     DeviceLink* deviceLink = nullptr;
-    ConvertTarget* graphWindow = nullptr;    // the converter's sample store and repaint requests
+    ConvertTarget* convertTarget = nullptr;  // the converter's sample store and repaint requests
+    // "EVENT_NEED_RECORD", handed on to the converter (see ConvertParams); may be null.
+    Event* needRecordEvent = nullptr;
     // True while the reader shall read packets; written by the user-interface thread.
     std::atomic<bool> running{false};
     // Auto reset. The idle reader waits on it instead of suspending itself, so a
     // START that comes between its test of `running` and its going to sleep is
     // not missed: START and the disconnect sequence set it.
-    std::shared_ptr<Event> resumeEvent;
+    Event resumeEvent{false, false};
     // True while the reader waits for a resume, that is holds no packet in hand.
     // Written by the reader, read by the user-interface thread after a STOP.
     std::atomic<bool> idle{true};
@@ -47,7 +49,7 @@ int ReaderThreadProc(ReaderThreadParams& params);
 
 // --- Control from the user-interface thread -----------------------------------
 
-// Creates fresh stop, terminated and resume events, clears the running flag and
+// Resets the stop, terminated and resume events, clears the running flag and
 // starts ReaderThreadProc at time-critical priority. The reader starts idle.
 std::thread startReaderThread(ReaderThreadParams& params);
 // START: the reader reads packets from its next pass on.

@@ -8,7 +8,6 @@
 #include "acquisition/Fill.h"
 #include "graph/CGraphLayout.h"
 #include "platform/MemoryStatus.h"
-#include "platform/NamedObjects.h"
 #include "platform/NotificationDispatcher.h"
 #include "platform/Prompts.h"
 #include "platform/Threads.h"
@@ -36,16 +35,12 @@ void SampleStore::FreeRing::operator()(SampleBlock* ring) const {
 SampleStore::SampleStore(const MemoryStatus& memory, Prompts& prompts, WorkerEvents& events)
     : mPrompts(prompts),
       mPointBuffers(std::make_unique<std::array<FillPointArrays, 2>>()),
-      mFillThread(events, [this] { return fillAndPublish(); }) {
+      mFillThread(events, mFillLock, [this] { return fillAndPublish(); }) {
     // The size is fixed; it is never derived from the amount of free memory.
     if (memory.availablePhysicalBytes() > kRingBytes) mRing.reset(mapRing());
     if (!mRing) mPrompts.message(kNoMemoryMessage, MessageIcon::None, MessageButtons::Ok);
 
-    mBufferLock = createSemaphore(kBufferLockName, 1, 1);
-    mFillLock = createSemaphore(kFillLockName, 1, 1);
-    mFillRequest = createEvent(kFillRequestName, false, false);
-
-    mFillHooks.bufferLock = mBufferLock.get();
+    mFillHooks.bufferLock = &mBufferLock;
     mFillParams.store = this;
     mFillParams.obdChannels = mObdChannels.data();
     mFillParams.ring = mRing.get();
@@ -65,7 +60,7 @@ SampleStore::~SampleStore() {
 
 bool SampleStore::appendBlock(const SampleBlock& block) {
     if (!mRing) return false;
-    SemaphoreGuard lock(*mBufferLock, kAppendLockTimeoutMs);
+    SemaphoreGuard lock(mBufferLock, kAppendLockTimeoutMs);
     if (!lock.held()) {
         mPrompts.message(kAppendTimeoutMessage, MessageIcon::Error, MessageButtons::Ok);
         return false;
@@ -185,7 +180,7 @@ std::uint32_t SampleStore::fillAndPublish() {
 
 void SampleStore::requestFill(std::uint64_t position, std::uint16_t columns) {
     {
-        SemaphoreGuard lock(*mFillLock, kFillRequestLockTimeoutMs);
+        SemaphoreGuard lock(mFillLock, kFillRequestLockTimeoutMs);
         if (!lock.held()) return;  // a fill is running; the next timer tick asks again
         FillParams& p = mFillParams;
         p.store = this;
@@ -205,7 +200,7 @@ void SampleStore::requestFill(std::uint64_t position, std::uint16_t columns) {
     if (!mFillThread.started())
         mFillThread.start();
     else
-        mFillRequest->set();
+        mFillThread.wake();
 }
 
 }  // namespace kvx

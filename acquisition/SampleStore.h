@@ -17,6 +17,8 @@
 #include "graph/GraphSource.h"
 #include "graph/GraphViewState.h"
 #include "obd/OBDChannel.h"
+#include "platform/Event.h"
+#include "platform/Semaphore.h"
 #include "types/FillPoints.h"
 #include "types/SampleBlock.h"
 
@@ -27,8 +29,6 @@ class MemoryStatus;
 class NotificationDispatcher;
 class WorkerEvents;
 class Prompts;
-class Semaphore;
-class Event;
 
 // --- The sample ring -------------------------------------------------------------
 inline constexpr std::uint32_t kRingSlots = 16384;
@@ -40,7 +40,6 @@ static_assert(kRingMask == kRingSlots - 1);
 
 inline constexpr std::size_t kObdRows = 8;
 
-inline constexpr std::string_view kBufferLockName = "SEMAPHORE_BUFFER_ACCES";
 // The converter waits this long for the buffer lock, then drops its block.
 inline constexpr std::uint32_t kAppendLockTimeoutMs = 2000;
 
@@ -70,13 +69,23 @@ struct RecordThreadParams {
 // most 16383 blocks are held; the record index lies in the held range or at
 // the write index.
 //
-// Lock: "SEMAPHORE_BUFFER_ACCES" (bufferLock()) guards the ring's contents, the
-// three indices and the total acquired time. Writers take it: the converter
-// (appendBlock), the recording thread (record index, addRecordedTime) and the
-// user-interface thread's file commands. The user-interface thread may change
-// them without it only while no converter or recording thread runs (clear,
-// file load). The indices and the total are atomics as well, so that the fill
-// request and the enable rules can read them without the lock.
+// The store owns the locks of its data and hands them to the threads:
+// - bufferLock() ("SEMAPHORE_BUFFER_ACCES") guards the ring's contents, the
+//   three indices, the total acquired time and the window start. Writers take
+//   it: the converter (appendBlock), the recording thread (record index,
+//   addRecordedTime), the fill's windowed reload (through FillHooks) and the
+//   user-interface thread's file commands. The user-interface thread may
+//   change them without it only while no converter or recording thread runs
+//   (clear, file load). The indices and the total are atomics as well, so that
+//   the fill request and the enable rules can read them without the lock.
+// - fillLock() ("SEMA_FILL_DATA") guards the fill parameters: the fill request
+//   writes them, the fill thread (FillThread, given the lock) reads them.
+// - needRecordEvent() ("EVENT_NEED_RECORD") is set by the converter after every
+//   batch of blocks it appended: there are blocks to record.
+//
+// Lock order: the fill thread may take the buffer lock while it holds the fill
+// lock; nothing takes the fill lock while it holds the buffer lock. No thread
+// holds the buffer lock together with the packet ring's write-index lock.
 class SampleStore final : public GraphSource {
 public:
     // Allocates the ring when more than kRingBytes of physical memory are free,
@@ -119,7 +128,7 @@ public:
     // --- Ring access for the worker threads and file commands ------------------------
     // Readers of the indices get a consistent picture of the blocks before the
     // write index (the write index is published after its block is copied).
-    Semaphore& bufferLock() { return *mBufferLock; }
+    Semaphore& bufferLock() { return mBufferLock; }
     std::uint32_t writeIndex() const { return mWriteIndex.load(std::memory_order_acquire); }
     std::uint32_t oldestIndex() const { return mOldestIndex.load(std::memory_order_acquire); }
     std::uint32_t recordIndex() const { return mRecordIndex.load(std::memory_order_acquire); }
@@ -191,6 +200,12 @@ public:
     void setFillTriggerSearch(FillTriggerSearch* search) { mFillHooks.trigger = search; }
     void setFillWindowReloader(FillWindowReloader* reloader) { mFillHooks.reloader = reloader; }
     bool fillThreadStarted() const { return mFillThread.started(); }
+    // The lock of the fill parameters (see the class comment).
+    Semaphore& fillLock() { return mFillLock; }
+
+    // --- Recording wake-up ------------------------------------------------------------
+    // Handed to the converter (ReaderThreadParams::needRecordEvent).
+    Event& needRecordEvent() { return mNeedRecord; }
 
 private:
     FillScale currentScale() const;
@@ -204,9 +219,11 @@ private:
     NotificationDispatcher* mOwnerDispatcher = nullptr;
 
     std::unique_ptr<SampleBlock[], FreeRing> mRing;  // kRingSlots blocks, or null when refused
-    std::shared_ptr<Semaphore> mBufferLock;          // "SEMAPHORE_BUFFER_ACCES"
-    std::shared_ptr<Semaphore> mFillLock;            // "SEMA_FILL_DATA", guards mFillParams
-    std::shared_ptr<Event> mFillRequest;             // "EVENT_NEEDFILL"
+    // "SEMAPHORE_BUFFER_ACCES": guards the ring's contents, mWriteIndex,
+    // mOldestIndex, mRecordIndex, mTotalTime and mWindowStart.
+    Semaphore mBufferLock{1, 1};
+    Semaphore mFillLock{1, 1};       // "SEMA_FILL_DATA": guards mFillParams
+    Event mNeedRecord{true, false};  // "EVENT_NEED_RECORD": manual reset; blocks to record
     // Guarded by mBufferLock (see the class comment).
     std::atomic<std::uint32_t> mWriteIndex{0};
     std::atomic<std::uint32_t> mOldestIndex{0};

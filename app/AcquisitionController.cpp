@@ -6,9 +6,10 @@
 #include "acquisition/SampleStore.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
-#include "platform/NamedObjects.h"
+#include "platform/Event.h"
 #include "platform/NotificationDispatcher.h"
 #include "platform/Prompts.h"
+#include "platform/Semaphore.h"
 
 namespace kvx {
 
@@ -43,7 +44,8 @@ void AcquisitionController::connect() {
     if (mParts.link.openPipes() != DeviceLink::kOpened) return;  // its message has been shown
 
     mReaderParams.deviceLink = &mParts.link;
-    mReaderParams.graphWindow = mParts.graph.convertTarget();
+    mReaderParams.convertTarget = mParts.graph.convertTarget();
+    mReaderParams.needRecordEvent = &mParts.store.needRecordEvent();
     mReaderParams.prompts = &mParts.prompts;
     mReader = startReaderThread(mReaderParams);  // starts the converter, then waits to be resumed
 
@@ -75,7 +77,7 @@ void AcquisitionController::stopThreads() {
     if (mObd->started()) mObd->stop(mParts.dispatcher);
     if (mReader.joinable()) {
         signalReaderStop(mReaderParams);
-        Event& terminated = *mReaderParams.terminatedEvent;
+        Event& terminated = mReaderParams.terminatedEvent;
         if (mParts.dispatcher != nullptr && mParts.dispatcher->onOwnerThread()) {
             mParts.dispatcher->waitServing(terminated, kWaitForever);
         } else {
@@ -83,10 +85,7 @@ void AcquisitionController::stopThreads() {
         }
         mReader.join();
     }
-    // Nothing is left for a later disconnect to stop; a later connect makes them anew.
-    mReaderParams.stopEvent.reset();
-    mReaderParams.terminatedEvent.reset();
-    mReaderParams.resumeEvent.reset();
+    // Nothing is left for a later disconnect to stop; a later connect resets the events.
     mReaderParams.running.store(false);
 }
 
@@ -120,7 +119,7 @@ bool AcquisitionController::start() {
     // The OBD answers now come inside the data stream.
     mObd->setPollingEnabled(false);
     mParts.acquisitionRunning.store(true);
-    if (mReaderParams.resumeEvent) resumeReader(mReaderParams);
+    if (mReader.joinable()) resumeReader(mReaderParams);
     return true;
 }
 

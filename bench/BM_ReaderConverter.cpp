@@ -18,7 +18,7 @@
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "platform/MemoryStatus.h"
-#include "platform/NamedObjects.h"
+#include "platform/Event.h"
 #include "platform/ScriptedPrompts.h"
 #include "platform/WorkerEvents.h"
 #include "simulator/SimulatedBackend.h"
@@ -50,7 +50,7 @@ void BM_ReaderConverter(benchmark::State& state) {
     kvx::StoreConvertTarget target(store, repaintRequested);
     kvx::ReaderThreadParams params;
     params.deviceLink = &link;
-    params.graphWindow = &target;
+    params.convertTarget = &target;
     params.prompts = &prompts;
     const std::uint64_t droppedBefore = kvx::PacketRing::program().droppedPackets();
     std::thread reader = kvx::startReaderThread(params);
@@ -66,7 +66,7 @@ void BM_ReaderConverter(benchmark::State& state) {
     kvx::pauseReader(params);
     protocol.startStopStream(false);
     kvx::signalReaderStop(params);
-    (void)params.terminatedEvent->wait(kvx::kWaitForever);
+    (void)params.terminatedEvent.wait(kvx::kWaitForever);
     reader.join();
 
     state.counters["packets/s"] = benchmark::Counter(static_cast<double>(goal), benchmark::Counter::kIsRate);

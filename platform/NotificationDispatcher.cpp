@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/NamedObjects.h"
+#include "platform/Event.h"
 
 namespace kvx {
 

@@ -442,7 +442,7 @@ void CMainFrame::shutdown() {
     // 2. if the device link is connected, the disconnect sequence (stop the
     //    acquisition and recording, stop and await the OBD link thread, then the
     //    reader thread, while serving blocking events: dispatcher().waitServing(...));
-    // 3. close the packet ring's named objects.
+    // 3. (the packet ring owns its lock and event: nothing to close);
     // 4.-5. The windows and the members then go in reverse order of declaration.
     // Threads of a lost connection are stopped as well: none may outlive the link.
     if (mDeviceLink->isConnected() || mController->readerStarted()) mController->disconnect();

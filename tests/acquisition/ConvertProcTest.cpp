@@ -6,7 +6,8 @@
 
 #include "CapturingTarget.h"
 #include "acquisition/ConvertProc.h"
-#include "platform/NamedObjects.h"
+#include "platform/Event.h"
+#include "platform/Semaphore.h"
 
 namespace kvx {
 namespace {
@@ -19,15 +20,15 @@ class ConvertProcFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         mRing = std::make_unique<PacketRing>();
-        mParams.stopEvent = std::make_shared<Event>(false, false);
-        mParams.graphWindow = &mTarget;
+        mParams.convertTarget = &mTarget;
+        mParams.needRecordEvent = &mNeedRecord;
         mParams.ring = mRing.get();
         mParams.decoder = &mDecoder;
         mThread = std::thread([this] { ConvertProc(mParams); });
     }
     void TearDown() override {
         mTarget.hold(false);
-        mParams.stopEvent->set();
+        mParams.stopEvent.set();
         mThread.join();
     }
 
@@ -35,17 +36,15 @@ protected:
         const Packet packet = test::numberedPacket(number);
         std::copy(packet.begin(), packet.end(), mRing->slot(mRing->writeIndex()).begin());
         {
-            SemaphoreGuard guard(*mWriteIndexLock, kWriteIndexLockTimeoutMs);
+            SemaphoreGuard guard(mRing->writeIndexLock(), kWriteIndexLockTimeoutMs);
             ASSERT_TRUE(guard.held());
             ASSERT_TRUE(mRing->advanceWriteIndex());
         }
-        mNewPacket->set();
+        mRing->newPacketEvent().set();
     }
 
     using Packet = test::Packet;
-    std::shared_ptr<Semaphore> mWriteIndexLock = createSemaphore(kWriteIndexLockName, 1, 1);
-    std::shared_ptr<Event> mNewPacket = createEvent(kNewPacketEventName, false, false);
-    std::shared_ptr<Event> mNeedRecord = createEvent(kNeedRecordEventName, true, false);
+    Event mNeedRecord{true, false};  // "EVENT_NEED_RECORD", the sample store's in the program
     std::unique_ptr<PacketRing> mRing;
     PacketDecoder mDecoder;
     CapturingTarget mTarget;
@@ -68,7 +67,7 @@ TEST_F(ConvertProcFixture, DecodesInOrderAcrossTheWrapAndAsksForRecordingAndRepa
     ASSERT_TRUE(mTarget.waitForRepaints(kTotal, 5s));
     EXPECT_EQ(mTarget.repaints(), kTotal);
     EXPECT_EQ(mRing->readIndex(), kTotal & kPacketRingMask);
-    EXPECT_EQ(mNeedRecord->wait(1000), WaitResult::Signalled);
+    EXPECT_EQ(mNeedRecord.wait(1000), WaitResult::Signalled);
 }
 
 TEST_F(ConvertProcFixture, FullRingDropsTheNewPacketAndNeverTouchesTheSlotInUse) {
@@ -102,8 +101,7 @@ TEST(ConvertProc, EndsWithinAPassOfItsStopEvent) {
     auto ring = std::make_unique<PacketRing>();
     PacketDecoder decoder;
     ConvertParams params;
-    params.stopEvent = std::make_shared<Event>(false, false);
-    params.graphWindow = &target;
+    params.convertTarget = &target;
     params.ring = ring.get();
     params.decoder = &decoder;
     Event ended(true, false);
@@ -112,7 +110,7 @@ TEST(ConvertProc, EndsWithinAPassOfItsStopEvent) {
         ended.set();
     });
     std::this_thread::sleep_for(30ms);
-    params.stopEvent->set();
+    params.stopEvent.set();
     EXPECT_EQ(ended.wait(1000), WaitResult::Signalled);
     thread.join();
     EXPECT_TRUE(target.numbers().empty());

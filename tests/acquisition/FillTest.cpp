@@ -12,7 +12,6 @@
 #include "acquisition/SampleStore.h"
 #include "obd/OBDChannel.h"
 #include "platform/MemoryStatus.h"
-#include "platform/NamedObjects.h"
 #include "platform/ScriptedPrompts.h"
 
 namespace kvx {

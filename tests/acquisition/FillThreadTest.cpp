@@ -13,7 +13,7 @@
 #include "acquisition/SampleStore.h"
 #include "platform/MarshalledEvents.h"
 #include "platform/MemoryStatus.h"
-#include "platform/NamedObjects.h"
+#include "platform/Semaphore.h"
 #include "platform/NotificationDispatcher.h"
 #include "platform/ScriptedPrompts.h"
 
@@ -29,11 +29,13 @@ protected:
 
 TEST_F(FillThreadTest, FirstRequestStartsTheThreadAndEveryFillSendsItsPointCount) {
     std::atomic<long> fillLockCount{-1};
+    std::atomic<Semaphore*> storeFillLock{nullptr};
     // The fill-done event arrives while the fill still holds its lock.
     test::RecordingEvents recorded([&](const test::RecordingEvents::Note&) {
-        if (auto lock = openSemaphore("SEMA_FILL_DATA")) fillLockCount = lock->count();
+        if (Semaphore* lock = storeFillLock.load()) fillLockCount = lock->count();
     });
     auto store = std::make_unique<SampleStore>(memory, prompts, recorded);
+    storeFillLock = &store->fillLock();
     test::feedRandom(*store, 1, 1000, random);
     EXPECT_FALSE(store->fillThreadStarted());
 
@@ -50,12 +52,11 @@ TEST_F(FillThreadTest, FirstRequestStartsTheThreadAndEveryFillSendsItsPointCount
     // The notification came before the fill let go of its lock, and a request
     // meeting the lock held is dropped: wait for the (lowest-priority) thread
     // to release it, however long a loaded machine keeps it from running.
-    const auto fillLock = openSemaphore(kFillLockName);
-    ASSERT_NE(fillLock, nullptr);
+    const Semaphore& fillLock = store->fillLock();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (fillLock->count() == 0 && std::chrono::steady_clock::now() < until)
+    while (fillLock.count() == 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(fillLock->count(), 1);
+    ASSERT_EQ(fillLock.count(), 1);
     // The pause after a fill ends with the next request.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     store->requestFill(kLivePosition, 800);
@@ -75,13 +76,13 @@ TEST_F(FillThreadTest, FirstRequestStartsTheThreadAndEveryFillSendsItsPointCount
 TEST_F(FillThreadTest, RequestIsDroppedWhileTheFillLockIsBusy) {
     test::RecordingEvents sink;
     SampleStore store(memory, prompts, sink);
-    auto lock = createSemaphore("SEMA_FILL_DATA", 1, 1);
-    ASSERT_EQ(lock->wait(0), WaitResult::Signalled);
+    Semaphore& lock = store.fillLock();
+    ASSERT_EQ(lock.wait(0), WaitResult::Signalled);
     const auto started = std::chrono::steady_clock::now();
     store.requestFill(kLivePosition, 800);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(45));
     EXPECT_FALSE(store.fillThreadStarted());
-    lock->release();
+    lock.release();
 
     store.requestFill(kLivePosition, 800);
     EXPECT_TRUE(store.fillThreadStarted());
@@ -151,7 +152,8 @@ TEST_F(FillThreadTest, LiveFillsRunWhileTheConverterAppends) {
 
 TEST_F(FillThreadTest, StopWithoutStartDoesNothing) {
     test::RecordingEvents sink;
-    FillThread thread(sink, [] { return 0u; });
+    Semaphore fillLock(1, 1);
+    FillThread thread(sink, fillLock, [] { return 0u; });
     EXPECT_FALSE(thread.started());
     thread.stop(nullptr);
     EXPECT_TRUE(sink.notes().empty());

@@ -11,7 +11,7 @@
 #include "acquisition/ReaderThread.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
-#include "platform/NamedObjects.h"
+#include "platform/Event.h"
 #include "platform/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/Waveform.h"
@@ -128,7 +128,7 @@ TEST(ReaderWithSimulatedLogger, SequenceStreamOf100000PacketsArrivesCompleteAndI
     SequenceTarget target(logger->channelCount());
     ReaderThreadParams params;
     params.deviceLink = &link;
-    params.graphWindow = &target;
+    params.convertTarget = &target;
     params.prompts = &prompts;
     const std::uint64_t droppedBefore = PacketRing::program().droppedPackets();
     std::thread reader = startReaderThread(params);
@@ -139,7 +139,7 @@ TEST(ReaderWithSimulatedLogger, SequenceStreamOf100000PacketsArrivesCompleteAndI
     pauseReader(params);
     EXPECT_TRUE(protocol.startStopStream(false));
     signalReaderStop(params);
-    ASSERT_EQ(params.terminatedEvent->wait(10000), WaitResult::Signalled);
+    ASSERT_EQ(params.terminatedEvent.wait(10000), WaitResult::Signalled);
     reader.join();
 
     ASSERT_TRUE(arrived) << target.blocks() << " blocks";

@@ -5,10 +5,11 @@
 
 #include "CapturingTarget.h"
 #include "FakeDataBackend.h"
+#include "acquisition/ConvertProc.h"
 #include "acquisition/PacketRing.h"
 #include "acquisition/ReaderThread.h"
 #include "device/DeviceLink.h"
-#include "platform/NamedObjects.h"
+#include "platform/Event.h"
 #include "platform/ScriptedPrompts.h"
 
 namespace kvx {
@@ -41,14 +42,14 @@ protected:
     void SetUp() override {
         ASSERT_EQ(mLink.openPipes(), DeviceLink::kOpened);
         mParams.deviceLink = &mLink;
-        mParams.graphWindow = &mTarget;
+        mParams.convertTarget = &mTarget;
         mParams.prompts = &mPrompts;
         mThread = startReaderThread(mParams);
     }
     void TearDown() override {
         mTarget.hold(false);
         signalReaderStop(mParams);
-        EXPECT_EQ(mParams.terminatedEvent->wait(5000), WaitResult::Signalled);
+        EXPECT_EQ(mParams.terminatedEvent.wait(5000), WaitResult::Signalled);
         mThread.join();
         EXPECT_TRUE(mPrompts.messageTexts().empty());
     }
@@ -161,16 +162,21 @@ TEST(ReaderThread, DisconnectWhileIdleEndsReaderAndConverter) {
     CapturingTarget target;
     ReaderThreadParams params;
     params.deviceLink = &link;
-    params.graphWindow = &target;
+    params.convertTarget = &target;
     params.prompts = &prompts;
     std::thread reader = startReaderThread(params);
     std::this_thread::sleep_for(30ms);  // the reader is idle by now
 
     signalReaderStop(params);
-    EXPECT_EQ(params.terminatedEvent->wait(2000), WaitResult::Signalled);
+    EXPECT_EQ(params.terminatedEvent.wait(2000), WaitResult::Signalled);
     reader.join();
-    // The converter has ended too: the last handle of the new-packet event was its own or the reader's.
-    EXPECT_EQ(openEvent(kNewPacketEventName), nullptr);
+    // The converter has ended too: a converter still running would take a
+    // new-packet signal within its 100 ms wake-up period. (The next reader
+    // clears the signal at its start.)
+    Event& newPacket = PacketRing::program().newPacketEvent();
+    newPacket.set();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * kNewPacketWaitMs));
+    EXPECT_TRUE(newPacket.isSet());
     EXPECT_EQ(backend.readsDone(), 0u);
 }
 

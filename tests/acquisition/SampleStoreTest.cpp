@@ -10,7 +10,7 @@
 #include "support/RecordingEvents.h"
 #include "acquisition/SampleStore.h"
 #include "platform/MemoryStatus.h"
-#include "platform/NamedObjects.h"
+#include "platform/Semaphore.h"
 #include "platform/ScriptedPrompts.h"
 
 namespace kvx {
@@ -175,8 +175,8 @@ TEST_F(SampleStoreTest, ClearEmptiesTheRingButKeepsTheRecordIndex) {
 
 TEST_F(SampleStoreTest, AppendTimesOutWhenTheBufferLockIsHeld) {
     appendTagged(2);
-    auto lock = createSemaphore("SEMAPHORE_BUFFER_ACCES", 1, 1);
-    ASSERT_EQ(lock->wait(0), WaitResult::Signalled);
+    Semaphore& lock = store->bufferLock();
+    ASSERT_EQ(lock.wait(0), WaitResult::Signalled);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(store->appendBlock(tagged(9)));
     const auto waited = std::chrono::steady_clock::now() - started;
@@ -188,7 +188,7 @@ TEST_F(SampleStoreTest, AppendTimesOutWhenTheBufferLockIsHeld) {
     // The block is lost; the ring is unchanged.
     EXPECT_EQ(store->writeIndex(), 2u);
     EXPECT_EQ(store->totalAcquiredTime(), 2 * kBlockUs);
-    lock->release();
+    lock.release();
     EXPECT_TRUE(store->appendBlock(tagged(9)));
     EXPECT_EQ(store->writeIndex(), 3u);
 }

@@ -14,7 +14,7 @@
 #include "graph/CGraphLayout.h"
 #include "graph/ViewCommands.h"
 #include "platform/MemoryStatus.h"
-#include "platform/NamedObjects.h"
+#include "platform/Semaphore.h"
 #include "platform/ScriptedPrompts.h"
 #include "platform/WorkerEvents.h"
 #include "simulator/SimulatedBackend.h"

@@ -8,7 +8,7 @@
 #include "acquisition/SampleStore.h"
 #include "app/widgets/CMainFrame.h"
 #include "platform/MemoryStatus.h"
-#include "platform/NamedObjects.h"
+#include "platform/Semaphore.h"
 #include "platform/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
 
@@ -35,12 +35,11 @@ TEST(MainFrameTeardown, FillDoneServedWhileTheStoreGoesTouchesNoFreedPart) {
 
     // No events are processed from here on, so the send stays pending.
     frame->sampleStore().requestFill(kLivePosition, 800);
-    const auto fillLock = openSemaphore(kFillLockName);
-    ASSERT_NE(fillLock, nullptr);
+    const Semaphore& fillLock = frame->sampleStore().fillLock();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (fillLock->count() != 0 && std::chrono::steady_clock::now() < until)
+    while (fillLock.count() != 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(fillLock->count(), 0) << "the fill never started";
+    ASSERT_EQ(fillLock.count(), 0) << "the fill never started";
 
     frame.reset();
     EXPECT_TRUE(prompts.messageTexts().empty());

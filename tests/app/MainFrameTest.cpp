@@ -19,7 +19,7 @@
 
 #include "app/widgets/MainFrameGraph.h"
 #include "graph/widgets/CGraphWnd.h"
-#include "platform/NamedObjects.h"
+#include "platform/Event.h"
 #include "platform/NotificationDispatcher.h"
 #include "platform/WorkerEvents.h"
 #include "ui/widgets/CAboutDlg.h"

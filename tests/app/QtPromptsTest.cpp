@@ -14,7 +14,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/NamedObjects.h"
+#include "platform/Event.h"
 #include "platform/NotificationDispatcher.h"
 #include "platform/widgets/QtDispatcher.h"
 

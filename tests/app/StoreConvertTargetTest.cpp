@@ -15,7 +15,7 @@
 #include "device/DeviceLink.h"
 #include "support/RecordingEvents.h"
 #include "platform/MemoryStatus.h"
-#include "platform/NamedObjects.h"
+#include "platform/Event.h"
 #include "platform/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/Waveform.h"
@@ -129,10 +129,10 @@ TEST_F(StoreConvertTargetTest, SimulatedStreamFillsTheStoreInOrderThroughBothThr
     for (ChannelView& view : mStore->view().channels) view.voltsPerDiv = 0.2;
 
     params.deviceLink = &link;
-    params.graphWindow = &mTarget;
+    params.convertTarget = &mTarget;
+    params.needRecordEvent = &mStore->needRecordEvent();
     params.prompts = &mPrompts;
     std::thread reader = startReaderThread(params);
-    const auto needRecord = createEvent(kNeedRecordEventName, true, false);
     ASSERT_TRUE(protocol.startStopStream(true));
     resumeReader(params);
     const auto until = std::chrono::steady_clock::now() + 60s;
@@ -141,7 +141,7 @@ TEST_F(StoreConvertTargetTest, SimulatedStreamFillsTheStoreInOrderThroughBothThr
     pauseReader(params);
     EXPECT_TRUE(protocol.startStopStream(false));
     signalReaderStop(params);
-    ASSERT_EQ(params.terminatedEvent->wait(10000), WaitResult::Signalled);
+    ASSERT_EQ(params.terminatedEvent.wait(10000), WaitResult::Signalled);
     reader.join();
 
     // The converter has ended: the store is ours to read without its lock.
@@ -150,7 +150,7 @@ TEST_F(StoreConvertTargetTest, SimulatedStreamFillsTheStoreInOrderThroughBothThr
     EXPECT_EQ(mStore->totalAcquiredTime(), std::uint64_t{mStore->heldBlocks()} * logger::kPacketDurationUs);
     EXPECT_GE(mTarget.repaints(), static_cast<int>(kBlocks));
     EXPECT_TRUE(mRepaintRequested.load());
-    EXPECT_TRUE(needRecord->isSet());
+    EXPECT_TRUE(mStore->needRecordEvent().isSet());
     const auto perChannel = static_cast<std::uint64_t>(logger::kSamplesPerPacket / static_cast<std::size_t>(channels));
     for (std::uint32_t b = 0; b < kBlocks; ++b) {
         const SampleBlock& block = mStore->block(b);

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Event.h"
 #include "platform/MarshalledEvents.h"
-#include "platform/NamedObjects.h"
 #include "platform/NotificationDispatcher.h"
 #include "platform/WorkerEvents.h"
 #include "support/RecordingEvents.h"
