@@ -7,7 +7,7 @@
 #include "acquisition/SampleStore.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NotificationSink.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "graph/TimeBaseTable.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NotificationSink.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/MemoryStatus.h"
 #include "platform/NamedObjects.h"
 #include "platform/NotificationSink.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "device/LoggerContract.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "device/DeviceLink.h"
 #include "device/LoggerContract.h"
 #include "device/ObdPacket.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "device/DeviceLink.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NamedObjects.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/Waveform.h"
 

@@ -12,7 +12,7 @@
 #include "obd/OBDChannel.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NamedObjects.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/NamedObjects.h"
 #include "platform/NotificationDispatcher.h"
 #include "platform/Notifications.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {

@@ -12,7 +12,7 @@
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "platform/NamedObjects.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/Waveform.h"
 

@@ -9,7 +9,7 @@
 #include "acquisition/ReaderThread.h"
 #include "device/DeviceLink.h"
 #include "platform/NamedObjects.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {

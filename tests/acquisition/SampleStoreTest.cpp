@@ -10,7 +10,7 @@
 #include "acquisition/SampleStore.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NamedObjects.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {

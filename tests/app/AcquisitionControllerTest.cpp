@@ -16,7 +16,7 @@
 #include "platform/MemoryStatus.h"
 #include "platform/NamedObjects.h"
 #include "platform/Notifications.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
 #include "SilencingBackend.h"
 

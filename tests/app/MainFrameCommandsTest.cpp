@@ -18,7 +18,7 @@
 #include "platform/MemoryStatus.h"
 #include "platform/NotificationSink.h"
 #include "platform/Notifications.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
 #include "SilencingBackend.h"
 

@@ -19,7 +19,7 @@
 #include "device/LoggerContract.h"
 #include "device/ObdPacket.h"
 #include "platform/Notifications.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/SimulatedLogger.h"
 #include "simulator/umockdev/UmockdevLogger.h"

@@ -9,7 +9,7 @@
 #include "device/DeviceLink.h"
 #include "device/LoggerContract.h"
 #include "platform/Notifications.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {

@@ -12,7 +12,7 @@
 #include "ScriptedBackend.h"
 #include "device/LoggerContract.h"
 #include "platform/Notifications.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {

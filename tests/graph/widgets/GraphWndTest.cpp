@@ -18,7 +18,7 @@
 #include "platform/MemoryStatus.h"
 #include "platform/NotificationDispatcher.h"
 #include "platform/Notifications.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "widgets/SineBlocks.h"
 
 namespace kvx {
