@@ -11,6 +11,7 @@
 namespace kvx {
 namespace {
 
+constexpr UsbBackend::DeviceId kLogger{logger::kVendorId, logger::kProductId};
 constexpr std::uint32_t kDataReadTimeoutMs = 20;
 constexpr auto kNotConnectedSleep = std::chrono::milliseconds(10);
 
@@ -36,16 +37,17 @@ DeviceLink::~DeviceLink() {
 }
 
 bool DeviceLink::detectDevice() {
-    const bool present = mLibraryLoaded && mBackend.detect(logger::kHardwareIdText);
+    const bool present = mLibraryLoaded && mBackend.detect(kLogger);
     mDevicePresent.store(present);
     return present;
 }
 
-bool DeviceLink::openPipe(logger::Pipe p, std::string_view endpointName) {
+bool DeviceLink::openPipe(logger::Pipe p) {
     PipeHandles& handles = pipe(p);
     if (mLibraryLoaded) {
-        handles.write.store(mBackend.open(logger::kHardwareIdText, endpointName, UsbBackend::Direction::Write));
-        handles.read.store(mBackend.open(logger::kHardwareIdText, endpointName, UsbBackend::Direction::Read));
+        const std::uint8_t endpoint = logger::endpointNumber(p);
+        handles.write.store(mBackend.open(kLogger, endpoint, UsbBackend::Direction::Write));
+        handles.read.store(mBackend.open(kLogger, endpoint, UsbBackend::Direction::Read));
     }
     return handles.write.load() != kInvalidHandle && handles.read.load() != kInvalidHandle;
 }
@@ -53,19 +55,18 @@ bool DeviceLink::openPipe(logger::Pipe p, std::string_view endpointName) {
 int DeviceLink::openPipes() {
     struct Step {
         logger::Pipe pipe;
-        std::string_view endpointName;
         std::string_view failureText;
         OpenResult failure;
     };
     static constexpr Step kSteps[] = {
-        {logger::Pipe::Cmd, logger::kCmdPipeName, kCmdPipeOpenFailed, kCmdPipeFailed},
-        {logger::Pipe::Data, logger::kDataPipeName, kDataPipeOpenFailed, kDataPipeFailed},
-        {logger::Pipe::Obd, logger::kObdPipeName, kObdPipeOpenFailed, kObdPipeFailed},
+        {logger::Pipe::Cmd, kCmdPipeOpenFailed, kCmdPipeFailed},
+        {logger::Pipe::Data, kDataPipeOpenFailed, kDataPipeFailed},
+        {logger::Pipe::Obd, kObdPipeOpenFailed, kObdPipeFailed},
     };
     // Handles left from an earlier connect are closed first, so none leaks.
     closePipes();
     for (const Step& step : kSteps) {
-        if (!openPipe(step.pipe, step.endpointName)) {
+        if (!openPipe(step.pipe)) {
             // The pipes opened so far are closed again: a failed open leaves nothing open.
             closePipes();
             mPrompts.message(step.failureText);

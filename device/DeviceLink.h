@@ -53,7 +53,7 @@ public:
     void setNotificationSink(NotificationSink* sink) { mSink.store(sink); }
 
     bool isLibraryLoaded() const { return mLibraryLoaded; }
-    // Looks for the logger by its hardware-id text; stores and returns the result.
+    // Looks for the logger by its vendor and product id; stores and returns the result.
     bool detectDevice();
     // 0 on success, else the pipe that failed (its message has been shown).
     int openPipes();
@@ -102,7 +102,7 @@ private:
 
     PipeHandles& pipe(logger::Pipe p) { return mPipes[static_cast<std::size_t>(p) - 1]; }
     const PipeHandles& pipe(logger::Pipe p) const { return mPipes[static_cast<std::size_t>(p) - 1]; }
-    bool openPipe(logger::Pipe p, std::string_view endpointName);
+    bool openPipe(logger::Pipe p);
     int writeOn(logger::Pipe p, const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs);
     std::uint32_t readOn(logger::Pipe p, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs);
     void checkConnectionLoss(logger::Pipe p, const UsbBackend::Transfer& result);

@@ -76,8 +76,6 @@ SimulatedLogger::~SimulatedLogger() = default;
 
 // --- Presence -------------------------------------------------------------------
 
-std::string SimulatedLogger::hardwareId() const { return "USB\\VID_04D8&PID_000C&REV_0100"; }
-
 bool SimulatedLogger::isPlugged() const {
     std::lock_guard lock(mMutex);
     return mPlugged;

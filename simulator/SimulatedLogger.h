@@ -69,8 +69,6 @@ public:
     HostResult hostRead(int endpoint, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs);
 
     // --- Presence -------------------------------------------------------------
-    // The hardware id text the logger enumerates with (upper-case, as Windows shows it).
-    std::string hardwareId() const;
     bool isPlugged() const;
     // Unplug: every transfer fails as DeviceGone until replug; state is lost.
     void unplug();
