@@ -115,28 +115,29 @@ void DeviceLink::checkConnectionLoss(logger::Pipe p, const UsbBackend::Transfer&
     if (NotificationSink* sink = mSink.load()) sink->post(WM_CONNECTION_LOST, static_cast<std::uintptr_t>(p), 0);
 }
 
-int DeviceLink::transact(const std::uint8_t* send, std::uint32_t sendLength, std::uint8_t* reply,
-                         std::uint32_t& replyLength, std::uint32_t sendTimeoutMs, std::uint32_t receiveTimeoutMs) {
+DeviceLink::Transaction DeviceLink::transact(std::span<const std::uint8_t> command, std::span<std::uint8_t> reply,
+                                             std::uint32_t sendTimeoutMs, std::uint32_t receiveTimeoutMs) {
     PipeHandles& cmd = pipe(logger::Pipe::Cmd);
     const Handle write = cmd.write.load();
     const Handle read = cmd.read.load();
-    if (write == kInvalidHandle || read == kInvalidHandle) return kNotOpen;
+    if (write == kInvalidHandle || read == kInvalidHandle) return {kNotOpen, 0};
 
-    const std::uint32_t expected = replyLength;
-    const UsbBackend::Transfer sent = mBackend.write(write, send, sendLength, sendTimeoutMs);
+    const auto expected = static_cast<std::uint32_t>(reply.size());
+    const UsbBackend::Transfer sent =
+        mBackend.write(write, command.data(), static_cast<std::uint32_t>(command.size()), sendTimeoutMs);
     if (!sent.ok) {
         checkConnectionLoss(logger::Pipe::Cmd, sent);
-        return kWriteFailed;
+        return {kWriteFailed, 0};
     }
-    const UsbBackend::Transfer received = mBackend.read(read, reply, expected, receiveTimeoutMs);
+    const UsbBackend::Transfer received = mBackend.read(read, reply.data(), expected, receiveTimeoutMs);
     // Never believe a count larger than what was asked for.
-    replyLength = received.bytes < expected ? received.bytes : expected;
+    const std::uint32_t length = received.bytes < expected ? received.bytes : expected;
     if (!received.ok) {
         checkConnectionLoss(logger::Pipe::Cmd, received);
-        return kReadFailed;
+        return {kReadFailed, length};
     }
-    if (received.bytes > expected) return kNotOpen;
-    return received.bytes == expected ? kComplete : kShortReply;
+    if (received.bytes > expected) return {kNotOpen, length};
+    return {received.bytes == expected ? kComplete : kShortReply, length};
 }
 
 int DeviceLink::writeOn(logger::Pipe p, const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs) {

@@ -72,7 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string serial = protocol.GetKVXSerialNumber();
         if (serial.size() > kvx::logger::kSerialNumberTextLength) std::abort();
         if (serial.find('\0') != std::string::npos) std::abort();
-        if (link.replyLength() > kvx::logger::kSerialNumberReplyLength) std::abort();
     }
     return 0;
 }

@@ -115,9 +115,9 @@ TEST_P(PipeOpenFailure, ReportsThePipeAndLeavesNothingOpen) {
     EXPECT_EQ(backend.openCount(), 0u);
     for (Pipe p : kPipes) EXPECT_EQ(link.handle(p, Dir::Read), DeviceLink::kInvalidHandle);
     // Nothing can be sent on a link whose open failed.
-    std::uint8_t byte = 0;
-    std::uint32_t length = 1;
-    EXPECT_EQ(link.transact(&byte, 1, &byte, length, 10, 10), DeviceLink::kNotOpen);
+    const std::uint8_t byte = 0;
+    std::uint8_t reply[1];
+    EXPECT_EQ(link.transact({&byte, 1}, reply, 10, 10).result, DeviceLink::kNotOpen);
     EXPECT_TRUE(backend.writes().empty());
 }
 
@@ -151,12 +151,10 @@ TEST_P(TransactResult, Code) {
     if (c.writeFails) backend.queueWriteResult(logger::Pipe::Cmd, ScriptedBackend::failure());
     backend.queueRead(logger::Pipe::Cmd, c.reply);
     const std::uint8_t request[2] = {0x46, 0x03};
-    std::uint8_t reply[8] = {};
-    std::uint32_t length = 3;
-    EXPECT_EQ(link->transact(request, 2, reply, length, 10000, 9000), c.result);
-    if (!c.writeFails) {
-        EXPECT_EQ(length, c.receivedLength);
-    }
+    std::uint8_t reply[3] = {};
+    const DeviceLink::Transaction t = link->transact(request, reply, 10000, 9000);
+    EXPECT_EQ(t.result, c.result);
+    EXPECT_EQ(t.replyLength, c.receivedLength);
 
     const auto writes = backend.writes();
     ASSERT_EQ(writes.size(), 1u);
@@ -188,9 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DeviceLinkTest, TransactionOnClosedLinkSendsNothing) {
     DeviceLink link(backend, prompts, &sink);
-    std::uint8_t byte = 0;
-    std::uint32_t length = 3;
-    EXPECT_EQ(link.transact(&byte, 1, &byte, length, 10, 10), DeviceLink::kNotOpen);
+    const std::uint8_t byte = 0;
+    std::uint8_t reply[3];
+    const DeviceLink::Transaction t = link.transact({&byte, 1}, reply, 10, 10);
+    EXPECT_EQ(t.result, DeviceLink::kNotOpen);
+    EXPECT_EQ(t.replyLength, 0u);
     EXPECT_TRUE(backend.writes().empty());
 }
 
@@ -278,8 +278,7 @@ TEST_F(DeviceLinkTest, EachPipeReportsItsOwnLoss) {
     backend.unplug();
     const std::uint8_t record[2] = {0x41, 0x00};
     std::uint8_t reply[3];
-    std::uint32_t length = 3;
-    EXPECT_EQ(link->transact(record, 1, reply, length, 10, 10), DeviceLink::kWriteFailed);
+    EXPECT_EQ(link->transact({record, 1}, reply, 10, 10).result, DeviceLink::kWriteFailed);
     EXPECT_EQ(link->writeObd(record, 2, 10), 0);
     EXPECT_EQ(link->writeCmd(record, 2, 10), 0);  // CMD pipe already taken out of use
     EXPECT_EQ(sink.count(WM_CONNECTION_LOST, 1), 1u);
@@ -292,8 +291,7 @@ TEST_F(DeviceLinkTest, ReadFailureOfTheTransactionReportsTheCmdPipe) {
     backend.queueRead(logger::Pipe::Cmd, ScriptedBackend::failure(true));
     const std::uint8_t request = 0;
     std::uint8_t reply[3];
-    std::uint32_t length = 3;
-    EXPECT_EQ(link->transact(&request, 1, reply, length, 10, 10), DeviceLink::kReadFailed);
+    EXPECT_EQ(link->transact({&request, 1}, reply, 10, 10).result, DeviceLink::kReadFailed);
     EXPECT_EQ(sink.count(WM_CONNECTION_LOST, 1), 1u);
     EXPECT_FALSE(link->isConnected());
 }
