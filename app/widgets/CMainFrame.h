@@ -87,8 +87,8 @@ public:
     // A rule left empty means "always enabled, no check mark".
     void setCommandHandler(CommandId id, CommandHandler handler, UpdateRule rule = {});
     bool hasCommandHandler(CommandId id) const;
-    // Offers the command to the graph pane first, then runs this window's handler
-    // if the command is enabled. Unknown or disabled commands do nothing.
+    // Runs the command's handler if the command is enabled. Unknown or disabled
+    // commands do nothing.
     void executeCommand(CommandId id);
     void updateCommandStates();
     QAction* commandAction(CommandId id) const;
@@ -150,7 +150,12 @@ private:
     void shutdown();
     std::intptr_t onNotification(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
-    // Members in the order they are built; they are destroyed in reverse.
+    // Members go in reverse order of declaration, after ~CMainFrame() has stopped
+    // every worker (shutdown()) and released the SampleStore: first the command
+    // protocol and the DeviceLink (the COBDInterface will go just before them),
+    // then the controller, the USB backend, the graph pane, the toolbar and the
+    // status bar, and last the prompt layer and the notification queue. The
+    // controller is declared before the DeviceLink it uses, but built after it.
     LaunchOptions mLaunchOptions;
     std::string mProductVersion;
     // The user-interface thread's notification queue and the prompt layer come
@@ -169,9 +174,10 @@ private:
     QLabel* mPanes[kPaneCount] = {};
     LockKeySource mLockKeys = queryLockKeys;
     std::unique_ptr<QToolBar> mToolBar;
-    // 2. The graph pane (it will hold the SampleStore).
+    // 2. The graph pane.
     std::unique_ptr<CGraphWnd> mGraph;
-    // The SampleStore the pane shows, and the pane as the command sequences see it.
+    // The SampleStore the pane shows (released first, see ~CMainFrame()), and the
+    // pane as the command sequences see it.
     std::unique_ptr<SampleStore> mStore;
     std::unique_ptr<MainFrameGraph> mGraphControl;
     QTimer* mRepaintForwardTimer = nullptr;

@@ -92,8 +92,6 @@ void CGraphWnd::setDisplayMode(int mode) {
     requestRepaint();
 }
 
-bool CGraphWnd::handleCommand(std::uint32_t) { return false; }
-
 void CGraphWnd::timerEvent(QTimerEvent* event) {
     if (event->timerId() != mTimer) {
         QWidget::timerEvent(event);

@@ -26,14 +26,13 @@ class SampleStore;
 // copy of the frame image. The timer turns repaint and refill requests into
 // fill requests of the sample store's fill thread, whose fill-done
 // notification (WM_FILL_DONE, handled by the main window) calls drawFrame.
-// Input handling and the dialogs join through handleCommand() and the events.
+// Mouse and keyboard input joins with the cursors and the trigger.
 class CGraphWnd : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kTimerId = 10;
     static constexpr int kTimerPeriodMs = 50;
-    static constexpr int kPaneId = 0xE900;
 
     explicit CGraphWnd(QWidget* parent = nullptr);
     ~CGraphWnd() override;
@@ -52,9 +51,6 @@ public:
     // The main frame's acquisition-running flag, read while drawing.
     void setAcquisitionRunningFlag(const std::atomic<bool>* running) { mAcquisitionRunning = running; }
     bool acquisitionRunning() const { return mAcquisitionRunning && mAcquisitionRunning->load(); }
-
-    // Commands are offered here first; true = handled (the main frame then stops looking).
-    virtual bool handleCommand(std::uint32_t id);
 
     // One timer tick: turns a pending repaint request into a redraw or a fill request.
     void onTimerTick();
