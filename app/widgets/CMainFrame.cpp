@@ -168,7 +168,7 @@ void CMainFrame::createWindow() {
 
     // 6. The window title.
     VersionInfoReader version;
-    version.LoadOwn();
+    version.loadOwn();
     mProductVersion = version.GetProductVersion();
     version.Release();
     refreshTitle();

@@ -73,11 +73,11 @@ void CGraphWnd::drawFrame(int pointCount) {
     update();
 }
 
-bool CGraphWnd::dotsOnly() const { return mStore != nullptr && mStore->view().dotsOnly != 0; }
+bool CGraphWnd::dotsOnly() const { return mStore != nullptr && mStore->view().dotsOnly; }
 
 void CGraphWnd::toggleDotsOnly() {
-    setDisplayMode(1);
-    if (mStore != nullptr) mStore->view().dotsOnly = mStore->view().dotsOnly != 0 ? 0 : 1;
+    setDisplayMode(DisplayMode::TimeGraph);
+    if (mStore != nullptr) mStore->view().dotsOnly = !mStore->view().dotsOnly;
     requestRepaint();
 }
 
@@ -86,9 +86,9 @@ void CGraphWnd::requestFill(std::uint64_t position) {
     mLastPointCount = 0;
 }
 
-void CGraphWnd::setDisplayMode(int mode) {
-    mDisplayMode = mode == 0 ? 0 : 1;
-    if (mDisplayMode == 1) requestRefill();
+void CGraphWnd::setDisplayMode(DisplayMode mode) {
+    mDisplayMode = mode;
+    if (mDisplayMode == DisplayMode::TimeGraph) requestRefill();
     requestRepaint();
 }
 
@@ -103,7 +103,7 @@ void CGraphWnd::timerEvent(QTimerEvent* event) {
 void CGraphWnd::onTimerTick() {
     if (!mRepaintRequested) return;
     mRepaintRequested = false;
-    if (mDisplayMode == 0) {
+    if (mDisplayMode == DisplayMode::StartPicture) {
         drawStartPicture();
         update();
         return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "graph/CGraphLayout.h"
+#include "graph/DisplayMode.h"
 #include "graph/widgets/GraphRenderer.h"
 
 namespace kvx {
@@ -15,8 +16,8 @@ class ObdRowPainter;
 class ObdRowTarget;
 class SampleStore;
 
-// The graph pane of the main window. It shows the start picture (display mode 0)
-// or the time graph (display mode 1). Drawing goes into the frame image on a
+// The graph pane of the main window. It shows the start picture (DisplayMode::StartPicture)
+// or the time graph (DisplayMode::TimeGraph). Drawing goes into the frame image on a
 // 50 ms timer when a repaint was requested; the paint event only copies the
 // frame image to the window.
 //
@@ -37,11 +38,11 @@ public:
     explicit CGraphWnd(QWidget* parent = nullptr);
     ~CGraphWnd() override;
 
-    int displayMode() const { return mDisplayMode; }
-    // 0 = start picture (requests a repaint), 1 = time graph (requests a refill and a repaint).
-    void setDisplayMode(int mode);
-    // "Shows time graph": display mode 1 with a refill and a repaint.
-    void showTimeGraph() { setDisplayMode(1); }
+    DisplayMode displayMode() const { return mDisplayMode; }
+    // The start picture requests a repaint, the time graph a refill and a repaint.
+    void setDisplayMode(DisplayMode mode);
+    // "Shows time graph": the time graph with a refill and a repaint.
+    void showTimeGraph() { setDisplayMode(DisplayMode::TimeGraph); }
 
     void requestRepaint() { mRepaintRequested = true; }
     void requestRefill() { mRefillRequested = true; }
@@ -56,7 +57,7 @@ public:
     void onTimerTick();
 
     // The sample store whose view state and traces are shown; not owned, may be
-    // null (then mode 1 shows the background layer only). Attaching hands the
+    // null (then the time graph shows the background layer only). Attaching hands the
     // store the layout, puts the time track on the track rectangle and runs the
     // default view.
     void attachStore(SampleStore* store);
@@ -92,7 +93,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
-    // Draws the time graph into the frame image (display mode 1).
+    // Draws the time graph into the frame image (the time graph).
     virtual void drawTimeGraph();
     QImage& frameImageForDrawing() { return mFrameImage; }
 
@@ -104,7 +105,7 @@ private:
     int mWidth = 0;         // size of the area copied to the window
     int mHeight = 0;
     int mTimer = 0;         // Qt's id of the 50 ms timer (our timer 10)
-    int mDisplayMode = 0;
+    DisplayMode mDisplayMode = DisplayMode::StartPicture;
     bool mRepaintRequested = true;
     bool mRefillRequested = true;
     int mShownStartPicture = -1;
