@@ -245,6 +245,10 @@ std::uint8_t SimulatedLogger::rangeCode(int channel) const {
 
 std::uint16_t SimulatedLogger::dividerWord() const {
     std::lock_guard lock(mMutex);
+    return dividerWordLocked();
+}
+
+std::uint16_t SimulatedLogger::dividerWordLocked() const {
     std::uint16_t word = 0;
     for (std::size_t i = 0; i < mRangeCodes.size(); ++i)
         word |= static_cast<std::uint16_t>((mRangeCodes[i] - 1u) << (lg::kDividerBitsPerChannel * i));
@@ -313,11 +317,8 @@ void SimulatedLogger::handleCmdLocked(const std::uint8_t* data, std::uint32_t le
     }
     case lg::kReqChannelDividers: {
         if (length < lg::kChannelDividersRequestLength || data[1] != lg::kReqChannelDividersArg) return;
-        std::uint16_t word = 0;
-        for (std::size_t i = 0; i < mRangeCodes.size(); ++i)
-            word |= static_cast<std::uint16_t>((mRangeCodes[i] - 1u) << (lg::kDividerBitsPerChannel * i));
         std::uint8_t reply[lg::kChannelDividersReplyLength] = {lg::kReqChannelDividers, 0, 0};
-        le::putU16(reply + 1, word);
+        le::putU16(reply + 1, dividerWordLocked());
         queueReplyLocked(reply, sizeof reply);
         return;
     }

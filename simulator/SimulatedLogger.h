@@ -126,6 +126,7 @@ private:
     void handleCmdLocked(const std::uint8_t* data, std::uint32_t length);
     void handleObdLocked(const std::uint8_t* data, std::uint32_t length);
     void queueReplyLocked(const std::uint8_t* bytes, std::uint32_t length);
+    std::uint16_t dividerWordLocked() const;  // mMutex held
     void startStreamLocked(Clock::time_point now);
     void stopStreamLocked();
     // Produces every packet due by `now` (paced mode): into the FIFO while it
