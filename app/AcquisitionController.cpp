@@ -68,7 +68,7 @@ void AcquisitionController::disconnect() {
     stopThreads();
     mParts.link.closePipes();
     if (mParts.store.totalAcquiredTime() == 0) {
-        mParts.graph.setDisplayMode(0);
+        mParts.graph.setDisplayMode(DisplayMode::StartPicture);
         mParts.graph.requestRepaint();
     }
 }
@@ -191,12 +191,12 @@ void AcquisitionController::connectIfPresent() {
 // --- View and Help commands -------------------------------------------------------------
 
 void AcquisitionController::showStartPicture() {
-    mParts.graph.setDisplayMode(0);
+    mParts.graph.setDisplayMode(DisplayMode::StartPicture);
     mParts.graph.requestRepaint();
 }
 
 void AcquisitionController::showTimeGraph() {
-    mParts.graph.setDisplayMode(1);
+    mParts.graph.setDisplayMode(DisplayMode::TimeGraph);
     mParts.graph.requestRefill();
     mParts.graph.requestRepaint();
 }

@@ -29,9 +29,9 @@ inline constexpr std::string_view kConnectionLostObdMessage = "A kapcsolat megsz
 class GraphControl {
 public:
     virtual ~GraphControl() = default;
-    virtual int displayMode() const = 0;
+    virtual DisplayMode displayMode() const = 0;
     // 0: the start picture (with a repaint); 1: the time graph (with a refill and a repaint).
-    virtual void setDisplayMode(int mode) = 0;
+    virtual void setDisplayMode(DisplayMode mode) = 0;
     virtual void requestRefill() = 0;
     virtual void requestRepaint() = 0;
     virtual bool cursorsShown() const = 0;

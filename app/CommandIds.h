@@ -59,14 +59,6 @@ inline constexpr CommandId kAbout = 57664;
 
 // Resource numbers that other parts of the program refer to.
 namespace res {
-inline constexpr int kMainFrame = 128;      // menu, accelerators, large program icon
-inline constexpr int kSmallIcon = 129;      // small program icon
-inline constexpr int kAppTitle = 129;       // string: "KVX-4100 Data Logger"
-inline constexpr int kMainToolBar = 161;    // toolbar
-inline constexpr int kAboutDialog = 100;    // about box template
-inline constexpr int kGraphPaneId = 0xE900; // first view pane
-inline constexpr int kToolBarId = 0xE800;
-inline constexpr int kStatusBarId = 0xE801;
 inline constexpr int kEmptyPaneId = 59142;  // fifth status-bar pane
 }  // namespace res
 

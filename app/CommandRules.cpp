@@ -42,8 +42,8 @@ CommandRuleState commandRule(CommandId id, const CommandContext& c) {
         case cmd::kClearDtc: return {false, {}};
         case cmd::kToolbar: return {true, c.toolBarVisible};
         case cmd::kStatusBar: return {true, c.statusBarVisible};
-        case cmd::kStartPicture: return {true, c.displayMode == 0};
-        case cmd::kTimeGraph: return {true, c.displayMode == 1};
+        case cmd::kStartPicture: return {true, c.displayMode == DisplayMode::StartPicture};
+        case cmd::kTimeGraph: return {true, c.displayMode == DisplayMode::TimeGraph};
         case cmd::kCursor: return {true, c.cursorsShown};
         case cmd::kDots: return {true, c.dotsOnly};
         case cmd::kTrigger: return {true, c.triggerEnabled};

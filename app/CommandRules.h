@@ -5,6 +5,7 @@
 #include <span>
 
 #include "app/CommandIds.h"
+#include "graph/DisplayMode.h"
 
 namespace kvx {
 
@@ -19,7 +20,7 @@ struct CommandContext {
     std::uint64_t totalUs = 0;    // total acquired time
     bool unsaved = false;         // the unsaved-data flag
     int channelCount = 1;         // N
-    int displayMode = 0;          // 0 start picture, 1 time graph
+    DisplayMode displayMode = DisplayMode::StartPicture;
     bool cursorsShown = false;
     bool dotsOnly = false;
     bool triggerEnabled = false;

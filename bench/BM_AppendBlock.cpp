@@ -6,7 +6,7 @@
 
 #include "acquisition/SampleStore.h"
 #include "platform/MemoryStatus.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "platform/WorkerEvents.h"
 
 namespace {

@@ -23,7 +23,7 @@ struct Scene {
         layout.layout(1920, 1080);
         view.timeTrack.init(layout.track(), view.usPerDivision());
         kvx::view::defaultView(view, layout, nullptr);
-        view.dotsOnly = dots ? 1 : 0;
+        view.dotsOnly = dots;
         view.timeTrack.setDataExtent(view.timeTrack.axisLength() / 3);
         view.timeTrack.followEnd();
         background = QImage(1920, 1080, QImage::Format_RGB32);

@@ -9,7 +9,7 @@
 #include "acquisition/SampleStore.h"
 #include "graph/TimeBaseTable.h"
 #include "platform/MemoryStatus.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "platform/WorkerEvents.h"
 
 namespace {

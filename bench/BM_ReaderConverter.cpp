@@ -19,7 +19,7 @@
 #include "device/DeviceLink.h"
 #include "platform/MemoryStatus.h"
 #include "platform/Event.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "platform/WorkerEvents.h"
 #include "simulator/SimulatedBackend.h"
 

@@ -1,7 +1,7 @@
 #include "device/CommandProtocol.h"
 
+#include <array>
 #include <cstdio>
-#include <cstring>
 
 #include "device/DeviceLink.h"
 #include "device/LoggerContract.h"
@@ -29,78 +29,64 @@ CommandProtocol::CommandProtocol(DeviceLink& link, Prompts& prompts) : mLink(lin
 
 bool CommandProtocol::startStopStream(bool on) {
     if (!mLink.isConnected()) return false;
-    auto& out = mLink.sendBuffer();
-    out[0] = logger::kCmdStream;
-    out[1] = on ? 1 : 0;
-    return mLink.writeCmd(out.data(), logger::kStreamCommandLength, kCommandTimeoutMs) == 1;
+    const std::array<std::uint8_t, logger::kStreamCommandLength> record = {logger::kCmdStream,
+                                                                          static_cast<std::uint8_t>(on ? 1 : 0)};
+    return mLink.writeCmd(record.data(), record.size(), kCommandTimeoutMs) == 1;
 }
 
 bool CommandProtocol::setChannelMode(int channelCount) {
     if (!mLink.isConnected() || !logger::isValidChannelCount(channelCount)) return false;
-    auto& out = mLink.sendBuffer();
-    out[0] = logger::kCmdChannelMode;
-    out[1] = static_cast<std::uint8_t>(channelCount);
-    return mLink.writeCmd(out.data(), logger::kChannelModeCommandLength, kCommandTimeoutMs) == 1;
+    const std::array<std::uint8_t, logger::kChannelModeCommandLength> record = {
+        logger::kCmdChannelMode, static_cast<std::uint8_t>(channelCount)};
+    return mLink.writeCmd(record.data(), record.size(), kCommandTimeoutMs) == 1;
 }
 
 bool CommandProtocol::setChannelRange(int channelNumber, int rangeCode) {
     if (!mLink.isConnected()) return false;
     if (channelNumber < 0 || channelNumber > logger::kMaxChannels) return false;
     if (rangeCode < logger::kRangeCode02V || rangeCode > logger::kRangeCode5V) return false;
-    auto& out = mLink.sendBuffer();
-    out[0] = logger::kCmdChannelRange;
-    out[1] = static_cast<std::uint8_t>(channelNumber);
-    out[2] = static_cast<std::uint8_t>(rangeCode);
-    return mLink.writeCmd(out.data(), logger::kChannelRangeCommandLength, kCommandTimeoutMs) == 1;
+    const std::array<std::uint8_t, logger::kChannelRangeCommandLength> record = {
+        logger::kCmdChannelRange, static_cast<std::uint8_t>(channelNumber), static_cast<std::uint8_t>(rangeCode)};
+    return mLink.writeCmd(record.data(), record.size(), kCommandTimeoutMs) == 1;
 }
 
-bool CommandProtocol::request(std::uint32_t sendLength, std::uint32_t replyLength, const char* errorFormat) {
-    mLink.replyLength() = replyLength;
-    const int result = mLink.transact(mLink.sendBuffer().data(), sendLength, mLink.replyBuffer().data(),
-                                      mLink.replyLength(), kRequestTimeoutMs, kRequestTimeoutMs);
-    if (result != DeviceLink::kComplete) {
-        mPrompts.message(format(errorFormat, static_cast<unsigned>(result)));
+bool CommandProtocol::request(std::span<const std::uint8_t> record, std::span<std::uint8_t> reply,
+                              const char* errorFormat) {
+    const DeviceLink::Transaction t = mLink.transact(record, reply, kRequestTimeoutMs, kRequestTimeoutMs);
+    if (t.result != DeviceLink::kComplete) {
+        mPrompts.message(format(errorFormat, static_cast<unsigned>(t.result)));
         return false;
     }
-    return true;
-}
-
-bool CommandProtocol::replyAccepted(std::uint32_t expectedLength, std::uint8_t echo) {
-    return mLink.replyLength() == expectedLength && mLink.replyBuffer()[0] == echo;
+    return t.replyLength == reply.size() && reply[0] == record[0];
 }
 
 std::uint16_t CommandProtocol::GetUSBFWVersion() {
     if (!mLink.isConnected()) return 0;
-    mLink.sendBuffer()[0] = logger::kReqFirmwareVersion;
-    if (!request(logger::kFirmwareVersionRequestLength, logger::kFirmwareVersionReplyLength, kFirmwareError))
-        return 0;
-    if (!replyAccepted(logger::kFirmwareVersionReplyLength, logger::kReqFirmwareVersion)) return 0;
-    const auto& reply = mLink.replyBuffer();
+    const std::array<std::uint8_t, logger::kFirmwareVersionRequestLength> record = {logger::kReqFirmwareVersion};
+    std::array<std::uint8_t, logger::kFirmwareVersionReplyLength> reply{};
+    if (!request(record, reply, kFirmwareError)) return 0;
     return static_cast<std::uint16_t>(reply[1] << 8 | reply[2]);
 }
 
 bool CommandProtocol::GetChDiv(std::uint16_t& word) {
     word = 0;
     if (!mLink.isConnected()) return false;
-    auto& out = mLink.sendBuffer();
-    out[0] = logger::kReqChannelDividers;
-    out[1] = logger::kReqChannelDividersArg;
-    if (!request(logger::kChannelDividersRequestLength, logger::kChannelDividersReplyLength, kDividerError))
-        return false;
-    if (!replyAccepted(logger::kChannelDividersReplyLength, logger::kReqChannelDividers)) return false;
-    word = le::getU16(mLink.replyBuffer().data() + 1);
+    const std::array<std::uint8_t, logger::kChannelDividersRequestLength> record = {logger::kReqChannelDividers,
+                                                                                   logger::kReqChannelDividersArg};
+    std::array<std::uint8_t, logger::kChannelDividersReplyLength> reply{};
+    if (!request(record, reply, kDividerError)) return false;
+    word = le::getU16(reply.data() + 1);
     return true;
 }
 
 std::string CommandProtocol::GetKVXSerialNumber() {
     if (!mLink.isConnected()) return {};
     std::string serial = kSerialPlaceholder;
-    auto& out = mLink.sendBuffer();
-    out[0] = logger::kReqSerialNumber;
-    out[1] = logger::kReqSerialNumberArg;
-    if (!request(logger::kSerialNumberRequestLength, logger::kSerialNumberReplyLength, kSerialError)) return serial;
-    if (!replyAccepted(logger::kSerialNumberReplyLength, logger::kReqSerialNumber)) return serial;
-    const std::uint8_t* text = mLink.replyBuffer().data() + logger::kSerialNumberTextOffset;
+    const std::array<std::uint8_t, logger::kSerialNumberRequestLength> record = {logger::kReqSerialNumber,
+                                                                                logger::kReqSerialNumberArg};
+    std::array<std::uint8_t, logger::kSerialNumberReplyLength> reply{};
+    if (!request(record, reply, kSerialError)) return serial;
+    const std::uint8_t* text = reply.data() + logger::kSerialNumberTextOffset;
     std::size_t length = 0;
     while (length < logger::kSerialNumberTextLength && text[length] != 0) ++length;
     return std::string(reinterpret_cast<const char*>(text), length);

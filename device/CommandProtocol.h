@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "device/ChannelDividerSource.h"
@@ -12,8 +13,8 @@ class DeviceLink;
 class Prompts;
 
 // The records the program sends on the CMD pipe: commands (written, not
-// answered) and requests (written and answered by a fixed-length reply). Every
-// record is built in the link's send buffer and read back into its reply buffer.
+// answered) and requests (written and answered by a fixed-length reply). Records
+// and replies live in small buffers of each call; the link only carries them.
 // User-interface thread only. Nothing is sent while the link is not connected.
 class CommandProtocol final : public ChannelDividerSource {
 public:
@@ -48,10 +49,10 @@ public:
     void showSerialNumber();
 
 private:
-    // Runs one request whose record is already in the send buffer; true when the
-    // transaction completed. A transport failure shows `errorFormat` with the result.
-    bool request(std::uint32_t sendLength, std::uint32_t replyLength, const char* errorFormat);
-    bool replyAccepted(std::uint32_t expectedLength, std::uint8_t echo);
+    // Runs one request: sends `record`, reads `reply.size()` bytes into `reply`.
+    // True when the whole reply came and its byte 0 echoes the request's; a
+    // transport failure shows `errorFormat` with the transaction result.
+    bool request(std::span<const std::uint8_t> record, std::span<std::uint8_t> reply, const char* errorFormat);
 
     DeviceLink& mLink;
     Prompts& mPrompts;

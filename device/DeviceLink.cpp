@@ -10,6 +10,7 @@
 namespace kvx {
 namespace {
 
+constexpr UsbBackend::DeviceId kLogger{logger::kVendorId, logger::kProductId};
 constexpr std::uint32_t kDataReadTimeoutMs = 20;
 constexpr auto kNotConnectedSleep = std::chrono::milliseconds(10);
 
@@ -35,16 +36,17 @@ DeviceLink::~DeviceLink() {
 }
 
 bool DeviceLink::detectDevice() {
-    const bool present = mLibraryLoaded && mBackend.detect(logger::kHardwareIdText);
+    const bool present = mLibraryLoaded && mBackend.detect(kLogger);
     mDevicePresent.store(present);
     return present;
 }
 
-bool DeviceLink::openPipe(logger::Pipe p, std::string_view endpointName) {
+bool DeviceLink::openPipe(logger::Pipe p) {
     PipeHandles& handles = pipe(p);
     if (mLibraryLoaded) {
-        handles.write.store(mBackend.open(logger::kHardwareIdText, endpointName, UsbBackend::Direction::Write));
-        handles.read.store(mBackend.open(logger::kHardwareIdText, endpointName, UsbBackend::Direction::Read));
+        const std::uint8_t endpoint = logger::endpointNumber(p);
+        handles.write.store(mBackend.open(kLogger, endpoint, UsbBackend::Direction::Write));
+        handles.read.store(mBackend.open(kLogger, endpoint, UsbBackend::Direction::Read));
     }
     return handles.write.load() != kInvalidHandle && handles.read.load() != kInvalidHandle;
 }
@@ -52,19 +54,18 @@ bool DeviceLink::openPipe(logger::Pipe p, std::string_view endpointName) {
 int DeviceLink::openPipes() {
     struct Step {
         logger::Pipe pipe;
-        std::string_view endpointName;
         std::string_view failureText;
         OpenResult failure;
     };
     static constexpr Step kSteps[] = {
-        {logger::Pipe::Cmd, logger::kCmdPipeName, kCmdPipeOpenFailed, kCmdPipeFailed},
-        {logger::Pipe::Data, logger::kDataPipeName, kDataPipeOpenFailed, kDataPipeFailed},
-        {logger::Pipe::Obd, logger::kObdPipeName, kObdPipeOpenFailed, kObdPipeFailed},
+        {logger::Pipe::Cmd, kCmdPipeOpenFailed, kCmdPipeFailed},
+        {logger::Pipe::Data, kDataPipeOpenFailed, kDataPipeFailed},
+        {logger::Pipe::Obd, kObdPipeOpenFailed, kObdPipeFailed},
     };
     // Handles left from an earlier connect are closed first, so none leaks.
     closePipes();
     for (const Step& step : kSteps) {
-        if (!openPipe(step.pipe, step.endpointName)) {
+        if (!openPipe(step.pipe)) {
             // The pipes opened so far are closed again: a failed open leaves nothing open.
             closePipes();
             mPrompts.message(step.failureText);
@@ -120,28 +121,29 @@ void DeviceLink::checkConnectionLoss(logger::Pipe p, const UsbBackend::Transfer&
     if (mEvents != nullptr) mEvents->connectionLost(static_cast<LinkPipe>(p));
 }
 
-int DeviceLink::transact(const std::uint8_t* send, std::uint32_t sendLength, std::uint8_t* reply,
-                         std::uint32_t& replyLength, std::uint32_t sendTimeoutMs, std::uint32_t receiveTimeoutMs) {
+DeviceLink::Transaction DeviceLink::transact(std::span<const std::uint8_t> command, std::span<std::uint8_t> reply,
+                                             std::uint32_t sendTimeoutMs, std::uint32_t receiveTimeoutMs) {
     PipeHandles& cmd = pipe(logger::Pipe::Cmd);
     const Handle write = cmd.write.load();
     const Handle read = cmd.read.load();
-    if (write == kInvalidHandle || read == kInvalidHandle) return kNotOpen;
+    if (write == kInvalidHandle || read == kInvalidHandle) return {kNotOpen, 0};
 
-    const std::uint32_t expected = replyLength;
-    const UsbBackend::Transfer sent = mBackend.write(write, send, sendLength, sendTimeoutMs);
+    const auto expected = static_cast<std::uint32_t>(reply.size());
+    const UsbBackend::Transfer sent =
+        mBackend.write(write, command.data(), static_cast<std::uint32_t>(command.size()), sendTimeoutMs);
     if (!sent.ok) {
         checkConnectionLoss(logger::Pipe::Cmd, sent);
-        return kWriteFailed;
+        return {kWriteFailed, 0};
     }
-    const UsbBackend::Transfer received = mBackend.read(read, reply, expected, receiveTimeoutMs);
+    const UsbBackend::Transfer received = mBackend.read(read, reply.data(), expected, receiveTimeoutMs);
     // Never believe a count larger than what was asked for.
-    replyLength = received.bytes < expected ? received.bytes : expected;
+    const std::uint32_t length = received.bytes < expected ? received.bytes : expected;
     if (!received.ok) {
         checkConnectionLoss(logger::Pipe::Cmd, received);
-        return kReadFailed;
+        return {kReadFailed, length};
     }
-    if (received.bytes > expected) return kNotOpen;
-    return received.bytes == expected ? kComplete : kShortReply;
+    if (received.bytes > expected) return {kNotOpen, length};
+    return {received.bytes == expected ? kComplete : kShortReply, length};
 }
 
 int DeviceLink::writeOn(logger::Pipe p, const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs) {

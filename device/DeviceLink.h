@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -25,9 +26,11 @@ class WorkerEvents;
 // closePipes(), so a concurrent operation on another thread that already picked a
 // handle up still calls the backend with a handle that is open (and gets the
 // device-gone result), never with a closed or reused one.
+//
+// The link holds no record buffers: a caller hands its command bytes in and gets
+// the reply in a buffer of its own.
 class DeviceLink {
 public:
-    static constexpr std::size_t kBufferSize = 1024;
     using Handle = UsbBackend::Handle;
     static constexpr Handle kInvalidHandle = UsbBackend::kInvalidHandle;
 
@@ -38,6 +41,11 @@ public:
         kShortReply = 2,    // sent, fewer reply bytes than expected received
         kWriteFailed = 3,
         kReadFailed = 4,
+    };
+    // What one transaction brought back.
+    struct Transaction {
+        TransactResult result = kNotOpen;
+        std::uint32_t replyLength = 0;  // bytes received into the reply buffer, never more than its size
     };
 
     // Result codes of openPipes(): 0 or the number of the pipe that failed.
@@ -51,7 +59,7 @@ public:
     DeviceLink& operator=(const DeviceLink&) = delete;
 
     bool isLibraryLoaded() const { return mLibraryLoaded; }
-    // Looks for the logger by its hardware-id text; stores and returns the result.
+    // Looks for the logger by its vendor and product id; stores and returns the result.
     bool detectDevice();
     // 0 on success, else the pipe that failed (its message has been shown).
     int openPipes();
@@ -61,10 +69,10 @@ public:
     bool isConnected() const { return mConnected.load(); }
     bool isDevicePresent() const { return mDevicePresent.load(); }
 
-    // CMD pipe: writes `sendLength` bytes, then reads up to `replyLength` bytes;
-    // `replyLength` then holds the received length. Result: TransactResult.
-    int transact(const std::uint8_t* send, std::uint32_t sendLength, std::uint8_t* reply,
-                 std::uint32_t& replyLength, std::uint32_t sendTimeoutMs, std::uint32_t receiveTimeoutMs);
+    // CMD pipe: writes `command`, then reads up to `reply.size()` bytes into `reply`
+    // (the expected reply length is the buffer's size).
+    Transaction transact(std::span<const std::uint8_t> command, std::span<std::uint8_t> reply,
+                         std::uint32_t sendTimeoutMs, std::uint32_t receiveTimeoutMs);
     // 1 on success, 0 on failure or when the CMD pipe is not open.
     int writeCmd(const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs);
     // Reader thread: sleeps 10 ms and returns 0 when not connected; otherwise reads
@@ -83,12 +91,6 @@ public:
     void startDeviceChangeNotifications();
     void stopDeviceChangeNotifications();
 
-    // Command records are built in the send buffer and replies read into the reply
-    // buffer. Used from the user-interface thread only, so not locked.
-    std::array<std::uint8_t, kBufferSize>& sendBuffer() { return mSendBuffer; }
-    std::array<std::uint8_t, kBufferSize>& replyBuffer() { return mReplyBuffer; }
-    std::uint32_t& replyLength() { return mReplyLength; }
-
     // The write (0) or read (1) handle of a pipe, for tests and diagnostics.
     Handle handle(logger::Pipe pipe, UsbBackend::Direction direction) const;
 
@@ -100,7 +102,7 @@ private:
 
     PipeHandles& pipe(logger::Pipe p) { return mPipes[static_cast<std::size_t>(p) - 1]; }
     const PipeHandles& pipe(logger::Pipe p) const { return mPipes[static_cast<std::size_t>(p) - 1]; }
-    bool openPipe(logger::Pipe p, std::string_view endpointName);
+    bool openPipe(logger::Pipe p);
     int writeOn(logger::Pipe p, const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs);
     std::uint32_t readOn(logger::Pipe p, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs);
     void checkConnectionLoss(logger::Pipe p, const UsbBackend::Transfer& result);
@@ -116,10 +118,6 @@ private:
     std::array<PipeHandles, 3> mPipes;  // CMD, DATA, OBD
     std::atomic<bool> mConnected{false};
     std::atomic<bool> mDevicePresent{false};
-
-    std::array<std::uint8_t, kBufferSize> mSendBuffer{};
-    std::array<std::uint8_t, kBufferSize> mReplyBuffer{};
-    std::uint32_t mReplyLength = 0;
 
     std::mutex mRetiredMutex;      // guards mRetired
     std::vector<Handle> mRetired;  // taken out of use by a connection loss, closed by closePipes()

@@ -2,10 +2,6 @@
 
 #include <libusb.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstdio>
-
 #include "device/LoggerContract.h"
 
 namespace kvx {
@@ -32,11 +28,14 @@ namespace {
 // libusb reads a time-out of 0 as "wait for ever"; callers mean "do not wait".
 unsigned int libusbTimeout(std::uint32_t timeoutMs) { return timeoutMs == 0 ? 1u : timeoutMs; }
 
-std::string deviceHardwareId(libusb_device* device) {
+bool isDevice(libusb_device* device, UsbBackend::DeviceId id) {
     libusb_device_descriptor descriptor{};
-    if (libusb_get_device_descriptor(device, &descriptor) != LIBUSB_SUCCESS) return {};
-    return LibusbBackend::hardwareId(descriptor.idVendor, descriptor.idProduct, descriptor.bcdDevice);
+    if (libusb_get_device_descriptor(device, &descriptor) != LIBUSB_SUCCESS) return false;
+    return descriptor.idVendor == id.vendorId && descriptor.idProduct == id.productId;
 }
+
+// Bulk endpoint numbers are 1..15; 0 is the control endpoint.
+constexpr std::uint8_t kMaxEndpoint = 15;
 
 // Whether the active configuration's interface 0 has the endpoint address.
 bool hasEndpoint(libusb_device* device, std::uint8_t address) {
@@ -99,46 +98,24 @@ std::uint32_t LibusbBackend::libraryVersion() const {
            std::uint32_t{v->micro & 0xFFu} << 8 | nano;
 }
 
-std::string LibusbBackend::hardwareId(std::uint16_t vendorId, std::uint16_t productId, std::uint16_t release) {
-    char text[40];
-    std::snprintf(text, sizeof text, "USB\\VID_%04X&PID_%04X&REV_%04X", vendorId, productId, release);
-    return text;
-}
-
-bool LibusbBackend::hardwareIdMatches(std::string_view hardwareId, std::string_view text) {
-    if (text.empty()) return true;
-    const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-    const auto it = std::search(hardwareId.begin(), hardwareId.end(), text.begin(), text.end(),
-                                [&](char a, char b) { return lower(a) == lower(b); });
-    return it != hardwareId.end();
-}
-
-int LibusbBackend::endpointOfPipeName(std::string_view endpointName) {
-    using logger::Pipe;
-    if (endpointName == logger::kCmdPipeName) return logger::endpointNumber(Pipe::Cmd);
-    if (endpointName == logger::kDataPipeName) return logger::endpointNumber(Pipe::Data);
-    if (endpointName == logger::kObdPipeName) return logger::endpointNumber(Pipe::Obd);
-    return 0;
-}
-
-bool LibusbBackend::detect(std::string_view hardwareIdText) {
+bool LibusbBackend::detect(DeviceId id) {
     if (!mContext) return false;
     libusb_device** list = nullptr;
     const ssize_t count = libusb_get_device_list(mContext, &list);
     bool found = false;
-    for (ssize_t i = 0; i < count && !found; ++i) found = hardwareIdMatches(deviceHardwareId(list[i]), hardwareIdText);
+    for (ssize_t i = 0; i < count && !found; ++i) found = isDevice(list[i], id);
     if (count >= 0) libusb_free_device_list(list, 1);
     return found;
 }
 
-std::shared_ptr<LibusbBackend::OpenDevice> LibusbBackend::openDevice(std::string_view hardwareIdText) {
+std::shared_ptr<LibusbBackend::OpenDevice> LibusbBackend::openDevice(DeviceId id) {
     if (auto current = mDevice.lock(); current && !current->gone.load()) return current;
 
     libusb_device** list = nullptr;
     const ssize_t count = libusb_get_device_list(mContext, &list);
     std::shared_ptr<OpenDevice> opened;
     for (ssize_t i = 0; i < count && !opened; ++i) {
-        if (!hardwareIdMatches(deviceHardwareId(list[i]), hardwareIdText)) continue;
+        if (!isDevice(list[i], id)) continue;
         libusb_device_handle* handle = nullptr;
         if (libusb_open(list[i], &handle) != LIBUSB_SUCCESS) continue;
         if (libusb_claim_interface(handle, logger::kInterfaceNumber) != LIBUSB_SUCCESS) {
@@ -152,14 +129,12 @@ std::shared_ptr<LibusbBackend::OpenDevice> LibusbBackend::openDevice(std::string
     return opened;
 }
 
-UsbBackend::Handle LibusbBackend::open(std::string_view hardwareIdText, std::string_view endpointName,
-                                       Direction direction) {
-    const int number = endpointOfPipeName(endpointName);
-    if (!mContext || number == 0) return kInvalidHandle;
-    const auto address = static_cast<std::uint8_t>(direction == Direction::Read ? (0x80 | number) : number);
+UsbBackend::Handle LibusbBackend::open(DeviceId id, std::uint8_t endpoint, Direction direction) {
+    if (!mContext || endpoint == 0 || endpoint > kMaxEndpoint) return kInvalidHandle;
+    const auto address = static_cast<std::uint8_t>(direction == Direction::Read ? (0x80 | endpoint) : endpoint);
 
     std::lock_guard lock(mMutex);
-    std::shared_ptr<OpenDevice> device = openDevice(hardwareIdText);
+    std::shared_ptr<OpenDevice> device = openDevice(id);
     if (!device || !hasEndpoint(device->device, address)) return kInvalidHandle;
     const Handle handle = mNextHandle++;
     mPipes.emplace(handle, Pipe{std::move(device), address, direction});

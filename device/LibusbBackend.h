@@ -20,12 +20,11 @@ namespace kvx {
 
 // The UsbBackend of real loggers, on libusb-1.0.
 //
-// The logger is found by the hardware-id text formed from its device descriptor
-// ("USB\VID_04D8&PID_000C&REV_0100"), compared without case. Opening a pipe opens
-// the device (once, shared by all six pipe handles) and claims interface 0; a pipe
-// handle names one bulk endpoint in one direction: "\MCHP_EP1".."\MCHP_EP3" are
-// endpoints 1..3, OUT for writing, IN for reading. LIBUSB_ERROR_NO_DEVICE, and any
-// use of a handle that is not open, is reported as the device being gone.
+// The logger is found by the vendor and product id of its device descriptor.
+// Opening a pipe opens the device (once, shared by all six pipe handles) and
+// claims interface 0; a pipe handle names one bulk endpoint in one direction,
+// OUT for writing, IN for reading. LIBUSB_ERROR_NO_DEVICE, and any use of a
+// handle that is not open, is reported as the device being gone.
 //
 // Thread safety: every operation may be called from any thread. A pipe holds a
 // shared reference to its open device, so closing a handle while another thread
@@ -46,21 +45,14 @@ public:
     std::uint32_t libraryVersion() const override;
     std::string_view libraryName() const override { return "libusb"; }
 
-    bool detect(std::string_view hardwareIdText) override;
+    bool detect(DeviceId device) override;
 
-    Handle open(std::string_view hardwareIdText, std::string_view endpointName, Direction direction) override;
+    Handle open(DeviceId device, std::uint8_t endpoint, Direction direction) override;
     Transfer write(Handle handle, const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs) override;
     Transfer read(Handle handle, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs) override;
     void close(Handle handle) override;
 
     void setDeviceChangeCallback(std::function<void()> callback) override;
-
-    // "USB\VID_vvvv&PID_pppp&REV_rrrr" (upper-case hex), as the logger's hardware id reads.
-    static std::string hardwareId(std::uint16_t vendorId, std::uint16_t productId, std::uint16_t release);
-    // Whether `hardwareId` contains `text`, without regard to case.
-    static bool hardwareIdMatches(std::string_view hardwareId, std::string_view text);
-    // Endpoint number 1..3 of a pipe name, 0 when the name is none of the three.
-    static int endpointOfPipeName(std::string_view endpointName);
 
     // Runs the device-change callback; libusb's hotplug events call it.
     void deviceChanged();
@@ -73,7 +65,7 @@ private:
         Direction direction = Direction::Write;
     };
 
-    std::shared_ptr<OpenDevice> openDevice(std::string_view hardwareIdText);  // mMutex held
+    std::shared_ptr<OpenDevice> openDevice(DeviceId id);  // mMutex held
     bool pipeOf(Handle handle, Direction direction, Pipe& pipe);
     Transfer transfer(Handle handle, Direction direction, std::uint8_t* data, std::uint32_t length,
                       std::uint32_t timeoutMs);

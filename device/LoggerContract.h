@@ -13,15 +13,11 @@ namespace kvx::logger {
 // --- USB identity -----------------------------------------------------------
 inline constexpr std::uint16_t kVendorId = 0x04D8;
 inline constexpr std::uint16_t kProductId = 0x000C;
-// The logger is recognised by this text inside its hardware id (compared without case).
-inline constexpr std::string_view kHardwareIdText = "vid_04d8&pid_000c";
 inline constexpr int kInterfaceNumber = 0;
 
 // --- Pipes ------------------------------------------------------------------
+// The logger names them "\MCHP_EP1" to "\MCHP_EP3"; they are opened by endpoint number.
 enum class Pipe : int { Cmd = 1, Data = 2, Obd = 3 };  // the value is also the notification's pipe number
-inline constexpr std::string_view kCmdPipeName = "\\MCHP_EP1";
-inline constexpr std::string_view kDataPipeName = "\\MCHP_EP2";
-inline constexpr std::string_view kObdPipeName = "\\MCHP_EP3";
 // Bulk endpoint number of each pipe; OUT is the number, IN has bit 7 set.
 constexpr std::uint8_t endpointNumber(Pipe pipe) { return static_cast<std::uint8_t>(pipe); }
 constexpr std::uint8_t endpointOut(Pipe pipe) { return endpointNumber(pipe); }

@@ -31,11 +31,17 @@ public:
     // Human name of the library, for messages ("libusb").
     virtual std::string_view libraryName() const = 0;
 
-    // Whether a device whose hardware id contains `hardwareIdText` (any case) is attached.
-    virtual bool detect(std::string_view hardwareIdText) = 0;
+    // A device by the numbers of its device descriptor.
+    struct DeviceId {
+        std::uint16_t vendorId = 0;
+        std::uint16_t productId = 0;
+    };
 
-    // Opens one direction of an endpoint pipe ("\MCHP_EP1".."\MCHP_EP3").
-    virtual Handle open(std::string_view hardwareIdText, std::string_view endpointName, Direction direction) = 0;
+    // Whether a device with this vendor and product id is attached.
+    virtual bool detect(DeviceId device) = 0;
+
+    // Opens one direction of a bulk endpoint (number 1..15, without the IN bit) of the device.
+    virtual Handle open(DeviceId device, std::uint8_t endpoint, Direction direction) = 0;
     virtual Transfer write(Handle handle, const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs) = 0;
     virtual Transfer read(Handle handle, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs) = 0;
     virtual void close(Handle handle) = 0;

@@ -14,7 +14,7 @@
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "device/LoggerContract.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ public:
     std::string_view loadError() const override { return {}; }
     std::uint32_t libraryVersion() const override { return 0x01001A00; }
     std::string_view libraryName() const override { return "libusb"; }
-    bool detect(std::string_view) override { return true; }
-    Handle open(std::string_view, std::string_view, Direction) override { return mNext++; }
+    bool detect(DeviceId) override { return true; }
+    Handle open(DeviceId, std::uint8_t, Direction) override { return mNext++; }
     Transfer write(Handle, const std::uint8_t*, std::uint32_t length, std::uint32_t) override {
         const std::uint8_t control = take();
         if (control & 1) return {false, 0, (control & 2) != 0};
@@ -72,7 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string serial = protocol.GetKVXSerialNumber();
         if (serial.size() > kvx::logger::kSerialNumberTextLength) std::abort();
         if (serial.find('\0') != std::string::npos) std::abort();
-        if (link.replyLength() > kvx::logger::kSerialNumberReplyLength) std::abort();
     }
     return 0;
 }

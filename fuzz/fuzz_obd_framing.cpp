@@ -12,7 +12,7 @@
 #include "device/DeviceLink.h"
 #include "device/LoggerContract.h"
 #include "device/ObdPacket.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ public:
     std::string_view loadError() const override { return {}; }
     std::uint32_t libraryVersion() const override { return 0; }
     std::string_view libraryName() const override { return "libusb"; }
-    bool detect(std::string_view) override { return true; }
-    Handle open(std::string_view, std::string_view, Direction) override { return mNext++; }
+    bool detect(DeviceId) override { return true; }
+    Handle open(DeviceId, std::uint8_t, Direction) override { return mNext++; }
     Transfer write(Handle, const std::uint8_t*, std::uint32_t length, std::uint32_t) override {
         return {true, length, false};
     }

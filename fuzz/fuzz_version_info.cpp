@@ -13,16 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The input as a whole program file.
     if (const auto section = kvx::ElfSection::fromImage(input, "kvx_version")) {
         kvx::VersionInfoReader reader;
-        if (reader.LoadBlock(*section)) (void)reader.GetProductVersion();
+        if (reader.loadBlock(*section)) (void)reader.GetProductVersion();
     }
 
     // The input as a version block.
     kvx::VersionInfoReader reader;
-    if (reader.LoadBlock(input)) {
+    if (reader.loadBlock(input)) {
         (void)reader.GetProductVersion();
         (void)reader.GetString("ProductName", 0x040904E4);
-        (void)reader.Query("\\StringFileInfo");
-        (void)reader.Query("\\");
+        (void)reader.query("\\StringFileInfo");
+        (void)reader.query("\\");
     }
     return 0;
 }

@@ -38,12 +38,12 @@ struct GraphViewState {
     std::int32_t triggerTimeMarkerX = 0;
     TriggerSettings trigger;
 
-    std::uint8_t dotsOnly = 0;  // 1 = points as single pixels, 0 = joined by lines
+    bool dotsOnly = false;  // points as single pixels, not joined by lines
 
     // Drag indications the drawing reads.
-    std::array<std::uint8_t, logger::kMaxChannels> zeroDrag{};
-    std::uint8_t timeMarkerDrag = 0;
-    std::uint8_t levelDrag = 0;
+    std::array<bool, logger::kMaxChannels> zeroDrag{};
+    bool timeMarkerDrag = false;
+    bool levelDrag = false;
 
     // Display position, axis length and data extent.
     CTimeTrack timeTrack;

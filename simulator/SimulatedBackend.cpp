@@ -10,26 +10,12 @@ namespace lg = logger;
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-int endpointOfName(std::string_view name) {
-    if (name == lg::kCmdPipeName) return lg::endpointNumber(lg::Pipe::Cmd);
-    if (name == lg::kDataPipeName) return lg::endpointNumber(lg::Pipe::Data);
-    if (name == lg::kObdPipeName) return lg::endpointNumber(lg::Pipe::Obd);
-    return 0;
+// The simulated logger has the CMD, DATA and OBD endpoints only.
+bool isLoggerEndpoint(std::uint8_t endpoint) {
+    return endpoint >= lg::endpointNumber(lg::Pipe::Cmd) && endpoint <= lg::endpointNumber(lg::Pipe::Obd);
 }
 
 }  // namespace
-
-bool containsIgnoringCase(std::string_view hardwareId, std::string_view text) {
-    if (text.size() > hardwareId.size()) return false;
-    for (std::size_t start = 0; start + text.size() <= hardwareId.size(); ++start) {
-        std::size_t i = 0;
-        while (i < text.size() && lower(hardwareId[start + i]) == lower(text[i])) ++i;
-        if (i == text.size()) return true;
-    }
-    return false;
-}
 
 SimulatedBackend::SimulatedBackend(std::shared_ptr<SimulatedLogger> logger) : mLogger(std::move(logger)) {
     mListenerId = mLogger->addDeviceChangeListener([this] {
@@ -55,14 +41,12 @@ std::unique_ptr<SimulatedBackend> SimulatedBackend::create(const std::string& sc
 
 SimulatedBackend::~SimulatedBackend() { mLogger->removeDeviceChangeListener(mListenerId); }
 
-bool SimulatedBackend::detect(std::string_view hardwareIdText) {
-    return mLogger->isPlugged() && containsIgnoringCase(mLogger->hardwareId(), hardwareIdText);
+bool SimulatedBackend::detect(DeviceId device) {
+    return mLogger->isPlugged() && device.vendorId == lg::kVendorId && device.productId == lg::kProductId;
 }
 
-UsbBackend::Handle SimulatedBackend::open(std::string_view hardwareIdText, std::string_view endpointName,
-                                          Direction direction) {
-    const int endpoint = endpointOfName(endpointName);
-    if (endpoint == 0 || !detect(hardwareIdText)) return kInvalidHandle;
+UsbBackend::Handle SimulatedBackend::open(DeviceId device, std::uint8_t endpoint, Direction direction) {
+    if (!isLoggerEndpoint(endpoint) || !detect(device)) return kInvalidHandle;
     const std::uint64_t generation = mLogger->plugGeneration();
     std::lock_guard lock(mMutex);
     for (std::size_t i = 0; i < mPipes.size(); ++i) {

@@ -37,8 +37,8 @@ public:
     std::string_view loadError() const override { return {}; }
     std::uint32_t libraryVersion() const override { return kLibraryVersion; }
     std::string_view libraryName() const override { return kLibraryName; }
-    bool detect(std::string_view hardwareIdText) override;
-    Handle open(std::string_view hardwareIdText, std::string_view endpointName, Direction direction) override;
+    bool detect(DeviceId device) override;
+    Handle open(DeviceId device, std::uint8_t endpoint, Direction direction) override;
     Transfer write(Handle handle, const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs) override;
     Transfer read(Handle handle, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs) override;
     void close(Handle handle) override;
@@ -64,8 +64,5 @@ private:
     std::array<OpenPipe, kMaxHandles> mPipes{};
     std::function<void()> mCallback;
 };
-
-// Whether `hardwareId` contains `text`, ignoring letter case.
-bool containsIgnoringCase(std::string_view hardwareId, std::string_view text);
 
 }  // namespace kvx::sim

@@ -76,8 +76,6 @@ SimulatedLogger::~SimulatedLogger() = default;
 
 // --- Presence -------------------------------------------------------------------
 
-std::string SimulatedLogger::hardwareId() const { return "USB\\VID_04D8&PID_000C&REV_0100"; }
-
 bool SimulatedLogger::isPlugged() const {
     std::lock_guard lock(mMutex);
     return mPlugged;
@@ -247,6 +245,10 @@ std::uint8_t SimulatedLogger::rangeCode(int channel) const {
 
 std::uint16_t SimulatedLogger::dividerWord() const {
     std::lock_guard lock(mMutex);
+    return dividerWordLocked();
+}
+
+std::uint16_t SimulatedLogger::dividerWordLocked() const {
     std::uint16_t word = 0;
     for (std::size_t i = 0; i < mRangeCodes.size(); ++i)
         word |= static_cast<std::uint16_t>((mRangeCodes[i] - 1u) << (lg::kDividerBitsPerChannel * i));
@@ -315,11 +317,8 @@ void SimulatedLogger::handleCmdLocked(const std::uint8_t* data, std::uint32_t le
     }
     case lg::kReqChannelDividers: {
         if (length < lg::kChannelDividersRequestLength || data[1] != lg::kReqChannelDividersArg) return;
-        std::uint16_t word = 0;
-        for (std::size_t i = 0; i < mRangeCodes.size(); ++i)
-            word |= static_cast<std::uint16_t>((mRangeCodes[i] - 1u) << (lg::kDividerBitsPerChannel * i));
         std::uint8_t reply[lg::kChannelDividersReplyLength] = {lg::kReqChannelDividers, 0, 0};
-        le::putU16(reply + 1, word);
+        le::putU16(reply + 1, dividerWordLocked());
         queueReplyLocked(reply, sizeof reply);
         return;
     }

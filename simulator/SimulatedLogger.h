@@ -69,8 +69,6 @@ public:
     HostResult hostRead(int endpoint, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs);
 
     // --- Presence -------------------------------------------------------------
-    // The hardware id text the logger enumerates with (upper-case, as Windows shows it).
-    std::string hardwareId() const;
     bool isPlugged() const;
     // Unplug: every transfer fails as DeviceGone until replug; state is lost.
     void unplug();
@@ -128,6 +126,7 @@ private:
     void handleCmdLocked(const std::uint8_t* data, std::uint32_t length);
     void handleObdLocked(const std::uint8_t* data, std::uint32_t length);
     void queueReplyLocked(const std::uint8_t* bytes, std::uint32_t length);
+    std::uint16_t dividerWordLocked() const;  // mMutex held
     void startStreamLocked(Clock::time_point now);
     void stopStreamLocked();
     // Produces every packet due by `now` (paced mode): into the FIFO while it

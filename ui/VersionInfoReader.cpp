@@ -60,14 +60,14 @@ bool VersionInfoReader::Load(const std::string& fileName) {
     Release();
     auto section = ElfSection::fromFile(fileName, vb::kSectionName);
     if (!section) return false;
-    return LoadBlock(*section);
+    return loadBlock(*section);
 }
 
-bool VersionInfoReader::LoadBlock(std::span<const std::uint8_t> block) {
+bool VersionInfoReader::loadBlock(std::span<const std::uint8_t> block) {
     Release();
     if (block.empty()) return false;
     mData.assign(block.begin(), block.end());
-    const auto translation = Query("\\VarFileInfo\\Translation");
+    const auto translation = query("\\VarFileInfo\\Translation");
     if (!translation || translation->bytes.size() < 4) {
         Release();
         return false;
@@ -78,9 +78,9 @@ bool VersionInfoReader::LoadBlock(std::span<const std::uint8_t> block) {
     return true;
 }
 
-bool VersionInfoReader::LoadOwn() { return LoadBlock(ownVersionBlock()); }
+bool VersionInfoReader::loadOwn() { return loadBlock(ownVersionBlock()); }
 
-std::optional<VersionInfoReader::Value> VersionInfoReader::Query(std::string_view subBlock) const {
+std::optional<VersionInfoReader::Value> VersionInfoReader::query(std::string_view subBlock) const {
     if (mData.empty()) return std::nullopt;
     const std::span<const std::uint8_t> data(mData);
     auto node = readNode(data, 0, data.size());
@@ -119,7 +119,7 @@ std::optional<VersionInfoReader::Value> VersionInfoReader::Query(std::string_vie
     return value;
 }
 
-std::string VersionInfoReader::StringPath(std::uint32_t translation, std::string_view name) {
+std::string VersionInfoReader::stringPath(std::uint32_t translation, std::string_view name) {
     char table[16];
     std::snprintf(table, sizeof table, "%08lx", static_cast<unsigned long>(translation));
     std::string path = "\\StringFileInfo\\";
@@ -131,7 +131,7 @@ std::string VersionInfoReader::StringPath(std::uint32_t translation, std::string
 
 std::string VersionInfoReader::GetString(std::string_view name, std::uint32_t translation) const {
     if (mData.empty()) return {};
-    const auto value = Query(StringPath(translation != 0 ? translation : mTranslation, name));
+    const auto value = query(stringPath(translation != 0 ? translation : mTranslation, name));
     if (!value || value->type != vb::kTypeText) return {};
     return std::string(reinterpret_cast<const char*>(value->bytes.data()), value->bytes.size());
 }

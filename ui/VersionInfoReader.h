@@ -18,9 +18,9 @@ public:
     // translation list. On false the reader holds nothing.
     bool Load(const std::string& fileName);
     // The same from a block already in memory (the program's own, or a test's).
-    bool LoadBlock(std::span<const std::uint8_t> block);
+    bool loadBlock(std::span<const std::uint8_t> block);
     // The version information compiled into this program (no file access).
-    bool LoadOwn();
+    bool loadOwn();
 
     // The text of "\StringFileInfo\<translation as %08lx>\<name>"; empty when
     // nothing is loaded or the value is missing. translation 0 = the loaded one.
@@ -38,10 +38,10 @@ public:
         std::uint16_t type = 0;
         std::span<const std::uint8_t> bytes;
     };
-    std::optional<Value> Query(std::string_view subBlock) const;
+    std::optional<Value> query(std::string_view subBlock) const;
 
     // "\StringFileInfo\%08lx\%s".
-    static std::string StringPath(std::uint32_t translation, std::string_view name);
+    static std::string stringPath(std::uint32_t translation, std::string_view name);
 
 private:
     std::vector<std::uint8_t> mData;  // the complete block, empty when nothing is loaded

@@ -169,7 +169,7 @@ void CMainFrame::createWindow() {
 
     // 6. The window title.
     VersionInfoReader version;
-    version.LoadOwn();
+    version.loadOwn();
     mProductVersion = version.GetProductVersion();
     version.Release();
     refreshTitle();
@@ -273,12 +273,6 @@ void CMainFrame::installShellCommands() {
     setCommandHandler(
         cmd::kStatusBar, [this] { mStatusBar->setVisible(!mStatusBar->isVisible()); },
         [this] { return CommandState{true, !mStatusBar->isHidden()}; });
-    setCommandHandler(
-        cmd::kStartPicture, [this] { mGraph->setDisplayMode(0); },
-        [this] { return CommandState{true, mGraph->displayMode() == 0}; });
-    setCommandHandler(
-        cmd::kTimeGraph, [this] { mGraph->showTimeGraph(); },
-        [this] { return CommandState{true, mGraph->displayMode() == 1}; });
 }
 
 void CMainFrame::installDeviceCommands() {
@@ -339,10 +333,6 @@ QAction* CMainFrame::commandAction(CommandId id) const {
 }
 
 void CMainFrame::executeCommand(CommandId id) {
-    if (mGraph->handleCommand(id)) {
-        updateCommandStates();
-        return;
-    }
     const auto it = mCommands.find(id);
     if (it == mCommands.end() || !it->second.handler) return;
     if (it->second.rule && !it->second.rule().enabled) return;

@@ -89,8 +89,8 @@ public:
     // A rule left empty means "always enabled, no check mark".
     void setCommandHandler(CommandId id, CommandHandler handler, UpdateRule rule = {});
     bool hasCommandHandler(CommandId id) const;
-    // Offers the command to the graph pane first, then runs this window's handler
-    // if the command is enabled. Unknown or disabled commands do nothing.
+    // Runs the command's handler if the command is enabled. Unknown or disabled
+    // commands do nothing.
     void executeCommand(CommandId id);
     void updateCommandStates();
     QAction* commandAction(CommandId id) const;
@@ -152,7 +152,12 @@ private:
     bool showToolBarTip(QWidget* receiver, QEvent* event);
     void shutdown();
 
-    // Members in the order they are built; they are destroyed in reverse.
+    // Members go in reverse order of declaration, after ~CMainFrame() has stopped
+    // every worker (shutdown()) and released the SampleStore: first the command
+    // protocol and the DeviceLink (the COBDInterface will go just before them),
+    // then the controller, the USB backend, the graph pane, the toolbar and the
+    // status bar, and last the prompt layer and the notification queue. The
+    // controller is declared before the DeviceLink it uses, but built after it.
     LaunchOptions mLaunchOptions;
     std::string mProductVersion;
     // The user-interface thread's event queue, the window's event handlers and
@@ -172,10 +177,11 @@ private:
     QLabel* mPanes[kPaneCount] = {};
     LockKeySource mLockKeys = queryLockKeys;
     std::unique_ptr<QToolBar> mToolBar;
-    // 2. The graph pane (it will hold the SampleStore).
+    // 2. The graph pane.
     std::unique_ptr<CGraphWnd> mGraph;
     std::unique_ptr<MarshalledEvents> mGraphEvents;  // to the pane on the user-interface thread
-    // The SampleStore the pane shows, and the pane as the command sequences see it.
+    // The SampleStore the pane shows (released first, see ~CMainFrame()), and the
+    // pane as the command sequences see it.
     std::unique_ptr<SampleStore> mStore;
     std::unique_ptr<MainFrameGraph> mGraphControl;
     // 3. The acquisition-running flag.

@@ -8,8 +8,8 @@ namespace kvx {
 
 MainFrameGraph::MainFrameGraph(CGraphWnd& graph, SampleStore& store) : mGraph(graph), mStore(store), mTarget(store, graph.repaintRequestFlag()) {}
 
-int MainFrameGraph::displayMode() const { return mGraph.displayMode(); }
-void MainFrameGraph::setDisplayMode(int mode) { mGraph.setDisplayMode(mode); }
+DisplayMode MainFrameGraph::displayMode() const { return mGraph.displayMode(); }
+void MainFrameGraph::setDisplayMode(DisplayMode mode) { mGraph.setDisplayMode(mode); }
 void MainFrameGraph::requestRefill() { mGraph.requestRefill(); }
 void MainFrameGraph::requestRepaint() { mGraph.requestRepaint(); }
 bool MainFrameGraph::cursorsShown() const { return mGraph.cursorsShown(); }
@@ -23,6 +23,6 @@ bool MainFrameGraph::readDividers(ChannelDividerSource& source) {
     return view::readDividers(mStore.view(), mGraph.layout(), source);
 }
 
-bool MainFrameGraph::triggerEnabled() const { return mStore.view().trigger.enabled != 0; }
+bool MainFrameGraph::triggerEnabled() const { return mStore.view().trigger.enabled; }
 
 }  // namespace kvx

@@ -16,8 +16,8 @@ class MainFrameGraph final : public GraphControl {
 public:
     MainFrameGraph(CGraphWnd& graph, SampleStore& store);
 
-    int displayMode() const override;
-    void setDisplayMode(int mode) override;
+    DisplayMode displayMode() const override;
+    void setDisplayMode(DisplayMode mode) override;
     void requestRefill() override;
     void requestRepaint() override;
     bool cursorsShown() const override;

@@ -75,11 +75,11 @@ void CGraphWnd::drawFrame(int pointCount) {
     update();
 }
 
-bool CGraphWnd::dotsOnly() const { return mStore != nullptr && mStore->view().dotsOnly != 0; }
+bool CGraphWnd::dotsOnly() const { return mStore != nullptr && mStore->view().dotsOnly; }
 
 void CGraphWnd::toggleDotsOnly() {
-    setDisplayMode(1);
-    if (mStore != nullptr) mStore->view().dotsOnly = mStore->view().dotsOnly != 0 ? 0 : 1;
+    setDisplayMode(DisplayMode::TimeGraph);
+    if (mStore != nullptr) mStore->view().dotsOnly = !mStore->view().dotsOnly;
     requestRepaint();
 }
 
@@ -88,13 +88,11 @@ void CGraphWnd::requestFill(std::uint64_t position) {
     mLastPointCount = 0;
 }
 
-void CGraphWnd::setDisplayMode(int mode) {
-    mDisplayMode = mode == 0 ? 0 : 1;
-    if (mDisplayMode == 1) requestRefill();
+void CGraphWnd::setDisplayMode(DisplayMode mode) {
+    mDisplayMode = mode;
+    if (mDisplayMode == DisplayMode::TimeGraph) requestRefill();
     requestRepaint();
 }
-
-bool CGraphWnd::handleCommand(std::uint32_t) { return false; }
 
 void CGraphWnd::timerEvent(QTimerEvent* event) {
     if (event->timerId() != mTimer) {
@@ -106,7 +104,7 @@ void CGraphWnd::timerEvent(QTimerEvent* event) {
 
 void CGraphWnd::onTimerTick() {
     if (!mRepaintRequested.exchange(false, std::memory_order_acq_rel)) return;
-    if (mDisplayMode == 0) {
+    if (mDisplayMode == DisplayMode::StartPicture) {
         drawStartPicture();
         update();
         return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "graph/CGraphLayout.h"
+#include "graph/DisplayMode.h"
 #include "graph/widgets/GraphRenderer.h"
 #include "platform/WorkerEvents.h"
 
@@ -16,8 +17,8 @@ class ObdRowPainter;
 class ObdRowTarget;
 class GraphSource;
 
-// The graph pane of the main window. It shows the start picture (display mode 0)
-// or the time graph (display mode 1). Drawing goes into the frame image on a
+// The graph pane of the main window. It shows the start picture (DisplayMode::StartPicture)
+// or the time graph (DisplayMode::TimeGraph). Drawing goes into the frame image on a
 // 50 ms timer when a repaint was requested; the paint event only copies the
 // frame image to the window.
 //
@@ -28,23 +29,22 @@ class GraphSource;
 // frame: it turns repaint and refill requests into fill requests of the sample
 // store's fill thread, whose fill-done event reaches this pane (it is the
 // handler of fillDone and layoutChanged) and draws the frame.
-// Input handling and the dialogs join through handleCommand() and the events.
+// Mouse and keyboard input joins with the cursors and the trigger.
 class CGraphWnd : public QWidget, public WorkerEvents {
     Q_OBJECT
 
 public:
     static constexpr int kTimerId = 10;
     static constexpr int kTimerPeriodMs = 50;
-    static constexpr int kPaneId = 0xE900;
 
     explicit CGraphWnd(QWidget* parent = nullptr);
     ~CGraphWnd() override;
 
-    int displayMode() const { return mDisplayMode; }
-    // 0 = start picture (requests a repaint), 1 = time graph (requests a refill and a repaint).
-    void setDisplayMode(int mode);
-    // "Shows time graph": display mode 1 with a refill and a repaint.
-    void showTimeGraph() { setDisplayMode(1); }
+    DisplayMode displayMode() const { return mDisplayMode; }
+    // The start picture requests a repaint, the time graph a refill and a repaint.
+    void setDisplayMode(DisplayMode mode);
+    // "Shows time graph": the time graph with a refill and a repaint.
+    void showTimeGraph() { setDisplayMode(DisplayMode::TimeGraph); }
 
     // Any thread (the converter asks from its own): the next tick redraws.
     void requestRepaint() { mRepaintRequested.store(true, std::memory_order_release); }
@@ -58,14 +58,11 @@ public:
     void setAcquisitionRunningFlag(const std::atomic<bool>* running) { mAcquisitionRunning = running; }
     bool acquisitionRunning() const { return mAcquisitionRunning && mAcquisitionRunning->load(); }
 
-    // Commands are offered here first; true = handled (the main frame then stops looking).
-    virtual bool handleCommand(std::uint32_t id);
-
     // One timer tick: turns a pending repaint request into a redraw or a fill request.
     void onTimerTick();
 
     // The source (the sample store) whose view state and traces are shown; not
-    // owned, may be null (then mode 1 shows the background layer only).
+    // owned, may be null (then the time graph shows the background layer only).
     // Attaching hands the source the layout, puts the time track on the track
     // rectangle and runs the default view.
     void attachStore(GraphSource* store);
@@ -105,7 +102,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
-    // Draws the time graph into the frame image (display mode 1).
+    // Draws the time graph into the frame image (the time graph).
     virtual void drawTimeGraph();
     QImage& frameImageForDrawing() { return mFrameImage; }
 
@@ -117,7 +114,7 @@ private:
     int mWidth = 0;         // size of the area copied to the window
     int mHeight = 0;
     int mTimer = 0;         // Qt's id of the 50 ms timer (our timer 10)
-    int mDisplayMode = 0;
+    DisplayMode mDisplayMode = DisplayMode::StartPicture;
     std::atomic<bool> mRepaintRequested{true};  // set from any thread, taken by the tick
     bool mRefillRequested = true;
     int mShownStartPicture = -1;

@@ -181,7 +181,7 @@ void GraphRenderer::drawZeroMarkers(QPainter& painter, const FrameInput& input, 
         painter.setPen(pens.wide);
         painter.drawPolyline(arrow.data(), static_cast<int>(arrow.size()));
 
-        if (input.view->zeroDrag[static_cast<std::size_t>(k)] != 0) {
+        if (input.view->zeroDrag[static_cast<std::size_t>(k)]) {
             painter.setPen(pens.thin);
             painter.drawLine(QPoint(plot.left, y), QPoint(plot.right, y));
             char buffer[48];
@@ -231,7 +231,7 @@ void GraphRenderer::drawTraces(QPainter& painter, TraceRasteriser& traces, const
     if (input.pointCount <= 0) return;
     const Rect& plot = input.layout->plot();
     const QRect traceClip(plot.left, plot.top, plot.width(), plot.height() + 1);
-    const bool dots = input.view->dotsOnly != 0;
+    const bool dots = input.view->dotsOnly;
     for (int step = 0; step < input.channelCount; ++step) {
         const int k = channelAt(input, step);
         const std::size_t index = static_cast<std::size_t>(k);

@@ -58,6 +58,13 @@ std::string hex(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
+// A descriptor number as sysfs shows it: `digits` lower-case hex digits (0: as few as it takes).
+std::string sysfsHex(unsigned value, int digits) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%0*x", digits, value);
+    return text;
+}
+
 // The device as umockdev-record would describe it. Numeric attributes end in a
 // newline, as the kernel writes them.
 std::string deviceDescription() {
@@ -70,14 +77,14 @@ std::string deviceDescription() {
     text += "E: BUSNUM=001\n";
     text += "E: DEVNUM=002\n";
     text += "E: DEVNAME=" + std::string(UmockdevLogger::kDeviceNode) + "\n";
-    text += "E: PRODUCT=4d8/c/1\n";
+    text += "E: PRODUCT=" + sysfsHex(logger::kVendorId, 0) + "/" + sysfsHex(logger::kProductId, 0) + "/1\n";
     text += "A: busnum=1\\n\n";
     text += "A: devnum=2\\n\n";
     text += "A: speed=12\\n\n";
     text += "A: bConfigurationValue=1\\n\n";
     text += "A: bNumConfigurations=1\\n\n";
-    text += "A: idVendor=04d8\\n\n";
-    text += "A: idProduct=000c\\n\n";
+    text += "A: idVendor=" + sysfsHex(logger::kVendorId, 4) + "\\n\n";
+    text += "A: idProduct=" + sysfsHex(logger::kProductId, 4) + "\\n\n";
     text += "A: bcdDevice=0001\\n\n";
     text += "H: descriptors=" + hex(descriptors()) + "\n";
     return text;

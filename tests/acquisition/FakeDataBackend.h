@@ -24,12 +24,12 @@ public:
     std::string_view loadError() const override { return {}; }
     std::uint32_t libraryVersion() const override { return 0x01000000; }
     std::string_view libraryName() const override { return "fake"; }
-    bool detect(std::string_view) override { return true; }
+    bool detect(DeviceId) override { return true; }
 
-    Handle open(std::string_view, std::string_view endpointName, Direction direction) override {
+    Handle open(DeviceId, std::uint8_t endpoint, Direction direction) override {
         std::lock_guard lock(mMutex);
         const Handle handle = ++mLastHandle;
-        if (endpointName == logger::kDataPipeName && direction == Direction::Read) mDataRead = handle;
+        if (endpoint == logger::endpointNumber(logger::Pipe::Data) && direction == Direction::Read) mDataRead = handle;
         return handle;
     }
     Transfer write(Handle, const std::uint8_t*, std::uint32_t length, std::uint32_t) override {

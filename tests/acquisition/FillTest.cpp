@@ -12,7 +12,7 @@
 #include "acquisition/SampleStore.h"
 #include "obd/OBDChannel.h"
 #include "platform/MemoryStatus.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {

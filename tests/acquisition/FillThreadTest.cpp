@@ -15,7 +15,7 @@
 #include "platform/MemoryStatus.h"
 #include "platform/Semaphore.h"
 #include "platform/NotificationDispatcher.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {

@@ -12,7 +12,7 @@
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "platform/Event.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/Waveform.h"
 
@@ -88,10 +88,11 @@ public:
     std::string_view loadError() const override { return mInner.loadError(); }
     std::uint32_t libraryVersion() const override { return mInner.libraryVersion(); }
     std::string_view libraryName() const override { return mInner.libraryName(); }
-    bool detect(std::string_view text) override { return mInner.detect(text); }
-    Handle open(std::string_view text, std::string_view endpointName, Direction direction) override {
-        const Handle handle = mInner.open(text, endpointName, direction);
-        if (endpointName == logger::kDataPipeName && direction == Direction::Read) mDataRead.store(handle);
+    bool detect(DeviceId device) override { return mInner.detect(device); }
+    Handle open(DeviceId device, std::uint8_t endpoint, Direction direction) override {
+        const Handle handle = mInner.open(device, endpoint, direction);
+        if (endpoint == logger::endpointNumber(logger::Pipe::Data) && direction == Direction::Read)
+            mDataRead.store(handle);
         return handle;
     }
     Transfer write(Handle handle, const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs) override {

@@ -10,7 +10,7 @@
 #include "acquisition/ReaderThread.h"
 #include "device/DeviceLink.h"
 #include "platform/Event.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {

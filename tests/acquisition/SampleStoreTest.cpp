@@ -11,7 +11,7 @@
 #include "acquisition/SampleStore.h"
 #include "platform/MemoryStatus.h"
 #include "platform/Semaphore.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {

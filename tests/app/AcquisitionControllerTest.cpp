@@ -15,7 +15,7 @@
 #include "graph/ViewCommands.h"
 #include "platform/MemoryStatus.h"
 #include "platform/Semaphore.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "platform/WorkerEvents.h"
 #include "simulator/SimulatedBackend.h"
 #include "SilencingBackend.h"
@@ -33,16 +33,16 @@ public:
         view::applyClientSize(store.view(), layout, 1024, 768, nullptr);
         view::defaultView(store.view(), layout, nullptr);
     }
-    int displayMode() const override { return mode; }
-    void setDisplayMode(int m) override { mode = m; }
+    DisplayMode displayMode() const override { return mode; }
+    void setDisplayMode(DisplayMode m) override { mode = m; }
     void requestRefill() override { ++refills; }
     void requestRepaint() override { ++repaints; }
     bool cursorsShown() const override { return cursors; }
     void setCursorsShown(bool shown) override { cursors = shown; }
-    bool dotsOnly() const override { return store.view().dotsOnly != 0; }
+    bool dotsOnly() const override { return store.view().dotsOnly; }
     void toggleDotsOnly() override {
-        mode = 1;
-        store.view().dotsOnly ^= 1;
+        mode = DisplayMode::TimeGraph;
+        store.view().dotsOnly = !store.view().dotsOnly;
         ++repaints;
     }
     void defaultView() override { view::defaultView(store.view(), layout, nullptr); }
@@ -50,14 +50,14 @@ public:
         ++dividerReads;
         return view::readDividers(store.view(), layout, source);
     }
-    bool triggerEnabled() const override { return store.view().trigger.enabled != 0; }
+    bool triggerEnabled() const override { return store.view().trigger.enabled; }
     ConvertTarget* convertTarget() override { return &target; }
 
     SampleStore& store;
     CGraphLayout layout;
     std::atomic<bool> convertedRepaint{false};  // the converter's requests
     StoreConvertTarget target;
-    int mode = 0;
+    DisplayMode mode = DisplayMode::StartPicture;
     bool cursors = false;
     int refills = 0;
     int repaints = 0;
@@ -133,7 +133,7 @@ TEST_F(AcquisitionControllerTest, ConnectOpensThePipesStartsTheReaderAndSelectsE
     EXPECT_TRUE(controller.obdLink().pollingEnabled());
     EXPECT_EQ(logger->channelCount(), 8);
     EXPECT_EQ(store.channelCount(), 8);
-    EXPECT_EQ(graph.mode, 1);
+    EXPECT_EQ(graph.mode, DisplayMode::TimeGraph);
     EXPECT_EQ(graph.dividerReads, 1);
     EXPECT_TRUE(prompts.messageTexts().empty());
     // Connected already: a second connect changes nothing.
@@ -313,7 +313,7 @@ TEST_F(AcquisitionControllerTest, ConnectWithDataHeldAsksTheSaveQuestion) {
     controller.connect();
     acquire(5);
     controller.disconnect();  // stops, keeps the data and the time graph
-    EXPECT_EQ(graph.mode, 1);
+    EXPECT_EQ(graph.mode, DisplayMode::TimeGraph);
     EXPECT_GT(store.totalAcquiredTime(), 0u);
     prompts.clear();
     prompts.answerNextMessage(PromptAnswer::Cancel);
@@ -330,7 +330,7 @@ TEST_F(AcquisitionControllerTest, TwoDisconnectsInARow) {
     EXPECT_FALSE(link.isConnected());
     EXPECT_FALSE(controller.readerStarted());
     EXPECT_FALSE(controller.obdLink().started());
-    EXPECT_EQ(graph.mode, 0);  // no data held: the start picture
+    EXPECT_EQ(graph.mode, DisplayMode::StartPicture);  // no data held: the start picture
     controller.disconnect();
     EXPECT_FALSE(link.isConnected());
     EXPECT_TRUE(prompts.messageTexts().empty());
@@ -358,7 +358,7 @@ TEST_F(AcquisitionControllerTest, UnplugDuringAcquisitionThenReplug) {
     EXPECT_FALSE(link.isConnected());
     EXPECT_FALSE(controller.readerStarted());  // the device change disconnected
     EXPECT_TRUE(store.hasUnsavedData());
-    EXPECT_EQ(graph.mode, 1);  // data held: the time graph stays
+    EXPECT_EQ(graph.mode, DisplayMode::TimeGraph);  // data held: the time graph stays
 
     prompts.clear();
     prompts.answerNextMessage(PromptAnswer::No);  // the mode question: data are held
@@ -404,18 +404,18 @@ TEST_F(AcquisitionControllerTest, ConnectionLostMessagesByPipe) {
 TEST_F(AcquisitionControllerTest, ViewCommands) {
     controller.toggleCursors();
     EXPECT_TRUE(graph.cursors);
-    EXPECT_EQ(graph.mode, 1);
+    EXPECT_EQ(graph.mode, DisplayMode::TimeGraph);
     controller.toggleCursors();
     EXPECT_FALSE(graph.cursors);
     controller.showStartPicture();
-    EXPECT_EQ(graph.mode, 0);
+    EXPECT_EQ(graph.mode, DisplayMode::StartPicture);
     controller.toggleDots();
-    EXPECT_EQ(graph.mode, 1);
+    EXPECT_EQ(graph.mode, DisplayMode::TimeGraph);
     EXPECT_TRUE(graph.dotsOnly());
     controller.showStartPicture();
     store.view().channels[0].offset = 1.5;
     controller.defaultView();
-    EXPECT_EQ(graph.mode, 1);
+    EXPECT_EQ(graph.mode, DisplayMode::TimeGraph);
     EXPECT_NE(store.view().channels[0].offset, 1.5);
     const CommandContext c = controller.context();
     EXPECT_EQ(commandRule(cmd::kDots, c).checked, std::optional<bool>(true));

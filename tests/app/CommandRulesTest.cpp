@@ -101,7 +101,7 @@ TEST(CommandRules, ViewMarksFollowTheirFlags) {
     auto mark = [&](CommandId id) { return commandRule(id, c).checked.value_or(false); };
     EXPECT_TRUE(mark(cmd::kStartPicture));
     EXPECT_FALSE(mark(cmd::kTimeGraph));
-    c.displayMode = 1;
+    c.displayMode = DisplayMode::TimeGraph;
     c.cursorsShown = true;
     c.dotsOnly = true;
     c.triggerEnabled = true;

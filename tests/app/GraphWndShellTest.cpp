@@ -85,7 +85,7 @@ TEST(GraphWndShell, RedrawsOncePerRepaintRequest) {
     graph.onTimerTick();
     EXPECT_EQ(graph.frameImage().pixel(0, 0), qRgb(0, 0, 0));
 
-    graph.setDisplayMode(1);
+    graph.setDisplayMode(DisplayMode::TimeGraph);
     EXPECT_TRUE(graph.refillRequested());
     graph.onTimerTick();
     graph.onTimerTick();

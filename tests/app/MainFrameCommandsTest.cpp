@@ -17,7 +17,7 @@
 #include "graph/widgets/CGraphWnd.h"
 #include "platform/MemoryStatus.h"
 #include "platform/WorkerEvents.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
 #include "SilencingBackend.h"
 
@@ -114,7 +114,7 @@ TEST_F(MainFrameCommandsTest, StatesOfTheWindowAgainstTheirCommands) {
     create(false);  // Disconnected, logger absent: the start picture
     EXPECT_EQ(enabledCommands(), kAlways);
     EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kStartPicture}));
-    EXPECT_EQ(frame->graphWnd()->displayMode(), 0);
+    EXPECT_EQ(frame->graphWnd()->displayMode(), DisplayMode::StartPicture);
 
     logger->replug();  // Plugging in connects in 8-channel mode
     ASSERT_TRUE(waitFor([&] { return frame->deviceLink().isConnected(); }));
@@ -150,7 +150,7 @@ TEST_F(MainFrameCommandsTest, StartsConnectedInEightChannelModeAndStreamsLive) {
     EXPECT_EQ(logger->channelCount(), 8);
     EXPECT_EQ(store().channelCount(), 8);
     EXPECT_TRUE(checked(cmd::kChannels8));
-    EXPECT_EQ(frame->graphWnd()->displayMode(), 1);
+    EXPECT_EQ(frame->graphWnd()->displayMode(), DisplayMode::TimeGraph);
     acquire(10);
     EXPECT_TRUE(enabled(cmd::kStop));
     EXPECT_FALSE(enabled(cmd::kStart));
@@ -203,7 +203,7 @@ TEST_F(MainFrameCommandsTest, ConnectingWithDataHeldAsksTheSaveQuestion) {
     acquire(5);
     run(cmd::kDisconnect);  // stops; the data stay and so does the time graph
     EXPECT_FALSE(frame->deviceLink().isConnected());
-    EXPECT_EQ(frame->graphWnd()->displayMode(), 1);
+    EXPECT_EQ(frame->graphWnd()->displayMode(), DisplayMode::TimeGraph);
     EXPECT_TRUE(enabled(cmd::kConnect));
     prompts.answerNextMessage(PromptAnswer::No);
     run(cmd::kConnect);
@@ -216,14 +216,14 @@ TEST_F(MainFrameCommandsTest, ConnectingWithDataHeldAsksTheSaveQuestion) {
 TEST_F(MainFrameCommandsTest, TwoDisconnectsInARow) {
     create();
     run(cmd::kDisconnect);
-    EXPECT_EQ(frame->graphWnd()->displayMode(), 0);  // no data: the start picture returns
+    EXPECT_EQ(frame->graphWnd()->displayMode(), DisplayMode::StartPicture);  // no data: the start picture returns
     EXPECT_FALSE(frame->controller().readerStarted());
     logger->unplug();  // its own device change, and a second one
     frame->events().deviceChanged();
     EXPECT_TRUE(waitFor([&] { return !frame->deviceLink().isDevicePresent(); }));
     QTest::qWait(kvx::CMainFrame::kDeviceChangeSettleMs + 50);
     EXPECT_FALSE(frame->deviceLink().isConnected());
-    EXPECT_EQ(frame->graphWnd()->displayMode(), 0);
+    EXPECT_EQ(frame->graphWnd()->displayMode(), DisplayMode::StartPicture);
     EXPECT_TRUE(prompts.messageTexts().empty());
     EXPECT_EQ(enabledCommands(), kAlways);
 }
@@ -238,7 +238,7 @@ TEST_F(MainFrameCommandsTest, UnplugDuringAcquisitionShowsOneDataLossThenDisconn
     EXPECT_FALSE(frame->acquisitionRunning().load());
     EXPECT_FALSE(frame->deviceLink().isConnected());
     EXPECT_TRUE(store().hasUnsavedData());
-    EXPECT_EQ(frame->graphWnd()->displayMode(), 1);  // the data are held
+    EXPECT_EQ(frame->graphWnd()->displayMode(), DisplayMode::TimeGraph);  // the data are held
     EXPECT_EQ(enabledCommands(), kAlways);
 
     // Plugged in again: connected in 8-channel mode, after the question about the held data.
@@ -266,15 +266,15 @@ TEST_F(MainFrameCommandsTest, ClosingWhileAcquiringStopsEverything) {
 TEST_F(MainFrameCommandsTest, ViewAndHelpCommands) {
     create();
     run(cmd::kStartPicture);
-    EXPECT_EQ(frame->graphWnd()->displayMode(), 0);
+    EXPECT_EQ(frame->graphWnd()->displayMode(), DisplayMode::StartPicture);
     EXPECT_TRUE(checked(cmd::kStartPicture));
     run(cmd::kCursor);
-    EXPECT_EQ(frame->graphWnd()->displayMode(), 1);
+    EXPECT_EQ(frame->graphWnd()->displayMode(), DisplayMode::TimeGraph);
     EXPECT_TRUE(checked(cmd::kCursor));
     EXPECT_FALSE(checked(cmd::kStartPicture));
     run(cmd::kDots);
     EXPECT_TRUE(checked(cmd::kDots));
-    EXPECT_EQ(store().view().dotsOnly, 1);
+    EXPECT_TRUE(store().view().dotsOnly);
     run(cmd::kDots);
     EXPECT_FALSE(checked(cmd::kDots));
 

@@ -9,7 +9,7 @@
 #include "app/widgets/CMainFrame.h"
 #include "platform/MemoryStatus.h"
 #include "platform/Semaphore.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
 
 namespace kvx {

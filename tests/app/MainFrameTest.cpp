@@ -243,18 +243,18 @@ TEST_F(MainFrameTest, HandlersAndRulesDriveTheItems) {
 TEST_F(MainFrameTest, ViewCommandsSwitchTheGraphAndTheBars) {
     CGraphWnd* graph = frame.graphWnd();
     ASSERT_EQ(frame.centralWidget(), graph);
-    EXPECT_EQ(graph->displayMode(), 0);
+    EXPECT_EQ(graph->displayMode(), DisplayMode::StartPicture);
     EXPECT_TRUE(frame.commandAction(cmd::kStartPicture)->isChecked());
     EXPECT_FALSE(frame.commandAction(cmd::kTimeGraph)->isChecked());
 
     frame.executeCommand(cmd::kTimeGraph);
-    EXPECT_EQ(graph->displayMode(), 1);
+    EXPECT_EQ(graph->displayMode(), DisplayMode::TimeGraph);
     EXPECT_TRUE(graph->refillRequested());
     EXPECT_TRUE(graph->repaintRequested());
     EXPECT_FALSE(frame.commandAction(cmd::kStartPicture)->isChecked());
     EXPECT_TRUE(frame.commandAction(cmd::kTimeGraph)->isChecked());
     frame.executeCommand(cmd::kStartPicture);
-    EXPECT_EQ(graph->displayMode(), 0);
+    EXPECT_EQ(graph->displayMode(), DisplayMode::StartPicture);
 
     frame.show();
     EXPECT_TRUE(frame.commandAction(cmd::kToolbar)->isChecked());

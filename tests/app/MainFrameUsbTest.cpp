@@ -13,7 +13,7 @@
 #include "device/DeviceLink.h"
 #include "device/LibusbBackend.h"
 #include "platform/MemoryStatus.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "simulator/SimulatedLogger.h"
 #include "simulator/umockdev/UmockdevLogger.h"
 

@@ -25,11 +25,11 @@ public:
     std::string_view loadError() const override { return mInner->loadError(); }
     std::uint32_t libraryVersion() const override { return mInner->libraryVersion(); }
     std::string_view libraryName() const override { return mInner->libraryName(); }
-    bool detect(std::string_view id) override { return mInner->detect(id); }
-    Handle open(std::string_view id, std::string_view endpoint, Direction direction) override {
+    bool detect(DeviceId device) override { return mInner->detect(device); }
+    Handle open(DeviceId device, std::uint8_t endpoint, Direction direction) override {
         if (refuseOpen.load()) return kInvalidHandle;
-        const Handle h = mInner->open(id, endpoint, direction);
-        if (endpoint == logger::kCmdPipeName && direction == Direction::Write) mCmdWrite.store(h);
+        const Handle h = mInner->open(device, endpoint, direction);
+        if (endpoint == logger::endpointNumber(logger::Pipe::Cmd) && direction == Direction::Write) mCmdWrite.store(h);
         return h;
     }
     Transfer write(Handle handle, const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs) override {

@@ -19,7 +19,7 @@
 #include "device/LoggerContract.h"
 #include "device/ObdPacket.h"
 #include "platform/WorkerEvents.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/SimulatedLogger.h"
 #include "simulator/umockdev/UmockdevLogger.h"
@@ -244,15 +244,14 @@ TEST_P(BackendBehaviour, UnplugMidStreamReportsEachPipeOnce) {
 
     // The OBD thread and a command find their pipes gone as well.
     std::uint8_t obd[64];
-    std::uint8_t request[2] = {logger::kReqChannelDividers, logger::kReqChannelDividersArg};
-    std::uint32_t replyLength = 3;
+    const std::uint8_t request[2] = {logger::kReqChannelDividers, logger::kReqChannelDividersArg};
     std::uint8_t reply[3];
     const std::uint8_t selection[logger::kObdSelectionLength] = {logger::kObdSelection, 8};
     EXPECT_EQ(link->writeObd(selection, sizeof selection, 100), 0);
-    EXPECT_EQ(link->transact(request, 2, reply, replyLength, 100, 100), DeviceLink::kWriteFailed);
+    EXPECT_EQ(link->transact(request, reply, 100, 100).result, DeviceLink::kWriteFailed);
     // Nothing reports twice: later operations find the pipes out of use.
     EXPECT_EQ(link->writeObd(selection, sizeof selection, 100), 0);
-    EXPECT_EQ(link->transact(request, 2, reply, replyLength, 100, 100), DeviceLink::kNotOpen);
+    EXPECT_EQ(link->transact(request, reply, 100, 100).result, DeviceLink::kNotOpen);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(link->readObd(obd, sizeof obd, 100), 0u);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 9ms);  // slept, not connected

@@ -9,7 +9,7 @@
 #include "device/DeviceLink.h"
 #include "device/LoggerContract.h"
 #include "platform/WorkerEvents.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {
@@ -24,7 +24,7 @@ protected:
         ASSERT_EQ(link.openPipes(), 0);
         backend.clearRecords();
     }
-    void reply(Bytes bytes) { backend.queueRead(logger::kCmdPipeName, ScriptedBackend::replyWith(std::move(bytes))); }
+    void reply(Bytes bytes) { backend.queueRead(logger::Pipe::Cmd, ScriptedBackend::replyWith(std::move(bytes))); }
     std::vector<Bytes> sent() const {
         std::vector<Bytes> records;
         for (const auto& w : backend.writes()) records.push_back(w.data);
@@ -45,14 +45,14 @@ TEST_F(CommandProtocolTest, StreamCommandSendsOneOrZeroWithTheCommandTimeout) {
     EXPECT_TRUE(protocol.startStopStream(false));
     EXPECT_EQ(sent(), (std::vector<Bytes>{{0x41, 0x01}, {0x41, 0x00}}));
     for (const auto& w : backend.writes()) {
-        EXPECT_EQ(w.endpoint, logger::kCmdPipeName);
+        EXPECT_EQ(w.endpoint, logger::Pipe::Cmd);
         EXPECT_EQ(w.timeoutMs, 1000u);
     }
     EXPECT_TRUE(backend.reads().empty());  // commands are not answered
 }
 
 TEST_F(CommandProtocolTest, FailedCommandWriteReturnsFalseWithoutMessage) {
-    backend.queueWriteResult(logger::kCmdPipeName, ScriptedBackend::failure());
+    backend.queueWriteResult(logger::Pipe::Cmd, ScriptedBackend::failure());
     EXPECT_FALSE(protocol.startStopStream(true));
     EXPECT_TRUE(prompts.messageTexts().empty());
     EXPECT_TRUE(link.isConnected());
@@ -136,9 +136,9 @@ class RequestFailureTest : public CommandProtocolTest, public ::testing::WithPar
 TEST_P(RequestFailureTest, GivesTheFailureValue) {
     const RequestFailure& c = GetParam();
     if (c.read) {
-        backend.queueRead(logger::kCmdPipeName, *c.read);
+        backend.queueRead(logger::Pipe::Cmd, *c.read);
     } else {
-        backend.queueWriteResult(logger::kCmdPipeName, ScriptedBackend::failure());
+        backend.queueWriteResult(logger::Pipe::Cmd, ScriptedBackend::failure());
     }
     switch (c.request) {
     case 0: EXPECT_EQ(protocol.GetUSBFWVersion(), 0); break;

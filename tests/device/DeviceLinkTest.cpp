@@ -10,7 +10,7 @@
 
 #include "ScriptedBackend.h"
 #include "device/LoggerContract.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "platform/WorkerEvents.h"
 #include "support/RecordingEvents.h"
 
@@ -55,10 +55,13 @@ TEST_F(DeviceLinkTest, MissingLibraryIsReportedOnceAndEveryPipeOpenFails) {
     EXPECT_EQ(backend.openCount(), 0u);
 }
 
-TEST_F(DeviceLinkTest, DetectionAsksForTheHardwareIdTextAndStoresTheResult) {
+TEST_F(DeviceLinkTest, DetectionAsksForTheLoggersVendorAndProductIdAndStoresTheResult) {
     backend.present = false;
     DeviceLink link(backend, prompts, &sink);
-    EXPECT_EQ(backend.lastDetectText(), "vid_04d8&pid_000c");
+    const std::optional<UsbBackend::DeviceId> asked = backend.lastDetectedId();
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ(asked->vendorId, 0x04D8);
+    EXPECT_EQ(asked->productId, 0x000C);
     EXPECT_FALSE(link.isDevicePresent());
     backend.present = true;
     EXPECT_TRUE(link.detectDevice());
@@ -90,13 +93,13 @@ TEST_F(DeviceLinkTest, OpenAndCloseAllSixHandles) {
 }
 
 struct OpenFailureCase {
-    const char* endpoint;
+    Pipe endpoint;
     Dir direction;
     int result;
     const char* message;
 };
 
-void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.endpoint << (c.direction == Dir::Read ? " read" : " write"); }
+void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << "pipe " << static_cast<int>(c.endpoint) << (c.direction == Dir::Read ? " read" : " write"); }
 
 class PipeOpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
 
@@ -112,21 +115,21 @@ TEST_P(PipeOpenFailure, ReportsThePipeAndLeavesNothingOpen) {
     EXPECT_EQ(backend.openCount(), 0u);
     for (Pipe p : kPipes) EXPECT_EQ(link.handle(p, Dir::Read), DeviceLink::kInvalidHandle);
     // Nothing can be sent on a link whose open failed.
-    std::uint8_t byte = 0;
-    std::uint32_t length = 1;
-    EXPECT_EQ(link.transact(&byte, 1, &byte, length, 10, 10), DeviceLink::kNotOpen);
+    const std::uint8_t byte = 0;
+    std::uint8_t reply[1];
+    EXPECT_EQ(link.transact({&byte, 1}, reply, 10, 10).result, DeviceLink::kNotOpen);
     EXPECT_TRUE(backend.writes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     AllPipes, PipeOpenFailure,
     ::testing::Values(
-        OpenFailureCase{"\\MCHP_EP1", Dir::Write, 1, "Nem sikerült csatlakozni az eszközhöz. (CMD Pipe)"},
-        OpenFailureCase{"\\MCHP_EP1", Dir::Read, 1, "Nem sikerült csatlakozni az eszközhöz. (CMD Pipe)"},
-        OpenFailureCase{"\\MCHP_EP2", Dir::Write, 2, "Nem sikerült csatlakozni az eszközhöz. (Data Pipe)"},
-        OpenFailureCase{"\\MCHP_EP2", Dir::Read, 2, "Nem sikerült csatlakozni az eszközhöz. (Data Pipe)"},
-        OpenFailureCase{"\\MCHP_EP3", Dir::Write, 3, "Nem sikerült csatlakozni az eszközhöz. (OBD Pipe)"},
-        OpenFailureCase{"\\MCHP_EP3", Dir::Read, 3, "Nem sikerült csatlakozni az eszközhöz. (OBD Pipe)"}));
+        OpenFailureCase{Pipe::Cmd, Dir::Write, 1, "Nem sikerült csatlakozni az eszközhöz. (CMD Pipe)"},
+        OpenFailureCase{Pipe::Cmd, Dir::Read, 1, "Nem sikerült csatlakozni az eszközhöz. (CMD Pipe)"},
+        OpenFailureCase{Pipe::Data, Dir::Write, 2, "Nem sikerült csatlakozni az eszközhöz. (Data Pipe)"},
+        OpenFailureCase{Pipe::Data, Dir::Read, 2, "Nem sikerült csatlakozni az eszközhöz. (Data Pipe)"},
+        OpenFailureCase{Pipe::Obd, Dir::Write, 3, "Nem sikerült csatlakozni az eszközhöz. (OBD Pipe)"},
+        OpenFailureCase{Pipe::Obd, Dir::Read, 3, "Nem sikerült csatlakozni az eszközhöz. (OBD Pipe)"}));
 
 // --- CMD transaction ----------------------------------------------------------
 
@@ -145,19 +148,17 @@ class TransactResult : public DeviceLinkTest, public ::testing::WithParamInterfa
 TEST_P(TransactResult, Code) {
     const TransactCase& c = GetParam();
     openLink();
-    if (c.writeFails) backend.queueWriteResult(logger::kCmdPipeName, ScriptedBackend::failure());
-    backend.queueRead(logger::kCmdPipeName, c.reply);
+    if (c.writeFails) backend.queueWriteResult(logger::Pipe::Cmd, ScriptedBackend::failure());
+    backend.queueRead(logger::Pipe::Cmd, c.reply);
     const std::uint8_t request[2] = {0x46, 0x03};
-    std::uint8_t reply[8] = {};
-    std::uint32_t length = 3;
-    EXPECT_EQ(link->transact(request, 2, reply, length, 10000, 9000), c.result);
-    if (!c.writeFails) {
-        EXPECT_EQ(length, c.receivedLength);
-    }
+    std::uint8_t reply[3] = {};
+    const DeviceLink::Transaction t = link->transact(request, reply, 10000, 9000);
+    EXPECT_EQ(t.result, c.result);
+    EXPECT_EQ(t.replyLength, c.receivedLength);
 
     const auto writes = backend.writes();
     ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(writes[0].endpoint, logger::kCmdPipeName);
+    EXPECT_EQ(writes[0].endpoint, logger::Pipe::Cmd);
     EXPECT_EQ(writes[0].data, (std::vector<std::uint8_t>{0x46, 0x03}));
     EXPECT_EQ(writes[0].timeoutMs, 10000u);
     const auto reads = backend.reads();
@@ -185,9 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DeviceLinkTest, TransactionOnClosedLinkSendsNothing) {
     DeviceLink link(backend, prompts, &sink);
-    std::uint8_t byte = 0;
-    std::uint32_t length = 3;
-    EXPECT_EQ(link.transact(&byte, 1, &byte, length, 10, 10), DeviceLink::kNotOpen);
+    const std::uint8_t byte = 0;
+    std::uint8_t reply[3];
+    const DeviceLink::Transaction t = link.transact({&byte, 1}, reply, 10, 10);
+    EXPECT_EQ(t.result, DeviceLink::kNotOpen);
+    EXPECT_EQ(t.replyLength, 0u);
     EXPECT_TRUE(backend.writes().empty());
 }
 
@@ -196,11 +199,11 @@ TEST_F(DeviceLinkTest, WritesReportOneOrZero) {
     const std::uint8_t record[2] = {0x41, 0x01};
     EXPECT_EQ(link->writeCmd(record, 2, 1000), 1);
     EXPECT_EQ(link->writeObd(record, 2, 500), 1);
-    backend.queueWriteResult(logger::kCmdPipeName, ScriptedBackend::failure());
+    backend.queueWriteResult(logger::Pipe::Cmd, ScriptedBackend::failure());
     EXPECT_EQ(link->writeCmd(record, 2, 1000), 0);
     const auto writes = backend.writes();
     ASSERT_EQ(writes.size(), 3u);
-    EXPECT_EQ(writes[1].endpoint, logger::kObdPipeName);
+    EXPECT_EQ(writes[1].endpoint, logger::Pipe::Obd);
     EXPECT_EQ(writes[1].timeoutMs, 500u);
     link->closePipes();
     EXPECT_EQ(link->writeCmd(record, 2, 1000), 0);
@@ -210,8 +213,8 @@ TEST_F(DeviceLinkTest, WritesReportOneOrZero) {
 
 TEST_F(DeviceLinkTest, DataReadUsesTwentyMillisecondsAndReturnsTheCount) {
     openLink();
-    backend.queueRead(logger::kDataPipeName, ScriptedBackend::replyWith(std::vector<std::uint8_t>(4096, 7)));
-    backend.queueRead(logger::kDataPipeName, ScriptedBackend::replyWith(std::vector<std::uint8_t>(1000, 7)));
+    backend.queueRead(logger::Pipe::Data, ScriptedBackend::replyWith(std::vector<std::uint8_t>(4096, 7)));
+    backend.queueRead(logger::Pipe::Data, ScriptedBackend::replyWith(std::vector<std::uint8_t>(1000, 7)));
     std::vector<std::uint8_t> buffer(4096);
     EXPECT_EQ(link->readData(buffer.data(), 4096), 4096u);
     EXPECT_EQ(link->readData(buffer.data(), 4096), 1000u);
@@ -219,7 +222,7 @@ TEST_F(DeviceLinkTest, DataReadUsesTwentyMillisecondsAndReturnsTheCount) {
     const auto reads = backend.reads();
     ASSERT_EQ(reads.size(), 3u);
     for (const auto& r : reads) {
-        EXPECT_EQ(r.endpoint, logger::kDataPipeName);
+        EXPECT_EQ(r.endpoint, logger::Pipe::Data);
         EXPECT_EQ(r.timeoutMs, 20u);
     }
     EXPECT_TRUE(link->isConnected());
@@ -240,7 +243,7 @@ TEST_F(DeviceLinkTest, ReadsSleepWithoutTouchingThePipeWhileNotConnected) {
 TEST_F(DeviceLinkTest, UnplugDuringStreamingPostsOneDataLossAndLaterReadsSleep) {
     openLink();
     const auto cmdWrite = link->handle(Pipe::Cmd, Dir::Write);
-    backend.queueRead(logger::kDataPipeName, ScriptedBackend::replyWith(std::vector<std::uint8_t>(4096, 1)));
+    backend.queueRead(logger::Pipe::Data, ScriptedBackend::replyWith(std::vector<std::uint8_t>(4096, 1)));
     std::vector<std::uint8_t> buffer(4096);
     EXPECT_EQ(link->readData(buffer.data(), 4096), 4096u);
     backend.unplug();
@@ -273,8 +276,7 @@ TEST_F(DeviceLinkTest, EachPipeReportsItsOwnLoss) {
     backend.unplug();
     const std::uint8_t record[2] = {0x41, 0x00};
     std::uint8_t reply[3];
-    std::uint32_t length = 3;
-    EXPECT_EQ(link->transact(record, 1, reply, length, 10, 10), DeviceLink::kWriteFailed);
+    EXPECT_EQ(link->transact({record, 1}, reply, 10, 10).result, DeviceLink::kWriteFailed);
     EXPECT_EQ(link->writeObd(record, 2, 10), 0);
     EXPECT_EQ(link->writeCmd(record, 2, 10), 0);  // CMD pipe already taken out of use
     EXPECT_EQ(sink.count(test::Ev::ConnectionLost, 1), 1u);
@@ -284,11 +286,10 @@ TEST_F(DeviceLinkTest, EachPipeReportsItsOwnLoss) {
 
 TEST_F(DeviceLinkTest, ReadFailureOfTheTransactionReportsTheCmdPipe) {
     openLink();
-    backend.queueRead(logger::kCmdPipeName, ScriptedBackend::failure(true));
+    backend.queueRead(logger::Pipe::Cmd, ScriptedBackend::failure(true));
     const std::uint8_t request = 0;
     std::uint8_t reply[3];
-    std::uint32_t length = 3;
-    EXPECT_EQ(link->transact(&request, 1, reply, length, 10, 10), DeviceLink::kReadFailed);
+    EXPECT_EQ(link->transact({&request, 1}, reply, 10, 10).result, DeviceLink::kReadFailed);
     EXPECT_EQ(sink.count(test::Ev::ConnectionLost, 1), 1u);
     EXPECT_FALSE(link->isConnected());
 }
@@ -364,7 +365,7 @@ TEST(DeviceLinkLoss, TwoOperationsInFlightOnOnePipeRaiseOneConnectionLoss) {
 
 TEST_F(DeviceLinkTest, TimeoutIsNotAConnectionLoss) {
     openLink();
-    backend.queueRead(logger::kObdPipeName, ScriptedBackend::failure(false));
+    backend.queueRead(logger::Pipe::Obd, ScriptedBackend::failure(false));
     std::uint8_t buffer[64];
     EXPECT_EQ(link->readObd(buffer, sizeof buffer, 300), 0u);
     EXPECT_TRUE(link->isConnected());
@@ -374,7 +375,7 @@ TEST_F(DeviceLinkTest, TimeoutIsNotAConnectionLoss) {
 
 TEST_F(DeviceLinkTest, ReconnectAfterLossOpensFreshHandles) {
     openLink();
-    backend.queueRead(logger::kDataPipeName, ScriptedBackend::failure(true));
+    backend.queueRead(logger::Pipe::Data, ScriptedBackend::failure(true));
     std::uint8_t buffer[64];
     link->readData(buffer, sizeof buffer);
     ASSERT_FALSE(link->isConnected());

@@ -18,6 +18,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Dir = UsbBackend::Direction;
+constexpr UsbBackend::DeviceId kLogger{logger::kVendorId, logger::kProductId};
+constexpr std::uint8_t kCmd = logger::endpointNumber(logger::Pipe::Cmd);
+constexpr std::uint8_t kData = logger::endpointNumber(logger::Pipe::Data);
 
 class LibusbOverUmockdev : public ::testing::Test {
 protected:
@@ -40,23 +43,24 @@ protected:
     std::unique_ptr<LibusbBackend> backend;
 };
 
-TEST_F(LibusbOverUmockdev, DetectionComparesTheHardwareIdWithoutCase) {
+TEST_F(LibusbOverUmockdev, DetectionComparesTheVendorAndProductId) {
     makeRig(true);
-    EXPECT_TRUE(backend->detect(logger::kHardwareIdText));
-    EXPECT_TRUE(backend->detect("VID_04D8&PID_000C"));
-    EXPECT_FALSE(backend->detect("vid_04d8&pid_000d"));
-    EXPECT_EQ(backend->open("vid_04d8&pid_000d", logger::kCmdPipeName, Dir::Write), UsbBackend::kInvalidHandle);
+    EXPECT_TRUE(backend->detect(kLogger));
+    EXPECT_FALSE(backend->detect({logger::kVendorId, 0x000D}));
+    EXPECT_FALSE(backend->detect({0x1234, logger::kProductId}));
+    EXPECT_EQ(backend->open({logger::kVendorId, 0x000D}, kCmd, Dir::Write), UsbBackend::kInvalidHandle);
 }
 
 TEST_F(LibusbOverUmockdev, HandlesAreOneDirectionOfOneEndpoint) {
     makeRig(true);
-    const auto write = backend->open(logger::kCmdPipeName, logger::kCmdPipeName, Dir::Write);
-    ASSERT_EQ(write, UsbBackend::kInvalidHandle);  // the first argument is the hardware-id text
-    const auto out = backend->open(logger::kHardwareIdText, logger::kCmdPipeName, Dir::Write);
-    const auto in = backend->open(logger::kHardwareIdText, logger::kCmdPipeName, Dir::Read);
+    const auto out = backend->open(kLogger, kCmd, Dir::Write);
+    const auto in = backend->open(kLogger, kCmd, Dir::Read);
     ASSERT_NE(out, UsbBackend::kInvalidHandle);
     ASSERT_NE(in, UsbBackend::kInvalidHandle);
     EXPECT_NE(out, in);
+    // Endpoint 0 is the control endpoint, and the logger has no bulk endpoint 4.
+    for (std::uint8_t endpoint : {0, 4, 16})
+        EXPECT_EQ(backend->open(kLogger, endpoint, Dir::Write), UsbBackend::kInvalidHandle) << int{endpoint};
 
     const std::uint8_t request = logger::kReqFirmwareVersion;
     std::uint8_t reply[3] = {};
@@ -84,7 +88,7 @@ TEST_F(LibusbOverUmockdev, HandlesAreOneDirectionOfOneEndpoint) {
 
 TEST_F(LibusbOverUmockdev, ClosingAHandleUnderAPendingReadIsSafe) {
     makeRig(true);
-    const auto in = backend->open(logger::kHardwareIdText, logger::kDataPipeName, Dir::Read);
+    const auto in = backend->open(kLogger, kData, Dir::Read);
     ASSERT_NE(in, UsbBackend::kInvalidHandle);
     std::atomic<bool> returned{false};
     UsbBackend::Transfer result;
@@ -107,7 +111,7 @@ TEST_F(LibusbOverUmockdev, ClosingAHandleUnderAPendingReadIsSafe) {
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.deviceGone);  // it timed out on the still-open device
     // The device was released with its last pipe and opens again.
-    const auto again = backend->open(logger::kHardwareIdText, logger::kDataPipeName, Dir::Read);
+    const auto again = backend->open(kLogger, kData, Dir::Read);
     EXPECT_NE(again, UsbBackend::kInvalidHandle);
     EXPECT_NE(again, in);  // handle values are not reused
     backend->close(again);
@@ -115,15 +119,15 @@ TEST_F(LibusbOverUmockdev, ClosingAHandleUnderAPendingReadIsSafe) {
 
 TEST_F(LibusbOverUmockdev, ArrivalOfALoggerAbsentAtStart) {
     makeRig(false);
-    EXPECT_FALSE(backend->detect(logger::kHardwareIdText));
-    EXPECT_EQ(backend->open(logger::kHardwareIdText, logger::kCmdPipeName, Dir::Write), UsbBackend::kInvalidHandle);
+    EXPECT_FALSE(backend->detect(kLogger));
+    EXPECT_EQ(backend->open(kLogger, kCmd, Dir::Write), UsbBackend::kInvalidHandle);
     std::atomic<int> changes{0};
     backend->setDeviceChangeCallback([&] { ++changes; });
     device->plug();
     const auto end = std::chrono::steady_clock::now() + 3s;
     while (changes.load() == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(2ms);
     EXPECT_GE(changes.load(), 1);
-    EXPECT_TRUE(backend->detect(logger::kHardwareIdText));
+    EXPECT_TRUE(backend->detect(kLogger));
     // Stopping the notifications ends the event thread; later changes are not reported.
     backend->setDeviceChangeCallback({});
     const int seen = changes.load();

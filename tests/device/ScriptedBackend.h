@@ -7,12 +7,14 @@
 #include <memory>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "device/LoggerContract.h"
 #include "device/UsbBackend.h"
 
 namespace kvx::test {
@@ -35,12 +37,12 @@ public:
     static Reply count(std::uint32_t bytes, bool ok = true) { return Reply{ok, {}, bytes, false, true}; }
 
     struct Write {
-        std::string endpoint;
+        logger::Pipe endpoint;
         std::vector<std::uint8_t> data;
         std::uint32_t timeoutMs;
     };
     struct Read {
-        std::string endpoint;
+        logger::Pipe endpoint;
         std::uint32_t length;
         std::uint32_t timeoutMs;
     };
@@ -49,16 +51,16 @@ public:
     bool loadSucceeds = true;
     bool present = true;
     std::uint32_t version = 0x01001A00;
-    // (endpoint name, direction) pairs whose open fails.
-    std::set<std::pair<std::string, Direction>> failingOpens;
+    // (pipe, direction) pairs whose open fails.
+    std::set<std::pair<logger::Pipe, Direction>> failingOpens;
 
-    void queueWriteResult(std::string_view endpoint, Reply reply) {
+    void queueWriteResult(logger::Pipe endpoint, Reply reply) {
         std::lock_guard lock(mMutex);
-        mWriteScript[std::string(endpoint)].push_back(std::move(reply));
+        mWriteScript[endpoint].push_back(std::move(reply));
     }
-    void queueRead(std::string_view endpoint, Reply reply) {
+    void queueRead(logger::Pipe endpoint, Reply reply) {
         std::lock_guard lock(mMutex);
-        mReadScript[std::string(endpoint)].push_back(std::move(reply));
+        mReadScript[endpoint].push_back(std::move(reply));
     }
     // From now on every transfer fails with the device gone.
     void unplug() {
@@ -102,9 +104,9 @@ public:
         std::lock_guard lock(mMutex);
         return mMisuses;
     }
-    std::string lastDetectText() const {
+    std::optional<DeviceId> lastDetectedId() const {
         std::lock_guard lock(mMutex);
-        return mDetectText;
+        return mDetectId;
     }
     bool hasDeviceChangeCallback() const {
         std::lock_guard lock(mMutex);
@@ -121,16 +123,17 @@ public:
     std::string_view loadError() const override { return loadSucceeds ? "" : "Error loading libusb-1.0"; }
     std::uint32_t libraryVersion() const override { return version; }
     std::string_view libraryName() const override { return "libusb"; }
-    bool detect(std::string_view hardwareIdText) override {
+    bool detect(DeviceId device) override {
         std::lock_guard lock(mMutex);
-        mDetectText = std::string(hardwareIdText);
+        mDetectId = device;
         return present;
     }
-    Handle open(std::string_view, std::string_view endpointName, Direction direction) override {
+    Handle open(DeviceId, std::uint8_t endpoint, Direction direction) override {
         std::lock_guard lock(mMutex);
-        if (failingOpens.count({std::string(endpointName), direction})) return kInvalidHandle;
+        const auto pipe = static_cast<logger::Pipe>(endpoint);
+        if (failingOpens.count({pipe, direction})) return kInvalidHandle;
         const Handle h = mNext++;
-        mOpen[h] = std::string(endpointName);
+        mOpen[h] = pipe;
         return h;
     }
     Transfer write(Handle handle, const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs) override {
@@ -202,16 +205,16 @@ private:
     }
 
     mutable std::mutex mMutex;  // guards everything below
-    std::map<Handle, std::string> mOpen;
+    std::map<Handle, logger::Pipe> mOpen;
     Handle mNext = 100;
-    std::map<std::string, std::deque<Reply>> mWriteScript;
-    std::map<std::string, std::deque<Reply>> mReadScript;
+    std::map<logger::Pipe, std::deque<Reply>> mWriteScript;
+    std::map<logger::Pipe, std::deque<Reply>> mReadScript;
     std::vector<Write> mWrites;
     std::vector<Read> mReads;
     std::size_t mCloses = 0;
     std::size_t mMisuses = 0;
     bool mGone = false;
-    std::string mDetectText;
+    std::optional<DeviceId> mDetectId;
     std::function<void()> mCallback;
     std::shared_ptr<std::latch> mHold;  // the armed hold, shared with the transfers waiting at it
     std::ptrdiff_t mHeldLeft = 0;       // transfers still to be held

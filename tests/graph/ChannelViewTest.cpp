@@ -180,7 +180,7 @@ TEST(GraphViewStateStart, HoldsTheStartValues) {
     EXPECT_EQ(state.cursorAY, 300);
     EXPECT_EQ(state.cursorBY, 400);
     EXPECT_EQ(state.triggerTimeUs, 0);
-    EXPECT_EQ(state.dotsOnly, 0);
+    EXPECT_FALSE(state.dotsOnly);
     EXPECT_EQ(state.trigger, TriggerSettings{});
     EXPECT_EQ(state.trigger.rawLevel, 6400);
     const CTimeTrack::Snapshot track = state.timeTrack.snapshot();

@@ -85,12 +85,12 @@ TEST_F(ViewFixture, DefaultViewSetsNamesColoursAndTheTriggerRecord) {
 TEST_F(ViewFixture, DefaultViewKeepsCursorsTimeBaseSelectionAndLayout) {
     state.cursorAX = 11;
     state.cursorBY = 22;
-    state.dotsOnly = 1;
+    state.dotsOnly = true;
     state.selectedChannel = 3;
     view::setTimeBase(state, layout, 9);
     layout.setObdRowCount(5);
     layout.moveSplitter(400);
-    state.trigger.enabled = 0;
+    state.trigger.enabled = false;
     state.trigger.level = 1.5;
     state.channels[2].x10 = 1;
     state.channels[2].voltsPerDiv = 5.0;
@@ -100,12 +100,12 @@ TEST_F(ViewFixture, DefaultViewKeepsCursorsTimeBaseSelectionAndLayout) {
 
     EXPECT_EQ(state.cursorAX, 11);
     EXPECT_EQ(state.cursorBY, 22);
-    EXPECT_EQ(state.dotsOnly, 1);
+    EXPECT_TRUE(state.dotsOnly);
     EXPECT_EQ(state.selectedChannel, 3);
     EXPECT_EQ(state.timeBaseIndex(), 9);
     EXPECT_EQ(layout.obdRowCount(), 5);
     EXPECT_EQ(layout.plotHeight(), 360);
-    EXPECT_EQ(state.trigger.enabled, 1);
+    EXPECT_TRUE(state.trigger.enabled);
     EXPECT_EQ(state.trigger.level, 0.0);
     EXPECT_EQ(state.channels[2].x10, 0);
     EXPECT_EQ(state.channels[2].voltsPerDiv, 2.0);

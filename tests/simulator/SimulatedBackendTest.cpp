@@ -12,10 +12,11 @@ namespace {
 
 namespace lg = logger;
 using Direction = UsbBackend::Direction;
+constexpr UsbBackend::DeviceId kLogger{lg::kVendorId, lg::kProductId};
 
 class Backend : public ::testing::Test {
 protected:
-    UsbBackend::Handle open(std::string_view pipe, Direction d) { return backend.open(lg::kHardwareIdText, pipe, d); }
+    UsbBackend::Handle open(lg::Pipe pipe, Direction d) { return backend.open(kLogger, lg::endpointNumber(pipe), d); }
     SimulatedBackend backend;
 };
 
@@ -26,24 +27,25 @@ TEST_F(Backend, IdentifiesItself) {
     EXPECT_EQ(backend.libraryName(), "simulated logger");
 }
 
-TEST_F(Backend, DetectsTheHardwareIdInAnyCaseWhilePlugged) {
-    EXPECT_TRUE(backend.detect("vid_04d8&pid_000c"));
-    EXPECT_TRUE(backend.detect("VID_04D8&PID_000C"));
-    EXPECT_TRUE(backend.detect("Vid_04d8&Pid_000C"));
-    EXPECT_FALSE(backend.detect("vid_04d8&pid_000d"));
+TEST_F(Backend, DetectsTheLoggersVendorAndProductIdWhilePlugged) {
+    EXPECT_TRUE(backend.detect(kLogger));
+    EXPECT_FALSE(backend.detect({lg::kVendorId, 0x000D}));
+    EXPECT_FALSE(backend.detect({0x1234, lg::kProductId}));
     backend.logger().unplug();
-    EXPECT_FALSE(backend.detect("vid_04d8&pid_000c"));
-    EXPECT_EQ(open(lg::kCmdPipeName, Direction::Write), UsbBackend::kInvalidHandle);
+    EXPECT_FALSE(backend.detect(kLogger));
+    EXPECT_EQ(open(lg::Pipe::Cmd, Direction::Write), UsbBackend::kInvalidHandle);
 }
 
 TEST_F(Backend, PipesCarryCommandsAndReplies) {
-    const auto cmdOut = open(lg::kCmdPipeName, Direction::Write);
-    const auto cmdIn = open(lg::kCmdPipeName, Direction::Read);
+    const auto cmdOut = open(lg::Pipe::Cmd, Direction::Write);
+    const auto cmdIn = open(lg::Pipe::Cmd, Direction::Read);
     ASSERT_NE(cmdOut, UsbBackend::kInvalidHandle);
     ASSERT_NE(cmdIn, UsbBackend::kInvalidHandle);
     ASSERT_NE(cmdOut, cmdIn);
-    EXPECT_EQ(open("\\MCHP_EP4", Direction::Read), UsbBackend::kInvalidHandle);
-    EXPECT_EQ(backend.open("vid_1234&pid_0001", lg::kCmdPipeName, Direction::Read), UsbBackend::kInvalidHandle);
+    for (std::uint8_t endpoint : {0, 4})
+        EXPECT_EQ(backend.open(kLogger, endpoint, Direction::Read), UsbBackend::kInvalidHandle) << int{endpoint};
+    EXPECT_EQ(backend.open({0x1234, 0x0001}, lg::endpointNumber(lg::Pipe::Cmd), Direction::Read),
+              UsbBackend::kInvalidHandle);
 
     const std::uint8_t request[] = {0x00};
     const auto w = backend.write(cmdOut, request, 1, 1000);
@@ -71,8 +73,8 @@ TEST_F(Backend, PipesCarryCommandsAndReplies) {
 
 TEST_F(Backend, DataPipeStreams) {
     backend.logger().setUnpaced(true);
-    const auto cmdOut = open(lg::kCmdPipeName, Direction::Write);
-    const auto dataIn = open(lg::kDataPipeName, Direction::Read);
+    const auto cmdOut = open(lg::Pipe::Cmd, Direction::Write);
+    const auto dataIn = open(lg::Pipe::Data, Direction::Read);
     const std::uint8_t start[] = {lg::kCmdStream, 1};
     ASSERT_TRUE(backend.write(cmdOut, start, 2, 1000).ok);
     std::vector<std::uint8_t> packet(lg::kPacketSize);
@@ -85,7 +87,7 @@ TEST_F(Backend, UnplugFailsEveryPipeAsGoneAndOldHandlesStayDead) {
     std::atomic<int> changes{0};
     backend.setDeviceChangeCallback([&] { ++changes; });
     std::vector<UsbBackend::Handle> handles;
-    for (auto name : {lg::kCmdPipeName, lg::kDataPipeName, lg::kObdPipeName})
+    for (auto name : {lg::Pipe::Cmd, lg::Pipe::Data, lg::Pipe::Obd})
         for (auto d : {Direction::Write, Direction::Read}) handles.push_back(open(name, d));
 
     backend.logger().unplug();
@@ -99,10 +101,10 @@ TEST_F(Backend, UnplugFailsEveryPipeAsGoneAndOldHandlesStayDead) {
 
     backend.logger().replug();
     EXPECT_EQ(changes.load(), 2);
-    EXPECT_TRUE(backend.detect(lg::kHardwareIdText));
+    EXPECT_TRUE(backend.detect(kLogger));
     EXPECT_TRUE(backend.write(handles[0], b, 1, 100).deviceGone);
     for (auto h : handles) backend.close(h);
-    const auto fresh = open(lg::kCmdPipeName, Direction::Write);
+    const auto fresh = open(lg::Pipe::Cmd, Direction::Write);
     EXPECT_TRUE(backend.write(fresh, b, 1, 100).ok);
 }
 
@@ -128,16 +130,10 @@ TEST(SimulationOption, BuiltInScenarioOrAFile) {
 
     auto fromFile = SimulatedBackend::create(KVX_SOURCE_DIR "/simulator/scenarios/bench-car.json", error);
     ASSERT_NE(fromFile, nullptr) << error;
-    EXPECT_TRUE(fromFile->detect(lg::kHardwareIdText));
+    EXPECT_TRUE(fromFile->detect(kLogger));
 
     EXPECT_EQ(SimulatedBackend::create("/nonexistent/x.json", error), nullptr);
     EXPECT_NE(error.find("/nonexistent/x.json"), std::string::npos);
-}
-
-TEST(HardwareIdText, ContainsIgnoringCase) {
-    EXPECT_TRUE(containsIgnoringCase("USB\\VID_04D8&PID_000C&REV_0100", "vid_04d8&pid_000c"));
-    EXPECT_TRUE(containsIgnoringCase("abc", ""));
-    EXPECT_FALSE(containsIgnoringCase("vid_04d8", "vid_04d8&pid_000c"));
 }
 
 }  // namespace

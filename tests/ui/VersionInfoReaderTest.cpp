@@ -17,7 +17,7 @@ namespace vb = versionblock;
 
 TEST(VersionInfoReader, OwnBlockCarriesTheProgramStrings) {
     VersionInfoReader reader;
-    ASSERT_TRUE(reader.LoadOwn());
+    ASSERT_TRUE(reader.loadOwn());
     EXPECT_EQ(reader.translation(), 0x040904E4u);
     EXPECT_EQ(reader.GetProductVersion(), "1.2.2.19");
     const std::pair<const char*, const char*> expected[] = {
@@ -42,21 +42,21 @@ TEST(VersionInfoReader, ReadsTheBlockBackFromTheProgramFile) {
     EXPECT_EQ(reader.GetProductVersion(), "1.2.2.19");
 
     VersionInfoReader own;
-    ASSERT_TRUE(own.LoadOwn());
-    EXPECT_EQ(reader.Query("\\")->bytes.size(), own.Query("\\")->bytes.size());
+    ASSERT_TRUE(own.loadOwn());
+    EXPECT_EQ(reader.query("\\")->bytes.size(), own.query("\\")->bytes.size());
 }
 
 TEST(VersionInfoReader, AsksForTheStringTableOfTheTranslation) {
-    EXPECT_EQ(VersionInfoReader::StringPath(0x040904E4, "ProductVersion"),
+    EXPECT_EQ(VersionInfoReader::stringPath(0x040904E4, "ProductVersion"),
               "\\StringFileInfo\\040904e4\\ProductVersion");
-    EXPECT_EQ(VersionInfoReader::StringPath(0x00000001, "X"), "\\StringFileInfo\\00000001\\X");
+    EXPECT_EQ(VersionInfoReader::stringPath(0x00000001, "X"), "\\StringFileInfo\\00000001\\X");
 
     VersionInfoReader reader;
-    ASSERT_TRUE(reader.LoadOwn());
+    ASSERT_TRUE(reader.loadOwn());
     EXPECT_EQ(reader.GetString("ProductVersion", 0x040904E4), "1.2.2.19");
     EXPECT_EQ(reader.GetString("ProductVersion", 0x040E04E2), "") << "no table for that translation";
     // Sub-block keys compare without regard to case, as the platform's lookup does.
-    const auto value = reader.Query("\\stringfileinfo\\040904E4\\productversion");
+    const auto value = reader.query("\\stringfileinfo\\040904E4\\productversion");
     ASSERT_TRUE(value);
     EXPECT_EQ(value->type, vb::kTypeText);
     EXPECT_EQ(std::string(value->bytes.begin(), value->bytes.end()), "1.2.2.19");
@@ -67,7 +67,7 @@ TEST(VersionInfoReader, FirstTranslationDecidesTheDefaultTable) {
     static constexpr vb::BlockContents contents{{9, 8, 7, 6}, {9, 8, 7, 6}, 0x040E, 1250, strings};
     constexpr auto block = vb::buildBlock<vb::blockSize(contents)>(contents);
     VersionInfoReader reader;
-    ASSERT_TRUE(reader.LoadBlock(block));
+    ASSERT_TRUE(reader.loadBlock(block));
     EXPECT_EQ(reader.translation(), 0x040E04E2u);
     EXPECT_EQ(reader.GetProductVersion(), "9.8.7.6");
     EXPECT_EQ(reader.GetString("ProductVersion", 0x040904E4), "");
@@ -75,8 +75,8 @@ TEST(VersionInfoReader, FirstTranslationDecidesTheDefaultTable) {
 
 TEST(VersionInfoReader, FixedPartHoldsTheVersionNumbers) {
     VersionInfoReader reader;
-    ASSERT_TRUE(reader.LoadOwn());
-    const auto fixed = reader.Query("\\");
+    ASSERT_TRUE(reader.loadOwn());
+    const auto fixed = reader.query("\\");
     ASSERT_TRUE(fixed);
     ASSERT_EQ(fixed->bytes.size(), vb::kFixedInfoSize);
     const auto u16 = [&](std::size_t at) { return fixed->bytes[at] | (fixed->bytes[at + 1] << 8); };
@@ -95,7 +95,7 @@ TEST(VersionInfoReader, NothingLoadedGivesEmptyStrings) {
     EXPECT_EQ(reader.translation(), 0u);
     EXPECT_EQ(reader.GetProductVersion(), "");
 
-    ASSERT_TRUE(reader.LoadOwn());
+    ASSERT_TRUE(reader.loadOwn());
     reader.Release();
     EXPECT_FALSE(reader.loaded());
     EXPECT_EQ(reader.translation(), 0u);
@@ -120,7 +120,7 @@ TEST(VersionInfoReader, BlockWithoutTranslationListIsRefused) {
     ASSERT_NE(at, block.end());
     *(at + 10) = 'x';  // "Translatiox": the list is gone
     VersionInfoReader reader;
-    EXPECT_FALSE(reader.LoadBlock(block));
+    EXPECT_FALSE(reader.loadBlock(block));
     EXPECT_FALSE(reader.loaded());
     EXPECT_EQ(reader.GetProductVersion(), "");
 }
@@ -130,7 +130,7 @@ TEST(VersionInfoReader, DamagedBlocksNeverReadOutsideTheirBytes) {
     // Every truncation: the root length then points past the end, so nothing is found.
     for (std::size_t n = 0; n < own.size(); ++n) {
         VersionInfoReader reader;
-        EXPECT_FALSE(reader.LoadBlock(own.first(n))) << n;
+        EXPECT_FALSE(reader.loadBlock(own.first(n))) << n;
     }
     // Every single-byte corruption of the header words: loads or refuses, never crashes,
     // and whatever string it yields lies inside the block.
@@ -139,7 +139,7 @@ TEST(VersionInfoReader, DamagedBlocksNeverReadOutsideTheirBytes) {
             std::vector<std::uint8_t> block(own.begin(), own.end());
             block[at] = value;
             VersionInfoReader reader;
-            if (reader.LoadBlock(block)) {
+            if (reader.loadBlock(block)) {
                 EXPECT_LE(reader.GetProductVersion().size(), block.size());
             }
         }

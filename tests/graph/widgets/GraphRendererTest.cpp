@@ -269,7 +269,7 @@ TEST(GraphRenderer, DraggedZeroMarkerShowsItsLineAndOffsetValue) {
     EXPECT_EQ(pixel(scene.frame, (p.left + p.right) / 2 + 3, ch.zeroY), 0u);
     EXPECT_EQ(countColour(scene.frame, valueArea, ch.colour), 0);
 
-    scene.view.zeroDrag[1] = 1;
+    scene.view.zeroDrag[1] = true;
     scene.draw();
     // A line in the channel's colour across the plot at its zero line...
     EXPECT_EQ(pixel(scene.frame, p.left + 3, ch.zeroY), colour(ch.colour));
@@ -304,7 +304,7 @@ TEST(GraphRenderer, DotsOnlySetsThePointsWithoutJoiningThem) {
     const std::uint32_t red = scene.view.channels[0].colour;
     scene.draw();
     const int joined = countColour(scene.frame, scene.layout.plot(), red);
-    scene.view.dotsOnly = 1;
+    scene.view.dotsOnly = true;
     scene.draw();
     const int dots = countColour(scene.frame, scene.layout.plot(), red);
     EXPECT_LT(dots, joined);
@@ -394,7 +394,7 @@ TEST(GraphRenderer, FullFrameShots) {
         scene.loadSines();
         scene.view.selectedChannel = 2;
         scene.view.channels[5].visible = 0;
-        scene.view.zeroDrag[2] = 1;  // the selected channel's marker is being dragged
+        scene.view.zeroDrag[2] = true;  // the selected channel's marker is being dragged
         scene.totalTime = 3723000456ull;
         scene.view.timeTrack.setDataExtent(scene.view.timeTrack.axisLength() / 3);
         scene.view.timeTrack.followEnd();

@@ -18,7 +18,7 @@
 #include "platform/MarshalledEvents.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NotificationDispatcher.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "widgets/SineBlocks.h"
 
 namespace kvx {
@@ -109,7 +109,7 @@ TEST_F(GraphWndTest, KnownSinesAreDrawnAtTheirAmplitudeAroundTheirZeroLines) {
     ASSERT_TRUE(store->setChannelCount(8));
     const testing::SineSet sines = testing::defaultSines();
     testing::feedSines(*store, 8, 60, sines);  // 430 ms; the screen shows the last 100 ms
-    graph.setDisplayMode(1);
+    graph.setDisplayMode(DisplayMode::TimeGraph);
     ASSERT_TRUE(tickUntilFrameDrawn());
     EXPECT_EQ(graph.lastPointCount(), 2 * graph.layout().plotWidth());
 
@@ -131,7 +131,7 @@ TEST_F(GraphWndTest, HiddenChannelDrawsNoTrace) {
     ASSERT_TRUE(store->setChannelCount(4));
     testing::feedSines(*store, 4, 40, testing::defaultSines());
     store->view().channels[2].visible = 0;
-    graph.setDisplayMode(1);
+    graph.setDisplayMode(DisplayMode::TimeGraph);
     ASSERT_TRUE(tickUntilFrameDrawn());
     const auto [top, bottom] = yRangeOf(store->view().channels[2].colour);
     EXPECT_GT(top, bottom) << "no pixel of the hidden channel's colour";
@@ -142,7 +142,7 @@ TEST_F(GraphWndTest, HiddenChannelDrawsNoTrace) {
 TEST_F(GraphWndTest, LiveTicksRequestAFillOfTheNewestDataEveryTick) {
     ASSERT_TRUE(store->setChannelCount(1));
     testing::feedSines(*store, 1, 100, testing::defaultSines());
-    graph.setDisplayMode(1);
+    graph.setDisplayMode(DisplayMode::TimeGraph);
     running = true;
     ASSERT_TRUE(tickUntilFrameDrawn());
     EXPECT_GT(graph.lastPointCount(), 0);
@@ -158,7 +158,7 @@ TEST_F(GraphWndTest, LiveTicksRequestAFillOfTheNewestDataEveryTick) {
 TEST_F(GraphWndTest, StoppedTicksFillOncePerRefillThenRedrawFromTheArrays) {
     ASSERT_TRUE(store->setChannelCount(2));
     testing::feedSines(*store, 2, 40, testing::defaultSines());
-    graph.setDisplayMode(1);
+    graph.setDisplayMode(DisplayMode::TimeGraph);
     ASSERT_TRUE(tickUntilFrameDrawn());
     const int count = graph.lastPointCount();
     ASSERT_GT(count, 0);
@@ -193,11 +193,11 @@ TEST_F(GraphWndTest, SizeChangeRecreatesTheBuffersAndRedrawsTheBackground) {
 }
 
 TEST_F(GraphWndTest, DotsOnlyToggleShowsTheTimeGraph) {
-    graph.setDisplayMode(0);
+    graph.setDisplayMode(DisplayMode::StartPicture);
     graph.onTimerTick();
     EXPECT_FALSE(graph.dotsOnly());
     graph.toggleDotsOnly();
-    EXPECT_EQ(graph.displayMode(), 1);
+    EXPECT_EQ(graph.displayMode(), DisplayMode::TimeGraph);
     EXPECT_TRUE(graph.dotsOnly());
     EXPECT_TRUE(graph.repaintRequested());
     graph.toggleDotsOnly();
@@ -206,7 +206,7 @@ TEST_F(GraphWndTest, DotsOnlyToggleShowsTheTimeGraph) {
 
 TEST_F(GraphWndTest, StartPictureModeLeavesTheTimeGraphAlone) {
     testing::feedSines(*store, 1, 40, testing::defaultSines());
-    graph.setDisplayMode(0);
+    graph.setDisplayMode(DisplayMode::StartPicture);
     graph.onTimerTick();
     graph.onTimerTick();
     EXPECT_FALSE(store->fillThreadStarted());
@@ -219,7 +219,7 @@ TEST_F(GraphWndTest, PaneShots) {
     if (dir.isEmpty()) GTEST_SKIP() << "KVX_SHOTS_DIR not set";
     ASSERT_TRUE(store->setChannelCount(8));
     testing::feedSines(*store, 8, 200, testing::defaultSines());
-    graph.setDisplayMode(1);
+    graph.setDisplayMode(DisplayMode::TimeGraph);
     for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
         graph.resize(size);
         ASSERT_TRUE(tickUntilFrameDrawn());

@@ -1,4 +1,4 @@
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {
