@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "RecordingSink.h"
 #include "dtc/CodeAnswer.h"
 #include "dtc/TroubleCodeList.h"
-#include "dtc/RecordingSink.h"
 
 namespace kvx {
 namespace {
