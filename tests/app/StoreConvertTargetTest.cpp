@@ -15,13 +15,8 @@
 #include "device/DeviceLink.h"
 #include "support/RecordingEvents.h"
 #include "platform/MemoryStatus.h"
-<<<<<<< HEAD:tests/app/StoreConvertTargetTest.cpp
 #include "platform/Event.h"
 #include "support/ScriptedPrompts.h"
-=======
-#include "platform/NamedObjects.h"
-#include "support/ScriptedPrompts.h"
->>>>>>> devclean:tests/acquisition/ConvertToSampleStoreTest.cpp
 #include "simulator/SimulatedBackend.h"
 #include "simulator/Waveform.h"
 

@@ -1,0 +1,41 @@
+#include "dtc/TroubleCodeList.h"
+
+#include "dtc/DescriptionTable.h"
+
+namespace kvx {
+
+namespace {
+
+// Room for more than the count field accepts, so a normal reading never grows the list.
+constexpr std::size_t kReservedRows = 128;
+
+}  // namespace
+
+TroubleCodeList::TroubleCodeList(TroubleCodeListObserver* observer) : mObserver(observer) {
+    mRows.reserve(kReservedRows);
+}
+
+void TroubleCodeList::open() {
+    mRows.clear();
+    mOpen = true;
+    if (mObserver) mObserver->fieldsChanged();
+}
+
+void TroubleCodeList::close() { mOpen = false; }
+
+void TroubleCodeList::addCode(std::string_view rawCode) {
+    if (!mOpen) return;
+    if (rawCode == "0000") return;
+    const std::optional<TroubleCodeText> text = formatCode(rawCode);
+    if (!text) {
+        if (mObserver) mObserver->fieldsChanged();
+        return;
+    }
+    mRows.push_back(TroubleCodeRow{*text, DescriptionTable::instance().describe(text->view())});
+    if (mObserver) {
+        mObserver->rowAppended(mRows.size() - 1, mRows.back());
+        mObserver->fieldsChanged();
+    }
+}
+
+}  // namespace kvx

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "dtc/TroubleCodeListObserver.h"
+#include "dtc/TroubleCodeRow.h"
+#include "dtc/TroubleCodeSink.h"
+
+namespace kvx {
+
+// The codes of one opening of the trouble-code list, in arrival order. The
+// list dialog opens and closes it with its window; the response parser feeds
+// it through codeAnswer(). Codes that arrive while it is closed are dropped,
+// "0000" fillers are never listed, duplicates are kept. User-interface thread only.
+class TroubleCodeList final : public TroubleCodeSink {
+public:
+    // The count field accepts 0..kCountFieldMax when the dialog reads it back on OK.
+    static constexpr std::uint32_t kCountFieldMax = 100;
+
+    explicit TroubleCodeList(TroubleCodeListObserver* observer = nullptr);
+
+    void setObserver(TroubleCodeListObserver* observer) { mObserver = observer; }
+
+    // The dialog's window appears: the list starts empty with count 0.
+    void open();
+    // The window is gone: codes are dropped until the next open().
+    void close();
+    bool isOpen() const { return mOpen; }
+
+    // One raw code of an answer. Junk whose first character is not a hex digit
+    // lists nothing but still refreshes the fields.
+    void addCode(std::string_view rawCode) override;
+
+    std::uint32_t count() const { return static_cast<std::uint32_t>(mRows.size()); }
+    std::span<const TroubleCodeRow> rows() const { return mRows; }
+    bool countFieldValid() const { return count() <= kCountFieldMax; }
+
+private:
+    TroubleCodeListObserver* mObserver;
+    bool mOpen = false;
+    std::vector<TroubleCodeRow> mRows;
+};
+
+}  // namespace kvx

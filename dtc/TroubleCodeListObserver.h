@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+#include "dtc/TroubleCodeRow.h"
+
+namespace kvx {
+
+// The list dialog's side of TroubleCodeList: told of every row as it is
+// appended and whenever the fields (the count) are to be shown again.
+class TroubleCodeListObserver {
+public:
+    virtual ~TroubleCodeListObserver() = default;
+    virtual void rowAppended(std::size_t index, const TroubleCodeRow& row) = 0;
+    virtual void fieldsChanged() = 0;
+};
+
+}  // namespace kvx
