@@ -1,0 +1,29 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "obd/Cp1250Literal.h"
+
+namespace kvx {
+
+// The interpreter's status and error messages the program recognises, and
+// what each one does. Tested in table order, by a prefix that ignores case, so
+// the longer of two messages with a common start comes first.
+struct InterpreterMessage {
+    enum class Action {
+        Status,          // the text becomes the control panel's status
+        InterfaceReady,  // the interpreter restarted: not connected, then the status
+        MessageBox,      // the text is shown in a message box; the status stays
+    };
+    std::string_view prefix;
+    Action action;
+    Cp1250Literal<48> text;
+};
+
+std::span<const InterpreterMessage> interpreterMessages();
+
+// The first message whose prefix begins `line`, or nullptr.
+const InterpreterMessage* findInterpreterMessage(std::string_view line);
+
+}  // namespace kvx

@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "ObdParserFixture.h"
+#include "obd/InterpreterMessages.h"
+#include "obd/ObdCatalogue.h"
+
+namespace kvx {
+namespace {
+
+using test::ParserRig;
+
+// Index of the catalogue items of a PID.
+std::vector<std::size_t> itemsOf(std::uint8_t pid) {
+    std::vector<std::size_t> out;
+    const auto items = obdcatalogue::items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].pid == pid) out.push_back(i);
+    }
+    return out;
+}
+
+struct StatusCase {
+    const char* line;
+    const char* status;  // UTF-8
+};
+
+// Every row of the interpreter's messages, each line as the interpreter sends it.
+const StatusCase kMessageCases[] = {
+    {"BUFFER FULL\r\n", "Hiba: BUFFER FULL"},
+    {"BUS BUSY\r\n", "Hiba: BUS BUSY"},
+    {"BUS ERROR\r\n", "Hiba: BUS ERROR"},
+    {"CAN ERROR\r\n", "Hiba: CAN ERROR"},
+    {"FB ERROR\r\n", "Hiba: FB ERROR"},
+    {"DATA ERROR\r\n", "Hiba: DATA ERROR"},
+    {"<DATA ERROR\r\n", "Hiba: <DATA ERROR"},
+    {"NO DATA\r\n", "Hiba: Nincs adat"},
+    {"<RX ERROR\r\n", "Hiba: <RX ERROR"},
+    {"UNABLE TO CONNECT\r\n", "Hiba: Nem lehet csatlakozni."},
+    {"SEARCHING...\r\n", "Jármű keresése..."},
+    {"BUS INIT: ...ERROR\r\n", "Inicializálási hiba."},
+    {"BUS INIT: ...OK\r\n", "Inicializálás sikeres."},
+    {"BUS INIT: ERROR\r\n", "Inicializálási hiba."},
+    {"BUS INIT: OK\r\n", "Inicializálás sikeres."},
+    {"ELM327 v1.5\r\n", "Interfész kész."},
+    {"SAE J1850 PWM\r\n", "Protokoll: SAE J1850 PWM"},
+    {"SAE J1850 VPW\r\n", "Protokoll: SAE J1850 VPW"},
+    {"ISO 9141-2\r\n", "Protokoll: ISO 9141-2"},
+    {"ISO 14230-4 (KWP 5BAUD)\r\n", "Protokoll: ISO 14230-4 (KWP 5BAUD)"},
+    {"ISO 14230-4 (KWP FAST)\r\n", "Protokoll: ISO 14230-4 (KWP FAST)"},
+    {"ISO 15765-4 (CAN 11/500)\r\n", "Protokoll: ISO 15765-4 (CAN 11/500)"},
+    {"ISO 15765-4 (CAN 29/500)\r\n", "Protokoll: ISO 15765-4 (CAN 29/500)"},
+    {"ISO 15765-4 (CAN 11/250)\r\n", "Protokoll: ISO 15765-4 (CAN 11/250)"},
+    {"ISO 15765-4 (CAN 29/250)\r\n", "Protokoll: ISO 15765-4 (CAN 29/250)"},
+    {"AUTO, SAE J1850 PWM\r\n", "Protokoll: AUTO, SAE J1850 PWM"},
+    {"AUTO, SAE J1850 VPW\r\n", "Protokoll: AUTO, SAE J1850 VPW"},
+    {"AUTO, ISO 9141-2\r\n", "Protokoll: AUTO, ISO 9141-2"},
+    {"AUTO, ISO 14230-4 (KWP 5BAUD)\r\n", "Protokoll: AUTO, ISO 14230-4 (KWP 5BAUD)"},
+    {"AUTO, ISO 14230-4 (KWP FAST)\r\n", "Protokoll: AUTO, ISO 14230-4 (KWP FAST)"},
+    {"AUTO, ISO 15765-4 (CAN 11/500)\r\n", "Protokoll: AUTO, ISO 15765-4 (CAN 11/500)"},
+    {"AUTO, ISO 15765-4 (CAN 29/500)\r\n", "Protokoll: AUTO, ISO 15765-4 (CAN 29/500)"},
+    {"AUTO, ISO 15765-4 (CAN 11/250)\r\n", "Protokoll: AUTO, ISO 15765-4 (CAN 11/250)"},
+    {"AUTO, ISO 15765-4 (CAN 29/250)\r\n", "Protokoll: AUTO, ISO 15765-4 (CAN 29/250)"},
+    {"AUTO\r\n", "Protokoll: AUTO"},
+    // Case is ignored; the longer message of a common start wins.
+    {"elm327 v2.1\r\n", "Interfész kész."},
+    {"searching...\r\n", "Jármű keresése..."},
+    {"Auto, Iso 9141-2\r\n", "Protokoll: AUTO, ISO 9141-2"},
+    // Fixed answers.
+    {"?\r\n", "Ismeretlen parancs."},
+    {"STOPPED\r\n", "Ismeretlen válasz."},
+    {"40 00\r\n", "Ismeretlen válasz."},
+    {"4A 01\r\n", "Ismeretlen válasz."},
+    {"BUS INIT: ...\r\n", "Ismeretlen válasz."},
+    {"\xff\xfe\r\n", "Ismeretlen válasz."},
+    {"", "Ismeretlen válasz."},
+};
+
+TEST(ObdResponseParser, InterpreterMessagesSetTheirStatus) {
+    for (const StatusCase& c : kMessageCases) {
+        SCOPED_TRACE(c.line);
+        ParserRig rig;
+        rig.model.setStatus("before");
+        rig.parse(c.line);
+        EXPECT_EQ(rig.status(), c.status);
+        EXPECT_TRUE(rig.prompts.shown().empty());
+        EXPECT_TRUE(rig.codes.answers.empty());
+    }
+}
+
+TEST(ObdResponseParser, TheMessageTableIsCoveredRowByRow) {
+    // Each row's own prefix, as a line, picks that very row.
+    for (const InterpreterMessage& message : interpreterMessages()) {
+        EXPECT_EQ(findInterpreterMessage(std::string(message.prefix) + "\r\n"), &message) << message.prefix;
+    }
+    EXPECT_EQ(interpreterMessages().size(), 38u);
+}
+
+TEST(ObdResponseParser, SerialErrorsShowABoxAndKeepTheStatus) {
+    for (const char* name : {"FERR", "PERR", "OERR", "ferr"}) {
+        SCOPED_TRACE(name);
+        ParserRig rig;
+        rig.model.setStatus("before");
+        rig.parse(std::string(name) + "\r\n");
+        EXPECT_EQ(rig.status(), "before");
+        const auto shown = rig.prompts.shown();
+        ASSERT_EQ(shown.size(), 1u);
+        std::string upper = name;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(shown[0].text, "OBD Msg: " + upper + "\r\n");
+        EXPECT_EQ(shown[0].icon, MessageIcon::None);
+        EXPECT_EQ(shown[0].buttons, MessageButtons::Ok);
+    }
+}
+
+TEST(ObdResponseParser, StatusStaysCp1250UntilShown) {
+    ParserRig rig;
+    rig.parse("SEARCHING...\r\n");
+    EXPECT_EQ(rig.model.statusText(), "J\xe1rm\xfb keres\xe9se...");
+    EXPECT_EQ(cp1250ToUtf8(rig.model.statusText()), "Jármű keresése...");
+    rig.parse("ELM327 v1.5\r\n");
+    EXPECT_EQ(rig.model.statusText(), "Interf\xe9sz k\xe9sz.");
+}
+
+TEST(ObdResponseParser, LinesThatChangeNothing) {
+    // Empty lines, echoes, OK and the answers that are not evaluated.
+    for (const char* line : {"\r\n", "\r\n\r\n", "OK\r\n", "ok\r\n", "01 0C\r\n", "atsp0\r\n", "ATPC\r\n", "03\r\n",
+                             "07\r\n", "44\r\n", "42 00\r\n", "45 00\r\n", "46 00\r\n", "48 00\r\n", "49 02 01\r\n",
+                             "41 0C 1A F8\r\n", "41 05 7B\r\n"}) {
+        SCOPED_TRACE(line);
+        ParserRig rig;
+        rig.model.setStatus("before");
+        rig.listener.events.clear();
+        rig.parse(line);
+        EXPECT_EQ(rig.status(), "before");
+        EXPECT_TRUE(rig.listener.events.empty());
+        EXPECT_TRUE(rig.codes.answers.empty());
+    }
+}
+
+TEST(ObdResponseParser, EveryLineIsOfferedForEchoFirst) {
+    ParserRig rig;
+    for (const char* line : {"0101\r\n", "\r\n", "41 01 00 00 00 00\r\n", "STOPPED\r\n", "1: 01 35\r\n"}) rig.parse(line);
+    EXPECT_EQ(rig.echo.offered,
+              (std::vector<std::string>{"0101\r\n", "\r\n", "41 01 00 00 00 00\r\n", "STOPPED\r\n", "1: 01 35\r\n"}));
+}
+
+TEST(ObdResponseParser, SearchingThenSupportedPidsConnects) {
+    ParserRig rig;
+    rig.parse("SEARCHING...\r\n");
+    EXPECT_EQ(rig.status(), "Jármű keresése...");
+    rig.parse("41 00 BE 3E B8 11\r\n");
+    EXPECT_EQ(rig.status(), "Csatlakoztatva");
+    EXPECT_TRUE(rig.model.connected());
+
+    const std::vector<int> enabledPids = {0x01, 0x03, 0x04, 0x05, 0x06, 0x07, 0x0B, 0x0C, 0x0D,
+                                          0x0E, 0x0F, 0x11, 0x13, 0x14, 0x15, 0x1C};
+    const auto items = obdcatalogue::items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].pid > 0x20) {
+            EXPECT_FALSE(rig.model.itemEnabled(i)) << i;
+            continue;
+        }
+        const bool expected = std::find(enabledPids.begin(), enabledPids.end(), items[i].pid) != enabledPids.end();
+        EXPECT_EQ(rig.model.itemEnabled(i), expected) << "PID " << std::hex << int(items[i].pid);
+    }
+    // Bit 0 (PID 20) set: PIDs 21-40 are asked for, before the panel turns connected.
+    const auto& e = rig.listener.events;
+    const auto more = std::find(e.begin(), e.end(), "more PIDs");
+    ASSERT_NE(more, e.end());
+    EXPECT_EQ(rig.listener.count("more PIDs"), 1);
+    EXPECT_NE(std::find(more, e.end(), "controls"), e.end());
+    EXPECT_EQ(rig.listener.count("data block cleared"), 0);
+}
+
+TEST(ObdResponseParser, SupportedPidMasksInEitherCase) {
+    ParserRig upper;
+    ParserRig lower;
+    upper.parse("41 00 BE 3E B8 11\r\n");
+    lower.parse("41 00 be 3e b8 11\r\n");
+    for (std::size_t i = 0; i < ObdInterfaceModel::kItems; ++i) EXPECT_EQ(upper.model.itemEnabled(i), lower.model.itemEnabled(i));
+    EXPECT_EQ(lower.listener.count("more PIDs"), 1);
+}
+
+TEST(ObdResponseParser, WithoutBitZeroNoMorePidsAreAsked) {
+    ParserRig rig;
+    rig.parse("41 00 80 00 00 00\r\n");
+    EXPECT_EQ(rig.listener.count("more PIDs"), 0);
+    EXPECT_TRUE(rig.model.connected());
+    for (std::size_t i : itemsOf(0x01)) EXPECT_TRUE(rig.model.itemEnabled(i));
+    for (std::size_t i : itemsOf(0x03)) EXPECT_FALSE(rig.model.itemEnabled(i));
+}
+
+TEST(ObdResponseParser, SupportedPids21To40) {
+    ParserRig rig;
+    rig.parse("41 00 00 00 00 01\r\n");
+    rig.model.setStatus("before");
+    // PID 21 is the most significant bit; 24 and 34 are bits 28 and 12; 3B is bit 5.
+    rig.parse("41 20 90 00 10 20\r\n");
+    EXPECT_EQ(rig.status(), "before");
+    for (std::size_t i : itemsOf(0x21)) EXPECT_TRUE(rig.model.itemEnabled(i));
+    for (std::size_t i : itemsOf(0x24)) EXPECT_TRUE(rig.model.itemEnabled(i));
+    for (std::size_t i : itemsOf(0x34)) EXPECT_TRUE(rig.model.itemEnabled(i));
+    for (std::size_t i : itemsOf(0x3B)) EXPECT_TRUE(rig.model.itemEnabled(i));
+    for (std::uint8_t pid : {0x22, 0x23, 0x25, 0x2B, 0x35, 0x3A}) {
+        for (std::size_t i : itemsOf(pid)) EXPECT_FALSE(rig.model.itemEnabled(i)) << int(pid);
+    }
+    EXPECT_TRUE(rig.model.controls().applyDataBlock);
+    EXPECT_TRUE(rig.model.controls().clearDataBlock);
+}
+
+struct MilCase {
+    const char* line;
+    bool mil;
+};
+
+TEST(ObdResponseParser, MilFollowsBitSevenOfA) {
+    const MilCase cases[] = {
+        {"41 01 83 07 65 04\r\n", true}, {"41 01 03 07 65 04\r\n", false}, {"41 01 FF\r\n", true},
+        {"41 01 8\r\n", true},  // a lone digit is the high nibble
+        {"41 01\r\n", false},   // no data byte reads as 0
+    };
+    for (const MilCase& c : cases) {
+        ParserRig rig;
+        rig.model.setMil(!c.mil);
+        rig.parse(c.line);
+        EXPECT_EQ(rig.model.mil(), c.mil) << c.line;
+    }
+}
+
+TEST(ObdResponseParser, ElmResetReturnsToNotConnectedAndClearsTheDataBlock) {
+    ParserRig rig;
+    rig.parse("41 00 BE 3E B8 11\r\n");
+    rig.model.setItemChecked(0, true);
+    rig.model.setItemChecked(18, true);
+    rig.model.applyCheckMarks();
+    ASSERT_EQ(rig.model.dataBlock()[1].pid, 0x0C);
+    rig.listener.events.clear();
+
+    rig.parse("elm327 v1.4b\r\n");
+    EXPECT_FALSE(rig.model.connected());
+    EXPECT_EQ(rig.status(), "Interfész kész.");
+    for (std::size_t i = 0; i < ObdInterfaceModel::kItems; ++i) {
+        EXPECT_FALSE(rig.model.itemEnabled(i));
+        EXPECT_FALSE(rig.model.itemChecked(i));
+    }
+    EXPECT_EQ(rig.model.dataBlock(), ObdInterfaceModel::DataBlock{});
+    EXPECT_EQ(rig.listener.count("data block cleared"), 1);
+    EXPECT_TRUE(rig.model.controls().connect);
+    EXPECT_FALSE(rig.model.controls().disconnect);
+}
+
+TEST(ObdResponseParser, TroubleCodeLinesGoToTheCollector) {
+    ParserRig rig;
+    rig.parse("43 01 33 02 44 00 00 \r\n");
+    rig.parse("47 01 35 00 00 00 00 \r\n");
+    ASSERT_EQ(rig.codes.answers.size(), 2u);
+    EXPECT_EQ(rig.codes.answers[0].text, "43 01 33 02 44 00 00 \r\n");
+    EXPECT_FALSE(rig.codes.answers[0].headerSeen);
+    EXPECT_EQ(rig.codes.answers[1].text, "47 01 35 00 00 00 00 \r\n");
+}
+
+TEST(ObdResponseParser, MultiLineAnswerIsJoinedAndHandledOnce) {
+    ParserRig rig;
+    rig.parse("03\r\n");
+    rig.parse("008 \r\n");
+    EXPECT_TRUE(rig.parser.assembly().headerSeen());
+    EXPECT_EQ(rig.parser.assembly().expectedCount(), 8);
+    rig.parse("0: 43 03 01 33 02 44 \r\n");
+    EXPECT_TRUE(rig.codes.answers.empty());  // 6 of 8 bytes
+    EXPECT_EQ(rig.parser.assembly().text(), "43 03 01 33 02 44 ");
+    rig.parse("1: 01 35 00 00 \r\n");
+    ASSERT_EQ(rig.codes.answers.size(), 1u);
+    EXPECT_EQ(rig.codes.answers[0].text, "43 03 01 33 02 44 01 35 ");
+    EXPECT_TRUE(rig.codes.answers[0].headerSeen);
+    EXPECT_FALSE(rig.parser.assembly().headerSeen());  // used up by the collector
+}
+
+TEST(ObdResponseParser, MultiLineSupportedPidsAnswer) {
+    ParserRig rig;
+    rig.parse("006 \r\n");
+    rig.parse("0: 41 00 BE 3E \r\n");
+    EXPECT_FALSE(rig.model.connected());
+    rig.parse("1: B8 11 \r\n");
+    EXPECT_TRUE(rig.model.connected());
+    EXPECT_EQ(rig.status(), "Csatlakoztatva");
+    EXPECT_EQ(rig.parser.assembly().text(), "41 00 BE 3E B8 11 ");
+}
+
+TEST(ObdResponseParser, SegmentPrefixesAreTheSixteenHexDigits) {
+    for (const char* prefix : {"0: ", "9: ", "A: ", "F: ", "a: ", "f: "}) {
+        ParserRig rig;
+        rig.parse("002 \r\n");
+        rig.parse(std::string(prefix) + "47 00 \r\n");
+        EXPECT_EQ(rig.codes.answers.size(), 1u) << prefix;
+    }
+    ParserRig rig;
+    rig.parse("002 \r\n");
+    rig.parse("G: 47 00 \r\n");
+    EXPECT_TRUE(rig.codes.answers.empty());
+    EXPECT_EQ(rig.status(), "Ismeretlen válasz.");
+}
+
+TEST(ObdResponseParser, HeaderRuleAndFourDigitEchoes) {
+    struct Case {
+        const char* line;
+        bool header;
+        int count;
+    };
+    const Case cases[] = {
+        {"008 \r\n", true, 8},   {"0101\r\n", true, 1},  {"0100\r\n", true, 0}, {"01FF\r\n", true, 0xFF},
+        {"abc \r\n", true, 0xBC}, {"00G \r\n", false, 0}, {"008 \r\n\r", false, 0}, {"008\r\n", false, 0},
+    };
+    for (const Case& c : cases) {
+        ParserRig rig;
+        rig.parse(c.line);
+        EXPECT_EQ(rig.parser.assembly().headerSeen(), c.header) << c.line;
+        if (c.header) {
+            EXPECT_EQ(rig.parser.assembly().expectedCount(), c.count) << c.line;
+        }
+    }
+}
+
+TEST(ObdResponseParser, HeaderFlagIsClearedByEchoesOfOtherRequests) {
+    for (const char* line : {"01 0C\r\n", "02 00\r\n", "09 02\r\n", "atz\r\n"}) {
+        ParserRig rig;
+        rig.parse("008 \r\n");
+        rig.parse(line);
+        EXPECT_FALSE(rig.parser.assembly().headerSeen()) << line;
+    }
+    ParserRig rig;
+    rig.parse("008 \r\n");
+    rig.parse("OK\r\n");
+    rig.parse("41 0C 00 00\r\n");
+    EXPECT_TRUE(rig.parser.assembly().headerSeen());
+}
+
+TEST(ObdResponseParser, SegmentWithoutHeaderAndOverlongSegments) {
+    ParserRig rig;
+    // No header yet: the count is 0, so the (empty) buffer is complete and
+    // stands for the line: nothing is recognised.
+    rig.parse("0: 43 01 33\r\n");
+    EXPECT_TRUE(rig.codes.answers.empty());
+    EXPECT_EQ(rig.status(), "Ismeretlen válasz.");
+    // A segment longer than needed is cut at 3 x count characters.
+    rig.parse("002 \r\n");
+    rig.parse("0: 43 00 11 22 33 44 55\r\n");
+    ASSERT_EQ(rig.codes.answers.size(), 1u);
+    EXPECT_EQ(rig.codes.answers[0].text, "43 00 ");
+    // Another segment against the complete buffer hands the same text again.
+    rig.parse("1: 99 99\r\n");
+    ASSERT_EQ(rig.codes.answers.size(), 2u);
+    EXPECT_EQ(rig.codes.answers[1].text, "43 00 ");
+}
+
+TEST(ObdResponseParser, LongestHeaderFitsTheBuffer) {
+    ParserRig rig;
+    rig.parse("0FF \r\n");
+    const std::string segment = "0: 43 " + std::string(2000, '7') + "\r\n";
+    rig.parse(segment);
+    ASSERT_EQ(rig.codes.answers.size(), 1u);
+    EXPECT_EQ(rig.codes.answers[0].text.size(), 3u * 255u);
+}
+
+}  // namespace
+}  // namespace kvx
