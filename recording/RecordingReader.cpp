@@ -31,8 +31,57 @@ RecordingWindow planRecordingWindow(std::uint64_t blockCount, std::uint64_t posi
     return {first, static_cast<std::uint32_t>(std::min(blockCount - first, held))};
 }
 
-RecordingReader::RecordingReader()
-    : mBuffer(new std::uint8_t[std::size_t{kChunkBlocks} * kSampleBlockBytes]) {}
+RecordingReader::RecordingReader(unsigned helpers)
+    : mBuffer(new std::uint8_t[std::size_t{kChunkBlocks} * kSampleBlockBytes]) {
+    for (unsigned k = 0; k < helpers; ++k) mHelpers.push_back(std::make_unique<Helper>());
+}
+
+RecordingReader::~RecordingReader() = default;
+
+RecordingReader::Helper::Helper()
+    : mBuffer(new std::uint8_t[std::size_t{kChunkBlocks} * kSampleBlockBytes]), mThread([this] { run(); }) {}
+
+RecordingReader::Helper::~Helper() {
+    {
+        std::lock_guard lock(mMutex);
+        mQuit = true;
+    }
+    mWake.notify_all();
+    mThread.join();
+}
+
+void RecordingReader::Helper::start(const Part& part) {
+    {
+        std::lock_guard lock(mMutex);
+        mPart = part;
+        mHasPart = true;
+        mDone = false;
+    }
+    mWake.notify_all();
+}
+
+RecordingReader::Part RecordingReader::Helper::wait() {
+    std::unique_lock lock(mMutex);
+    mWake.wait(lock, [this] { return mDone; });
+    mDone = false;
+    return mPart;
+}
+
+void RecordingReader::Helper::run() {
+    std::unique_lock lock(mMutex);
+    for (;;) {
+        mWake.wait(lock, [this] { return mHasPart || mQuit; });
+        if (mQuit) return;
+        Part part = mPart;
+        mHasPart = false;
+        lock.unlock();
+        readPart(part, mBuffer.get());
+        lock.lock();
+        mPart = part;
+        mDone = true;
+        mWake.notify_all();
+    }
+}
 
 OpenStatus RecordingReader::inspect(RecordingFile& file, RecordingInfo& info) {
     mLastError = 0;
@@ -72,20 +121,22 @@ OpenStatus RecordingReader::inspect(RecordingFile& file, RecordingInfo& info) {
     return OpenStatus::opened;
 }
 
-bool RecordingReader::readChunk(RecordingFile& file, std::uint64_t first, std::uint32_t count, SampleBlock* slot,
-                                bool& shortRead) {
-    const std::size_t bytes = std::size_t{count} * kSampleBlockBytes;
-    const FileIoResult got = file.readAt(recordingBlockOffset(first), std::span<std::uint8_t>(mBuffer.get(), bytes));
-    if (got.error != 0 || got.bytes != bytes) {
-        mLastError = got.error;
-        shortRead = got.error == 0;
-        return false;
+void RecordingReader::readPart(Part& part, std::uint8_t* buffer) {
+    for (std::uint32_t start = 0; start < part.blocks; start += kChunkBlocks) {
+        const std::uint32_t count = std::min(kChunkBlocks, part.blocks - start);
+        const std::size_t bytes = std::size_t{count} * kSampleBlockBytes;
+        const FileIoResult got =
+            part.file->readAt(recordingBlockOffset(part.firstBlock + start), std::span<std::uint8_t>(buffer, bytes));
+        if (got.error != 0 || got.bytes != bytes) {
+            part.error = got.error;
+            part.shortRead = got.error == 0;
+            return;
+        }
+        for (std::uint32_t k = 0; k < count; ++k)
+            decodeSampleBlock(
+                std::span<const std::uint8_t, kSampleBlockBytes>(buffer + k * kSampleBlockBytes, kSampleBlockBytes),
+                part.slots[start + k]);
     }
-    for (std::uint32_t k = 0; k < count; ++k)
-        decodeSampleBlock(std::span<const std::uint8_t, kSampleBlockBytes>(mBuffer.get() + k * kSampleBlockBytes,
-                                                                          kSampleBlockBytes),
-                          slot[k]);
-    return true;
 }
 
 WindowLoadResult RecordingReader::loadWindow(RecordingFile& file, const RecordingWindow& window,
@@ -102,15 +153,43 @@ WindowLoadResult RecordingReader::loadWindow(RecordingFile& file, const Recordin
     if (window.firstBlock + window.blocks > recordingBlockCount(size.bytes)) return {OpenStatus::sizeMismatch, 0};
 
     // The last chunk first: if the file cannot deliver it, nothing is written.
-    const std::uint32_t lastChunk = (window.blocks - 1) / kChunkBlocks;
-    const std::uint32_t lastStart = lastChunk * kChunkBlocks;
-    bool shortRead = false;
-    if (!readChunk(file, window.firstBlock + lastStart, window.blocks - lastStart, ring.data() + lastStart, shortRead))
-        return {shortRead ? OpenStatus::sizeMismatch : OpenStatus::readFailed, 0};
-    for (std::uint32_t start = 0; start < lastStart; start += kChunkBlocks) {
-        if (!readChunk(file, window.firstBlock + start, kChunkBlocks, ring.data() + start, shortRead))
-            return {OpenStatus::readFailed, 0};
+    const std::uint32_t lastStart = (window.blocks - 1) / kChunkBlocks * kChunkBlocks;
+    Part last{&file, window.firstBlock + lastStart, window.blocks - lastStart, ring.data() + lastStart};
+    readPart(last, mBuffer.get());
+    if (!last.ok()) {
+        mLastError = last.error;
+        return {last.shortRead ? OpenStatus::sizeMismatch : OpenStatus::readFailed, 0};
     }
+
+    // The rest in whole chunks, shared between this thread and the helpers.
+    const std::uint32_t chunks = lastStart / kChunkBlocks;
+    const std::uint32_t parts = std::min<std::uint32_t>(chunks, static_cast<std::uint32_t>(mHelpers.size()) + 1);
+    std::uint32_t started = 0;
+    std::uint32_t next = 0;  // first chunk not yet handed out
+    Part own{};
+    for (std::uint32_t k = 0; k < parts; ++k) {
+        const std::uint32_t take = (chunks - next) / (parts - k);
+        const Part part{&file, window.firstBlock + std::uint64_t{next} * kChunkBlocks, take * kChunkBlocks,
+                        ring.data() + std::size_t{next} * kChunkBlocks};
+        next += take;
+        if (k + 1 == parts) {
+            own = part;
+        } else {
+            mHelpers[k]->start(part);
+            ++started;
+        }
+    }
+    readPart(own, mBuffer.get());
+    bool ok = own.ok();
+    mLastError = own.error;
+    for (std::uint32_t k = 0; k < started; ++k) {
+        const Part done = mHelpers[k]->wait();
+        if (!done.ok()) {
+            ok = false;
+            if (mLastError == 0) mLastError = done.error;
+        }
+    }
+    if (!ok) return {OpenStatus::readFailed, 0};
     return {OpenStatus::opened, window.blocks};
 }
 

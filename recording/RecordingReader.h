@@ -1,9 +1,13 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "acquisition/SampleBlock.h"
 #include "recording/RecordingHeader.h"
@@ -55,16 +59,27 @@ struct WindowLoadResult {
 };
 
 // Reads recording files. The file is read in chunks of kChunkBlocks blocks
-// into one buffer, allocated once, and each block is decoded field by field
-// from there into its ring slot, so reading allocates nothing per block and
-// the fill thread's reload allocates nothing per fill. Not thread-safe: one
-// reader per thread (the main thread's open and the fill thread's reload each
-// have their own).
+// into buffers allocated once, and each block is decoded field by field from
+// there into its ring slot, so reading allocates nothing per block and the
+// fill thread's reload allocates nothing per fill.
+//
+// Reading a chunk from the page cache and decoding it into the ring are two
+// passes over memory; to keep up with a plain read() of the same bytes, a
+// window is split into parts that the caller's thread and `helpers` helper
+// threads (started once, by the constructor) read and decode side by side.
+// The file's readAt is then called from several threads at once.
+//
+// One caller at a time: the main thread's open and the fill thread's reload
+// each have their own reader.
 class RecordingReader {
 public:
     static constexpr std::uint32_t kChunkBlocks = 64;
+    static constexpr unsigned kDefaultHelpers = 1;
 
-    RecordingReader();
+    explicit RecordingReader(unsigned helpers = kDefaultHelpers);
+    ~RecordingReader();
+    RecordingReader(const RecordingReader&) = delete;
+    RecordingReader& operator=(const RecordingReader&) = delete;
 
     // Reads and checks the header and the size: a file shorter than the header,
     // a channel count other than 1, 2, 4 or 8, or a size whose last whole block
@@ -86,12 +101,43 @@ public:
     int lastError() const { return mLastError; }
 
 private:
-    // Reads `count` blocks from file block `first` into the buffer and decodes
-    // them into ring[slot...]. Returns false on a short or failed read, before
-    // decoding anything.
-    bool readChunk(RecordingFile& file, std::uint64_t first, std::uint32_t count, SampleBlock* slot, bool& shortRead);
+    // A run of file blocks to decode into consecutive ring slots, and how it went.
+    struct Part {
+        RecordingFile* file = nullptr;
+        std::uint64_t firstBlock = 0;
+        std::uint32_t blocks = 0;
+        SampleBlock* slots = nullptr;
+        int error = 0;           // errno of a failed read
+        bool shortRead = false;  // the file ended before the part did
+        bool ok() const { return error == 0 && !shortRead; }
+    };
 
-    std::unique_ptr<std::uint8_t[]> mBuffer;  // kChunkBlocks block images
+    class Helper {
+    public:
+        Helper();
+        ~Helper();
+        void start(const Part& part);
+        Part wait();
+
+    private:
+        void run();
+
+        std::unique_ptr<std::uint8_t[]> mBuffer;  // helper thread only
+        std::mutex mMutex;                        // guards mPart, mHasPart, mDone, mQuit
+        std::condition_variable mWake;
+        Part mPart;
+        bool mHasPart = false;
+        bool mDone = false;
+        bool mQuit = false;
+        std::thread mThread;
+    };
+
+    // Reads the part chunk by chunk through `buffer` and decodes it; stops at the
+    // first short or failed read, before decoding that chunk.
+    static void readPart(Part& part, std::uint8_t* buffer);
+
+    std::unique_ptr<std::uint8_t[]> mBuffer;  // kChunkBlocks block images, the caller's thread
+    std::vector<std::unique_ptr<Helper>> mHelpers;
     int mLastError = 0;
 };
 

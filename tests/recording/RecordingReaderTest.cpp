@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -161,6 +162,69 @@ TEST_F(LongRecording, ReloadsTheWindowAtAPosition) {
         EXPECT_EQ(r.loaded, c.count);
         EXPECT_EQ(window.windowStart(), c.first * 7168);
         expectWindow(sRing, c.first, c.count, markerBlock());
+    }
+}
+
+// The window is shared between the caller's thread and the helpers; every split gives the same ring.
+TEST_F(LongRecording, EveryNumberOfHelpersLoadsTheSameWindow) {
+    PosixRecordingFile file;
+    ASSERT_EQ(file.openForReading(sFolder->file("long.VNdat")), 0);
+    for (unsigned helpers : {0u, 1u, 3u}) {
+        RecordingReader reader(helpers);
+        for (const RecordingWindow window :
+             {RecordingWindow{0, 16383}, RecordingWindow{5000, 15000}, RecordingWindow{3, 130}, RecordingWindow{7, 64},
+              RecordingWindow{19990, 10}}) {
+            SCOPED_TRACE(std::to_string(helpers) + " helpers, " + std::to_string(window.blocks) + " from " +
+                         std::to_string(window.firstBlock));
+            fillRing(sRing, markerBlock());
+            const WindowLoadResult r = reader.loadWindow(file, window, ring());
+            ASSERT_EQ(r.status, OpenStatus::opened);
+            ASSERT_EQ(r.loaded, window.blocks);
+            expectWindow(sRing, window.firstBlock, window.blocks, markerBlock());
+        }
+    }
+}
+
+// A file whose reads fail from some offset on, as a failing disk does.
+class FailingReadFile final : public RecordingFile {
+public:
+    FailingReadFile(RecordingFile& inner, std::uint64_t failFrom) : mInner(inner), mFailFrom(failFrom) {}
+    FileIoResult write(std::span<const std::uint8_t> bytes) override { return mInner.write(bytes); }
+    FileIoResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        if (offset + into.size() > mFailFrom) return {0, EIO};
+        return mInner.readAt(offset, into);
+    }
+    FileSizeResult size() override { return mInner.size(); }
+    int truncate(std::uint64_t bytes) override { return mInner.truncate(bytes); }
+
+private:
+    RecordingFile& mInner;
+    std::uint64_t mFailFrom;
+};
+
+TEST(RecordingReader, ReadErrorsAreReportedWithTheirErrno) {
+    test::TempFolder folder;
+    const std::string path = folder.file("bad.VNdat");
+    test::writePatternFile(path, 8, 300);
+    PosixRecordingFile disk;
+    ASSERT_EQ(disk.openForReading(path), 0);
+    auto ring = test::makeRing();
+    for (unsigned helpers : {0u, 1u, 2u}) {
+        RecordingReader reader(helpers);
+        // In the middle: the last chunk reads, a part after it fails.
+        FailingReadFile middle(disk, recordingBlockOffset(100));
+        WindowLoadResult r = reader.loadWindow(middle, {0, 256}, test::ringSpan(ring));
+        EXPECT_EQ(r.status, OpenStatus::readFailed) << helpers;
+        EXPECT_EQ(reader.lastError(), EIO);
+        // In the last chunk, which is read first.
+        FailingReadFile end(disk, recordingBlockOffset(290));
+        r = reader.loadWindow(end, {0, 300}, test::ringSpan(ring));
+        EXPECT_EQ(r.status, OpenStatus::readFailed);
+        // In the header.
+        FailingReadFile header(disk, 100);
+        RecordingInfo info;
+        EXPECT_EQ(reader.inspect(header, info), OpenStatus::readFailed);
+        EXPECT_EQ(reader.lastError(), EIO);
     }
 }
 
