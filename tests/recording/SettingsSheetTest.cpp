@@ -64,8 +64,7 @@ protected:
 };
 
 TEST_F(SettingsSheetTest, LaidOutFromTheTemplate) {
-    FolderCallLog unused;
-    CSettingsSheet sheet(unused);
+    CSettingsSheet sheet(prompts);
     sheet.generalPage()->setPath(QString::fromLatin1(kStored));
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
@@ -123,8 +122,17 @@ TEST_F(SettingsSheetTest, LaidOutFromTheTemplate) {
     QTest::keyClicks(edit, QStringLiteral("xyz"));
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(edit->text(), QString::fromLatin1(kStored));
+}
 
-    EXPECT_TRUE(sheet.grab().save(QStringLiteral("settings_sheet.png")));
+// A picture of the sheet to look at: KVX_SHOTS_DIR=DIR.
+TEST_F(SettingsSheetTest, SheetShot) {
+    const QString dir = qEnvironmentVariable("KVX_SHOTS_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "KVX_SHOTS_DIR not set";
+    CSettingsSheet sheet(prompts);
+    sheet.generalPage()->setPath(QString::fromLatin1(kStored));
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_TRUE(sheet.grab().save(dir + QStringLiteral("/settings_sheet.png")));
 }
 
 TEST_F(SettingsSheetTest, FolderChooserSetsThePathInTheChosenFolder) {
