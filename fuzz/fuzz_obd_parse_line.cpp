@@ -12,7 +12,7 @@
 #include "obd/ObdInterfaceModel.h"
 #include "obd/ObdResponseParser.h"
 #include "obd/TroubleCodeSink.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace {
 

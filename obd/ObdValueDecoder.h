@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "graph/Rect.h"
+#include "types/Rect.h"
 #include "obd/ObdPanelDefinition.h"
 
 namespace kvx {

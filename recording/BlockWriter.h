@@ -4,7 +4,7 @@
 #include <memory>
 #include <span>
 
-#include "acquisition/SampleBlock.h"
+#include "types/SampleBlock.h"
 #include "recording/RecordingHeader.h"
 
 namespace kvx {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "acquisition/SampleBlock.h"
+#include "types/SampleBlock.h"
 #include "graph/ChannelView.h"
 #include "obd/ObdPanelDefinition.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "acquisition/SampleBlock.h"
+#include "types/SampleBlock.h"
 #include "recording/RecordingHeader.h"
 
 namespace kvx {

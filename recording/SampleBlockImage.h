@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "acquisition/SampleBlock.h"
+#include "types/SampleBlock.h"
 
 namespace kvx {
 

@@ -9,7 +9,7 @@
 #include "obd/ObdResponseParser.h"
 #include "obd/TroubleCodeSink.h"
 #include "platform/Cp1250.h"
-#include "platform/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 namespace kvx::test {
 

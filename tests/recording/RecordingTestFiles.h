@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/SampleBlock.h"
+#include "types/SampleBlock.h"
 #include "recording/RecordingFile.h"
 
 namespace kvx::test {
