@@ -1,5 +1,7 @@
 #include "obd/ObdText.h"
 
+#include "dtc/HexText.h"
+
 namespace kvx::obdtext {
 namespace {
 
@@ -7,13 +9,12 @@ char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 
 }  // namespace
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+// Hex digits and data bytes are read as the trouble-code answers read them.
+bool isHexDigit(char c) { return hexDigitValue(c) >= 0; }
 
 std::uint8_t hexValue(char c) {
-    if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-    return 0;
+    const int value = hexDigitValue(c);
+    return static_cast<std::uint8_t>(value < 0 ? 0 : value);
 }
 
 bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
@@ -24,14 +25,7 @@ bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
-std::uint8_t readHexByte(std::string_view text, std::size_t position) {
-    std::size_t i = position;
-    while (i < text.size() && !isHexDigit(text[i])) ++i;
-    if (i >= text.size()) return 0;
-    const unsigned high = hexValue(text[i]);
-    if (i + 1 < text.size() && isHexDigit(text[i + 1])) return static_cast<std::uint8_t>(high * 16 + hexValue(text[i + 1]));
-    return static_cast<std::uint8_t>(high * 16);
-}
+std::uint8_t readHexByte(std::string_view text, std::size_t position) { return kvx::readHexByte(text, position); }
 
 std::uint8_t readCount(std::string_view text) {
     unsigned value = 0;
