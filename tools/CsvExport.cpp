@@ -78,14 +78,13 @@ char* writeSeconds(char* p, std::uint64_t micros) {
 // The latest decoded answer of one OBD value row, as its CSV text.
 struct ObdColumn {
     ObdPanelDefinition panel;
-    std::array<char, 40> text{};  // comma first
-    std::size_t length = 1;       // "," alone: no answer yet
+    std::array<char, 40> text{','};  // comma first
+    std::size_t length = 1;          // "," alone: no answer yet
 
     void take(const SampleBlock& block) {
         for (const ObdSlot& slot : block.obd) {
             if (slot.pid == 0 || slot.pid != panel.pid) continue;
             const double value = obdvalue::decode(slot.pid, panel.valueIndex, slot.data).value;
-            text[0] = ',';
             length = static_cast<std::size_t>(std::to_chars(text.data() + 1, text.data() + text.size(), value).ptr -
                                               text.data());
         }
