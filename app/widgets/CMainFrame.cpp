@@ -20,11 +20,11 @@
 #include "app/AcquisitionController.h"
 #include "app/CommandRules.h"
 #include "app/CommandTable.h"
+#include "app/LaunchBackend.h"
 #include "app/widgets/MainFrameEvents.h"
 #include "app/widgets/MainFrameGraph.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
-#include "device/LibusbBackend.h"
 #include "platform/MarshalledEvents.h"
 #include "platform/MemoryStatus.h"
 #include "simulator/SimulatedBackend.h"
@@ -75,15 +75,17 @@ QLabel* makePane(const QString& text, const QString& name, int minWidth) {
     return pane;
 }
 
-// The USB library the launch options ask for; a scenario file that cannot be
-// used is reported and the built-in scenario is taken instead.
+// The USB library the launch options ask for. The program's main() has checked
+// the scenario file before the window opened; should it fail here after all,
+// the error is shown and the simulated logger stays unplugged rather than
+// carrying on with a scenario nobody asked for.
 std::unique_ptr<UsbBackend> makeBackend(const LaunchOptions& options, Prompts& prompts) {
-    if (!options.simulate) return std::make_unique<LibusbBackend>();
-    std::string error;
-    std::unique_ptr<sim::SimulatedBackend> backend = sim::SimulatedBackend::create(options.scenarioPath, error);
-    if (backend) return backend;
-    prompts.message(error, MessageIcon::Error);
-    return sim::SimulatedBackend::create({}, error);
+    LaunchBackend launch = makeLaunchBackend(options);
+    if (launch.ok()) return std::move(launch.backend);
+    prompts.message(launch.error, MessageIcon::Error);
+    auto unplugged = std::make_unique<sim::SimulatedBackend>();
+    unplugged->logger().unplug();
+    return unplugged;
 }
 
 CommandState toCommandState(const CommandRuleState& rule) { return CommandState{rule.enabled, rule.checked}; }

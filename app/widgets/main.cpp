@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "app/LaunchBackend.h"
 #include "app/LaunchOptions.h"
 #include "app/widgets/CMainFrame.h"
 
@@ -22,11 +24,20 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // A scenario file that cannot be used ends the program before any window opens.
+    kvx::LaunchBackend launch = kvx::makeLaunchBackend(parsed.options);
+    if (!launch.ok()) {
+        std::fprintf(stderr, "kvx4100: %s\n", launch.error.c_str());
+        return 2;
+    }
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("KVX4100"));
     QApplication::setApplicationName(QStringLiteral("KVX4100"));
 
-    kvx::CMainFrame frame(parsed.options);
+    kvx::FrameServices services;
+    services.backend = std::move(launch.backend);
+    kvx::CMainFrame frame(parsed.options, std::move(services));
     // Without a window manager nothing maximises the window, so it starts at the screen's size.
     if (const QScreen* screen = frame.screen()) frame.setGeometry(screen->availableGeometry());
     frame.showMaximized();

@@ -1,0 +1,90 @@
+// CSV export throughput of a 20,000-block 8-channel recording, in bytes of CSV
+// per second, on one core. The recording comes from the page cache; the CSV
+// goes to a buffer that is emptied, not to a disk.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "recording/PosixRecordingFile.h"
+#include "recording/RecordingFormat.h"
+#include "recording/RecordingHeader.h"
+#include "recording/SampleBlockImage.h"
+#include "tools/CsvExport.h"
+#include "tools/ExportSelection.h"
+#include "tools/OutputBuffer.h"
+#include "tools/RecordingSource.h"
+
+namespace {
+
+constexpr std::uint64_t kBlocks = 20'000;
+
+// Keeps only the count: the bytes go into one reused 1 MiB buffer.
+class DiscardingOutput final : public kvx::cli::OutputBuffer {
+public:
+    char* reserve(std::size_t bytes) override {
+        if (kBytes - mUsed < bytes) {
+            benchmark::DoNotOptimize(mBuffer.get());
+            mTotal += mUsed;
+            mUsed = 0;
+        }
+        return mBuffer.get() + mUsed;
+    }
+    void commitReserved(char* end) override { mUsed = static_cast<std::size_t>(end - mBuffer.get()); }
+    std::uint64_t bytesWritten() const override { return mTotal + mUsed; }
+
+private:
+    static constexpr std::size_t kBytes = 1 << 20;
+    std::unique_ptr<char[]> mBuffer = std::make_unique<char[]>(kBytes);
+    std::size_t mUsed = 0;
+    std::uint64_t mTotal = 0;
+};
+
+// A recording whose eight channels swing over the whole range, so the numbers
+// have their usual lengths.
+std::string makeRecording() {
+    char pattern[] = "/tmp/bm-export-XXXXXX";
+    const int fd = ::mkstemp(pattern);
+    ::close(fd);
+    kvx::PosixRecordingFile file;
+    if (file.create(pattern) != 0) std::abort();
+    kvx::RecordingHeader header;
+    header.channelCount = 8;
+    if (!kvx::WriteFileHeader(file, header).ok()) std::abort();
+    std::vector<std::uint8_t> images(64 * kvx::kRecordingBlockBytes);
+    kvx::SampleBlock block{};
+    for (std::uint64_t b = 0; b < kBlocks; b += 64) {
+        for (std::size_t k = 0; k < 64; ++k) {
+            for (std::size_t s = 0; s < block.samples.size(); ++s)
+                block.samples[s] = static_cast<std::uint16_t>(6400 - 3000 + (s * 7 + b * 13 + k) % 6000);
+            kvx::encodeSampleBlock(block, std::span<std::uint8_t, kvx::kSampleBlockBytes>(
+                                              images.data() + k * kvx::kRecordingBlockBytes, kvx::kSampleBlockBytes));
+        }
+        if (file.write(images).error != 0) std::abort();
+    }
+    return pattern;
+}
+
+void BM_ExportCsv(benchmark::State& state) {
+    const std::string path = makeRecording();
+    kvx::cli::RecordingSource source(path);
+    ::unlink(path.c_str());  // the open descriptor keeps it until the end
+    const kvx::cli::ExportSelection selection = kvx::cli::selectExport(source.info(), {}, {}, {});
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        DiscardingOutput out;
+        kvx::cli::writeCsv(source, selection, out, nullptr);
+        bytes += out.bytesWritten();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["MB_per_s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["csv_MB"] = static_cast<double>(bytes) / 1e6 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,348 @@
+"""Runs kvx4100-cli as a process: info, export (CSV, sigrok session), record, bad input.
+
+The tool's path comes in KVX_CLI; the program's (for its scenario check) in KVX_PROGRAM.
+"""
+import csv
+import io
+import json
+import math
+import os
+import signal
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import recording_files as rf  # noqa: E402
+
+CLI = os.environ.get("KVX_CLI", "")
+PROGRAM = os.environ.get("KVX_PROGRAM", "")
+
+
+def run(*args, cwd=None, timeout=120):
+    return subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True, timeout=timeout)
+
+
+def write(path, data, repeat=b"", times=0):
+    """Writes data, then `repeat` `times` times, without holding the whole file in memory."""
+    with open(path, "wb") as f:
+        f.write(data)
+        for _ in range(times):
+            f.write(repeat)
+    return path
+
+
+def scenario(folder, channels, channel_count=8):
+    return write(os.path.join(folder, "scenario.json"),
+                 json.dumps({"name": "test", "channelCount": channel_count, "channels": channels}).encode())
+
+
+class Folder(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="kvx-cli-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def files(self):
+        return sorted(os.listdir(self.dir))
+
+
+class InfoTest(Folder):
+    def test_json_of_hand_built_files(self):
+        channels = [rf.channel_record(b"Akku", b"Akkumul\xe1tor \x8a", 0x00FF00, 1, 1, -1.25, 5.0)]
+        channels += [rf.channel_record(b"CH%d" % (k + 1), visible=0, volts_per_div=0.2) for k in range(1, 8)]
+        panels = [rf.obd_panel(0x0D, 0, b"Sebess\xe9g", b"J\xe1rm\xfb sebess\xe9g", 255.0, 0.0, b"km/h")]
+        panels += [rf.obd_panel() for _ in range(7)]
+        head = rf.header(2, channels, panels)
+        answer_block = rf.block([6400] * rf.SAMPLES, [(0x0D, 60, 0, 0, 0), (0x0C, 1, 2, 0, 0)])
+        plain_block = rf.block([6400] * rf.SAMPLES)
+        cases = [
+            # name, bytes, repeated block and its count, blocks, OBD answers
+            ("header only", head, b"", 0, 0, 0),
+            ("partial last block", head + answer_block * 3 + plain_block[:1000], b"", 0, 3, 6),
+            ("20000 blocks", head + answer_block, plain_block, 19999, 20000, 2),
+        ]
+        for name, data, repeat, times, blocks, answers in cases:
+            with self.subTest(name):
+                path = write(self.path("f.VNdat"), data, repeat, times)
+                result = run("info", path, "--json")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                info = json.loads(result.stdout)
+                self.assertEqual(info["channel_count"], 2)
+                self.assertEqual(info["block_count"], blocks)
+                self.assertEqual(info["file_bytes"], len(data) + len(repeat) * times)
+                self.assertEqual(info["duration_us"], blocks * 7168)
+                self.assertEqual(info["sample_period_us"], 4)
+                self.assertEqual(info["obd_answers"], answers)
+                self.assertEqual(len(info["channels"]), 2)
+                first = info["channels"][0]
+                self.assertEqual(first, {"number": 1, "short_name": "Akku", "comment": "Akkumulátor Š",
+                                         "colour": "#00ff00", "visible": True, "x10": True,
+                                         "volts_per_div": 5.0, "offset_v": -1.25})
+                self.assertFalse(info["channels"][1]["visible"])
+                self.assertEqual(len(info["obd_panels"]), 8)
+                panel = info["obd_panels"][0]
+                self.assertEqual((panel["active"], panel["pid"], panel["short_name"], panel["description"],
+                                  panel["unit"], panel["upper_end"]),
+                                 (True, 13, "Sebesség", "Jármű sebesség", "km/h", 255.0))
+                self.assertFalse(info["obd_panels"][1]["active"])
+        self.assertEqual(run("info", self.path("f.VNdat")).returncode, 0)
+        duration = json.loads(run("info", self.path("f.VNdat"), "--json").stdout)["duration"]
+        self.assertEqual(duration, "00:02:23.360000")
+
+
+class ExportTest(Folder):
+    def make_file(self):
+        """Two channels; channel 1 counts in 6.25 mV steps, channel 2 is x10; OBD speed answers in blocks 1 and 3."""
+        samples = [[0] * rf.SAMPLES for _ in range(4)]
+        for b in range(4):
+            for i in range(rf.SAMPLES // 2):
+                samples[b][2 * i] = 6400 + (b * 1792 + i) % 500 - 250
+                samples[b][2 * i + 1] = rf.stored(12.5 if i % 2 else -3.0, x10=True)
+        panels = [rf.obd_panel(0x0D, 0, b"Speed")] + [rf.obd_panel() for _ in range(7)]
+        data = rf.header(2, panels=panels)
+        for b in range(4):
+            data += rf.block(samples[b], [(0x0D, 40 + b, 0, 0, 0)] if b in (1, 3) else [])
+        return write(self.path("in.VNdat"), data), samples
+
+    def test_csv_rows_values_and_obd_columns(self):
+        path, samples = self.make_file()
+        result = run("export", path, "--format", "csv", "-o", self.path("out.csv"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(self.path("out.csv")) as f:
+            rows = list(csv.reader(f))
+        self.assertEqual(rows[0], ["time_s", "CH1", "CH2", "Speed"])
+        self.assertEqual(len(rows), 1 + 4 * 1792)
+        for b, i in [(0, 0), (0, 1), (1, 0), (2, 1791), (3, 5)]:
+            row = rows[1 + b * 1792 + i]
+            self.assertEqual(row[0], "%.6f" % ((b * 7168 + i * 4) / 1e6))
+            self.assertAlmostEqual(float(row[1]), rf.volts(samples[b][2 * i]), places=9)
+            self.assertAlmostEqual(float(row[2]), 12.5 if i % 2 else -3.0, places=9)
+            self.assertEqual(row[3], {0: "", 1: "41", 2: "41", 3: "43"}[b])
+        self.assertEqual(self.files(), ["in.VNdat", "out.csv"])
+
+    def test_time_range_and_channel_choice(self):
+        path, samples = self.make_file()
+        cases = [
+            # from, to, channels, first time, rows
+            ("0.007168", "0.014336", "2", 0.007168, 1792),
+            ("0.01", "0.0101", "2,1", 0.01, 25),
+            ("0.028", None, "1", 0.028, (28672 - 28000) // 4),
+        ]
+        for start, end, channels, first, count in cases:
+            with self.subTest(start=start, end=end):
+                args = ["export", path, "--format", "csv", "-o", self.path("r.csv"), "--from", start, "--channels", channels]
+                if end:
+                    args += ["--to", end]
+                result = run(*args)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(self.path("r.csv")) as f:
+                    rows = list(csv.reader(f))
+                self.assertEqual(rows[0][:len(channels.split(",")) + 1],
+                                 ["time_s"] + ["CH" + c for c in channels.split(",")])
+                self.assertEqual(len(rows) - 1, count)
+                self.assertAlmostEqual(float(rows[1][0]), first, places=6)
+
+    def test_sigrok_session_layout(self):
+        path, samples = self.make_file()
+        result = run("export", path, "--format", "sr", "-o", self.path("out.sr"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with zipfile.ZipFile(self.path("out.sr")) as archive:
+            self.assertEqual(archive.read("version"), b"2")
+            metadata = archive.read("metadata").decode()
+            self.assertIn("samplerate=250000 Hz", metadata)
+            self.assertIn("total analog=2\nanalog1=CH1\nanalog2=CH2\n", metadata)
+            values = archive.read("analog-1-1-1")
+            self.assertEqual(len(values), 4 * 4 * 1792)
+            import struct
+            first = struct.unpack_from("<3f", values, 0)
+            for k in range(3):
+                self.assertAlmostEqual(first[k], rf.volts(samples[0][2 * k]), places=5)
+
+
+def record(folder, *extra, timeout=60):
+    return run("record", os.path.join(folder, "rec.VNdat"), *extra, timeout=timeout)
+
+
+class RecordTest(Folder):
+    def test_dc_and_sine_export_within_one_converter_step(self):
+        # Channel 1 at 0.2 V/div (6.25 mV steps), channel 2 at 2 V/div (62.5 mV steps).
+        scene = scenario(self.dir, [
+            {"voltsPerDivision": 0.2, "signal": {"waveform": "dc", "offset": 1.0}},
+            {"voltsPerDivision": 2, "signal": {"waveform": "sine", "amplitude": 5.0, "frequency": 50.0}},
+        ])
+        result = record(self.dir, "--seconds", "1.5", "--channels", "2", "--simulate=" + scene)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("packets lost 0", result.stderr.strip().splitlines()[-1])
+        self.assertEqual(run("export", self.path("rec.VNdat"), "--format", "csv", "-o", self.path("rec.csv")).returncode, 0)
+        with open(self.path("rec.csv")) as f:
+            rows = list(csv.reader(f))[1:]
+        self.assertGreater(len(rows), 150000)
+        for row in rows:
+            t = float(row[0])
+            self.assertLessEqual(abs(float(row[1]) - 1.0), 0.00625, row)
+            expected = 5.0 * math.sin(2 * math.pi * 50.0 * (t + 2e-6))  # channel 2 is sampled 2 µs after channel 1
+            self.assertLessEqual(abs(float(row[2]) - expected), 0.0625, row)
+
+        # The same values through the sigrok tools (one chunk per channel keeps them readable).
+        out = self.path("rec.sr")
+        result = run("export", self.path("rec.VNdat"), "--format", "sr", "-o", out, "--to", "0.5")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        shown = subprocess.run(["sigrok-cli", "-i", out, "--show"], capture_output=True, text=True, timeout=60)
+        self.assertIn("Analog sample count: 125000", shown.stdout)
+        self.assertIn("- CH1: analog", shown.stdout)
+        # Exact values from its CSV output (which mixes in "CH1: 0.50 V DC" lines).
+        values = subprocess.run(["sigrok-cli", "-i", out, "-O", "csv"], capture_output=True, text=True, timeout=120)
+        self.assertEqual(values.returncode, 0, values.stderr)
+        read_back = [line.split(",") for line in values.stdout.splitlines()
+                     if line and not line.startswith(";") and "V DC" not in line]
+        self.assertEqual(len(read_back), 125000)
+        for i, (dc, sine) in enumerate(read_back):
+            self.assertLessEqual(abs(float(dc) - float(rows[i][1])), 1e-6, i)
+            self.assertLessEqual(abs(float(sine) - float(rows[i][2])), 1e-6, i)
+        # The same through its analog output (two decimals). sigrok-cli 0.7.2 ends
+        # that output with a GLib assertion and exit code 1 also for the session
+        # files it writes itself, so only that is allowed besides success.
+        values = subprocess.run(["sigrok-cli", "-i", out, "-O", "analog"], capture_output=True, text=True, timeout=120)
+        if values.returncode != 0:
+            self.assertEqual(values.stderr.strip(), "g_atomic_ref_count_dec: assertion 'old_value > 0' failed")
+        lines = {"CH1": [], "CH2": []}
+        for line in values.stdout.splitlines():
+            name, _, rest = line.partition(": ")
+            if name in lines:
+                lines[name].append(float(rest.split()[0]) * (1e-3 if " mV" in rest else 1.0))
+        self.assertEqual(len(lines["CH1"]), 125000)
+        self.assertEqual(len(lines["CH2"]), 125000)
+        for i, (dc, sine) in enumerate(zip(lines["CH1"], lines["CH2"])):
+            self.assertLessEqual(abs(dc - float(rows[i][1])), 0.0051, i)
+            self.assertLessEqual(abs(sine - float(rows[i][2])), 0.0051, i)
+
+    def test_sequence_scenario_keeps_every_block_in_order(self):
+        scene = scenario(self.dir, [{"voltsPerDivision": 0.2, "signal": {"waveform": "sequence"}}] * 8)
+        result = record(self.dir, "--seconds", "2", "--simulate=" + scene)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("packets lost 0", result.stderr.strip().splitlines()[-1])
+        count, blocks = rf.read_recording(self.path("rec.VNdat"))
+        self.assertEqual(count, 8)
+        self.assertGreater(len(blocks), 250)
+        expected = [0] * 8
+        for b, samples in enumerate(blocks):
+            for k, value in enumerate(samples):
+                ch = k % 8
+                self.assertEqual(value - 6144, expected[ch], (b, k))
+                expected[ch] = (expected[ch] + 1) % 509
+
+    def test_ctrl_c_leaves_a_valid_file(self):
+        out = self.path("rec.VNdat")
+        process = subprocess.Popen([CLI, "record", out, "--simulate"], stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + 30
+        while (not os.path.exists(out) or os.path.getsize(out) < 1612 + 50 * 7240) and time.monotonic() < deadline:
+            time.sleep(0.02)
+        process.send_signal(signal.SIGINT)
+        _, err = process.communicate(timeout=30)
+        self.assertEqual(process.returncode, 0, err)
+        size = os.path.getsize(out)
+        self.assertEqual((size - 1612) % 7240, 0)
+        info = json.loads(run("info", out, "--json").stdout)
+        self.assertGreaterEqual(info["block_count"], 50)
+        self.assertIn("blocks written %d" % info["block_count"], err.strip().splitlines()[-1])
+
+    def test_full_disk_ends_with_a_valid_file(self):
+        mount = self.path("small")
+        os.mkdir(mount)
+        command = 'mount -t tmpfs -o size=1m tmpfs "$0" && "$1" record "$0/rec.VNdat" --simulate; echo "rc=$?"; ' \
+                  'stat -c %s "$0/rec.VNdat"; "$1" info "$0/rec.VNdat" --json; umount "$0"'
+        prefix = [] if os.geteuid() == 0 else ["unshare", "-rm"]
+        try:
+            result = subprocess.run(prefix + ["sh", "-c", command, mount, CLI], capture_output=True, text=True,
+                                    timeout=60)
+        except FileNotFoundError:
+            self.skipTest("no unshare")
+        if "rc=" not in result.stdout:
+            self.skipTest("cannot mount a small tmpfs here: " + result.stderr)
+        lines = result.stdout.splitlines()
+        self.assertEqual(lines[0], "rc=1", result.stderr)
+        self.assertIn("the disk is full", result.stderr)
+        size = int(lines[1])
+        self.assertEqual((size - 1612) % 7240, 0)
+        self.assertGreater(size, 1612)
+        self.assertEqual(json.loads("\n".join(lines[2:]))["block_count"], (size - 1612) // 7240)
+
+
+class BadInputTest(Folder):
+    def test_each_bad_input_gives_one_line_and_code_2(self):
+        good = write(self.path("good.VNdat"), rf.header(2) + rf.block([6400] * rf.SAMPLES) * 2)
+        text = write(self.path("notes.VNdat"), b"hello, this is not a recording\n" * 100)
+        three = write(self.path("three.VNdat"), rf.header(3) + rf.block([6400] * rf.SAMPLES))
+        bad_scene = write(self.path("bad.json"), b'{"channels": [{"signal": {"waveform": "sinus"}}]}')
+        out = self.path("out.csv")
+        cases = [
+            (["info", self.path("missing.VNdat")], "cannot open"),
+            (["info", text, "--json"], "not a recording"),
+            (["info", three], "channel count"),
+            (["export", text, "--format", "csv", "-o", out], "not a recording"),
+            (["export", good, "--format", "csv", "-o", out, "--from", "0.01", "--to", "0.005"], "reversed"),
+            (["export", good, "--format", "csv", "-o", out, "--from", "0.01", "--to", "0.01"], "empty"),
+            (["export", good, "--format", "sr", "-o", out, "--from", "5"], "after the end"),
+            (["export", good, "--format", "csv", "-o", out, "--channels", "3"], "not in the recording"),
+            (["export", good, "--format", "csv", "-o", out, "--channels", "1,x"], "not a channel number"),
+            (["export", good, "--format", "xls", "-o", out], "format"),
+            (["export", good, "--format", "csv", "-o", self.path("no/such/folder/out.csv")], "cannot create"),
+            (["info", good, "--verbose"], "verbose"),
+            (["record", self.path("r.VNdat"), "--channels", "3", "--simulate"], "1, 2, 4 or 8"),
+            (["record", self.path("r.VNdat"), "--seconds", "0", "--simulate"], "--seconds"),
+            (["record", self.path("r.VNdat"), "--simulate=" + bad_scene], "sinus"),
+            (["record", self.path("r.VNdat"), "--simulate=" + self.path("none.json")], "none.json"),
+            (["frobnicate"], "subcommand"),
+            (["info"], "FILE"),
+        ]
+        before = self.files()
+        for args, words in cases:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stdout, "")
+                lines = result.stderr.strip().splitlines()
+                self.assertEqual(len(lines), 1, result.stderr)
+                self.assertIn(words, lines[0])
+                self.assertEqual(self.files(), before)
+
+    def test_program_refuses_a_bad_scenario_before_any_window(self):
+        if not PROGRAM:
+            self.skipTest("built without the window program")
+        bad = write(self.path("bad.json"), b'{"channelCount": 3}')
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        result = subprocess.run([PROGRAM, "--simulate=" + bad], capture_output=True, text=True, timeout=30, env=env)
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn("bad.json", result.stderr)
+        self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+
+
+class ExportMemoryTest(Folder):
+    def peak_kib(self, blocks):
+        path = write(self.path("m.VNdat"), rf.header(8), rf.block([6400 + (k % 700) for k in range(rf.SAMPLES)]), blocks)
+        # posix_spawn starts the tool without a copy of this process's pages, so
+        # the child's peak resident size is the tool's own.
+        pid = os.posix_spawn(CLI, [CLI, "export", path, "--format", "csv", "--channels", "1", "-o", self.path("m.csv")],
+                             os.environ)
+        _, status, usage = os.wait4(pid, 0)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+        return usage.ru_maxrss
+
+    def test_peak_memory_does_not_grow_with_the_file(self):
+        small = self.peak_kib(2000)
+        large = self.peak_kib(20000)
+        print("export peak memory: %d KiB (2000 blocks), %d KiB (20000 blocks)" % (small, large), file=sys.stderr)
+        self.assertLess(abs(large - small), 10 * 1024)
+
+
+if __name__ == "__main__":
+    if not CLI:
+        sys.exit("KVX_CLI is not set")
+    unittest.main()

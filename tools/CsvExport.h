@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "tools/ExportSelection.h"
+
+namespace kvx::cli {
+
+class OutputBuffer;
+class ProgressLine;
+class RecordingSource;
+
+// Writes the selection as CSV: a header row ("time_s", the channels' names,
+// then one column per active OBD value row), then one row per sample instant
+// with the time in seconds and the values in volts (x10 applied). An OBD
+// column holds the latest decoded answer of its row's PID, counting the
+// answers of a block from the block's first sample on; empty before the first.
+// Reads block by block, so memory does not grow with the file. Stops with a
+// CliError when a stop is requested (Ctrl+C).
+void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputBuffer& out,
+              ProgressLine* progress);
+
+}  // namespace kvx::cli

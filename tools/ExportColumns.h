@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "recording/RecordingHeader.h"
+#include "tools/ExportSelection.h"
+
+namespace kvx::cli {
+
+// The UTF-8 names of the exported channels: the short name, "CH<n>" when it is
+// empty or taken by an earlier column.
+std::vector<std::string> channelColumnNames(const RecordingHeader& header, const ExportSelection& selection);
+
+// The OBD value rows that have a PID, in panel order.
+std::vector<ObdPanelDefinition> activeObdPanels(const RecordingHeader& header);
+
+}  // namespace kvx::cli

@@ -1,0 +1,127 @@
+#include "tools/InfoCommand.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Cp1250.h"
+#include "recording/RecordingFormat.h"
+#include "tools/RecordingSource.h"
+#include "tools/SampleVolts.h"
+#include "tools/TimeText.h"
+
+namespace kvx::cli {
+
+namespace {
+
+std::string colourText(std::uint32_t colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    return text;
+}
+
+std::string format(const char* pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+}  // namespace
+
+RecordingSummary summarise(RecordingSource& source) {
+    RecordingSummary summary;
+    summary.path = source.path();
+    summary.info = source.info();
+    BlockCursor cursor(source.file(), 0, summary.info.blockCount);
+    for (auto chunk = cursor.next(); !chunk.empty(); chunk = cursor.next())
+        for (const SampleBlock& block : chunk)
+            for (const ObdSlot& slot : block.obd) summary.obdAnswers += slot.pid != 0 ? 1 : 0;
+    return summary;
+}
+
+std::string summaryJson(const RecordingSummary& summary) {
+    const RecordingHeader& header = summary.info.header;
+    nlohmann::ordered_json out;
+    out["file"] = summary.path;
+    out["file_bytes"] = summary.info.fileBytes;
+    out["channel_count"] = header.channelCount;
+    out["block_count"] = summary.info.blockCount;
+    out["duration_us"] = summary.info.totalTime();
+    out["duration"] = clockText(summary.info.totalTime());
+    out["sample_period_us"] = samplePeriodMicros(header.channelCount);
+    out["samples_per_channel"] = summary.info.blockCount * samplesPerChannel(header.channelCount);
+    auto& channels = out["channels"] = nlohmann::ordered_json::array();
+    for (std::uint32_t k = 0; k < header.channelCount; ++k) {
+        const ChannelView& view = header.channels[k];
+        nlohmann::ordered_json channel;
+        channel["number"] = k + 1;
+        channel["short_name"] = cp1250ToUtf8(view.shortNameText());
+        channel["comment"] = cp1250ToUtf8(view.commentText());
+        channel["colour"] = colourText(view.colour);
+        channel["visible"] = view.isVisible();
+        channel["x10"] = view.hasX10();
+        channel["volts_per_div"] = view.voltsPerDiv;
+        channel["offset_v"] = view.offset;
+        channels.push_back(std::move(channel));
+    }
+    auto& panels = out["obd_panels"] = nlohmann::ordered_json::array();
+    for (std::size_t k = 0; k < header.obdPanels.size(); ++k) {
+        const ObdPanelDefinition& definition = header.obdPanels[k];
+        nlohmann::ordered_json panel;
+        panel["number"] = k + 1;
+        panel["active"] = definition.pid != 0;
+        panel["pid"] = definition.pid;
+        panel["value_index"] = definition.valueIndex;
+        panel["short_name"] = cp1250ToUtf8(obdText(definition.shortName));
+        panel["description"] = cp1250ToUtf8(obdText(definition.description));
+        panel["unit"] = cp1250ToUtf8(obdText(definition.unit));
+        panel["lower_end"] = definition.lowerEnd;
+        panel["upper_end"] = definition.upperEnd;
+        panels.push_back(std::move(panel));
+    }
+    out["obd_answers"] = summary.obdAnswers;
+    return out.dump(2) + "\n";
+}
+
+std::string summaryText(const RecordingSummary& summary) {
+    const RecordingHeader& header = summary.info.header;
+    std::string text;
+    text += "File:        " + summary.path + "\n";
+    text += "Channels:    " + std::to_string(header.channelCount) + "\n";
+    text += "Blocks:      " + std::to_string(summary.info.blockCount) + "\n";
+    text += "Duration:    " + clockText(summary.info.totalTime()) + " (" + std::to_string(summary.info.totalTime()) +
+            " us)\n";
+    text += "Sample step: " + std::to_string(samplePeriodMicros(header.channelCount)) + " us per channel\n";
+    text += "OBD answers: " + std::to_string(summary.obdAnswers) + "\n";
+    for (std::uint32_t k = 0; k < header.channelCount; ++k) {
+        const ChannelView& view = header.channels[k];
+        text += "Channel " + std::to_string(k + 1) + ": '" + cp1250ToUtf8(view.shortNameText()) + "' comment '" +
+                cp1250ToUtf8(view.commentText()) + "' colour " + colourText(view.colour) +
+                (view.isVisible() ? " visible" : " hidden") + (view.hasX10() ? " x10" : "") + ", " +
+                format("%g", view.voltsPerDiv) + " V/div, offset " + format("%g", view.offset) + " V\n";
+    }
+    for (std::size_t k = 0; k < header.obdPanels.size(); ++k) {
+        const ObdPanelDefinition& definition = header.obdPanels[k];
+        text += "OBD panel " + std::to_string(k + 1) + ": ";
+        if (definition.pid == 0) {
+            text += "empty\n";
+            continue;
+        }
+        char pid[32];
+        std::snprintf(pid, sizeof pid, "PID %02X value %u", definition.pid, definition.valueIndex);
+        text += std::string(pid) + " '" + cp1250ToUtf8(obdText(definition.shortName)) + "' (" +
+                cp1250ToUtf8(obdText(definition.description)) + ") " + format("%g", definition.lowerEnd) + " .. " +
+                format("%g", definition.upperEnd) + " " + cp1250ToUtf8(obdText(definition.unit)) + "\n";
+    }
+    return text;
+}
+
+int runInfo(const std::string& path, bool json) {
+    RecordingSource source(path);
+    const RecordingSummary summary = summarise(source);
+    const std::string text = json ? summaryJson(summary) : summaryText(summary);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+}
+
+}  // namespace kvx::cli

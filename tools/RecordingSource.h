@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "recording/PosixRecordingFile.h"
+#include "recording/RecordingReader.h"
+#include "types/SampleBlock.h"
+
+namespace kvx::cli {
+
+// A recording file opened for reading and checked: its header and block count.
+// Refused files (missing, locked, not a recording) throw a CliError with exit
+// code 2 and a message that names the file.
+class RecordingSource {
+public:
+    explicit RecordingSource(const std::string& path);
+
+    RecordingFile& file() { return mFile; }
+    const RecordingInfo& info() const { return mInfo; }
+    const std::string& path() const { return mPath; }
+
+private:
+    std::string mPath;
+    PosixRecordingFile mFile;
+    RecordingInfo mInfo;
+};
+
+// Reads a run of blocks of a checked file in order, kChunkBlocks at a time,
+// through buffers allocated once: a file of any length is read with the same
+// small memory.
+class BlockCursor {
+public:
+    static constexpr std::uint32_t kChunkBlocks = 64;
+
+    // Blocks firstBlock .. endBlock - 1 of `file`.
+    BlockCursor(RecordingFile& file, std::uint64_t firstBlock, std::uint64_t endBlock);
+
+    // The next up to kChunkBlocks blocks, decoded; empty at the end. A file that
+    // cannot deliver them (cut meanwhile, a read error) throws a CliError (exit 1).
+    std::span<const SampleBlock> next();
+    // Index in the file of the first block that next() returned last.
+    std::uint64_t chunkFirstBlock() const { return mChunkFirst; }
+
+private:
+    RecordingFile& mFile;
+    std::uint64_t mNext;
+    std::uint64_t mEnd;
+    std::uint64_t mChunkFirst = 0;
+    std::unique_ptr<std::uint8_t[]> mImages;  // kChunkBlocks block images
+    std::unique_ptr<SampleBlock[]> mBlocks;   // kChunkBlocks decoded blocks
+};
+
+}  // namespace kvx::cli

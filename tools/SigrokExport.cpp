@@ -1,0 +1,208 @@
+#include "tools/SigrokExport.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/LittleEndian.h"
+#include "tools/CliError.h"
+#include "tools/ExportColumns.h"
+#include "tools/ProgressLine.h"
+#include "tools/RecordingSource.h"
+#include "tools/SampleVolts.h"
+#include "tools/StopSignals.h"
+
+namespace kvx::cli {
+
+namespace {
+
+// One data entry: one channel over a run of blocks, made when libzip reads it.
+class ChunkEntry {
+public:
+    ChunkEntry(RecordingSource& source, const ExportSelection& selection, std::uint32_t channel,
+               std::uint64_t firstBlock, std::uint64_t endBlock, ProgressLine* progress, std::uint64_t* doneBlocks)
+        : mSource(source),
+          mSelection(selection),
+          mChannel(channel),
+          mFirst(firstBlock),
+          mEnd(endBlock),
+          mProgress(progress),
+          mDoneBlocks(doneBlocks) {}
+
+    std::uint64_t bytes() const {
+        std::uint64_t samples = 0;
+        for (std::uint64_t b = mFirst; b < mEnd; ++b) {
+            const auto [first, end] = mSelection.sampleRange(b);
+            samples += end - first;
+        }
+        return samples * 4;
+    }
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        auto& entry = *static_cast<ChunkEntry*>(state);
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                entry.mCursor = std::make_unique<BlockCursor>(entry.mSource.file(), entry.mFirst, entry.mEnd);
+                entry.mChunk = {};
+                entry.mInChunk = 0;
+                entry.mStaged = entry.mTaken = 0;
+                return 0;
+            case ZIP_SOURCE_READ: return entry.read(static_cast<std::uint8_t*>(data), length);
+            case ZIP_SOURCE_CLOSE: entry.mCursor.reset(); return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* stat = static_cast<zip_stat_t*>(data);
+                zip_stat_init(stat);
+                stat->size = entry.bytes();
+                stat->valid |= ZIP_STAT_SIZE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR: return zip_error_to_data(&entry.mError, data, length);
+            case ZIP_SOURCE_FREE: return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default: zip_error_set(&entry.mError, ZIP_ER_INVAL, 0); return -1;
+        }
+    }
+
+    const std::string& failure() const { return mFailure; }
+
+private:
+    zip_int64_t read(std::uint8_t* into, zip_uint64_t length) {
+        zip_uint64_t done = 0;
+        try {
+            while (done < length) {
+                if (mTaken == mStaged && !stageBlock()) break;
+                const std::size_t n = std::min<std::size_t>(length - done, mStaged - mTaken);
+                std::memcpy(into + done, mStage.data() + mTaken, n);
+                mTaken += n;
+                done += n;
+            }
+        } catch (const CliError& error) {
+            mFailure = error.what();
+            zip_error_set(&mError, ZIP_ER_READ, 0);
+            return -1;
+        }
+        return static_cast<zip_int64_t>(done);
+    }
+
+    // The next block's samples of the channel as float32 images; false at the end.
+    bool stageBlock() {
+        if (mInChunk == mChunk.size()) {
+            if (stopRequested()) throw CliError(kExitFailed, "interrupted; no output written");
+            mChunk = mCursor->next();
+            mInChunk = 0;
+            if (mChunk.empty()) return false;
+        }
+        const SampleBlock& block = mChunk[mInChunk];
+        const std::uint64_t index = mCursor->chunkFirstBlock() + mInChunk;
+        ++mInChunk;
+        const std::uint32_t n = mSelection.channelCount;
+        if (mProgress) {
+            ++*mDoneBlocks;
+            mProgress->update(*mDoneBlocks, *mDoneBlocks * samplesPerChannel(n) * 4);
+        }
+        const auto [first, end] = mSelection.sampleRange(index);
+        std::uint8_t* p = mStage.data();
+        for (std::uint32_t i = first; i < end; ++i, p += 4) {
+            const float volts = static_cast<float>(sampleVolts(block.samples[std::size_t{i} * n + mChannel]));
+            std::uint32_t bits = 0;
+            bits = std::bit_cast<std::uint32_t>(volts);
+            le::putU32(p, bits);
+        }
+        mStaged = static_cast<std::size_t>(p - mStage.data());
+        mTaken = 0;
+        return true;
+    }
+
+    RecordingSource& mSource;
+    const ExportSelection& mSelection;
+    const std::uint32_t mChannel;
+    const std::uint64_t mFirst;
+    const std::uint64_t mEnd;
+    ProgressLine* mProgress;
+    std::uint64_t* mDoneBlocks;
+    std::unique_ptr<BlockCursor> mCursor;
+    std::span<const SampleBlock> mChunk;
+    std::size_t mInChunk = 0;
+    std::array<std::uint8_t, logger::kSamplesPerPacket * 4> mStage{};
+    std::size_t mStaged = 0;
+    std::size_t mTaken = 0;
+    zip_error_t mError{};
+    std::string mFailure;
+};
+
+std::string zipFailure(zip_t* archive) { return zip_strerror(archive); }
+
+void addBytes(zip_t* archive, const char* name, const std::string& text) {
+    zip_source_t* data = zip_source_buffer(archive, text.data(), text.size(), 0);
+    if (data == nullptr || zip_file_add(archive, name, data, ZIP_FL_ENC_UTF_8) < 0) {
+        if (data) zip_source_free(data);
+        throw CliError(kExitFailed, "writing the session failed: " + zipFailure(archive));
+    }
+}
+
+}  // namespace
+
+std::string sigrokMetadata(const RecordingSource& source, const ExportSelection& selection) {
+    const std::uint32_t rate = 1'000'000 / samplePeriodMicros(selection.channelCount);
+    std::string text = "[global]\nsigrok version=0.5.2\n\n[device 1]\n";
+    text += "samplerate=" + std::to_string(rate) + " Hz\n";
+    text += "total analog=" + std::to_string(selection.channels.size()) + "\n";
+    const std::vector<std::string> names = channelColumnNames(source.info().header, selection);
+    for (std::size_t k = 0; k < names.size(); ++k) text += "analog" + std::to_string(k + 1) + "=" + names[k] + "\n";
+    return text;
+}
+
+void writeSigrokSession(RecordingSource& source, const ExportSelection& selection, const std::string& zipPath,
+                        ProgressLine* progress) {
+    int error = 0;
+    zip_t* archive = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (archive == nullptr) {
+        zip_error_t reason;
+        zip_error_init_with_code(&reason, error);
+        const std::string text = zip_error_strerror(&reason);
+        zip_error_fini(&reason);
+        throw CliError(kExitFailed, "cannot write the session: " + text);
+    }
+    // The strings and entries live until zip_close has read them.
+    const std::string version = "2";
+    const std::string metadata = sigrokMetadata(source, selection);
+    std::vector<std::unique_ptr<ChunkEntry>> entries;
+    std::uint64_t doneBlocks = 0;
+    try {
+        addBytes(archive, "version", version);
+        addBytes(archive, "metadata", metadata);
+        std::uint32_t chunk = 1;
+        for (std::uint64_t first = selection.firstBlock; first < selection.endBlock; first += kSigrokChunkBlocks, ++chunk) {
+            const std::uint64_t end = std::min<std::uint64_t>(selection.endBlock, first + kSigrokChunkBlocks);
+            for (std::size_t k = 0; k < selection.channels.size(); ++k) {
+                entries.push_back(std::make_unique<ChunkEntry>(source, selection, selection.channels[k], first, end,
+                                                               progress, &doneBlocks));
+                zip_source_t* data = zip_source_function(archive, &ChunkEntry::callback, entries.back().get());
+                const std::string name = "analog-1-" + std::to_string(k + 1) + "-" + std::to_string(chunk);
+                if (data == nullptr || zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8) < 0) {
+                    if (data) zip_source_free(data);
+                    throw CliError(kExitFailed, "writing the session failed: " + zipFailure(archive));
+                }
+            }
+        }
+    } catch (...) {
+        zip_discard(archive);
+        throw;
+    }
+    if (zip_close(archive) != 0) {
+        std::string reason = zipFailure(archive);
+        for (const auto& entry : entries)
+            if (!entry->failure().empty()) reason = entry->failure();
+        zip_discard(archive);
+        throw CliError(kExitFailed, "writing the session failed: " + reason);
+    }
+}
+
+}  // namespace kvx::cli

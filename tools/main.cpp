@@ -1,0 +1,75 @@
+// kvx4100-cli: inspects, exports and records recordings without a screen.
+#include <cstdio>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/CliError.h"
+#include "tools/ExportCommand.h"
+#include "tools/InfoCommand.h"
+#include "tools/RecordCommand.h"
+#include "tools/StopSignals.h"
+
+namespace {
+
+void oneLine(const std::string& text) { std::fprintf(stderr, "kvx4100-cli: %s\n", text.c_str()); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace kvx::cli;
+    CLI::App app{"Inspects, exports and records KVX-4100 recordings (.VNdat) without a screen.", "kvx4100-cli"};
+    app.require_subcommand(1);
+
+    std::string infoFile;
+    bool json = false;
+    CLI::App* info = app.add_subcommand("info", "Show the header and contents of a recording");
+    info->add_option("FILE", infoFile, "Recording file (.VNdat)")->required();
+    info->add_flag("--json", json, "Print one JSON object");
+
+    ExportRequest exportRequest;
+    std::string format;
+    CLI::App* exporter = app.add_subcommand("export", "Export a recording as CSV or as a sigrok session");
+    exporter->add_option("FILE", exportRequest.input, "Recording file (.VNdat)")->required();
+    exporter->add_option("--format", format, "csv or sr")->required()->check(CLI::IsMember({"csv", "sr"}));
+    exporter->add_option("-o,--output", exportRequest.output, "Output file (default: FILE with .csv or .sr)");
+    exporter->add_option("--from", exportRequest.fromSeconds, "Start time in seconds");
+    exporter->add_option("--to", exportRequest.toSeconds, "End time in seconds");
+    exporter->add_option("--channels", exportRequest.channels, "Channels to export, for example 1,3");
+
+    RecordRequest recordRequest;
+    CLI::App* recorder = app.add_subcommand("record", "Record from the logger (or the simulated logger) into a file");
+    recorder->add_option("OUT", recordRequest.output, "Recording file to write (.VNdat)")->required();
+    recorder->add_option("--seconds", recordRequest.seconds, "Stop after this many seconds (default: at Ctrl+C)");
+    recorder->add_option("--channels", recordRequest.channels, "Channel mode: 1, 2, 4 or 8");
+    recorder->add_option("--simulate", recordRequest.scenario,
+                         "Record from the simulated logger; with =SCENARIO.json from that scenario")
+        ->expected(0, 1)
+        ->default_str("");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForAllHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        oneLine(error.what());
+        return kExitBadInput;
+    }
+    try {
+        installStopSignals();
+        if (info->parsed()) return runInfo(infoFile, json);
+        if (exporter->parsed()) {
+            exportRequest.format = format == "csv" ? ExportFormat::csv : ExportFormat::sigrok;
+            return runExport(exportRequest);
+        }
+        recordRequest.simulate = recorder->count("--simulate") > 0;
+        return runRecord(recordRequest);
+    } catch (const CliError& error) {
+        oneLine(error.what());
+        return error.exitCode();
+    } catch (const std::exception& error) {
+        oneLine(error.what());
+        return kExitFailed;
+    }
+}
