@@ -257,6 +257,22 @@ TEST_F(MainFrameCommandsTest, UnplugDuringAcquisitionShowsOneDataLossThenDisconn
     EXPECT_TRUE(checked(cmd::kChannels8));
 }
 
+// The OBD link thread runs from connect to disconnect; START stops its polling, STOP resumes it.
+TEST_F(MainFrameCommandsTest, ObdLinkThreadFollowsTheConnectionAndTheAcquisition) {
+    create();
+    ObdLinkControl& obd = frame->controller().obdLink();
+    EXPECT_TRUE(obd.started());
+    EXPECT_TRUE(obd.pollingEnabled());
+    acquire(2);
+    EXPECT_FALSE(obd.pollingEnabled());
+    run(cmd::kStop);
+    EXPECT_TRUE(obd.pollingEnabled());
+    run(cmd::kDisconnect);
+    EXPECT_FALSE(obd.started());
+    run(cmd::kConnect);
+    EXPECT_TRUE(obd.started());
+}
+
 // Closing the window while acquiring stops the stream and every thread before the window goes.
 TEST_F(MainFrameCommandsTest, ClosingWhileAcquiringStopsEverything) {
     create();
