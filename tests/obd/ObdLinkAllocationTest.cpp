@@ -41,6 +41,7 @@ void* realloc(void* p, std::size_t n) {
 namespace kvx::test {
 namespace {
 
+#if defined(KVX_COUNT_ALLOCATIONS)
 constexpr ScriptedInterpreter::Entry kScript[] = {
     {"0101", "41 01 00 07 E5 00\r\n\r\n>"},
     {"0100", "SEARCHING...\r\n41 00 98 3B 80 00\r\n\r\n>"},
@@ -58,6 +59,7 @@ bool serveUntilPrompts(ObdLinkRig& rig, int prompts) {
     rig.dispatcher.dispatchPending();
     return true;
 }
+#endif
 
 TEST(ObdLinkAllocation, RequestsAnswersAndLinesAllocateNothing) {
 #if !defined(KVX_COUNT_ALLOCATIONS)
