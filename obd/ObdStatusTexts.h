@@ -16,5 +16,7 @@ inline constexpr Cp1250Literal<64> kDisconnecting = "Kapcsolat bontása.";
 // A free command that does not fit one request packet is not sent at all:
 // cutting it would send the interpreter a different command.
 inline constexpr Cp1250Literal<80> kCommandTooLong = "A parancs túl hosszú (legfeljebb 60 karakter), nem lett elküldve.";
+// Every slot of the command buffer waits for an answer: the request is not queued.
+inline constexpr Cp1250Literal<80> kQueueFull = "A parancssor megtelt, a parancs nem lett elküldve.";
 
 }  // namespace kvx::obdstatus

@@ -5,7 +5,7 @@
 namespace kvx {
 
 // Milliseconds since an arbitrary start, in 32 bits: it wraps after ~49.7 days.
-// Nothing reads it yet: the OBD link measures its reply time-out with it.
+// The OBD link measures its reply time-out with it (through a TickSource).
 std::uint32_t tickCount();
 
 // Milliseconds from `earlier` to `later`, correct across one wrap of the tick.

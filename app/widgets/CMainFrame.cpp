@@ -21,12 +21,15 @@
 #include "app/CommandRules.h"
 #include "app/CommandTable.h"
 #include "app/LaunchBackend.h"
+#include "app/ObdLinkThreadControl.h"
 #include "app/widgets/MainFrameEvents.h"
 #include "app/widgets/MainFrameGraph.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "platform/MarshalledEvents.h"
 #include "platform/MemoryStatus.h"
+#include "platform/TickSource.h"
+#include "obd/ObdSession.h"
 #include "simulator/SimulatedBackend.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "platform/widgets/QtDispatcher.h"
@@ -132,9 +135,12 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
     mBackend = services.backend ? std::move(services.backend) : makeBackend(mLaunchOptions, *mPromptsInUse);
     mDeviceLink = std::make_unique<DeviceLink>(*mBackend, *mPromptsInUse, mEvents.get());
     mProtocol = std::make_unique<CommandProtocol>(*mDeviceLink, *mPromptsInUse);
+    // Step 4: the COBDInterface with its command buffer, in the OBD session.
+    mObdSession = std::make_unique<ObdSession>(*mDeviceLink, *mPromptsInUse, *mEvents, systemTickSource());
+    mObdLink = std::make_unique<ObdLinkThreadControl>(mObdSession->linkThread());
     mController = std::make_unique<AcquisitionController>(AcquisitionController::Parts{
-        *mDeviceLink, *mProtocol, *mStore, *mGraphControl, *mPromptsInUse, mAcquisitionRunning, &dispatcher()});
-    // Step 4, the COBDInterface with the SampleStore pointer, joins here.
+        *mDeviceLink, *mProtocol, *mStore, *mGraphControl, *mPromptsInUse, mAcquisitionRunning, &dispatcher(),
+        mObdLink.get()});
 
     createWindow();
 }
@@ -437,7 +443,8 @@ void CMainFrame::shutdown() {
     // 3. (the packet ring owns its lock and event: nothing to close);
     // 4.-5. The windows and the members then go in reverse order of declaration.
     // Threads of a lost connection are stopped as well: none may outlive the link.
-    if (mDeviceLink->isConnected() || mController->readerStarted()) mController->disconnect();
+    if (mDeviceLink->isConnected() || mController->readerStarted() || mController->obdLink().started())
+        mController->disconnect();
     mDeviceLink->stopDeviceChangeNotifications();
     mAcquisitionRunning.store(false);
 }

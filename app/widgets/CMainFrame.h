@@ -32,6 +32,8 @@ class MainFrameGraph;
 class MarshalledEvents;
 class MemoryStatus;
 class NotificationDispatcher;
+class ObdLinkThreadControl;
+class ObdSession;
 class Prompts;
 class QtDispatcher;
 class QtPrompts;
@@ -127,6 +129,8 @@ public:
     DeviceLink& deviceLink() { return *mDeviceLink; }
     UsbBackend& usbBackend() { return *mBackend; }
     SampleStore& sampleStore() { return *mStore; }
+    // The OBD interface model, controller, parser and link thread, for the control panel.
+    ObdSession& obdSession() { return *mObdSession; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -188,10 +192,14 @@ private:
     std::atomic<bool> mAcquisitionRunning{false};
     // The USB library behind the DeviceLink; it outlives the link.
     std::unique_ptr<UsbBackend> mBackend;
+    // 9. The OBD session (COBDInterface, the model, the parser, the link thread
+    //    and ObdThreadParams): it goes after the controller, which stops its thread.
+    std::unique_ptr<ObdSession> mObdSession;
+    std::unique_ptr<ObdLinkThreadControl> mObdLink;
     // 4.-7. The reader thread handle and ReaderThreadParams (inside the
-    //       controller); the OBD link thread and ObdThreadParams join it there.
+    //       controller); the OBD link thread is reached through mObdLink.
     std::unique_ptr<AcquisitionController> mController;
-    // 8. DeviceLink and the command protocol on its CMD pipe; 9. COBDInterface joins here.
+    // 8. DeviceLink and the command protocol on its CMD pipe.
     std::unique_ptr<DeviceLink> mDeviceLink;
     std::unique_ptr<CommandProtocol> mProtocol;
     bool mShutDown = false;

@@ -9,7 +9,7 @@ class CMainFrame;
 // The main window's handlers of worker events, run on the user-interface thread
 // (the window's MarshalledEvents carries them there). The graph pane handles its
 // own events (fill done, layout changed); the events whose parts are not built
-// yet (title, recording, OBD link) keep their default of doing nothing until
+// yet (title, recording, OBD data block) keep their default of doing nothing until
 // those parts bring their handlers.
 class MainFrameEvents final : public WorkerEvents {
 public:
@@ -21,6 +21,11 @@ public:
     // was pulled out, the workers' failing transfers report their connection loss
     // first, and the disconnect comes after, as the loss handler expects.
     void deviceChanged() override;
+    // The OBD link thread's events go to the OBD session (MainFrameObd.cpp).
+    void obdRawText(std::string_view text) override;
+    void obdPrompt() override;
+    void obdLine(std::string_view line) override;
+    void obdTimeout() override;
 
 private:
     void refreshCommands();

@@ -234,7 +234,14 @@ TEST_F(MainFrameCommandsTest, UnplugDuringAcquisitionShowsOneDataLossThenDisconn
     logger->unplug();
     ASSERT_TRUE(waitFor([&] { return !frame->controller().readerStarted(); }));
     QTest::qWait(kvx::CMainFrame::kDeviceChangeSettleMs + 50);
-    EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{std::string(kConnectionLostDataMessage)});
+    // One DATA message. The OBD link thread may have had a read under way from
+    // before the START (polling is checked before each read): that read reports
+    // the OBD pipe too; once polling is back on, the link is no longer connected
+    // and the thread reads nothing more.
+    std::vector<std::string> messages = prompts.messageTexts();
+    std::erase(messages, std::string(kConnectionLostObdMessage));
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(kConnectionLostDataMessage)});
+    EXPECT_LE(prompts.messageTexts().size(), 2u);
     EXPECT_FALSE(frame->acquisitionRunning().load());
     EXPECT_FALSE(frame->deviceLink().isConnected());
     EXPECT_TRUE(store().hasUnsavedData());
@@ -248,6 +255,22 @@ TEST_F(MainFrameCommandsTest, UnplugDuringAcquisitionShowsOneDataLossThenDisconn
     ASSERT_TRUE(waitFor([&] { return frame->deviceLink().isConnected(); }));
     EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{std::string(kModeChangeQuestion)});
     EXPECT_TRUE(checked(cmd::kChannels8));
+}
+
+// The OBD link thread runs from connect to disconnect; START stops its polling, STOP resumes it.
+TEST_F(MainFrameCommandsTest, ObdLinkThreadFollowsTheConnectionAndTheAcquisition) {
+    create();
+    ObdLinkControl& obd = frame->controller().obdLink();
+    EXPECT_TRUE(obd.started());
+    EXPECT_TRUE(obd.pollingEnabled());
+    acquire(2);
+    EXPECT_FALSE(obd.pollingEnabled());
+    run(cmd::kStop);
+    EXPECT_TRUE(obd.pollingEnabled());
+    run(cmd::kDisconnect);
+    EXPECT_FALSE(obd.started());
+    run(cmd::kConnect);
+    EXPECT_TRUE(obd.started());
 }
 
 // Closing the window while acquiring stops the stream and every thread before the window goes.

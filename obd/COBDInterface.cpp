@@ -1,0 +1,109 @@
+#include "obd/COBDInterface.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "device/DeviceLink.h"
+#include "dtc/TroubleCodeRequests.h"
+#include "obd/ObdInterfaceModel.h"
+#include "obd/ObdRequestFraming.h"
+#include "obd/ObdStatusTexts.h"
+
+namespace kvx {
+
+namespace {
+constexpr std::string_view kProtocolClose = "atpc\r\n";
+constexpr std::string_view kSupported01To20 = "0100\r\n";
+constexpr std::string_view kSupported21To40 = "0120\r\n";
+}  // namespace
+
+COBDInterface::COBDInterface(DeviceLink& link, ObdInterfaceModel& model) : mLink(link), mModel(model) {}
+
+EnqueueResult COBDInterface::enqueue(std::string_view text) {
+    const EnqueueResult result = mBuffer.enqueue(text);
+    if (result == EnqueueResult::TooLong) mModel.setStatus(obdstatus::kCommandTooLong.view());
+    if (result == EnqueueResult::Full) mModel.setStatus(obdstatus::kQueueFull.view());
+    return result;
+}
+
+void COBDInterface::setBusy(bool busy) {
+    mBusy = busy;
+    mModel.setBusy(busy);
+}
+
+bool COBDInterface::writeSelection(const Pids& pids) {
+    std::array<std::uint8_t, logger::kObdSelectionLength> packet{};
+    packet[0] = logger::kObdSelection;
+    packet[1] = static_cast<std::uint8_t>(logger::kObdSelectionPids);
+    for (std::size_t i = 0; i < pids.size(); ++i) packet[logger::kObdHeaderBytes + i] = pids[i];
+    return mLink.writeObd(packet.data(), static_cast<std::uint32_t>(packet.size()), kSelectionWriteTimeoutMs) != 0;
+}
+
+std::uint32_t COBDInterface::readRaw(std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs) {
+    return mLink.readObd(buffer, length, timeoutMs);
+}
+
+void COBDInterface::connectVehicle() {
+    enqueue(kProtocolClose);
+    enqueue(kSupported01To20);
+    enqueue(dtcrequest::kMilStatus);
+    setBusy(true);
+}
+
+void COBDInterface::disconnectVehicle() {
+    enqueue(kProtocolClose);
+    setBusy(true);
+}
+
+void COBDInterface::setProtocol(unsigned index) {
+    if (index >= kProtocols) return;
+    pause(kProtocolPauseMs);
+    char text[16];
+    const int n = std::snprintf(text, sizeof text, "atsp%u\r\n", index);
+    enqueue(std::string_view(text, static_cast<std::size_t>(n)));
+    setBusy(true);
+}
+
+void COBDInterface::askMorePids() {
+    pause(kMorePidsPauseMs);
+    enqueue(kSupported21To40);
+    setBusy(true);
+}
+
+void COBDInterface::readStoredCodes() {
+    enqueue(dtcrequest::kMilStatus);
+    enqueue(dtcrequest::kStoredCodes);
+    setBusy(true);
+}
+
+void COBDInterface::readPendingCodes() {
+    pause(static_cast<std::uint32_t>(dtcrequest::kPendingPauseMs));
+    enqueue(dtcrequest::kPendingCodes);
+    setBusy(true);
+}
+
+void COBDInterface::clearCodes() {
+    enqueue(dtcrequest::kClearCodes);
+    enqueue(dtcrequest::kMilStatus);
+    setBusy(true);
+}
+
+void COBDInterface::sendFreeCommand(std::string_view fieldText) {
+    std::array<char, obdrequest::kFreeCommandChars + 2> text{};
+    const std::size_t n = fieldText.size() < obdrequest::kFreeCommandChars ? fieldText.size() : obdrequest::kFreeCommandChars;
+    for (std::size_t i = 0; i < n; ++i) text[i] = fieldText[i];
+    text[n] = '\r';
+    text[n + 1] = '\n';
+    enqueue(std::string_view(text.data(), n + 2));
+}
+
+void COBDInterface::pause(std::uint32_t ms) {
+    if (mPause) {
+        mPause(ms);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace kvx

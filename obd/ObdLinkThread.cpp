@@ -1,0 +1,36 @@
+#include "obd/ObdLinkThread.h"
+
+#include "platform/NotificationDispatcher.h"
+#include "platform/Threads.h"
+
+namespace kvx {
+
+ObdLinkThread::ObdLinkThread(COBDInterface& obd, WorkerEvents& events, TickSource& clock) {
+    mParams.obd = &obd;
+    mParams.events = &events;
+    mParams.clock = &clock;
+}
+
+ObdLinkThread::~ObdLinkThread() { stop(nullptr); }
+
+void ObdLinkThread::start() {
+    if (started()) return;
+    mParams.terminate.reset();
+    mParams.terminated.reset();
+    mParams.spare.reset();
+    mParams.pollingEnabled.store(true);
+    mThread = startThread("obd-link", ThreadPriority::Normal, [this] { OBDLinkProc(mParams); });
+}
+
+void ObdLinkThread::stop(NotificationDispatcher* dispatcher) {
+    if (!started()) return;
+    mParams.terminate.set();
+    if (dispatcher != nullptr && dispatcher->onOwnerThread()) {
+        dispatcher->waitServing(mParams.terminated, kWaitForever);
+    } else {
+        (void)mParams.terminated.wait(kWaitForever);
+    }
+    mThread.join();
+}
+
+}  // namespace kvx

@@ -1,0 +1,55 @@
+#include "obd/ObdSession.h"
+
+#include <array>
+
+#include "obd/ObdPanelListener.h"
+#include "obd/ObdStatusTexts.h"
+#include "platform/Prompts.h"
+#include "platform/WorkerEvents.h"
+
+namespace kvx {
+
+ObdSession::ObdSession(DeviceLink& link, Prompts& prompts, WorkerEvents& events, TickSource& clock)
+    : mPrompts(prompts),
+      mEvents(events),
+      mController(link, mModel),
+      mParser(mModel, mCodeForwarder, prompts, &mController.commandBuffer()),
+      mThread(mController, events, clock) {
+    mModel.setListener(this);
+}
+
+void ObdSession::onRawText(std::string_view text) {
+    if (mPanel) mPanel->appendLog(text);
+}
+
+void ObdSession::onPrompt() { mController.setBusy(false); }
+
+void ObdSession::onLine(std::string_view line) { mParser.parseLine(line); }
+
+void ObdSession::onTimeout() {
+    mController.setBusy(false);
+    mModel.setStatus(obdstatus::kTimeOut.view());
+    mPrompts.message(kObdTimeoutWarning, MessageIcon::Warning, MessageButtons::Ok);
+}
+
+void ObdSession::statusChanged() {
+    if (mPanel) mPanel->statusChanged();
+}
+
+void ObdSession::controlsChanged() {
+    if (mPanel) mPanel->controlsChanged();
+}
+
+void ObdSession::dataBlockCleared() {
+    (void)mController.writeSelection(COBDInterface::Pids{});
+    const std::array<ObdPidItem, kObdDataBlockPairs> empty{};
+    mEvents.obdDataBlock(ObdDataBlock(empty));
+    if (mPanel) mPanel->dataBlockCleared();
+}
+
+void ObdSession::morePidsWanted() {
+    mController.askMorePids();
+    if (mPanel) mPanel->morePidsWanted();
+}
+
+}  // namespace kvx

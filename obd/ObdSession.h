@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string_view>
+
+#include "dtc/TroubleCodeList.h"
+#include "obd/COBDInterface.h"
+#include "obd/ObdInterfaceListener.h"
+#include "obd/ObdInterfaceModel.h"
+#include "obd/ObdLinkThread.h"
+#include "obd/ObdResponseParser.h"
+#include "obd/TroubleCodeForwarder.h"
+
+namespace kvx {
+
+class DeviceLink;
+class ObdPanelListener;
+class Prompts;
+class TickSource;
+class WorkerEvents;
+
+inline constexpr std::string_view kObdTimeoutWarning =
+    "Időtúllépés! Az OBD interfész nem válaszolt 15mp-en belül.\r\nEllenőrizze a csatlakozásokat és próbálja újra.";
+
+// Everything OBD of the main window, without any window: the interface model
+// the control panel shows, the OBD controller with its command buffer, the
+// response parser, the trouble-code list, and the link thread. The window
+// hands the OBD events of the link thread to the on...() handlers; the
+// control panel is given model(), controller() and troubleCodes() and listens
+// through setPanelListener() (the session itself is the model's listener: it
+// acts on the data block clears and the wish for more PIDs, and passes the
+// rest on). User-interface thread, except what the link thread does itself.
+class ObdSession final : public ObdInterfaceListener {
+public:
+    // `events`: where the link thread raises its events, and where a cleared
+    // data block goes (obdDataBlock). All must outlive the session.
+    ObdSession(DeviceLink& link, Prompts& prompts, WorkerEvents& events, TickSource& clock);
+    ObdSession(const ObdSession&) = delete;
+    ObdSession& operator=(const ObdSession&) = delete;
+
+    ObdInterfaceModel& model() { return mModel; }
+    COBDInterface& controller() { return mController; }
+    ObdResponseParser& parser() { return mParser; }
+    TroubleCodeList& troubleCodes() { return mCodes; }
+    ObdLinkThread& linkThread() { return mThread; }
+    // Null: nobody listens.
+    void setPanelListener(ObdPanelListener* panel) { mPanel = panel; }
+
+    // --- The link thread's events, on the user-interface thread ------------------
+    void onRawText(std::string_view text);
+    void onPrompt();
+    void onLine(std::string_view line);
+    void onTimeout();
+
+    // --- ObdInterfaceListener ----------------------------------------------------
+    void statusChanged() override;
+    void controlsChanged() override;
+    void dataBlockCleared() override;
+    void morePidsWanted() override;
+
+private:
+    Prompts& mPrompts;
+    WorkerEvents& mEvents;
+    ObdPanelListener* mPanel = nullptr;
+    ObdInterfaceModel mModel;
+    COBDInterface mController;
+    TroubleCodeList mCodes;
+    TroubleCodeForwarder mCodeForwarder{mCodes};
+    ObdResponseParser mParser;
+    ObdLinkThread mThread;  // last: it stops before the rest goes
+};
+
+}  // namespace kvx

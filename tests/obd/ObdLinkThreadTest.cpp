@@ -1,0 +1,186 @@
+// The OBD link thread over the simulated logger, with the test thread as the
+// user-interface thread and a fake tick for the answer time-out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "ObdLinkRig.h"
+#include "ScriptedInterpreter.h"
+#include "obd/ObdCatalogue.h"
+#include "obd/ObdStatusTexts.h"
+
+namespace kvx::test {
+namespace {
+
+bool holds(const std::vector<std::string>& lines, std::string_view line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class ObdLinkThreadTest : public ::testing::Test {
+protected:
+    // Puts a scripted interpreter in the logger; the rig keeps a view of it.
+    ScriptedInterpreter& script(const ScriptedInterpreter::Entry* entries, std::size_t n) {
+        auto interpreter = std::make_unique<ScriptedInterpreter>(entries, n, &rig.handler.prompts);
+        ScriptedInterpreter* view = interpreter.get();
+        rig.logger->setInterpreter(std::move(interpreter));
+        return *view;
+    }
+    ObdLinkRig rig;
+};
+
+constexpr ScriptedInterpreter::Entry kScript[] = {
+    {"0101", "41 01 83 07 65 04\r\n\r\n>"},
+    {"03", "43 01 33 00 00 00 00\r\n\r\n>"},
+    // A line far longer than a packet's 62 text bytes.
+    {"0902", "49 02 01 31 47 31 4A 43 35 34 34 34 52 37 32 35 32 33 36 37 20 20 20 20 20 20 20 20 20 20 20 20 20 20\r\n\r\n>"},
+};
+
+// The control panel's connect sequence against the simulator's interpreter:
+// "atpc", "0100", "0101", and "0120" because the vehicle has PIDs beyond 20.
+TEST_F(ObdLinkThreadTest, ConnectSequenceEndsConnectedWithSupportedItemsAndMil) {
+    rig.handler.keepLines = true;
+    ASSERT_TRUE(rig.connect());
+    rig.session.controller().connectVehicle();
+    EXPECT_TRUE(rig.session.model().busy());
+    ObdInterfaceModel& model = rig.session.model();
+    ASSERT_TRUE(rig.pump([&] { return rig.handler.prompts.load() >= 4 && rig.queued() == 0 && !model.busy(); }));
+
+    EXPECT_EQ(rig.status(), "Csatlakoztatva");
+    EXPECT_TRUE(model.connected());
+    EXPECT_FALSE(model.mil());
+    EXPECT_TRUE(holds(rig.handler.kept, "41 01 00 07 E5 00\r\n"));  // the MIL state came
+    EXPECT_TRUE(model.controls().disconnect);
+    EXPECT_FALSE(model.controls().connect);
+    EXPECT_EQ(rig.pauses, std::vector<std::uint32_t>{COBDInterface::kMorePidsPauseMs});
+    // The requests went out in queue order, each echoed before its answer.
+    std::vector<std::string> echoes;
+    for (const std::string& line : rig.handler.kept)
+        if (line == "atpc\r\n" || line == "0100\r\n" || line == "0101\r\n" || line == "0120\r\n") echoes.push_back(line);
+    EXPECT_EQ(echoes, (std::vector<std::string>{"atpc\r\n", "0100\r\n", "0101\r\n", "0120\r\n"}));
+    // 41 00 98 3B 80 01 and 41 20 00 02 20 00.
+    const std::set<unsigned> supported = {0x01, 0x04, 0x05, 0x0B, 0x0C, 0x0D, 0x0F, 0x10, 0x11, 0x20, 0x2F, 0x33};
+    const auto items = obdcatalogue::items();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(model.itemEnabled(i), supported.count(items[i].pid) == 1) << "PID " << unsigned(items[i].pid);
+    EXPECT_EQ(rig.handler.timeouts.load(), 0);
+}
+
+TEST_F(ObdLinkThreadTest, QueuedRequestsAreWrittenOneAtATimeAfterEachPrompt) {
+    ScriptedInterpreter& interpreter = script(kScript, std::size(kScript));
+    ASSERT_TRUE(rig.connect());
+    rig.session.controller().readStoredCodes();  // "0101" then "03"
+    ASSERT_TRUE(rig.pump([&] { return interpreter.received() == 2 && rig.queued() == 0 && rig.handler.prompts >= 2; }));
+    EXPECT_EQ(interpreter.request(0), "0101");
+    EXPECT_EQ(interpreter.request(1), "03");
+    EXPECT_EQ(interpreter.promptsHandledAt(0), 0);
+    EXPECT_EQ(interpreter.promptsHandledAt(1), 1);  // only after the prompt that ended the first answer
+    EXPECT_TRUE(rig.session.model().mil());       // 0x83: bit 7
+    EXPECT_FALSE(rig.session.model().busy());
+}
+
+TEST_F(ObdLinkThreadTest, AnswersAreCutIntoLinesAndPrompts) {
+    script(kScript, std::size(kScript));
+    rig.handler.keepLines = true;
+    ASSERT_TRUE(rig.connect());
+    rig.session.controller().enqueue("0902\r\n");
+    ASSERT_TRUE(rig.pump([&] { return rig.handler.prompts >= 1; }));
+    const std::string vin(kScript[2].output.substr(0, kScript[2].output.find('\n') + 1));
+    ASSERT_GT(vin.size(), logger::kObdTextMax);
+    EXPECT_EQ(rig.handler.kept, (std::vector<std::string>{"0902\r\n", vin, "\r\n"}));
+    EXPECT_EQ(rig.handler.prompts.load(), 1);
+    EXPECT_GE(rig.handler.rawTexts.load(), 2);  // it came in several packets
+    EXPECT_EQ(rig.status(), "");  // a Mode 09 answer is left alone
+}
+
+// A silent interpreter: one time-out after 15 s of the fake tick, also across
+// a wrap of the tick; every queued request is dropped (none was echoed), and
+// the link sends again afterwards.
+TEST_F(ObdLinkThreadTest, SilentInterpreterTimesOutOnceAndLaterRequestsGoThrough) {
+    rig.handler.keepLines = true;
+    rig.clock.set(0xFFFFF000u);
+    ASSERT_TRUE(rig.connect());
+    sim::Faults silent;
+    silent.silentInterpreter = true;
+    rig.logger->setFaults(silent);
+    rig.session.controller().connectVehicle();
+    ASSERT_TRUE(rig.pumpClockReads(2));  // written, and checked once
+    EXPECT_EQ(rig.queued(), 3u);
+
+    rig.clock.advance(ObdThreadParams::kAnswerTimeoutMs - 1);  // past the wrap
+    ASSERT_TRUE(rig.pumpClockReads(3));
+    EXPECT_EQ(rig.handler.timeouts.load(), 0);
+
+    rig.clock.advance(1);
+    ASSERT_TRUE(rig.pump([&] { return rig.handler.timeouts.load() == 1; }));
+    EXPECT_EQ(rig.queued(), 0u);
+    EXPECT_FALSE(rig.session.model().busy());
+    EXPECT_EQ(rig.status(), "Időtúllépés, nincs válasz.");
+    ASSERT_EQ(rig.prompts.shown().size(), 1u);
+    EXPECT_EQ(rig.prompts.shown()[0].text, kObdTimeoutWarning);
+    EXPECT_EQ(rig.prompts.shown()[0].icon, MessageIcon::Warning);
+
+    rig.logger->setFaults(sim::Faults{});
+    rig.session.controller().enqueue("0101\r\n");
+    ASSERT_TRUE(rig.pump([&] { return holds(rig.handler.kept, "41 01 00 07 E5 00\r\n") && rig.queued() == 0; }));
+    EXPECT_EQ(rig.handler.timeouts.load(), 1);
+}
+
+// An interpreter that echoes a request and then says nothing: after the
+// time-out only that request goes, and the one behind it is written at once.
+TEST_F(ObdLinkThreadTest, TimeOutAfterAnEchoDropsOnlyTheSilentRequest) {
+    constexpr ScriptedInterpreter::Entry kEchoOnly[] = {{"0101", "41 01 83 07 65 04\r\n\r\n>"}};
+    ScriptedInterpreter& interpreter = script(kEchoOnly, std::size(kEchoOnly));
+    ASSERT_TRUE(rig.connect());
+    rig.session.controller().enqueue("07\r\n");  // not in the script: echo only
+    rig.session.controller().enqueue("0101\r\n");
+    ASSERT_TRUE(rig.pump([&] { return rig.handler.lines.load() >= 1; }));  // the echo
+    ASSERT_TRUE(rig.pumpClockReads(3));
+    EXPECT_EQ(interpreter.received(), 1u);
+    rig.clock.advance(ObdThreadParams::kAnswerTimeoutMs);
+    ASSERT_TRUE(rig.pump([&] { return interpreter.received() == 2 && rig.handler.prompts >= 1; }));
+    EXPECT_EQ(interpreter.request(1), "0101");
+    EXPECT_EQ(rig.handler.timeouts.load(), 1);
+    EXPECT_TRUE(rig.session.model().mil());
+}
+
+TEST_F(ObdLinkThreadTest, NothingIsSentWhilePollingIsOff) {
+    ScriptedInterpreter& interpreter = script(kScript, std::size(kScript));
+    ASSERT_TRUE(rig.connect());
+    rig.session.linkThread().setPollingEnabled(false);
+    rig.session.controller().enqueue("0101\r\n");
+    // A few idle periods of the link thread go by without a write.
+    EXPECT_FALSE(rig.pump([&] { return interpreter.received() > 0; }, 3 * static_cast<int>(ObdThreadParams::kIdleSleepMs)));
+    rig.session.linkThread().setPollingEnabled(true);
+    ASSERT_TRUE(rig.pump([&] { return rig.handler.prompts >= 1; }));
+    EXPECT_EQ(interpreter.received(), 1u);
+}
+
+// The disconnect's wait serves the event the link thread is blocked in, with
+// the thread's own buffer still valid, and the thread then ends.
+TEST_F(ObdLinkThreadTest, StopWhileTheLinkThreadWaitsInAnEvent) {
+    script(kScript, std::size(kScript));
+    std::string firstRaw;
+    rig.handler.onRawText = [&](std::string_view text) {
+        if (firstRaw.empty()) firstRaw = std::string(text);
+    };
+    ASSERT_TRUE(rig.connect());
+    rig.session.controller().enqueue("0101\r\n");
+    // Nothing is served meanwhile: the link thread stays inside its raw-text event.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (rig.gate.rawTextsEntered.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(rig.gate.rawTextsEntered.load(), 1);
+    rig.session.linkThread().stop(&rig.dispatcher);
+    EXPECT_FALSE(rig.session.linkThread().started());
+    EXPECT_EQ(firstRaw.substr(0, 6), "0101\r\n");
+    EXPECT_GE(rig.handler.rawTexts.load(), 1);
+    // Started again, as by the next connect.
+    rig.session.linkThread().start();
+    rig.session.controller().enqueue("03\r\n");
+    ASSERT_TRUE(rig.pump([&] { return rig.queued() == 0 && rig.handler.prompts >= 1; }));
+}
+
+}  // namespace
+}  // namespace kvx::test
