@@ -8,6 +8,7 @@
 
 #include "app/LaunchOptions.h"
 #include "app/widgets/CMainFrame.h"
+#include "ui/widgets/QtTranslation.h"
 
 int main(int argc, char** argv) {
     // Checked before Qt starts, so a wrong option is reported even without a display.
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("KVX4100"));
     QApplication::setApplicationName(QStringLiteral("KVX4100"));
+    kvx::installQtTranslation(app);
 
     kvx::CMainFrame frame(parsed.options);
     // Without a window manager nothing maximises the window, so it starts at the screen's size.
