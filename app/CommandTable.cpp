@@ -45,10 +45,10 @@ constexpr CommandInfo kCommands[] = {
     {kToolbar, "&Toolbar", "Show or hide the toolbar", "Toggle ToolBar"},
     {kStatusBar, "&Status Bar", "Show or hide the status bar", "Toggle StatusBar"},
     {kDefaultView, "Default View", "Set default colors & positions", "Set default colors & positions"},
-    {kStartPicture, "Kezdõkép", "Bejelentkezo képernyo", "Bejelentkezo képernyo megjelenítése."},
-    {kTimeGraph, "Idõ grafikon", "Ido alapú megjelenítés", "Ido alapú megjelenítés"},
+    {kStartPicture, "Kezdőkép", "Bejelentkező képernyő", "Bejelentkező képernyő megjelenítése."},
+    {kTimeGraph, "Idő grafikon", "Idő alapú megjelenítés", "Idő alapú megjelenítés"},
     {kCursor, "Kurzor", "Kurzorok be/ki", "Kurzorok megjelenítése/elrejtése."},
-    {kDots, "Raszteres", "Pontok összekötése be/ki", "A mintákat összeköto vonalak be/ki kapcsolása."},
+    {kDots, "Raszteres", "Pontok összekötése be/ki", "A mintákat összekötő vonalak be/ki kapcsolása."},
     {kTrigger, "Trigger", "Trigger", "Trigger"},
     // Help
     {kDriverVersion, "Meghajtó verzió", "Meghajtó (Driver) verzió lekérdezése", "Meghajtó verzió"},

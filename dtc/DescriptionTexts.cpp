@@ -389,7 +389,7 @@ constexpr DescriptionText kP06[] = {
 static_assert(std::size(kP06) == 7);
 
 constexpr DescriptionText kP07[] = {
-    {"P0700", "Hajtómüvezérlés funkció-rendellenesség"},
+    {"P0700", "Hajtóművezérlés funkció-rendellenesség"},
     {"P0701", "Sebességváltó-vezérlés: tartomány-/működési hiba"},
     {"P0702", "Sebességváltó-vezérlés: elektromos hiba"},
     {"P0703", "Nyomatékváltó-/fékkapcsoló B áramkör funkció-rendellenesség"},

@@ -10,6 +10,7 @@
 #include "app/LaunchBackend.h"
 #include "app/LaunchOptions.h"
 #include "app/widgets/CMainFrame.h"
+#include "ui/widgets/QtTranslation.h"
 
 int main(int argc, char** argv) {
     // Checked before Qt starts, so a wrong option is reported even without a display.
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("KVX4100"));
     QApplication::setApplicationName(QStringLiteral("KVX4100"));
+    kvx::installQtTranslation(app);
 
     kvx::FrameServices services;
     services.backend = std::move(launch.backend);

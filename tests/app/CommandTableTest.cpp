@@ -36,8 +36,8 @@ TEST(CommandTable, PromptsAndToolTipsAreTheTwoHalvesOfTheString) {
         {cmd::kNewMeasurement, "Összes adat törlése és új mérés indítása", "Új mérés"},
         {cmd::kDisconnect, "Kapcsolat bontása az interfésszel.", "Kapcsolat bontása"},
         {cmd::kObdInterface, "OBD Interfész kezelése", "OBD Interfész kezelése."},
-        {cmd::kStartPicture, "Bejelentkezo képernyo", "Bejelentkezo képernyo megjelenítése."},
-        {cmd::kDots, "Pontok összekötése be/ki", "A mintákat összeköto vonalak be/ki kapcsolása."},
+        {cmd::kStartPicture, "Bejelentkező képernyő", "Bejelentkező képernyő megjelenítése."},
+        {cmd::kDots, "Pontok összekötése be/ki", "A mintákat összekötő vonalak be/ki kapcsolása."},
         {cmd::kToolbar, "Show or hide the toolbar", "Toggle ToolBar"},
         {cmd::kFirmwareVersion, "Interfész program verziójának lekérdezése", "Interfész program verzió"},
     };

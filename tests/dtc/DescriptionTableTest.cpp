@@ -138,7 +138,7 @@ TEST(DescriptionTable, QuotedRecordsReadExactly) {
         {"P0302", "P0302 = 2. henger felismert gyújtáskimaradás"},
         {"P0503", "P0503 = Járműsebesség-jeladó jelkimaradás"},
         {"P0601", "P0601 = ECU checksum hiba"},
-        {"P0700", "P0700 = Hajtómüvezérlés funkció-rendellenesség"},
+        {"P0700", "P0700 = Hajtóművezérlés funkció-rendellenesség"},
     };
     for (const auto& [code, line] : quoted) {
         const std::span<const Record> records = table().array(code[2] - '0');
