@@ -6,6 +6,7 @@
 
 #include "device/LoggerContract.h"
 #include "graph/GraphSource.h"
+#include "graph/TriggerSettings.h"
 #include "types/FillPoints.h"
 #include "types/SampleBlock.h"
 
@@ -40,6 +41,10 @@ struct FillParams {
     std::uint64_t position = kLivePosition;  // time at the plot's centre, or kLivePosition
     std::uint16_t columns = 0;          // C, at most kFillMaxColumns
     FillScale scale;                    // value-to-y of the layout and channel records at the request
+    // The trigger record and trigger time, copied at the request: the fill
+    // never reads the view state the user-interface thread writes.
+    TriggerSettings trigger;
+    std::int32_t triggerTimeUs = 0;
 };
 
 // Where one fill starts: a block of the ring and a sample within it.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "acquisition/Fill.h"
+#include "acquisition/LiveTriggerSearch.h"
 #include "graph/CGraphLayout.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NotificationDispatcher.h"
@@ -41,6 +42,7 @@ SampleStore::SampleStore(const MemoryStatus& memory, Prompts& prompts, WorkerEve
     if (!mRing) mPrompts.message(kNoMemoryMessage, MessageIcon::None, MessageButtons::Ok);
 
     mFillHooks.bufferLock = &mBufferLock;
+    mFillHooks.trigger = &mTriggerSearch;
     mFillParams.store = this;
     mFillParams.obdChannels = mObdChannels.data();
     mFillParams.ring = mRing.get();
@@ -196,6 +198,8 @@ void SampleStore::requestFill(std::uint64_t position, std::uint16_t columns) {
         p.position = position;
         p.columns = static_cast<std::uint16_t>(columns < kFillMaxColumns ? columns : kFillMaxColumns);
         p.scale = currentScale();
+        p.trigger = mView.trigger;
+        p.triggerTimeUs = mView.triggerTimeUs;
     }
     if (!mFillThread.started())
         mFillThread.start();

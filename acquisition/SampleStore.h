@@ -13,6 +13,7 @@
 #include "acquisition/Fill.h"
 #include "acquisition/FillParams.h"
 #include "acquisition/FillThread.h"
+#include "acquisition/LiveTriggerSearch.h"
 #include "device/LoggerContract.h"
 #include "graph/GraphSource.h"
 #include "graph/GraphViewState.h"
@@ -196,7 +197,8 @@ public:
     // at once; when a fill is running the request is dropped. The point count
     // comes with the fill-done notification.
     void requestFill(std::uint64_t position, std::uint16_t columns) override;
-    // The trigger search and the windowed reload the fill calls (may be null).
+    // The trigger search (the store's own LiveTriggerSearch unless replaced) and
+    // the windowed reload the fill calls (may be null).
     void setFillTriggerSearch(FillTriggerSearch* search) { mFillHooks.trigger = search; }
     void setFillWindowReloader(FillWindowReloader* reloader) { mFillHooks.reloader = reloader; }
     bool fillThreadStarted() const { return mFillThread.started(); }
@@ -231,6 +233,7 @@ private:
     GraphViewState mView;
     std::array<OBDChannel, kObdRows> mObdChannels;
     FillParams mFillParams;  // guarded by mFillLock
+    LiveTriggerSearch mTriggerSearch;  // the default trigger search of live fills
     FillHooks mFillHooks;
     RecordThreadParams mRecordParams;
     const CGraphLayout* mLayout = nullptr;

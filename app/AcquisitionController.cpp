@@ -215,6 +215,9 @@ void AcquisitionController::toggleDots() {
 void AcquisitionController::defaultView() {
     showTimeGraph();
     mParts.graph.defaultView();
+    // The reset's 2 V/div is the display's only: while a logger is attached its
+    // ranges are read again, so that display and logger agree.
+    if (mParts.link.isConnected()) mParts.graph.readDividers(mParts.protocol);
     mParts.graph.requestRepaint();
 }
 

@@ -5,19 +5,19 @@
 
 namespace kvx {
 
-PacketScaling packetScalingFor(int channelCount, const ChannelViews& channels) {
+PacketScaling packetScalingFor(int channelCount, DecoderRanges::Packed ranges) {
     PacketScaling scaling;
     scaling.channelCount = channelCount;
     const int used = logger::isValidChannelCount(channelCount) ? channelCount : 1;
     for (std::size_t i = 0; i < static_cast<std::size_t>(used); ++i) {
-        scaling.rangeCode[i] = logger::rangeCodeOf(channels[i].voltsPerDiv);
-        scaling.x10[i] = channels[i].hasX10();
+        scaling.rangeCode[i] = DecoderRanges::rangeCodeOf(ranges, static_cast<int>(i));
+        scaling.x10[i] = DecoderRanges::x10Of(ranges, static_cast<int>(i));
     }
     return scaling;
 }
 
 PacketScaling StoreConvertTarget::packetScaling() {
-    return packetScalingFor(mStore.channelCount(), mStore.view().channels);
+    return packetScalingFor(mStore.channelCount(), mStore.view().decoderRanges.load());
 }
 
 void StoreConvertTarget::appendBlock(const SampleBlock& block) { (void)mStore.appendBlock(block); }

@@ -4,18 +4,18 @@
 
 #include "acquisition/ConvertTarget.h"
 #include "acquisition/PacketDecoder.h"
-#include "graph/ChannelView.h"
+#include "graph/DecoderRanges.h"
 
 namespace kvx {
 
 class SampleStore;
 
 // The scaling of the next packet: the channel count and, for channels
-// 0..N-1, the range code of their volts per division and their x10 flag.
-PacketScaling packetScalingFor(int channelCount, const ChannelViews& channels);
+// 0..N-1, the range code and x10 flag the logger measures with.
+PacketScaling packetScalingFor(int channelCount, DecoderRanges::Packed ranges);
 
 // The converter's target over a SampleStore: each packet is scaled by the
-// channel count and the channel records' ranges, its block goes into the
+// channel count and the decoder's ranges (never the display's records), its block goes into the
 // store's ring, and a repaint request sets the graph pane's pending-repaint
 // flag directly, which the pane's timer takes.
 class StoreConvertTarget final : public ConvertTarget {

@@ -1,11 +1,14 @@
 // One display fill on a full ring of random samples, live position.
-// Arguments: channel count, time-base index (0 = 100 us/div .. 15 = 10 s/div), plot columns.
+// Arguments: channel count, time-base index (0 = 100 us/div .. 15 = 10 s/div), plot columns,
+// trigger (0 = off; 1 = on at a level the samples never reach, so that the
+// search walks its whole budget of ten divisions: the slowest search).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <random>
 
 #include "acquisition/Fill.h"
+#include "acquisition/LiveTriggerSearch.h"
 #include "acquisition/SampleStore.h"
 #include "graph/TimeBaseTable.h"
 #include "platform/MemoryStatus.h"
@@ -71,9 +74,14 @@ void BM_Fill(benchmark::State& state) {
         params.scale.zeroY[i] = 262;
         params.scale.voltsPerPixel[i] = 2.0 * 8 / 480;
     }
+    kvx::LiveTriggerSearch search;
+    kvx::FillHooks hooks;
+    params.trigger.enabled = state.range(3) != 0;
+    params.trigger.rawLevel = 9000;  // above every sample
+    if (params.trigger.enabled) hooks.trigger = &search;
     std::uint32_t count = 0;
     for (auto _ : state) {
-        count = kvx::runFill(params, {});
+        count = kvx::runFill(params, hooks);
         benchmark::DoNotOptimize(count);
         benchmark::ClobberMemory();
     }
@@ -81,15 +89,18 @@ void BM_Fill(benchmark::State& state) {
     state.SetLabel(step.text().data());
 }
 BENCHMARK(BM_Fill)
-    ->ArgNames({"channels", "timebase", "columns"})
-    ->Args({8, 15, 2000})
-    ->Args({1, 15, 2000})
-    ->Args({8, 12, 2000})
-    ->Args({8, 6, 800})
-    ->Args({1, 6, 800})
-    ->Args({8, 0, 800})
-    ->Args({8, 0, 2000})
-    ->Args({1, 0, 2000})
+    ->ArgNames({"channels", "timebase", "columns", "trigger"})
+    ->Args({8, 15, 2000, 0})
+    ->Args({1, 15, 2000, 0})
+    ->Args({8, 12, 2000, 0})
+    ->Args({8, 6, 800, 0})
+    ->Args({1, 6, 800, 0})
+    ->Args({8, 0, 800, 0})
+    ->Args({8, 0, 2000, 0})
+    ->Args({1, 0, 2000, 0})
+    ->Args({1, 10, 2000, 1})
+    ->Args({8, 10, 2000, 1})
+    ->Args({1, 6, 800, 1})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "device/LoggerContract.h"
 #include "graph/CTimeTrack.h"
 #include "graph/ChannelView.h"
+#include "graph/DecoderRanges.h"
 #include "graph/TimeBaseTable.h"
 #include "graph/TriggerSettings.h"
 
@@ -16,13 +17,16 @@ namespace kvx {
 // with the layout (zero lines, time base, default view) live in ViewCommands.h.
 //
 // The user-interface thread owns everything here except the time track, which
-// the converter also moves and which locks itself. The converter reads
-// voltsPerDiv and x10 of the channel records.
+// the converter also moves and which locks itself, and the decoder's ranges,
+// an atomic word the converter reads. The converter never reads the channel
+// records: what is stored must not depend on what is displayed.
 struct GraphViewState {
     GraphViewState() { timeTrack.setUsPerDiv(usPerDivision()); }
 
     // The eight channel records; all zero until the default view runs.
     ChannelViews channels{};
+    // The ranges the converter decodes with (last read from or sent to the logger).
+    DecoderRanges decoderRanges;
 
     int selectedChannel = 0;
 

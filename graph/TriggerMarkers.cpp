@@ -44,8 +44,14 @@ void deriveTriggerTime(GraphViewState& state, const CGraphLayout& layout) {
 }
 
 void placeTimeMarker(GraphViewState& state, const CGraphLayout& layout) {
-    state.triggerTimeMarkerX = scales::timeToX(layout.plot(), state.usPerDivision(), state.triggerTimeUs);
-    deriveTriggerTime(state, layout);
+    // The nearest column, and the time kept: truncating both ways would lose
+    // up to a column toward the centre at every relayout, so that repeated
+    // size changes walked an off-centre marker across the screen. The time
+    // kept maps to the marker's column, as a derived one would.
+    const Rect& plot = layout.plot();
+    if (plot.width() <= 0 || state.usPerDivision() == 0) return;
+    const double columns = state.triggerTimeUs / scales::usPerPixel(state.usPerDivision(), plot.width());
+    state.triggerTimeMarkerX = (plot.left + plot.right) / 2 + scales::toPixel(std::round(columns));
 }
 
 void setTimeMarkerX(GraphViewState& state, const CGraphLayout& layout, int x) {

@@ -20,7 +20,9 @@ std::uint16_t rawLevelOf(double level);
 
 // Trigger time from the time marker: trunc(u x (markerX - cx)), u = microseconds per pixel.
 void deriveTriggerTime(GraphViewState& state, const CGraphLayout& layout);
-// Time marker from the trigger time (size and OBD row count changes), then the time again.
+// Time marker from the trigger time (size and OBD row count changes): the
+// column nearest to the time, which stays as it is, so that the marker never
+// creeps however often the layout changes.
 void placeTimeMarker(GraphViewState& state, const CGraphLayout& layout);
 // Time marker drag, and the default view with the plot centre.
 void setTimeMarkerX(GraphViewState& state, const CGraphLayout& layout, int x);

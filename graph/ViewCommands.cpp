@@ -46,6 +46,7 @@ int selectChannel(GraphViewState& state, int k, int channelCount) {
 bool readDividers(GraphViewState& state, const CGraphLayout& layout, ChannelDividerSource& source) {
     std::uint16_t word = 0;
     if (!source.getChannelDividers(word)) return false;
+    state.decoderRanges.setFromDividerWord(word);
     const Rect& plot = layout.plot();
     for (int k = 0; k < logger::kMaxChannels; ++k) {
         ChannelView& view = state.channels[static_cast<std::size_t>(k)];
@@ -80,6 +81,8 @@ void defaultView(GraphViewState& state, const CGraphLayout& layout, ObdRowTarget
         for (int k = 0; k < logger::kMaxChannels; ++k)
             rows->resetRow(k, layout.obdRow(k), kDefaultChannelColours[static_cast<std::size_t>(k)]);
     }
+    // The ranges the logger measures with stay; only its x10 marks follow the records.
+    state.decoderRanges.setX10From(state.channels);
     state.trigger = TriggerSettings{};
     state.trigger.markerY = state.channels[0].zeroY;
 }

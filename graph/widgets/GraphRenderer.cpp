@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "graph/CGraphLayout.h"
+#include "graph/CursorReadouts.h"
 #include "graph/GraphColours.h"
 #include "graph/GraphViewState.h"
 #include "graph/Scales.h"
@@ -52,7 +53,9 @@ GraphRenderer::GraphRenderer()
     : mSelectedOutlinePen(paint::thinPen(paint::toQColor(kSelectedOutline))),
       mSelectedFill(paint::toQColor(graphcolour::kGrid)),
       mHiddenTextPen(paint::toQColor(graphcolour::kHiddenText)),
-      mReadoutPen(paint::toQColor(graphcolour::kCursorA)) {}
+      mReadoutPen(paint::toQColor(graphcolour::kCursorA)),
+      mCursorAPen(paint::thinPen(paint::toQColor(graphcolour::kCursorA))),
+      mCursorBPen(paint::thinPen(paint::toQColor(graphcolour::kCursorB))) {}
 
 void GraphRenderer::drawBackground(QImage& target, const CGraphLayout& layout) {
     mBackground.draw(target, layout, mObdRows);
@@ -310,7 +313,28 @@ void GraphRenderer::drawObdRowValues(QPainter& painter, const FrameInput& input)
 
 // Cursor A and B lines over the plot and the active OBD rows: drawn here, in the
 // label font, by the cursors' drawing.
-void GraphRenderer::drawCursorLines(QPainter& painter, const FrameInput&) { painter.setFont(mLabelFont); }
+void GraphRenderer::drawCursorLines(QPainter& painter, const FrameInput& input) {
+    const CGraphLayout& layout = *input.layout;
+    const Rect& plot = layout.plot();
+    const GraphViewState& view = *input.view;
+    const struct {
+        int x;
+        int y;
+        const QPen& pen;
+    } lines[] = {{view.cursorAX, view.cursorAY, mCursorAPen}, {view.cursorBX, view.cursorBY, mCursorBPen}};
+    for (const auto& line : lines) {
+        painter.setPen(line.pen);
+        painter.drawLine(QPoint(plot.left + line.x, plot.top), QPoint(plot.left + line.x, plot.bottom));
+        if (mObdRows != nullptr) {
+            for (int k = 0; k < logger::kMaxChannels; ++k) {
+                if (!mObdRows->rowActive(k)) continue;
+                const Rect& inner = layout.obdRow(k).inner;
+                painter.drawLine(QPoint(inner.left + line.x, inner.top), QPoint(inner.left + line.x, inner.bottom));
+            }
+        }
+        painter.drawLine(QPoint(plot.left, plot.top + line.y), QPoint(plot.right, plot.top + line.y));
+    }
+}
 
 void GraphRenderer::drawTimeBaseLabel(QPainter& painter, const FrameInput& input, const QPaintDevice* device) {
     const Rect& box = input.layout->timeBaseBox();
@@ -343,6 +367,24 @@ void GraphRenderer::drawReadouts(QPainter& painter, const FrameInput& input, con
 
 // Lines y0 + 5s to y0 + 10s of the readout column (dt, f, Va, Vb, dV) while the
 // cursors are shown: written here by the cursors' drawing.
-void GraphRenderer::drawCursorReadouts(QPainter&, const FrameInput&, int, int, int) {}
+void GraphRenderer::drawCursorReadouts(QPainter& painter, const FrameInput& input, int x, int y0, int step) {
+    const cursors::Readouts r = cursors::compute(*input.view, input.layout->plot());
+    char buffer[64];
+    mReadoutNumbers.drawTopLeft(painter, x, y0 + 5 * step, format(buffer, sizeof buffer, "dt = %.4f ms", r.dtMs));
+    if (std::isinf(r.fHz)) {
+        // The one text of the column that is not ASCII.
+        const std::string_view text = cursors::formatFrequency(buffer, sizeof buffer, r.fHz);
+        painter.drawText(QRectF(x, y0 + 6 * step, 10000, 10000), Qt::AlignLeft | Qt::AlignTop,
+                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    } else {
+        mReadoutNumbers.drawTopLeft(painter, x, y0 + 6 * step, cursors::formatFrequency(buffer, sizeof buffer, r.fHz));
+    }
+    const int c = std::clamp(input.view->selectedChannel, 0, logger::kMaxChannels - 1);
+    painter.setPen(textPenOf(input, c));
+    mReadoutNumbers.drawTopLeft(painter, x, y0 + 8 * step, format(buffer, sizeof buffer, "Va = %7.2fV", r.va));
+    mReadoutNumbers.drawTopLeft(painter, x, y0 + 9 * step, format(buffer, sizeof buffer, "Vb = %7.2fV", r.vb));
+    mReadoutNumbers.drawTopLeft(painter, x, y0 + 10 * step, format(buffer, sizeof buffer, "dV = %7.2fV", r.dv));
+    painter.setPen(mReadoutPen);
+}
 
 }  // namespace kvx

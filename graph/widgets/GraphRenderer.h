@@ -121,6 +121,8 @@ private:
     QBrush mSelectedFill;
     QPen mHiddenTextPen;
     QPen mReadoutPen;
+    QPen mCursorAPen;
+    QPen mCursorBPen;
 
     // Fonts of the current geometry; rebuilt when the layout's sizes change.
     struct FontKey {

@@ -13,6 +13,8 @@ public:
     virtual ~ObdRowPainter() = default;
     virtual void drawRowBackground(QPainter& painter, int row) = 0;
     virtual void drawRowValues(QPainter& painter, int row) = 0;
+    // Whether the row's panel is active: cursor A's and B's time lines go on through its graph.
+    virtual bool rowActive(int /*row*/) const { return false; }
 };
 
 }  // namespace kvx

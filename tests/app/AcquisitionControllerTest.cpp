@@ -12,6 +12,7 @@
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "graph/CGraphLayout.h"
+#include "graph/Scales.h"
 #include "graph/ViewCommands.h"
 #include "platform/MemoryStatus.h"
 #include "platform/Semaphore.h"
@@ -208,6 +209,52 @@ TEST_F(AcquisitionControllerTest, StartStreamsIntoTheStoreAndStopFreezesIt) {
     EXPECT_LT(store.totalAcquiredTime(), total);
     EXPECT_FALSE(store.hasUnsavedData());
     controller.disconnect();
+}
+
+// What is stored never follows the display: Default View during an acquisition
+// at 0.2 V/div leaves the stored volts of a DC input as they were, and the
+// display reads the logger's ranges again.
+TEST_F(AcquisitionControllerTest, DefaultViewDuringAcquisitionKeepsTheStoredVolts) {
+    sim::Scenario dc = logger->scenario();
+    for (sim::ScenarioChannel& channel : dc.channels) {
+        channel.rangeCode = logger::kRangeCode02V;
+        channel.terms = {sim::signalTerm(sim::Waveform::Dc, 0.0, 0.5)};
+    }
+    logger->setScenario(dc);
+    controller.connect();
+    acquire(5);
+    const std::uint32_t before = store.writeIndex();
+    const std::uint16_t first = store.block(store.oldestIndex()).samples[0];
+    EXPECT_NEAR(scales::storedToVolts(first), 0.5, 0.01);
+
+    const int readsBefore = graph.dividerReads;
+    controller.defaultView();
+    EXPECT_EQ(graph.dividerReads, readsBefore + 1);
+    EXPECT_DOUBLE_EQ(store.view().channels[0].voltsPerDiv, 0.2);  // the logger's range again
+
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (((store.writeIndex() - before) & kRingMask) < 5 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(controller.stop());
+    waitForTrailingPackets();
+    const std::uint32_t held = store.heldBlocks();
+    ASSERT_GE(((store.writeIndex() - before) & kRingMask), 5u);
+    for (std::uint32_t i = 0; i < held; ++i) {
+        const SampleBlock& block = store.block(store.oldestIndex() + i);
+        ASSERT_EQ(block.samples[0], first) << "block " << i;
+        ASSERT_EQ(block.samples[logger::kSamplesPerPacket - 1], first) << "block " << i;
+    }
+    controller.disconnect();
+}
+
+// The same fault with no divider read to mend it: the decoder's ranges alone decide.
+TEST(DecoderRangesAgainstTheDisplay, DefaultViewChangesNoDecoderRange) {
+    GraphViewState state;
+    CGraphLayout layout;
+    state.decoderRanges.setRangeCode(0, logger::kRangeCode02V);
+    view::defaultView(state, layout, nullptr);
+    EXPECT_DOUBLE_EQ(state.channels[0].voltsPerDiv, 2.0);
+    EXPECT_EQ(state.decoderRanges.rangeCode(0), logger::kRangeCode02V);
 }
 
 // START while the logger does not take the stream command: nothing changes.

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "acquisition/SampleStore.h"
 #include "app/AcquisitionController.h"
@@ -53,7 +55,12 @@ TEST(MainFrameOverLibusb, HotplugConnectsAcquiresAndUnplugDisconnects) {
     ASSERT_TRUE(waitFor([&] { return !frame.controller().readerStarted(); }));
     EXPECT_FALSE(frame.acquisitionRunning().load());
     EXPECT_FALSE(frame.deviceLink().isConnected());
-    EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{std::string(kConnectionLostDataMessage)});
+    // One DATA message; the OBD link thread's read under way at the unplug may
+    // report the OBD pipe as well.
+    std::vector<std::string> messages = prompts.messageTexts();
+    std::erase(messages, std::string(kConnectionLostObdMessage));
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(kConnectionLostDataMessage)});
+    EXPECT_LE(prompts.messageTexts().size(), 2u);
     EXPECT_FALSE(frame.commandAction(cmd::kStop)->isEnabled());
 }
 

@@ -25,21 +25,45 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(PacketScalingFor, ScalingIsTakenFromTheUsedChannelRecords) {
+TEST(PacketScalingFor, ScalingIsTakenFromTheDecoderRangesOfTheUsedChannels) {
+    DecoderRanges ranges;
+    const std::uint8_t codes8[8] = {logger::kRangeCode5V, logger::kRangeCode05V, logger::kRangeCode2V,
+                                    logger::kRangeCode02V, logger::kRangeCode5V, logger::kRangeCode5V,
+                                    logger::kRangeCode5V, logger::kRangeCode5V};
     ChannelViews views{};
-    const double vpd[8] = {5.0, 0.5, 2.0, 0.2, 1.0, 5.0, 5.0, 5.0};
-    for (std::size_t i = 0; i < 8; ++i) {
-        views[i].voltsPerDiv = vpd[i];
-        views[i].x10 = i % 2 == 0 ? 7 : 0;  // any non-zero value is on
+    for (int i = 0; i < 8; ++i) {
+        ranges.setRangeCode(i, codes8[i]);
+        views[static_cast<std::size_t>(i)].x10 = i % 2 == 0 ? 7 : 0;  // any non-zero value is on
     }
-    const PacketScaling scaling = packetScalingFor(4, views);
+    ranges.setX10From(views);
+    const PacketScaling scaling = packetScalingFor(4, ranges.load());
     EXPECT_EQ(scaling.channelCount, 4);
     const std::array<std::uint8_t, 8> codes = {logger::kRangeCode5V, logger::kRangeCode05V, logger::kRangeCode2V,
                                                logger::kRangeCode02V, 0, 0, 0, 0};
     EXPECT_EQ(scaling.rangeCode, codes);
     const std::array<bool, 8> x10 = {true, false, true, false, false, false, false, false};
     EXPECT_EQ(scaling.x10, x10);
-    EXPECT_EQ(packetScalingFor(8, views).rangeCode[4], kUnknownRange);
+    EXPECT_EQ(packetScalingFor(8, ranges.load()).rangeCode[4], logger::kRangeCode5V);
+}
+
+TEST(DecoderRanges, DividerWordAndRangeCommandsSetTheCodesAndKeepTheX10Marks) {
+    DecoderRanges ranges;
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(ranges.rangeCode(k), logger::kRangeCode2V);
+    ChannelViews views{};
+    views[6].x10 = 1;
+    ranges.setX10From(views);
+    // Channel 0 code 0 (0.2), 1 code 1 (0.5), 2 code 2 (2), 3 code 3 (5), the rest 0.
+    ranges.setFromDividerWord(0b11'10'01'00);
+    const std::uint8_t expected[8] = {1, 2, 3, 4, 1, 1, 1, 1};
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(ranges.rangeCode(k), expected[k]) << k;
+    EXPECT_TRUE(ranges.x10(6));
+    ranges.setRangeCode(7, logger::kRangeCode5V);
+    ranges.setRangeCode(1, 0);  // not a range: ignored
+    ranges.setRangeCode(8, 1);  // no such channel
+    EXPECT_EQ(ranges.rangeCode(7), logger::kRangeCode5V);
+    EXPECT_EQ(ranges.rangeCode(1), logger::kRangeCode05V);
+    EXPECT_TRUE(ranges.x10(6));
+    EXPECT_FALSE(ranges.x10(7));
 }
 
 // Counts the converter's repaint requests on their way to the real target, and
@@ -76,11 +100,12 @@ protected:
 
 TEST_F(StoreConvertTargetTest, PacketIsScaledByTheStoreChannelsAndAppended) {
     ASSERT_TRUE(mStore->setChannelCount(2));
-    ChannelViews& channels = mStore->view().channels;
-    channels[0].voltsPerDiv = 2.0;
-    channels[1].voltsPerDiv = 0.5;
-    channels[1].x10 = 1;
-    channels[2].voltsPerDiv = 5.0;  // not used in 2-channel mode
+    GraphViewState& view = mStore->view();
+    view.decoderRanges.setRangeCode(0, logger::kRangeCode2V);
+    view.decoderRanges.setRangeCode(1, logger::kRangeCode05V);
+    view.channels[1].x10 = 1;
+    view.decoderRanges.setX10From(view.channels);
+    view.decoderRanges.setRangeCode(2, logger::kRangeCode5V);  // not used in 2-channel mode
 
     PacketDecoder decoder;
     const test::Packet packet = test::makePacket([](std::size_t) { return std::uint16_t{257}; }, "41 0D 3C\r\n");
@@ -96,8 +121,9 @@ TEST_F(StoreConvertTargetTest, PacketIsScaledByTheStoreChannelsAndAppended) {
     EXPECT_EQ(first.obd[0].pid, 0x0D);
     EXPECT_EQ(first.obd[0].data[0], 0x3C);
 
-    // A change of the records takes effect from the next packet.
-    channels[0].voltsPerDiv = 0.2;
+    // A range change takes effect from the next packet; the display's records never count.
+    view.channels[0].voltsPerDiv = 5.0;
+    view.decoderRanges.setRangeCode(0, logger::kRangeCode02V);
     convertPacket(decoder, packet, mTarget);
     EXPECT_EQ(mStore->block(1).samples[0], 6401);
     EXPECT_EQ(mStore->block(0).samples[0], 6410);
@@ -126,7 +152,7 @@ TEST_F(StoreConvertTargetTest, SimulatedStreamFillsTheStoreInOrderThroughBothThr
     CommandProtocol protocol(link, mPrompts);
     const int channels = logger->channelCount();
     ASSERT_TRUE(mStore->setChannelCount(channels));
-    for (ChannelView& view : mStore->view().channels) view.voltsPerDiv = 0.2;
+    for (int k = 0; k < 8; ++k) mStore->view().decoderRanges.setRangeCode(k, logger::kRangeCode02V);
 
     params.deviceLink = &link;
     params.convertTarget = &mTarget;

@@ -72,8 +72,10 @@ public:
         input.channelCount = channelCount;
         input.pointCount = pointCount;
         input.totalAcquiredTimeUs = totalTime;
+        input.cursorsShown = cursorsShown;
         renderer.drawFrame(frame, background, input);
     }
+    bool cursorsShown = false;
 
     CGraphLayout layout;
     GraphViewState view;
@@ -386,6 +388,23 @@ TEST(ScaleFont, LargestFittingSizeAndAnEndForTinyBoxes) {
 }
 
 // With KVX_SHOTS_DIR set, full frames with eight live sines are saved there to be looked at.
+TEST(GraphRenderer, CursorLinesCrossThePlotInTheirColours) {
+    GraphScene scene(1024, 768, 8);
+    scene.cursorsShown = true;
+    scene.draw();
+    const Rect& plot = scene.layout.plot();
+    const QRgb a = scene.frame.pixel(plot.left + scene.view.cursorAX, plot.top + 5);
+    const QRgb b = scene.frame.pixel(plot.left + scene.view.cursorBX, plot.bottom - 5);
+    EXPECT_EQ(qRed(a), 250);
+    EXPECT_EQ(qBlue(a), 250);
+    EXPECT_EQ(qRed(b), 250);
+    EXPECT_EQ(qBlue(b), 0);
+    EXPECT_EQ(scene.frame.pixel(plot.left + 3, plot.top + scene.view.cursorBY), b);
+    scene.cursorsShown = false;
+    scene.draw();
+    EXPECT_NE(scene.frame.pixel(plot.left + scene.view.cursorAX, plot.top + 5), a);
+}
+
 TEST(GraphRenderer, FullFrameShots) {
     const QString dir = qEnvironmentVariable("KVX_SHOTS_DIR");
     if (dir.isEmpty()) GTEST_SKIP() << "KVX_SHOTS_DIR not set";
@@ -398,6 +417,7 @@ TEST(GraphRenderer, FullFrameShots) {
         scene.totalTime = 3723000456ull;
         scene.view.timeTrack.setDataExtent(scene.view.timeTrack.axisLength() / 3);
         scene.view.timeTrack.followEnd();
+        scene.cursorsShown = true;
         scene.draw();
         const QString name = QStringLiteral("%1/graph_%2x%3.png").arg(dir).arg(size.width).arg(size.height);
         EXPECT_TRUE(scene.frame.save(name)) << name.toStdString();

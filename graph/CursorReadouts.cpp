@@ -1,0 +1,35 @@
+#include "graph/CursorReadouts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace kvx::cursors {
+
+Readouts compute(const GraphViewState& state, const Rect& plot) {
+    Readouts r;
+    const int width = plot.width();
+    if (width > 0)
+        r.dtMs = static_cast<double>(state.usPerDivision()) * 0.01 / width * (state.cursorBX - state.cursorAX);
+    r.fHz = r.dtMs == 0.0 ? std::numeric_limits<double>::infinity() : 1.0 / (std::fabs(r.dtMs) * 0.001);
+    const int c = std::clamp(state.selectedChannel, 0, logger::kMaxChannels - 1);
+    const ChannelView& channel = state.channels[static_cast<std::size_t>(c)];
+    const int pixelsPerDivision = plot.height() / 8;
+    if (pixelsPerDivision > 0) {
+        double vpp = channel.voltsPerDiv / pixelsPerDivision;
+        if (channel.hasX10()) vpp *= 10.0;
+        r.va = vpp * (channel.zeroY - plot.top - state.cursorAY);
+        r.vb = vpp * (channel.zeroY - plot.top - state.cursorBY);
+    }
+    r.dv = r.va - r.vb;
+    return r;
+}
+
+std::string_view formatFrequency(char* buffer, std::size_t size, double fHz) {
+    const int n = std::isinf(fHz) ? std::snprintf(buffer, size, "f = \u221E Hz")
+                                  : std::snprintf(buffer, size, "f = %.4f Hz", fHz);
+    return std::string_view(buffer, n < 0 ? 0 : std::min(static_cast<std::size_t>(n), size - 1));
+}
+
+}  // namespace kvx::cursors
