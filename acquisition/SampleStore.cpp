@@ -74,8 +74,11 @@ bool SampleStore::appendBlock(const SampleBlock& block) {
     if (write == oldest) {
         // The ring was full: the oldest block goes, from a recording in progress too.
         const std::uint32_t next = (oldest + 1) & kRingMask;
-        if (mRecordIndex.load(std::memory_order_relaxed) == oldest)
+        if (mRecordIndex.load(std::memory_order_relaxed) == oldest) {
             mRecordIndex.store(next, std::memory_order_release);
+            // The recording lacks this block; the end of the recording says so.
+            if (isRecording()) mUnrecordedDrops.fetch_add(1, std::memory_order_acq_rel);
+        }
         // Oldest before write: a reader that sees the new write index sees the new oldest too.
         mOldestIndex.store(next, std::memory_order_release);
         mWriteIndex.store(write, std::memory_order_release);

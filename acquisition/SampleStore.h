@@ -172,6 +172,10 @@ public:
     // If the recording thread runs: sets its stop flag and polls every 50 ms until
     // it has ended; then the thread object is gone. Safe to call at any time.
     void stopRecordingThread();
+    // Blocks the full ring dropped before the recording thread had written them
+    // (buffer lock held to change; the start of a recording resets it).
+    std::uint32_t unrecordedDrops() const { return mUnrecordedDrops.load(std::memory_order_acquire); }
+    void resetUnrecordedDrops() { mUnrecordedDrops.store(0, std::memory_order_release); }
 
     // --- Graph view state -------------------------------------------------------------
     GraphViewState& view() override { return mView; }
@@ -230,6 +234,7 @@ private:
     std::atomic<std::uint32_t> mWriteIndex{0};
     std::atomic<std::uint32_t> mOldestIndex{0};
     std::atomic<std::uint32_t> mRecordIndex{0};
+    std::atomic<std::uint32_t> mUnrecordedDrops{0};
     GraphViewState mView;
     std::array<OBDChannel, kObdRows> mObdChannels;
     FillParams mFillParams;  // guarded by mFillLock

@@ -103,7 +103,8 @@ void AcquisitionController::channelMode(int n) {
         const PromptAnswer answer =
             mParts.prompts.message(kModeChangeQuestion, MessageIcon::Question, MessageButtons::YesNoCancel);
         if (answer == PromptAnswer::Cancel) return;
-        if (answer == PromptAnswer::Yes) (void)mFiles->saveMemoryAs();  // goes on whatever it did
+        // A save that did not happen keeps the data: the mode stays as well.
+        if (answer == PromptAnswer::Yes && mFiles->saveMemoryAs().empty()) return;
     }
     clearForNewData();
     if (mParts.protocol.setChannelMode(n)) store.setChannelCount(n);
@@ -173,6 +174,17 @@ void AcquisitionController::onConnectionLost(LinkPipe pipe) {
         mParts.graph.requestRefill();
         mParts.graph.requestRepaint();
     }
+}
+
+void AcquisitionController::onRecordWriteFailed(std::uint32_t cause) {
+    (void)mParts.protocol.startStopStream(false);
+    leaveAcquisitionState();
+    if (cause == kCauseDiskFull) {
+        mParts.prompts.message(kDiskFullMessage, MessageIcon::None);
+    } else {
+        mParts.prompts.message(kRecordWriteFailedMessage, MessageIcon::Error);
+    }
+    mFiles->finishRecording();
 }
 
 void AcquisitionController::onDeviceChange() {

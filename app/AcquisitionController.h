@@ -24,6 +24,8 @@ inline constexpr std::string_view kModeChangeQuestion =
 inline constexpr std::string_view kConnectionLostCmdMessage = "A kapcsolat megszakadt az interfésszel.(CMD)";
 inline constexpr std::string_view kConnectionLostDataMessage = "A kapcsolat megszakadt az interfésszel.(DATA)";
 inline constexpr std::string_view kConnectionLostObdMessage = "A kapcsolat megszakadt az interfésszel.(OBD)";
+inline constexpr std::string_view kDiskFullMessage = "Fájl művelet hiba!\r\nMegtelt a lemez!";
+inline constexpr std::string_view kRecordWriteFailedMessage = "Fájl művelet hiba!\r\nLehet, hogy megtelt a lemez.";
 
 // What the command sequences use of the graph pane.
 class GraphControl {
@@ -83,7 +85,8 @@ private:
 class FileCommandHooks {
 public:
     virtual ~FileCommandHooks() = default;
-    // The Yes answer of the mode-change question; the saved path, empty when nothing was saved.
+    // The Yes answer of a "save first?" question; the saved path, empty when
+    // nothing was saved (cancelled or failed): the question's command then stops.
     virtual std::string saveMemoryAs() = 0;
     // Every path that stops an acquisition, after the logger has stopped sending.
     virtual void finishRecording() = 0;
@@ -144,6 +147,9 @@ public:
     void onConnectionLost(LinkPipe pipe);
     // Device changed: detect again; connect when it came, disconnect when it went.
     void onDeviceChange();
+    // The recording thread could not write (`cause` 13: the disk is full): the
+    // stream stops, the acquisition state ends, the message, the recording finishes.
+    void onRecordWriteFailed(std::uint32_t cause);
     // At window creation: connect if a logger is attached.
     void connectIfPresent();
 

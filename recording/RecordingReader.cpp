@@ -135,7 +135,7 @@ void RecordingReader::readPart(Part& part, std::uint8_t* buffer) {
         for (std::uint32_t k = 0; k < count; ++k)
             decodeSampleBlock(
                 std::span<const std::uint8_t, kSampleBlockBytes>(buffer + k * kSampleBlockBytes, kSampleBlockBytes),
-                part.slots[start + k]);
+                part.firstSlot[start + k]);
     }
 }
 

@@ -106,7 +106,7 @@ private:
         RecordingFile* file = nullptr;
         std::uint64_t firstBlock = 0;
         std::uint32_t blocks = 0;
-        SampleBlock* slots = nullptr;
+        SampleBlock* firstSlot = nullptr;  // "slots" is a macro where Qt is included
         int error = 0;           // errno of a failed read
         bool shortRead = false;  // the file ended before the part did
         bool ok() const { return error == 0 && !shortRead; }

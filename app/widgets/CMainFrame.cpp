@@ -23,6 +23,7 @@
 #include "app/LaunchBackend.h"
 #include "app/ObdLinkThreadControl.h"
 #include "app/widgets/MainFrameEvents.h"
+#include "app/widgets/MainFrameFiles.h"
 #include "app/widgets/MainFrameGraph.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
@@ -129,6 +130,8 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
     mStore->setOwnerDispatcher(&dispatcher());
     mGraph->attachStore(mStore.get());
     mGraphControl = std::make_unique<MainFrameGraph>(*mGraph, *mStore);
+    mFiles = std::make_unique<MainFrameFiles>(*this, *mStore, *mGraph, *mPromptsInUse, *mEvents, services.settings,
+                                              services.home);
 
     // Steps 2-3: ReaderThreadParams start zeroed and idle (in the controller);
     // the DeviceLink loads the USB library and detects the logger.
@@ -140,7 +143,7 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
     mObdLink = std::make_unique<ObdLinkThreadControl>(mObdSession->linkThread());
     mController = std::make_unique<AcquisitionController>(AcquisitionController::Parts{
         *mDeviceLink, *mProtocol, *mStore, *mGraphControl, *mPromptsInUse, mAcquisitionRunning, &dispatcher(),
-        mObdLink.get()});
+        mObdLink.get(), mFiles.get()});
 
     createWindow();
 }
@@ -152,6 +155,7 @@ CMainFrame::~CMainFrame() {
     // it may serve; the pane lets go of it before.
     mGraph->attachStore(nullptr);
     mGraphControl.reset();
+    mFiles.reset();
     mStore.reset();
 }
 
@@ -188,6 +192,7 @@ void CMainFrame::createWindow() {
 
     installShellCommands();
     installDeviceCommands();
+    installFileCommands();
     mCommandUpdateTimer = new QTimer(this);
     connect(mCommandUpdateTimer, &QTimer::timeout, this, &CMainFrame::updateCommandStates);
     mCommandUpdateTimer->start(kCommandUpdatePeriodMs);
@@ -285,16 +290,9 @@ void CMainFrame::installShellCommands() {
 
 void CMainFrame::installDeviceCommands() {
     AcquisitionController& c = *mController;
-    // Every rule reads the same state; the bars' visibility is the window's.
-    auto rule = [this](CommandId id) {
-        return [this, id] {
-            CommandContext context = mController->context();
-            context.toolBarVisible = !mToolBar->isHidden();
-            context.statusBarVisible = !mStatusBar->isHidden();
-            return toCommandState(commandRule(id, context));
-        };
+    auto install = [&](CommandId id, CommandHandler handler) {
+        setCommandHandler(id, std::move(handler), commandRuleOf(id));
     };
-    auto install = [&](CommandId id, CommandHandler handler) { setCommandHandler(id, std::move(handler), rule(id)); };
 
     install(cmd::kConnect, [&c] { c.connect(); });
     install(cmd::kDisconnect, [&c] { c.disconnect(); });
@@ -318,9 +316,18 @@ void CMainFrame::installDeviceCommands() {
         QApplication::restoreOverrideCursor();
     });
     install(cmd::kFirmwareVersion, [&c] { c.showFirmwareVersion(); });
-    // The file commands, the settings page, the recording, the OBD control panel
-    // and the trigger dialog (pendingCommands()) get their handlers with their parts.
+    // The OBD control panel and the trigger dialog (pendingCommands()) get
+    // their handlers with their parts.
+}
 
+// Every rule reads the same state; the bars' visibility is the window's.
+CMainFrame::UpdateRule CMainFrame::commandRuleOf(CommandId id) {
+    return [this, id] {
+        CommandContext context = mController->context();
+        context.toolBarVisible = !mToolBar->isHidden();
+        context.statusBarVisible = !mStatusBar->isHidden();
+        return toCommandState(commandRule(id, context));
+    };
 }
 
 void CMainFrame::setCommandHandler(CommandId id, CommandHandler handler, UpdateRule rule) {
@@ -428,6 +435,10 @@ bool CMainFrame::event(QEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!mShutDown && !mFiles->confirmClose()) {
+        event->ignore();
+        return;
+    }
     shutdown();
     QMainWindow::closeEvent(event);
 }
@@ -443,6 +454,7 @@ void CMainFrame::shutdown() {
     // 3. (the packet ring owns its lock and event: nothing to close);
     // 4.-5. The windows and the members then go in reverse order of declaration.
     // Threads of a lost connection are stopped as well: none may outlive the link.
+    mFiles->closeShownFile();
     if (mDeviceLink->isConnected() || mController->readerStarted() || mController->obdLink().started())
         mController->disconnect();
     mDeviceLink->stopDeviceChangeNotifications();

@@ -28,6 +28,7 @@ class CGraphWnd;
 class CommandProtocol;
 class DeviceLink;
 class MainFrameEvents;
+class MainFrameFiles;
 class MainFrameGraph;
 class MarshalledEvents;
 class MemoryStatus;
@@ -39,6 +40,7 @@ class QtDispatcher;
 class QtPrompts;
 class WorkerEvents;
 class SampleStore;
+class SettingsStore;
 class UsbBackend;
 
 // What the main window is built over. Members left empty are made from the
@@ -51,6 +53,8 @@ struct FrameServices {
     std::unique_ptr<UsbBackend> backend;
     Prompts* prompts = nullptr;
     const MemoryStatus* memory = nullptr;
+    SettingsStore* settings = nullptr;  // empty: QSettings (QtSettingsStore)
+    std::string home;                   // empty: the user's home (the default temporary folder's place)
 };
 
 // What the command update shows for one command.
@@ -131,6 +135,8 @@ public:
     SampleStore& sampleStore() { return *mStore; }
     // The OBD interface model, controller, parser and link thread, for the control panel.
     ObdSession& obdSession() { return *mObdSession; }
+    // The file commands, the recording and the settings page (MainFrameFiles.cpp).
+    MainFrameFiles& files() { return *mFiles; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -152,6 +158,9 @@ private:
     void createStatusBar();
     void installShellCommands();
     void installDeviceCommands();
+    void installFileCommands();
+    // The enable/check rule of `id` over the controller's state and the bars.
+    UpdateRule commandRuleOf(CommandId id);
     void updateIndicators();
     bool showToolBarTip(QWidget* receiver, QEvent* event);
     void shutdown();
@@ -188,6 +197,8 @@ private:
     // pane as the command sequences see it.
     std::unique_ptr<SampleStore> mStore;
     std::unique_ptr<MainFrameGraph> mGraphControl;
+    // The store's files and the file commands; released just before the store.
+    std::unique_ptr<MainFrameFiles> mFiles;
     // 3. The acquisition-running flag.
     std::atomic<bool> mAcquisitionRunning{false};
     // The USB library behind the DeviceLink; it outlives the link.

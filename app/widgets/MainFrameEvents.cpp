@@ -2,7 +2,9 @@
 
 #include <QTimer>
 
+#include "acquisition/SampleStore.h"
 #include "app/AcquisitionController.h"
+#include "graph/widgets/CGraphWnd.h"
 #include "app/widgets/CMainFrame.h"
 
 namespace kvx {
@@ -19,6 +21,22 @@ void MainFrameEvents::deviceChanged() {
         frame.controller().onDeviceChange();
         frame.updateCommandStates();
     });
+    refreshCommands();
+}
+
+void MainFrameEvents::titleChanged() {
+    if (mFrame.isShutDown()) return;
+    SampleStore& store = mFrame.sampleStore();
+    const std::string shown = store.isFileShown() ? store.openedFileName() : std::string();
+    if (!shown.empty()) store.view().timeTrack.setPosition(0);
+    mFrame.refreshTitle(shown);
+    mFrame.graphWnd()->requestRefill();
+    mFrame.graphWnd()->requestRepaint();
+}
+
+void MainFrameEvents::recordWriteFailed(std::uint32_t cause) {
+    if (mFrame.isShutDown()) return;
+    mFrame.controller().onRecordWriteFailed(cause);
     refreshCommands();
 }
 

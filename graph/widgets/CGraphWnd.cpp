@@ -59,6 +59,11 @@ void CGraphWnd::setObdRows(ObdRowTarget* rows, ObdRowPainter* painter) {
     redrawBackground();
 }
 
+void CGraphWnd::changeObdRowCount(int n) {
+    if (mStore == nullptr) return;
+    view::changeObdRowCount(mStore->view(), mLayout, n, mObdRows, this);
+}
+
 void CGraphWnd::redrawBackground() {
     mRenderer.drawBackground(mBackgroundLayer, mLayout);
     requestRefill();

@@ -72,6 +72,9 @@ public:
     void setObdRows(ObdRowTarget* rows, ObdRowPainter* painter);
 
     const CGraphLayout& layout() const { return mLayout; }
+    // The OBD row count change (kept within 1..8) over the pane's layout and the
+    // store's view state; the layout-changed event redraws the background.
+    void changeObdRowCount(int n);
 
     // Redraws the background layer, then requests a refill and a repaint
     // (geometry changes; the layout-changed event).

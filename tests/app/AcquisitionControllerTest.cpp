@@ -65,6 +65,22 @@ public:
     int dividerReads = 0;
 };
 
+// The file steps of the sequences: a save that gives `savedPath` (empty: cancelled
+// or failed), and a finished recording that leaves the data unsaved.
+class FakeFiles final : public FileCommandHooks {
+public:
+    explicit FakeFiles(SampleStore& store) : store(store) {}
+    std::string saveMemoryAs() override {
+        ++saves;
+        return savedPath;
+    }
+    void finishRecording() override { store.setUnsavedData(true); }
+
+    SampleStore& store;
+    std::string savedPath;
+    int saves = 0;
+};
+
 class AcquisitionControllerTest : public ::testing::Test {
 protected:
     AcquisitionControllerTest()
@@ -73,7 +89,8 @@ protected:
           protocol(link, prompts),
           store(memory, prompts, sink),
           graph(store),
-          controller({link, protocol, store, graph, prompts, running}) {}
+          files(store),
+          controller({link, protocol, store, graph, prompts, running, nullptr, nullptr, &files}) {}
 
     // Runs START and waits until the store holds `blocks` blocks.
     void acquire(std::uint32_t blocks) {
@@ -116,6 +133,7 @@ protected:
     FixedMemoryStatus memory{std::uint64_t{1} << 40};
     SampleStore store;
     FakeGraph graph;
+    FakeFiles files;
     std::atomic<bool> running{false};
     AcquisitionController controller;
     std::size_t seen = 0;
@@ -317,13 +335,18 @@ TEST_F(AcquisitionControllerTest, StopLeavesNoPacketOnItsWayIntoTheStore) {
 }
 
 TEST_F(AcquisitionControllerTest, ModeChangeWithDataHeldAsksFirst) {
+    // Yes saves first; a save that did not happen keeps data and mode.
     struct Case {
         PromptAnswer answer;
+        std::string savedPath;
+        int saves;
         bool changes;
     };
-    for (const Case& c : {Case{PromptAnswer::Cancel, false}, Case{PromptAnswer::No, true},
-                          Case{PromptAnswer::Yes, true}}) {
+    for (const Case& c : {Case{PromptAnswer::Cancel, "", 0, false}, Case{PromptAnswer::No, "", 0, true},
+                          Case{PromptAnswer::Yes, "/saved.VNdat", 1, true}, Case{PromptAnswer::Yes, "", 1, false}}) {
         SCOPED_TRACE(static_cast<int>(c.answer));
+        files.savedPath = c.savedPath;
+        files.saves = 0;
         controller.connect();
         acquire(5);
         ASSERT_TRUE(controller.stop());
@@ -340,6 +363,7 @@ TEST_F(AcquisitionControllerTest, ModeChangeWithDataHeldAsksFirst) {
         EXPECT_EQ(store.channelCount(), c.changes ? 2 : 8);
         EXPECT_EQ(logger->channelCount(), c.changes ? 2 : 8);
         EXPECT_EQ(store.totalAcquiredTime(), c.changes ? 0 : total);
+        EXPECT_EQ(files.saves, c.saves);
         controller.disconnect();
         // Without data the mode changes without a question (after Cancel the
         // data are still held, so the connect asks and clears them).

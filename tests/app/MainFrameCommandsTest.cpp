@@ -28,7 +28,10 @@ using Ids = std::set<CommandId>;
 
 // Enabled in every state.
 const Ids kAlways = {cmd::kExit,         cmd::kToolbar,   cmd::kStatusBar, cmd::kDefaultView, cmd::kStartPicture,
-                     cmd::kTimeGraph,    cmd::kCursor,    cmd::kDots,      cmd::kDriverVersion, cmd::kAbout};
+                     cmd::kTimeGraph,    cmd::kCursor,    cmd::kDots,      cmd::kDriverVersion, cmd::kAbout,
+                     cmd::kSettings};
+// Enabled while no acquisition runs and no file is shown.
+const Ids kIdle = {cmd::kOpen};
 const Ids kChannelModes = {cmd::kChannels1, cmd::kChannels2, cmd::kChannels4, cmd::kChannels8};
 
 Ids operator+(Ids a, const Ids& b) {
@@ -107,12 +110,14 @@ protected:
 
 // The states of the window against the commands it offers and marks.
 TEST_F(MainFrameCommandsTest, StatesOfTheWindowAgainstTheirCommands) {
-    const Ids connectedIdle = kAlways + kChannelModes +
-                              Ids{cmd::kDisconnect, cmd::kStart, cmd::kSerialNumber, cmd::kFirmwareVersion};
-    const Ids acquiring = kAlways + Ids{cmd::kDisconnect, cmd::kStop, cmd::kSerialNumber, cmd::kFirmwareVersion};
+    const Ids connectedIdle = kAlways + kIdle + kChannelModes +
+                              Ids{cmd::kDisconnect, cmd::kStart, cmd::kRecord, cmd::kSerialNumber,
+                                  cmd::kFirmwareVersion};
+    const Ids acquiring =
+        kAlways + Ids{cmd::kDisconnect, cmd::kStop, cmd::kRecord, cmd::kSerialNumber, cmd::kFirmwareVersion};
 
     create(false);  // Disconnected, logger absent: the start picture
-    EXPECT_EQ(enabledCommands(), kAlways);
+    EXPECT_EQ(enabledCommands(), kAlways + kIdle);
     EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kStartPicture}));
     EXPECT_EQ(frame->graphWnd()->displayMode(), DisplayMode::StartPicture);
 
@@ -128,8 +133,9 @@ TEST_F(MainFrameCommandsTest, StatesOfTheWindowAgainstTheirCommands) {
     EXPECT_EQ(enabledCommands(), acquiring);
     EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kTimeGraph, cmd::kChannels8}));
 
-    run(cmd::kStop);
-    EXPECT_EQ(enabledCommands(), connectedIdle);
+    run(cmd::kStop);  // the data are held, unsaved
+    const Ids held = store().totalAcquiredTime() != 0 ? Ids{cmd::kNewMeasurement} : Ids{};
+    EXPECT_EQ(enabledCommands(), connectedIdle + held + Ids{cmd::kSave});
     // The memory is cleared by the mode change below: nothing may arrive after it.
     waitForTrailingPackets();
     prompts.answerNextMessage(PromptAnswer::No);
@@ -137,7 +143,7 @@ TEST_F(MainFrameCommandsTest, StatesOfTheWindowAgainstTheirCommands) {
     EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kTimeGraph, cmd::kChannels2}));
 
     run(cmd::kDisconnect);  // Disconnected, logger present; no data: the start picture
-    EXPECT_EQ(enabledCommands(), kAlways + Ids{cmd::kConnect});
+    EXPECT_EQ(enabledCommands(), kAlways + kIdle + Ids{cmd::kConnect});
     EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kStartPicture}));
 }
 
@@ -225,7 +231,7 @@ TEST_F(MainFrameCommandsTest, TwoDisconnectsInARow) {
     EXPECT_FALSE(frame->deviceLink().isConnected());
     EXPECT_EQ(frame->graphWnd()->displayMode(), DisplayMode::StartPicture);
     EXPECT_TRUE(prompts.messageTexts().empty());
-    EXPECT_EQ(enabledCommands(), kAlways);
+    EXPECT_EQ(enabledCommands(), kAlways + kIdle);
 }
 
 TEST_F(MainFrameCommandsTest, UnplugDuringAcquisitionShowsOneDataLossThenDisconnects) {
@@ -246,7 +252,7 @@ TEST_F(MainFrameCommandsTest, UnplugDuringAcquisitionShowsOneDataLossThenDisconn
     EXPECT_FALSE(frame->deviceLink().isConnected());
     EXPECT_TRUE(store().hasUnsavedData());
     EXPECT_EQ(frame->graphWnd()->displayMode(), DisplayMode::TimeGraph);  // the data are held
-    EXPECT_EQ(enabledCommands(), kAlways);
+    EXPECT_EQ(enabledCommands(), (kAlways + kIdle + Ids{cmd::kNewMeasurement, cmd::kSave}));
 
     // Plugged in again: connected in 8-channel mode, after the question about the held data.
     prompts.clear();

@@ -1,0 +1,88 @@
+#include "app/widgets/MainFrameFiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+
+#include "acquisition/SampleStore.h"
+#include "app/widgets/CMainFrame.h"
+#include "device/DeviceLink.h"
+#include "graph/widgets/CGraphWnd.h"
+#include "platform/HomeFolder.h"
+#include "platform/Prompts.h"
+#include "platform/widgets/QtSettingsStore.h"
+#include "recording/widgets/SettingsCommand.h"
+
+namespace kvx {
+
+MainFrameFiles::MainFrameFiles(CMainFrame& frame, SampleStore& store, CGraphWnd& graph, Prompts& prompts,
+                               WorkerEvents& events, SettingsStore* settings, std::string home)
+    : mFrame(frame),
+      mGraph(graph),
+      mStore(store),
+      mPrompts(prompts),
+      mOwnSettings(settings ? nullptr : std::make_unique<QtSettingsStore>()),
+      mSettings(settings ? settings : mOwnSettings.get()),
+      mHome(home.empty() ? userHomeFolder() : std::move(home)),
+      mFiles(store, events),
+      mCommands(FileCommands::Parts{store, mFiles, prompts, *mSettings, *this, events, mHome}) {}
+
+MainFrameFiles::~MainFrameFiles() = default;
+
+void MainFrameFiles::record() {
+    AcquisitionController& controller = mFrame.controller();
+    // Without a running acquisition there would be nothing to record.
+    if (!controller.running() && !controller.start()) return;
+    mCommands.startRecording();
+}
+
+bool MainFrameFiles::confirmClose() {
+    const bool recording = mStore.isRecording();
+    if (!recording && !mStore.hasUnsavedData()) return true;
+    const PromptAnswer answer = mPrompts.message(kCloseQuestion, MessageIcon::Question, MessageButtons::YesNoCancel);
+    if (answer == PromptAnswer::Cancel) return false;
+    if (answer == PromptAnswer::No) return true;
+    if (recording) {
+        // The recording ends with its own save dialog; a cancelled one leaves the data unsaved.
+        (void)mFrame.controller().stop();
+        if (mStore.isRecording()) return false;
+        return !mStore.hasUnsavedData();
+    }
+    return !mCommands.saveMemoryAs().empty();
+}
+
+void MainFrameFiles::setDisplayMode(DisplayMode mode) { mGraph.setDisplayMode(mode); }
+void MainFrameFiles::requestRefill() { mGraph.requestRefill(); }
+void MainFrameFiles::requestRepaint() { mGraph.requestRepaint(); }
+void MainFrameFiles::obdRowCountChanged(std::size_t activeRows) {
+    mGraph.changeObdRowCount(static_cast<int>(activeRows));
+}
+
+void MainFrameFiles::setWaitCursor(bool shown) {
+    if (shown) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+bool MainFrameFiles::loggerConnected() const { return mFrame.deviceLink().isConnected(); }
+
+void CMainFrame::installFileCommands() {
+    FileCommands& files = mFiles->commands();
+    auto install = [&](CommandId id, CommandHandler handler, QKeySequence::StandardKey key) {
+        setCommandHandler(id, std::move(handler), commandRuleOf(id));
+        if (key != QKeySequence::UnknownKey) commandAction(id)->setShortcuts(key);
+    };
+    install(cmd::kNewMeasurement, [&files] { files.newMeasurement(); }, QKeySequence::New);
+    install(cmd::kOpen, [&files] { (void)files.open(); }, QKeySequence::Open);
+    install(cmd::kClose, [&files] { files.close(); }, QKeySequence::Close);
+    install(cmd::kSave, [&files] { (void)files.saveMemoryAs(); }, QKeySequence::Save);
+    install(cmd::kRecord, [this] { mFiles->record(); }, QKeySequence::UnknownKey);
+    install(
+        cmd::kSettings, [this] { (void)runSettingsCommand(this, mFiles->settings(), prompts(), mFiles->home()); },
+        QKeySequence::UnknownKey);
+    commandAction(cmd::kExit)->setShortcuts(QKeySequence::Quit);
+}
+
+}  // namespace kvx

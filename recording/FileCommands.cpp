@@ -1,0 +1,226 @@
+#include "recording/FileCommands.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "acquisition/SampleStore.h"
+#include "platform/Prompts.h"
+#include "platform/Semaphore.h"
+#include "platform/WorkerEvents.h"
+#include "recording/FileCommandView.h"
+#include "recording/MoveFile.h"
+#include "recording/TempFileSetting.h"
+
+namespace kvx {
+namespace {
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error)) return true;
+    return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
+}
+
+// Another program holds the file: it may not be replaced under it.
+bool heldByAnother(const std::string& path) {
+    PosixRecordingFile probe;
+    return probe.openForReading(path) == EWOULDBLOCK;
+}
+
+class WaitCursor {
+public:
+    explicit WaitCursor(FileCommandView& view) : mView(view) { mView.setWaitCursor(true); }
+    ~WaitCursor() { mView.setWaitCursor(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    FileCommandView& mView;
+};
+
+std::string withCount(std::string_view text, std::uint32_t n) {
+    std::string out(text);
+    const std::size_t at = out.find("%1");
+    if (at != std::string::npos) out.replace(at, 2, std::to_string(n));
+    return out;
+}
+
+}  // namespace
+
+FileCommands::FileCommands(Parts parts) : mParts(std::move(parts)) {}
+
+void FileCommands::newMeasurement() {
+    WaitCursor cursor(mParts.view);
+    mParts.view.setDisplayMode(DisplayMode::TimeGraph);
+    close();
+    {
+        SemaphoreGuard lock(mParts.store.bufferLock(), RecordingFiles::kBufferLockTimeoutMs);
+        mParts.store.clearForNewData();
+    }
+    mParts.view.requestRefill();
+    mParts.view.requestRepaint();
+}
+
+bool FileCommands::open() {
+    const bool loaded = openRecording({}) == 0;
+    if (loaded) mParts.view.setDisplayMode(DisplayMode::TimeGraph);
+    mParts.view.requestRefill();
+    mParts.view.requestRepaint();
+    mParts.events.titleChanged();
+    return loaded;
+}
+
+void FileCommands::close() {
+    (void)mParts.files.closeShown();
+    mParts.events.titleChanged();
+    if (!mParts.view.loggerConnected()) mParts.view.setDisplayMode(DisplayMode::StartPicture);
+    mParts.view.requestRefill();
+    mParts.view.requestRepaint();
+}
+
+int FileCommands::openRecording(const std::string& given) {
+    std::string path = given;
+    if (path.empty()) {
+        FileDialogRequest request;
+        request.mode = FileDialogRequest::Mode::Open;
+        request.defaultSuffix = kRecordingSuffix;
+        request.filter = kRecordingFilter;
+        const std::optional<std::string> chosen = mParts.prompts.chooseFile(request);
+        if (!chosen || chosen->empty()) {
+            if (!mParts.files.fileShown()) mParts.store.openedFileName().clear();
+            return 1;
+        }
+        path = *chosen;
+    }
+    std::size_t activeRows = 0;
+    OpenStatus status;
+    {
+        WaitCursor cursor(mParts.view);
+        status = mParts.files.openRecording(path, activeRows);
+    }
+    if (status != OpenStatus::opened) {
+        mParts.prompts.message(kOpenFailedMessage, MessageIcon::Error);
+        return 1;
+    }
+    mParts.view.obdRowCountChanged(activeRows);
+    return 0;
+}
+
+std::string FileCommands::askSavePath(std::string_view refused) {
+    for (;;) {
+        FileDialogRequest request;
+        request.mode = FileDialogRequest::Mode::Save;
+        request.defaultSuffix = kRecordingSuffix;
+        request.filter = kRecordingFilter;
+        const std::optional<std::string> chosen = mParts.prompts.chooseFile(request);
+        if (!chosen || chosen->empty()) return {};
+        if (!refused.empty() && sameFile(*chosen, std::string(refused))) {
+            mParts.prompts.message(kSaveOverTempFileMessage, MessageIcon::Warning);
+            continue;
+        }
+        return *chosen;
+    }
+}
+
+std::string FileCommands::saveMemoryAs() {
+    SampleStore& store = mParts.store;
+    if (store.totalAcquiredTime() == 0) return {};
+    const std::string path = askSavePath({});
+    if (path.empty()) return {};
+    RecordingFiles::SaveStatus status;
+    {
+        WaitCursor cursor(mParts.view);
+        status = mParts.files.saveMemoryTo(path);
+    }
+    switch (status) {
+        case RecordingFiles::SaveStatus::createFailed:
+            mParts.prompts.message(kSaveCreateFailedMessage, MessageIcon::Error);
+            return {};
+        case RecordingFiles::SaveStatus::lockTimeout:
+            // The file holds its header alone; the data stay in memory, still unsaved.
+            mParts.prompts.message(kBufferAccessMessage, MessageIcon::Error);
+            return {};
+        case RecordingFiles::SaveStatus::writeFailed:
+            mParts.prompts.message(kSaveWriteFailedMessage, MessageIcon::Error);
+            return {};
+        case RecordingFiles::SaveStatus::saved: break;
+    }
+    store.setUnsavedData(false);
+    store.openedFileName() = path;
+    (void)openRecording(path);
+    mParts.prompts.message(kSavedMessage, MessageIcon::Information);
+    return path;
+}
+
+void FileCommands::startRecording() {
+    SampleStore& store = mParts.store;
+    const std::string path =
+        resolveTempFileName(mParts.settings, mParts.prompts, mParts.home, store.temporaryFileName());
+    store.temporaryFileName() = path;
+    if (mParts.files.startRecording(path) != RecordingFiles::StartStatus::started)
+        mParts.prompts.message(kTempCreateFailedMessage, MessageIcon::Error);
+}
+
+void FileCommands::finishRecording() {
+    SampleStore& store = mParts.store;
+    if (saveRecordingFile() == 1) {
+        (void)openRecording(store.openedFileName());
+        return;
+    }
+    store.setUnsavedData(true);
+    CTimeTrack& track = store.view().timeTrack;
+    track.setPosition(0);
+    track.setAxisLength(store.totalAcquiredTime());
+}
+
+int FileCommands::saveRecordingFile() {
+    SampleStore& store = mParts.store;
+    std::uint32_t unrecorded = 0;
+    const std::string temporary = mParts.files.stopRecording(unrecorded);
+    if (temporary.empty()) return 0;
+    if (unrecorded > 0) mParts.prompts.message(withCount(kUnrecordedBlocksMessage, unrecorded), MessageIcon::Warning);
+
+    std::string chosen;
+    for (;;) {
+        chosen = askSavePath(temporary);
+        if (chosen.empty()) {
+            limitToRing();
+            return 0;
+        }
+        if (!heldByAnother(chosen)) break;
+        mParts.prompts.message(kSaveCreateFailedMessage, MessageIcon::Error);
+    }
+    int result;
+    {
+        WaitCursor cursor(mParts.view);
+        // rename() replaces a file at the target; the dialog has asked before overwriting.
+        if (moveFile(temporary, chosen) == 0) {
+            store.openedFileName() = chosen;
+            result = 1;
+        } else {
+            store.openedFileName().clear();
+            limitToRing();
+            result = 2;
+        }
+    }
+    if (result == 1) {
+        mParts.prompts.message(kRecordingSavedMessage, MessageIcon::Information);
+    } else {
+        mParts.prompts.message(kRecordingSaveFailedMessage, MessageIcon::Error);
+    }
+    return result;
+}
+
+void FileCommands::limitToRing() {
+    SampleStore& store = mParts.store;
+    SemaphoreGuard lock(store.bufferLock(), RecordingFiles::kBufferLockTimeoutMs);
+    const std::uint64_t total = std::min(store.totalAcquiredTime(), kRingTimeLimitUs);
+    store.setTotalAcquiredTime(total);
+    CTimeTrack& track = store.view().timeTrack;
+    track.setAxisLength(total);
+    track.setDataExtent(total);
+    track.setPosition(0);
+}
+
+}  // namespace kvx

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "recording/RecordingFiles.h"
+
+namespace kvx {
+
+class FileCommandView;
+class Prompts;
+class SampleStore;
+class SettingsStore;
+class WorkerEvents;
+
+// The recording files' messages.
+inline constexpr std::string_view kOpenFailedMessage = "Nem sikerült megnyitni a megadott fájlt .";
+inline constexpr std::string_view kSaveCreateFailedMessage =
+    "Hiba lépett fel a fájl mentése közben.\r\nA megadott fájlt nem sikerült létrehozni.";
+inline constexpr std::string_view kTempCreateFailedMessage =
+    "Hiba lépett fel az átmeneti fájl mentése közben.\r\nA megadott fájlt nem sikerült létrehozni.";
+inline constexpr std::string_view kBufferAccessMessage = "Hiba a memória buffer hozzáférésnél.";
+inline constexpr std::string_view kSavedMessage = "Sikeres mentés.";
+inline constexpr std::string_view kRecordingSavedMessage = "Sikeres fájl mentés.";
+inline constexpr std::string_view kRecordingSaveFailedMessage = "Sikertelen fájl mentés.";
+inline constexpr std::string_view kSaveWriteFailedMessage = "Hiba lépett fel a fájl mentése közben.";
+// %1: the number of blocks the recording lacks.
+inline constexpr std::string_view kUnrecordedBlocksMessage = "%1 blokkot nem sikerült időben a fájlba írni.";
+inline constexpr std::string_view kSaveOverTempFileMessage =
+    "Az átmeneti fájlba nem lehet menteni.\r\nVálasszon másik fájlt!";
+// The dialogs' filter and default extension.
+inline constexpr std::string_view kRecordingFilter = "Vendral files (*.VNdat) |*.VNdat|All Files (*.*) |*.*||";
+inline constexpr std::string_view kRecordingSuffix = "VNdat";
+// A cancelled end of a recording keeps what the ring holds: 16384 blocks' time.
+inline constexpr std::uint64_t kRingTimeLimitUs = 117'440'512;
+
+// The File menu's commands on recordings and the recording's start and end:
+// the dialogs, the messages and the window around the store operations of
+// RecordingFiles. User-interface thread only.
+class FileCommands {
+public:
+    struct Parts {
+        SampleStore& store;
+        RecordingFiles& files;
+        Prompts& prompts;
+        SettingsStore& settings;
+        FileCommandView& view;
+        WorkerEvents& events;  // titleChanged
+        std::string home;      // where the default temporary folder lies
+    };
+
+    explicit FileCommands(Parts parts);
+
+    // New measurement: closes a shown file and clears the memory, asking nothing.
+    void newMeasurement();
+    // Open: the open dialog, then the load; true when a file was loaded.
+    bool open();
+    // Close (CloseRecording with the command's steps).
+    void close();
+    // Save (SaveMemoryAs): the saved path, empty when nothing was saved
+    // (nothing held, cancelled, or a failure, which was reported).
+    std::string saveMemoryAs();
+    // OpenRecording with the given path, or the open dialog for an empty one:
+    // 0 loaded, 1 not (cancelled or refused with its message).
+    int openRecording(const std::string& path);
+
+    // The file side of the Record command: the temporary file from the
+    // settings, its header, the recording thread.
+    void startRecording();
+    // Every path that stops an acquisition ends here, after the logger stopped sending.
+    void finishRecording();
+    // 0 = nothing to save or cancelled, 1 = moved, 2 = the move failed.
+    int saveRecordingFile();
+
+private:
+    // The save dialog; empty on cancel. `refused` is a path it may not choose.
+    std::string askSavePath(std::string_view refused);
+    void limitToRing();
+
+    Parts mParts;
+};
+
+}  // namespace kvx

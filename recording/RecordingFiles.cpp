@@ -1,0 +1,159 @@
+#include "recording/RecordingFiles.h"
+
+#include <span>
+
+#include "acquisition/SampleStore.h"
+#include "platform/Semaphore.h"
+#include "platform/WorkerEvents.h"
+#include "recording/RecordToFileProc.h"
+#include "recording/RecordingHeader.h"
+
+namespace kvx {
+namespace {
+
+RecordingHeader headerOf(SampleStore& store) {
+    return RecordingHeader::of(static_cast<std::uint32_t>(store.channelCount()), store.view().channels,
+                               std::span<const OBDChannel, kRecordingObdPanels>(store.obdChannels()));
+}
+
+std::span<SampleBlock> ringOf(SampleStore& store) { return {store.ringData(), kRingSlots}; }
+
+}  // namespace
+
+RecordingFiles::RecordingFiles(SampleStore& store, WorkerEvents& events) : mStore(store), mEvents(events) {
+    mStore.setFillWindowReloader(this);
+}
+
+RecordingFiles::~RecordingFiles() {
+    mStore.stopRecordingThread();
+    mStore.setRecording(false);
+    SemaphoreGuard lock(mStore.bufferLock(), kBufferLockTimeoutMs);
+    mStore.setFillWindowReloader(nullptr);
+}
+
+OpenStatus RecordingFiles::openRecording(const std::string& path, std::size_t& activeObdRows) {
+    mLastOpenError = 0;
+    PosixRecordingFile file;
+    if (const int error = file.openForReading(path); error != 0) {
+        mLastOpenError = error;
+        return OpenStatus::readFailed;
+    }
+    RecordingInfo info;
+    if (const OpenStatus status = mOpenReader.inspect(file, info); status != OpenStatus::opened) return status;
+    if (!mStore.hasRing()) return OpenStatus::badRequest;
+
+    // The fill thread may be between fills: it reads the ring and the shown file under the lock.
+    SemaphoreGuard lock(mStore.bufferLock(), kBufferLockTimeoutMs);
+    mShown.close();
+    mStore.clearForNewData();
+    mStore.setChannelCount(static_cast<int>(info.header.channelCount));
+    mStore.view().channels = info.header.channels;
+    activeObdRows = info.header.applyObdPanels(std::span<OBDChannel, kRecordingObdPanels>(mStore.obdChannels()));
+
+    const RecordingWindow window = planRecordingWindow(info.blockCount, 0, kRingSlots);
+    const WindowLoadResult loaded = mOpenReader.loadWindow(file, window, ringOf(mStore));
+    if (loaded.status != OpenStatus::opened) {
+        mLastOpenError = mOpenReader.lastError();
+        mStore.clearForNewData();  // a part of the window may have arrived
+        return loaded.status;
+    }
+    mStore.setHeldRange(0, loaded.loaded);
+    mStore.setWindowStart(0);
+    const std::uint64_t total = info.totalTime();
+    mStore.setTotalAcquiredTime(total);
+    CTimeTrack& track = mStore.view().timeTrack;
+    track.setAxisLength(total);
+    track.setDataExtent(total);
+    track.setPosition(0);
+
+    mShown = std::move(file);
+    mStore.setFileShown(true);
+    mStore.openedFileName() = path;
+    mEvents.titleChanged();
+    return OpenStatus::opened;
+}
+
+bool RecordingFiles::closeShown() {
+    SemaphoreGuard lock(mStore.bufferLock(), kBufferLockTimeoutMs);
+    const bool wasShown = mShown.isOpen();
+    mShown.close();
+    mStore.setFileShown(false);
+    mStore.openedFileName().clear();
+    if (wasShown) mStore.clearForNewData();
+    return wasShown;
+}
+
+bool RecordingFiles::reloadWindow(std::uint64_t position, FillParams& params) {
+    if (!mShown.isOpen() || !mStore.hasRing()) return false;
+    const FileSizeResult size = mShown.size();
+    if (size.error != 0) return true;  // the file is shown; the window stays as it is
+    const RecordingWindow window = planRecordingWindow(recordingBlockCount(size.bytes), position, kRingSlots);
+    const WindowLoadResult loaded = mFillReader.loadWindow(mShown, window, ringOf(mStore));
+    const std::uint32_t held = loaded.status == OpenStatus::opened ? loaded.loaded : 0;
+    mStore.setHeldRange(0, held);
+    mStore.setWindowStart(window.windowStart());
+    params.writeIndex = held;
+    params.oldestIndex = 0;
+    params.windowStart = window.windowStart();
+    return true;
+}
+
+RecordingFiles::SaveStatus RecordingFiles::saveMemoryTo(const std::string& path) {
+    PosixRecordingFile file;
+    if (file.create(path) != 0) return SaveStatus::createFailed;
+    if (!WriteFileHeader(file, headerOf(mStore)).ok()) return SaveStatus::writeFailed;
+    if (!mStore.hasRing()) return SaveStatus::saved;
+    SemaphoreGuard lock(mStore.bufferLock(), kBufferLockTimeoutMs);
+    if (!lock.held()) return SaveStatus::lockTimeout;
+    const BlockWriteResult r =
+        WriteMemoryBlocks(file, mSaveWriter, ringOf(mStore), mStore.oldestIndex(), mStore.writeIndex());
+    return r.ok() ? SaveStatus::saved : SaveStatus::writeFailed;
+}
+
+RecordingFiles::StartStatus RecordingFiles::startRecording(const std::string& path) {
+    mStore.stopRecordingThread();
+    mRecordingFile.close();
+    PosixRecordingFile file;
+    if (file.create(path) != 0) return StartStatus::createFailed;
+    if (!WriteFileHeader(file, headerOf(mStore)).ok()) return StartStatus::headerFailed;
+    mRecordingFile = std::move(file);
+
+    RecordThreadParams& params = mStore.recordThreadParams();
+    params.store = &mStore;
+    params.ring = mStore.ringData();
+    params.file = &mRecordingFile;
+    {
+        SemaphoreGuard lock(mStore.bufferLock(), kBufferLockTimeoutMs);
+        if (lock.held()) {
+            const std::uint32_t write = mStore.writeIndex();
+            mStore.setHeldRange(write, write);
+            mStore.setRecordIndex(write);
+            mStore.setTotalAcquiredTime(0);
+            mStore.view().timeTrack.setDataExtent(0);
+            mStore.resetUnrecordedDrops();
+        }
+        // From here the converter's blocks count through the recording thread.
+        mStore.setRecording(true);
+    }
+    mStore.startRecordingThread([this](RecordThreadParams& p) {
+        (void)RecordToFileProc(p, mRecordingFile, mRecordWriter, mEvents);
+    });
+    return StartStatus::started;
+}
+
+std::string RecordingFiles::stopRecording(std::uint32_t& unrecorded) {
+    unrecorded = 0;
+    if (!mRecordingFile.isOpen()) return {};
+    mStore.stopRecordingThread();
+    {
+        SemaphoreGuard lock(mStore.bufferLock(), kBufferLockTimeoutMs);
+        mStore.setRecording(false);
+        unrecorded = mStore.unrecordedDrops();
+    }
+    std::string path = mRecordingFile.path();
+    mRecordingFile.close();
+    mStore.temporaryFileName() = path;
+    return path;
+}
+
+}  // namespace kvx

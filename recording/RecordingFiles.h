@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "acquisition/FillParams.h"
+#include "recording/BlockWriter.h"
+#include "recording/PosixRecordingFile.h"
+#include "recording/RecordingReader.h"
+
+namespace kvx {
+
+class SampleStore;
+class WorkerEvents;
+
+// The sample store's files: the shown (opened) recording, the temporary
+// recording file with the recording thread that fills it, and saving memory
+// to a file. These are the store operations of the file commands; they show
+// no dialog and no message (FileCommands does).
+//
+// All members run on the user-interface thread, except reloadWindow(), which
+// the display fill thread calls (as the store's FillWindowReloader) with the
+// buffer lock held. Guarded by the store's buffer lock: mShown while a fill
+// may use it (the user-interface thread opens and closes it under the lock).
+class RecordingFiles final : public FillWindowReloader {
+public:
+    // How long the user-interface thread waits for the buffer lock.
+    static constexpr std::uint32_t kBufferLockTimeoutMs = 10000;
+
+    enum class SaveStatus { saved, createFailed, lockTimeout, writeFailed };
+    enum class StartStatus { started, createFailed, headerFailed };
+
+    // `events` gets the recording thread's write failures and the title change
+    // of a load. Registers itself as the store's windowed reloader.
+    RecordingFiles(SampleStore& store, WorkerEvents& events);
+    // Stops the recording thread; unregisters.
+    ~RecordingFiles() override;
+    RecordingFiles(const RecordingFiles&) = delete;
+    RecordingFiles& operator=(const RecordingFiles&) = delete;
+
+    // --- The shown file --------------------------------------------------------------
+    // Opens `path` without sharing, checks it and loads it: the store is cleared
+    // for new data, takes the header's channel count, channel records and OBD
+    // panels, the first window of blocks (at most 16383) and the whole file's
+    // length as its total time; the file stays open, is the shown file, and
+    // `path` the current file name; titleChanged is raised. A refused file
+    // changes nothing. `activeObdRows` gets the count of rows with a PID.
+    [[nodiscard]] OpenStatus openRecording(const std::string& path, std::size_t& activeObdRows);
+    // Closes the shown file (if any), empties the current file name and clears
+    // the memory for new data. False when no file was shown.
+    bool closeShown();
+    bool fileShown() const { return mShown.isOpen(); }
+    int lastOpenError() const { return mLastOpenError; }
+
+    // Fill thread, buffer lock held: the window of the shown file at `position`
+    // into the ring (a position at or past the end gives the last window).
+    bool reloadWindow(std::uint64_t position, FillParams& params) override;
+
+    // --- Saving memory -----------------------------------------------------------------
+    // Creates `path` without sharing, writes the header of the current state and
+    // every held block, oldest first, under the buffer lock. On lockTimeout the
+    // file holds its header only; on writeFailed it ends at a block boundary.
+    [[nodiscard]] SaveStatus saveMemoryTo(const std::string& path);
+
+    // --- Recording ---------------------------------------------------------------------
+    // Creates the temporary file at `path` without sharing (emptied), writes
+    // the header of the current state, starts the recording with an empty
+    // memory (oldest and record index at the write index, total 0) and the
+    // recording thread.
+    [[nodiscard]] StartStatus startRecording(const std::string& path);
+    bool recording() const { return mRecordingFile.isOpen(); }
+    // Stops the recording thread (serving blocking events meanwhile, when the
+    // store has a dispatcher) and closes the temporary file. Returns its path,
+    // empty when no recording was open. `unrecorded` gets the blocks the full
+    // ring dropped before they were written.
+    std::string stopRecording(std::uint32_t& unrecorded);
+
+private:
+    SampleStore& mStore;
+    WorkerEvents& mEvents;
+    PosixRecordingFile mShown;          // guarded by the store's buffer lock (see above)
+    PosixRecordingFile mRecordingFile;  // the recording thread writes it while it runs
+    RecordingReader mOpenReader;        // user-interface thread
+    RecordingReader mFillReader;        // fill thread (reloadWindow)
+    BlockWriter mRecordWriter;          // recording thread
+    BlockWriter mSaveWriter;            // user-interface thread
+    int mLastOpenError = 0;
+};
+
+}  // namespace kvx

@@ -1,0 +1,303 @@
+// Recordings from the simulated logger's "sequence" signal through the real
+// reader, converter and recording threads into real files.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "acquisition/PacketRing.h"
+#include "acquisition/SampleStore.h"
+#include "app/AcquisitionController.h"
+#include "app/StoreConvertTarget.h"
+#include "device/CommandProtocol.h"
+#include "device/DeviceLink.h"
+#include "graph/CGraphLayout.h"
+#include "graph/ViewCommands.h"
+#include "platform/MemorySettingsStore.h"
+#include "platform/MemoryStatus.h"
+#include "recording/FileCommandView.h"
+#include "recording/FileCommands.h"
+#include "recording/RecordingFiles.h"
+#include "recording/RecordingFormat.h"
+#include "recording/TempFileSetting.h"
+#include "simulator/SimulatedBackend.h"
+#include "simulator/Waveform.h"
+#include "SilencingBackend.h"
+#include "support/RecordingEvents.h"
+#include "support/ScriptedPrompts.h"
+
+namespace kvx {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kRecordedUs = 200'000'000;  // 200 s of logger time
+constexpr double kSpeedFactor = 10;                  // in 20 s
+
+class Graph final : public GraphControl, public FileCommandView {
+public:
+    explicit Graph(SampleStore& store) : target(store, repaint) {
+        view::applyClientSize(store.view(), layout, 1024, 768, nullptr);
+        view::defaultView(store.view(), layout, nullptr);
+    }
+    DisplayMode displayMode() const override { return mode; }
+    void setDisplayMode(DisplayMode m) override { mode = m; }
+    void requestRefill() override {}
+    void requestRepaint() override {}
+    bool cursorsShown() const override { return false; }
+    void setCursorsShown(bool) override {}
+    bool dotsOnly() const override { return false; }
+    void toggleDotsOnly() override {}
+    void defaultView() override {}
+    bool readDividers(ChannelDividerSource&) override { return true; }
+    bool triggerEnabled() const override { return false; }
+    ConvertTarget* convertTarget() override { return &target; }
+    void obdRowCountChanged(std::size_t rows) override { obdRows = rows; }
+    void setWaitCursor(bool) override {}
+    bool loggerConnected() const override { return connected; }
+
+    CGraphLayout layout;
+    std::atomic<bool> repaint{false};
+    StoreConvertTarget target;
+    DisplayMode mode = DisplayMode::StartPicture;
+    std::size_t obdRows = 0;
+    bool connected = true;
+};
+
+class Hooks final : public FileCommandHooks {
+public:
+    explicit Hooks(FileCommands& commands) : commands(commands) {}
+    std::string saveMemoryAs() override { return commands.saveMemoryAs(); }
+    void finishRecording() override { commands.finishRecording(); }
+    FileCommands& commands;
+};
+
+// Checks that the file's blocks continue the "sequence" of channel 1 without a
+// gap or a repeat (each block's first reading follows the previous block's by
+// the samples per channel of a block, modulo 509; its last reading lies that
+// many minus one after its first); returns the block count (-1 when broken).
+// Without `strict` (packets were lost before the store) only whole blocks are counted.
+std::int64_t checkSequenceFile(const std::string& path, int channels, bool strict = true) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return -1;
+    const int perChannel = static_cast<int>(logger::kSamplesPerPacket) / channels;
+    std::vector<std::uint8_t> block(kRecordingBlockBytes);
+    std::fseek(f, kRecordingHeaderBytes, SEEK_SET);
+    std::int64_t blocks = 0;
+    int previous = -1;
+    auto reading = [&](std::size_t k) { return (block[2 * k] | block[2 * k + 1] << 8) - 6144; };
+    while (std::fread(block.data(), 1, block.size(), f) == block.size()) {
+        const int first = reading(0);
+        const int last = reading(logger::kSamplesPerPacket - static_cast<std::size_t>(channels));
+        const bool follows = previous < 0 || first == (previous + perChannel) % 509;
+        if ((strict && !follows) || last != (first + perChannel - 1) % 509) {
+            std::fclose(f);
+            ADD_FAILURE() << "block " << blocks << ": first " << first << " last " << last << " after " << previous;
+            return -1;
+        }
+        previous = first;
+        ++blocks;
+    }
+    std::fclose(f);
+    return blocks;
+}
+
+class RecordingEndToEndTest : public ::testing::Test {
+protected:
+    RecordingEndToEndTest()
+        : backend(std::make_unique<sim::SimulatedBackend>(logger)),
+          link(backend, prompts, &sink),
+          protocol(link, prompts),
+          store(memory, prompts, sink),
+          graph(store),
+          files(store, sink),
+          commands({store, files, prompts, settings, graph, sink, folder.string()}),
+          hooks(commands),
+          controller({link, protocol, store, graph, prompts, running, nullptr, nullptr, &hooks}) {
+        fs::create_directories(folder);
+        logger->setScenario(sim::Scenario::sequence());
+        logger->setSpeedFactor(kSpeedFactor);
+        controller.connect();
+        // The readings pass the range unchanged at 0.2 V per division.
+        for (ChannelView& view : store.view().channels) view.voltsPerDiv = 0.2;
+        for (int k = 0; k < 8; ++k) store.view().decoderRanges.setRangeCode(k, logger::kRangeCode02V);
+    }
+    ~RecordingEndToEndTest() override {
+        controller.disconnect();
+        fs::remove_all(folder);
+    }
+
+    void useTempFile(const std::string& path) {
+        auto key = settings.open();
+        ASSERT_TRUE(key->writeString(kTempFileNameValue, path));
+    }
+    // Record until `us` of recording time are in the file (or the recording stops).
+    void recordFor(std::uint64_t us, std::chrono::seconds limit) {
+        droppedBefore = PacketRing::program().droppedPackets();
+        ASSERT_TRUE(controller.start());
+        commands.startRecording();
+        ASSERT_TRUE(store.isRecording());
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (store.totalAcquiredTime() < us && sink.count(test::Ev::RecordWriteFailed) == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+    }
+
+    fs::path folder = fs::temp_directory_path() / ("kvx-rec-e2e-" + std::to_string(::getpid()));
+    std::shared_ptr<sim::SimulatedLogger> logger = std::make_shared<sim::SimulatedLogger>();
+    test::SilencingBackend backend;
+    ScriptedPrompts prompts;
+    test::RecordingEvents sink;
+    DeviceLink link;
+    CommandProtocol protocol;
+    FixedMemoryStatus memory{std::uint64_t{1} << 40};
+    MemorySettingsStore settings;
+    SampleStore store;
+    Graph graph;
+    RecordingFiles files;
+    FileCommands commands;
+    Hooks hooks;
+    std::atomic<bool> running{false};
+    AcquisitionController controller;
+    std::uint64_t droppedBefore = 0;
+
+    bool upstreamLost() const {
+        return logger->packetsLost() != 0 || PacketRing::program().droppedPackets() != droppedBefore;
+    }
+};
+
+// Blocks lost before the store (the logger's FIFO, the packet ring) are gaps no
+// recording can fill; a machine too loaded for the logger's pace is reported.
+#define SKIP_WHEN_UPSTREAM_LOST()                                                                         \
+    if (logger->packetsLost() != 0 || PacketRing::program().droppedPackets() != droppedBefore)           \
+    GTEST_SKIP() << "packets were lost before the store (" << logger->packetsLost()                       \
+                 << " by the logger): the machine did not keep up with the logger's pace"
+
+TEST_F(RecordingEndToEndTest, TwoHundredSecondsLandInTheFileWithEveryBlockInOrder) {
+    const std::string temp = (folder / "KVXTemp.VNdat").string();
+    const std::string saved = (folder / "saved.VNdat").string();
+    useTempFile(temp);
+    recordFor(kRecordedUs, 60s);
+    ASSERT_GE(store.totalAcquiredTime(), kRecordedUs);
+    prompts.answerNextFile(saved);
+    ASSERT_TRUE(controller.stop());
+    SKIP_WHEN_UPSTREAM_LOST();
+
+    const std::uint64_t size = fs::file_size(saved);
+    EXPECT_EQ((size - kRecordingHeaderBytes) % kRecordingBlockBytes, 0u);
+    const std::int64_t blocks = checkSequenceFile(saved, 8);
+    EXPECT_GT(blocks, static_cast<std::int64_t>(kRingSlots));  // more than the ring holds
+    EXPECT_GE(static_cast<std::uint64_t>(blocks) * kRecordingBlockMicros, kRecordedUs);
+    EXPECT_FALSE(fs::exists(temp));  // moved
+    // The saved file is shown, its whole length on the time track.
+    EXPECT_TRUE(store.isFileShown());
+    EXPECT_EQ(store.openedFileName(), saved);
+    EXPECT_EQ(store.totalAcquiredTime(), static_cast<std::uint64_t>(blocks) * kRecordingBlockMicros);
+    EXPECT_EQ(store.heldBlocks(), kRingMaxHeld);
+    EXPECT_FALSE(store.hasUnsavedData());
+    const auto texts = prompts.messageTexts();
+    EXPECT_EQ(texts, std::vector<std::string>{std::string(kRecordingSavedMessage)});
+}
+
+TEST_F(RecordingEndToEndTest, CancelledSaveLeavesTheWholeRecordingInTheTemporaryFile) {
+    const std::string temp = (folder / "KVXTemp.VNdat").string();
+    useTempFile(temp);
+    recordFor(kRecordedUs, 60s);
+    ASSERT_GE(store.totalAcquiredTime(), kRecordedUs);
+    prompts.answerNextFile(std::nullopt);
+    ASSERT_TRUE(controller.stop());
+    SKIP_WHEN_UPSTREAM_LOST();
+    const std::int64_t blocks = checkSequenceFile(temp, 8);
+    EXPECT_GE(static_cast<std::uint64_t>(blocks) * kRecordingBlockMicros, kRecordedUs);
+    EXPECT_EQ(store.totalAcquiredTime(), kRingTimeLimitUs);
+    EXPECT_TRUE(store.hasUnsavedData());
+    EXPECT_FALSE(store.isFileShown());
+    EXPECT_FALSE(store.isRecording());
+}
+
+TEST_F(RecordingEndToEndTest, SaveTargetMayNotBeTheTemporaryFile) {
+    const std::string temp = (folder / "KVXTemp.VNdat").string();
+    const std::string saved = (folder / "other.VNdat").string();
+    useTempFile(temp);
+    recordFor(2'000'000, 20s);
+    prompts.answerNextFile(temp);  // refused, asked again
+    prompts.answerNextFile(saved);
+    ASSERT_TRUE(controller.stop());
+    const auto texts = prompts.messageTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], kSaveOverTempFileMessage);
+    EXPECT_EQ(texts[1], kRecordingSavedMessage);
+    EXPECT_GT(checkSequenceFile(saved, 8, !upstreamLost()), 0);
+    EXPECT_EQ(store.openedFileName(), saved);
+}
+
+TEST_F(RecordingEndToEndTest, UnplugDuringARecordingGivesOneDataMessageAndAValidFile) {
+    const std::string temp = (folder / "KVXTemp.VNdat").string();
+    const std::string saved = (folder / "unplugged.VNdat").string();
+    useTempFile(temp);
+    recordFor(3'000'000, 20s);
+    logger->unplug();
+    ASSERT_TRUE(sink.waitFor(test::Ev::ConnectionLost, 1, 5000));
+    prompts.answerNextFile(saved);
+    for (const auto& note : sink.notes())
+        if (note.event == test::Ev::ConnectionLost) controller.onConnectionLost(static_cast<LinkPipe>(note.value));
+    std::size_t dataMessages = 0;
+    for (const auto& text : prompts.messageTexts()) dataMessages += text == kConnectionLostDataMessage;
+    EXPECT_EQ(dataMessages, 1u);
+    const auto shown = prompts.shown();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const auto& s) {
+        return s.kind == ScriptedPrompts::Shown::Kind::File && s.file.mode == FileDialogRequest::Mode::Save;
+    }));
+    const std::int64_t blocks = checkSequenceFile(saved, 8, !upstreamLost());
+    EXPECT_GT(blocks, 0);
+    EXPECT_EQ(fs::file_size(saved), kRecordingHeaderBytes + static_cast<std::uint64_t>(blocks) * kRecordingBlockBytes);
+    EXPECT_TRUE(store.isFileShown());
+}
+
+// A real full disk: the temporary file on a small tmpfs (mounting needs root).
+TEST_F(RecordingEndToEndTest, FullDiskStopsTheRecordingWithItsMessageAndKeepsAFileThatOpens) {
+    const fs::path mountPoint = folder / "small";
+    fs::create_directories(mountPoint);
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        fs::path p;
+        ~Unmount() { ::umount(p.c_str()); }
+    } unmount{mountPoint};
+    const std::string temp = (mountPoint / "KVXTemp.VNdat").string();
+    const std::string saved = (folder / "full.VNdat").string();  // another file system: copied
+    useTempFile(temp);
+    recordFor(60'000'000, 30s);
+    ASSERT_TRUE(sink.waitFor(test::Ev::RecordWriteFailed, 1, 5000));
+    EXPECT_EQ(sink.count(test::Ev::RecordWriteFailed), 1u);
+    EXPECT_EQ(sink.count(test::Ev::RecordWriteFailed, kCauseDiskFull), 1u);
+    const std::uint64_t before = fs::file_size(temp);
+    std::this_thread::sleep_for(200ms);  // no retry: the file stays as it is
+    EXPECT_EQ(fs::file_size(temp), before);
+    EXPECT_EQ(sink.count(test::Ev::RecordWriteFailed), 1u);
+
+    prompts.clear();
+    prompts.answerNextFile(saved);
+    controller.onRecordWriteFailed(kCauseDiskFull);  // as the main window handles it
+    EXPECT_FALSE(running.load());
+    const auto texts = prompts.messageTexts();
+    ASSERT_GE(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "Fájl művelet hiba!\r\nMegtelt a lemez!");
+    EXPECT_EQ(prompts.shown()[0].icon, MessageIcon::None);
+    const std::int64_t blocks = checkSequenceFile(saved, 8, !upstreamLost());
+    EXPECT_GT(blocks, 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(blocks), (before - kRecordingHeaderBytes) / kRecordingBlockBytes);
+    EXPECT_EQ(fs::file_size(saved), before);
+    EXPECT_TRUE(store.isFileShown());  // it opened
+    EXPECT_EQ(store.totalAcquiredTime(), static_cast<std::uint64_t>(blocks) * kRecordingBlockMicros);
+}
+
+}  // namespace
+}  // namespace kvx
