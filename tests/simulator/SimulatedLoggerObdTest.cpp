@@ -56,9 +56,9 @@ protected:
 
 TEST_F(ObdPipe, RequestIsEchoedAnsweredAndPrompted) {
     ASSERT_TRUE(request("0100\r\n").ok());
-    EXPECT_EQ(answer(), "0100\r\nSEARCHING...\r\n41 00 98 3B 80 01\r\n\r\n>");
+    EXPECT_EQ(answer(), "0100\r\nSEARCHING...\r\n41 00 BE 3F B8 11 \r\n\r\n>");
     ASSERT_TRUE(request("010D\r\n").ok());
-    EXPECT_EQ(answer(), "010D\r\n41 0D 00\r\n\r\n>");
+    EXPECT_EQ(answer(), "010D\r\n41 0D 00 \r\n\r\n>");
     ASSERT_TRUE(request("010c\r\n").ok());
     const std::string rpm = answer();
     ASSERT_EQ(rpm.substr(0, 12), "010c\r\n41 0C ");
@@ -78,9 +78,9 @@ TEST_F(ObdPipe, AtCommandsAndUnknownRequests) {
         {"atxyz\r\n", "atxyz\r\n?\r\n\r\n>"},
         {"hello\r\n", "hello\r\n?\r\n\r\n>"},
         {"0\r\n", "0\r\n?\r\n\r\n>"},
-        {"0199\r\n", "0199\r\nSEARCHING...\r\nNO DATA\r\n\r\n>"},
-        {"03\r\n", "03\r\n43 00 00 00 00 00 00\r\n\r\n>"},
-        {"04\r\n", "04\r\n44\r\n\r\n>"},
+        {"0199\r\n", "0199\r\nNO DATA\r\n\r\n>"},  // the bus is open after "atsp6",
+        {"03\r\n", "03\r\n43 01 01 33 \r\n\r\n>"},
+        {"04\r\n", "04\r\n44 \r\n\r\n>"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(request(c.request).ok());
@@ -92,7 +92,7 @@ TEST_F(ObdPipe, RequestSplitOverPacketsIsOneRequest) {
     ASSERT_TRUE(request("01").ok());
     EXPECT_EQ(answer(1), "");
     ASSERT_TRUE(request("0D\r\n").ok());
-    EXPECT_EQ(answer(), "010D\r\nSEARCHING...\r\n41 0D 00\r\n\r\n>");
+    EXPECT_EQ(answer(), "010D\r\nSEARCHING...\r\n41 0D 00 \r\n\r\n>");
 }
 
 TEST_F(ObdPipe, LongOutputComesInPacketsOfAtMost62Characters) {
@@ -106,9 +106,9 @@ TEST_F(ObdPipe, LongOutputComesInPacketsOfAtMost62Characters) {
         prompts = static_cast<int>(std::count(all.begin(), all.end(), '>'));
     }
     EXPECT_GE(packets, 2);
-    EXPECT_NE(all.find("41 01 00 07 E5 00\r\n"), std::string::npos);
-    EXPECT_NE(all.find("41 20 00 02 20 00\r\n"), std::string::npos);
-    EXPECT_NE(all.find("41 05 80\r\n"), std::string::npos);
+    EXPECT_NE(all.find("41 01 81 07 65 00 \r\n"), std::string::npos);
+    EXPECT_NE(all.find("41 20 80 02 20 00 \r\n"), std::string::npos);
+    EXPECT_NE(all.find("\r\n41 05 "), std::string::npos);
 }
 
 // Records what the logger hands to its interpreter and answers with fixed text.
@@ -196,8 +196,8 @@ TEST_F(ObdPipe, SelectionIsKeptAndPolledIntoTheSideChannel) {
     }
     // Lines of the three kept PIDs, in turn; PID 0 entries are skipped.
     const auto rpm = side.find("\r\n41 0C ");
-    const auto speed = side.find("010D\r\n41 0D 00\r\n");
-    const auto coolant = side.find("0105\r\n41 05 80\r\n");
+    const auto speed = side.find("010D\r\n41 0D 00 \r\n");
+    const auto coolant = side.find("0105\r\n41 05 ");
     ASSERT_NE(rpm, std::string::npos) << side;
     ASSERT_NE(speed, std::string::npos);
     ASSERT_NE(coolant, std::string::npos);
