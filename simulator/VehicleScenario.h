@@ -19,6 +19,11 @@ struct InterpreterQuirks {
 
 enum class Ignition { Off, On, Running };
 
+// The PIDs a car supports unless its scenario lists them: status, fuel system,
+// load, coolant, trims, MAP, rpm, speed, advance, intake air, air flow,
+// throttle, the O2 sensors, OBD type, distance with MIL on, fuel level, baro.
+std::vector<std::uint8_t> defaultVehiclePids();
+
 // The car at the other end of the interpreter: its bus, what it supports, its
 // trouble codes and how its live values move.
 struct ScenarioVehicle {
@@ -26,8 +31,7 @@ struct ScenarioVehicle {
     int protocol = 6;  // the car's bus, numbered as in ATSP: 1..9
     // Supported Mode 01 PIDs (0x01..0x3F except 0x20); the masks of PIDs 00
     // and 20 follow from them.
-    std::vector<std::uint8_t> pids = {0x01, 0x03, 0x04, 0x05, 0x06, 0x07, 0x0B, 0x0C, 0x0D, 0x0E,
-                                      0x0F, 0x10, 0x11, 0x13, 0x14, 0x15, 0x1C, 0x21, 0x2F, 0x33};
+    std::vector<std::uint8_t> pids = defaultVehiclePids();
     std::vector<std::uint16_t> storedCodes;   // the two code bytes, first byte high
     std::vector<std::uint16_t> pendingCodes;
     bool mil = false;
