@@ -173,6 +173,27 @@ TEST_F(ObdPipe, SilentInterpreterNeverAnswers) {
     EXPECT_NE(answer().find('>'), std::string::npos);
 }
 
+TEST_F(ObdPipe, SlowAnswerArrivesWhenTheInterpreterClockReachesIt) {
+    double now = 0.0;
+    logger.setInterpreterClock([&now] { return now; });
+    Scenario scenario = Scenario::benchCar();
+    scenario.vehicle.quirks.answerDelay = 15.5;
+    logger.setScenario(scenario);
+    ASSERT_TRUE(request("0100\r\n").ok());
+    EXPECT_EQ(answer(2), "0100\r\n");
+    now = 15.4;
+    std::uint8_t packet[64];
+    EXPECT_EQ(logger.hostRead(kObd, packet, 64, 0).status, HostResult::Status::Timeout);
+    now = 15.5;
+    EXPECT_EQ(answer(), "SEARCHING...\r\n41 00 BE 3F B8 11 \r\n\r\n>");
+    // The scenario's car reaches the interpreter: its stored code, framed for CAN.
+    ASSERT_TRUE(request("ate0\r\n").ok());
+    EXPECT_EQ(answer(), "ate0\r\nOK\r\n\r\n>");
+    ASSERT_TRUE(request("03\r\n").ok());
+    now = 40.0;
+    EXPECT_EQ(answer(), "43 01 01 33 \r\n\r\n>");
+}
+
 TEST_F(ObdPipe, SelectionIsKeptAndPolledIntoTheSideChannel) {
     select({0x0C, 0x00, 0x0D, 0, 0, 0, 0, 0x05});
     EXPECT_EQ(logger.keptPids(), (std::array<std::uint8_t, 8>{0x0C, 0, 0x0D, 0, 0, 0, 0, 0x05}));
