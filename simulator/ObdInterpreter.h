@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "simulator/VehicleScenario.h"
+
 namespace kvx::sim {
 
 // Where an interpreter writes its output characters (the logger queues them
@@ -33,6 +35,13 @@ public:
 
     // Power-up state, after the logger is plugged in again.
     virtual void reset() = 0;
+
+    // The logger's running time has reached `seconds`: output held back until
+    // then (a slow answer) is written now. Called before every OBD pipe read.
+    virtual void advance(double /*seconds*/, InterpreterOutput& /*out*/) {}
+
+    // The car the logger is plugged into, from the scenario.
+    virtual void setVehicle(const ScenarioVehicle& /*vehicle*/) {}
 };
 
 }  // namespace kvx::sim

@@ -8,89 +8,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "simulator/ScenarioReader.h"
+#include "simulator/VehicleScenarioReader.h"
+
 namespace kvx::sim {
 
 namespace {
 
 using Json = nlohmann::json;
+using Reader = ScenarioReader;
 
 constexpr std::size_t kMaxScenarioBytes = 1 << 20;
 constexpr int kMaxTeeth = 1000;
 constexpr std::size_t kMaxTermsPerChannel = 16;
-
-// Collects the first error with the path of the field it concerns.
-class Reader {
-public:
-    bool failed() const { return !mError.empty(); }
-    const std::string& error() const { return mError; }
-
-    void fail(const std::string& path, const std::string& what) {
-        if (mError.empty()) mError = path.empty() ? what : path + ": " + what;
-    }
-
-    // Rejects keys outside `known`, which are most often misspelt names.
-    void onlyKeys(const Json& object, const std::string& path, std::initializer_list<std::string_view> known) {
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            bool found = false;
-            for (std::string_view k : known) found = found || it.key() == k;
-            if (!found) fail(path, "unknown field \"" + it.key() + "\"");
-        }
-    }
-
-    bool number(const Json& object, const char* key, const std::string& path, double& out) {
-        const auto it = object.find(key);
-        if (it == object.end()) return false;
-        if (!it->is_number()) {
-            fail(path + "." + key, "must be a number");
-            return false;
-        }
-        const double value = it->get<double>();
-        if (!std::isfinite(value)) {
-            fail(path + "." + key, "must be a finite number");
-            return false;
-        }
-        out = value;
-        return true;
-    }
-
-    bool integer(const Json& object, const char* key, const std::string& path, long long min, long long max,
-                 long long& out) {
-        const auto it = object.find(key);
-        if (it == object.end()) return false;
-        if (!it->is_number_integer()) {
-            fail(path + "." + key, "must be a whole number");
-            return false;
-        }
-        const long long value = it->is_number_unsigned() && it->get<unsigned long long>() > 0x7FFFFFFFFFFFFFFFull
-                                    ? max + 1
-                                    : it->get<long long>();
-        if (value < min || value > max) {
-            fail(path + "." + key, "must be between " + std::to_string(min) + " and " + std::to_string(max));
-            return false;
-        }
-        out = value;
-        return true;
-    }
-
-    bool text(const Json& object, const char* key, const std::string& path, std::size_t maxLength, std::string& out) {
-        const auto it = object.find(key);
-        if (it == object.end()) return false;
-        if (!it->is_string()) {
-            fail(path + "." + key, "must be a text");
-            return false;
-        }
-        const std::string& value = it->get_ref<const std::string&>();
-        if (value.size() > maxLength) {
-            fail(path + "." + key, "is longer than " + std::to_string(maxLength) + " characters");
-            return false;
-        }
-        out = value;
-        return true;
-    }
-
-private:
-    std::string mError;
-};
 
 std::string knownWaveforms() {
     std::string list;
@@ -207,6 +137,13 @@ Scenario Scenario::benchCar() {
                      logger::kRangeCode2V,
                      {signalTerm(Waveform::Dc, 0.0, kBattery), signalTerm(Waveform::Sine, 0.25, 0.0, 1200.0),
                       signalTerm(Waveform::Noise, 0.03, 0.0)}};
+    // The car behind the interpreter: the same engine, warm, standing, with
+    // one stored and one pending code and the MIL on.
+    s.vehicle.idleRpm = 850.0;
+    s.vehicle.coolantStart = 60.0;
+    s.vehicle.storedCodes = {0x0133};
+    s.vehicle.pendingCodes = {0x0171};
+    s.vehicle.mil = true;
     return s;
 }
 
@@ -240,7 +177,7 @@ ScenarioParse parseScenario(std::string_view text) {
         result.error = "the scenario must be a JSON object";
         return result;
     }
-    r.onlyKeys(json, "", {"name", "serialNumber", "firmwareVersion", "channelCount", "channels"});
+    r.onlyKeys(json, "", {"name", "serialNumber", "firmwareVersion", "channelCount", "channels", "vehicle"});
     r.text(json, "name", "", 200, s.name);
     r.text(json, "serialNumber", "", logger::kSerialNumberTextLength, s.serialNumber);
     long long value = 0;
@@ -262,6 +199,8 @@ ScenarioParse parseScenario(std::string_view text) {
                 readChannel(r, (*channels)[i], "channels[" + std::to_string(i) + "]", s.channels[i]);
         }
     }
+    const auto vehicle = json.find("vehicle");
+    if (vehicle != json.end()) readVehicle(r, *vehicle, "vehicle", s.vehicle);
     if (r.failed()) {
         result.error = r.error();
         // Paths of top-level fields start with a dot from the helpers above.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/LoggerContract.h"
+#include "simulator/VehicleScenario.h"
 #include "simulator/Waveform.h"
 
 namespace kvx::sim {
@@ -26,9 +27,11 @@ struct Scenario {
     std::uint16_t firmwareVersion = 0x0205;     // high byte, low byte of the version reply
     int channelCount = logger::kMaxChannels;    // power-up channel mode: 1, 2, 4 or 8
     std::array<ScenarioChannel, logger::kMaxChannels> channels;
+    ScenarioVehicle vehicle;  // the car behind the OBD interpreter
 
     // A car on a bench: battery with alternator ripple, crank sensor, ignition
-    // coil primary, injector, lambda sensor, throttle sweep, test square, slow ramp.
+    // coil primary, injector, lambda sensor, throttle sweep, test square, slow ramp;
+    // behind the interpreter the same engine running, with a stored and a pending code.
     static Scenario benchCar();
     // Every channel carries the "sequence" counter (for continuity checks).
     static Scenario sequence();

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/LittleEndian.h"
-#include "simulator/MinimalObdInterpreter.h"
+#include "simulator/Elm327Interpreter.h"
 
 namespace kvx::sim {
 
@@ -65,7 +65,7 @@ private:
 };
 
 SimulatedLogger::SimulatedLogger(Scenario scenario, std::unique_ptr<ObdInterpreter> interpreter)
-    : mInterpreter(interpreter ? std::move(interpreter) : std::make_unique<MinimalObdInterpreter>()),
+    : mInterpreter(interpreter ? std::move(interpreter) : std::make_unique<Elm327Interpreter>()),
       mPowerOn(Clock::now()) {
     std::lock_guard lock(mMutex);
     applyScenarioLocked(scenario);
@@ -138,6 +138,7 @@ void SimulatedLogger::notifyListeners() {
 
 void SimulatedLogger::applyScenarioLocked(const Scenario& scenario) {
     mScenario = scenario;
+    mInterpreter->setVehicle(scenario.vehicle);
     for (std::size_t i = 0; i < mSignals.size(); ++i)
         mSignals[i] = ChannelSignal(scenario.channels[i].terms, 0x9E3779B9u + 0x1000193u * static_cast<std::uint32_t>(i));
 }
@@ -186,7 +187,13 @@ void SimulatedLogger::setSignal(int channel, std::vector<SignalTerm> terms) {
 
 void SimulatedLogger::setInterpreter(std::unique_ptr<ObdInterpreter> interpreter) {
     std::lock_guard lock(mMutex);
-    mInterpreter = interpreter ? std::move(interpreter) : std::make_unique<MinimalObdInterpreter>();
+    mInterpreter = interpreter ? std::move(interpreter) : std::make_unique<Elm327Interpreter>();
+    mInterpreter->setVehicle(mScenario.vehicle);
+}
+
+void SimulatedLogger::setInterpreterClock(std::function<double()> seconds) {
+    std::lock_guard lock(mMutex);
+    mInterpreterClock = std::move(seconds);
 }
 
 void SimulatedLogger::setSpeedFactor(double factor) {
@@ -360,6 +367,7 @@ void SimulatedLogger::handleObdLocked(const std::uint8_t* data, std::uint32_t le
 }
 
 double SimulatedLogger::obdSecondsLocked() const {
+    if (mInterpreterClock) return mInterpreterClock();
     return std::chrono::duration<double>(Clock::now() - mPowerOn).count();
 }
 
@@ -528,6 +536,10 @@ HostResult SimulatedLogger::readObdLocked(std::unique_lock<std::mutex>& lock, st
                                           std::uint32_t length, Clock::time_point deadline, bool wait) {
     for (;;) {
         if (!mPlugged) return {HostResult::Status::DeviceGone, 0};
+        if (!mFaults.silentInterpreter) {  // a slow answer may be due by now
+            QueueOutput out(mObdQueue.data(), mObdQueue.size(), mObdHead, mObdCount);
+            mInterpreter->advance(obdSecondsLocked(), out);
+        }
         if (mObdCount > 0 && length >= lg::kObdHeaderBytes) {
             const std::size_t room = std::min<std::size_t>(length, lg::kObdPacketMax) - lg::kObdHeaderBytes;
             const std::size_t n = std::min(room, mObdCount);

@@ -88,9 +88,13 @@ public:
     // Replaces one input's signal (channel 0..7), keeping everything else.
     void setSignal(int channel, std::vector<SignalTerm> terms);
 
-    // Puts another interpreter in the logger (null: the minimal stand-in). Its
+    // Puts another interpreter in the logger (null: the ELM327 stand-in). Its
     // output still waiting for the host is kept.
     void setInterpreter(std::unique_ptr<ObdInterpreter> interpreter);
+    // The running time the interpreter sees for requests (seconds since power-up
+    // on the monotonic clock unless set), so tests can let slow answers come due
+    // without waiting. Called under the logger's lock; must not call back.
+    void setInterpreterClock(std::function<double()> seconds);
 
     // --- Pacing ---------------------------------------------------------------
     // 1 = real time; 10 = ten times as many packets per second. Must be > 0.
@@ -152,6 +156,7 @@ private:
     Scenario mScenario;
     std::array<ChannelSignal, logger::kMaxChannels> mSignals;
     std::unique_ptr<ObdInterpreter> mInterpreter;
+    std::function<double()> mInterpreterClock;
     const Clock::time_point mPowerOn;
 
     bool mPlugged = true;

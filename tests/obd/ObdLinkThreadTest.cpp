@@ -14,8 +14,9 @@
 namespace kvx::test {
 namespace {
 
-bool holds(const std::vector<std::string>& lines, std::string_view line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
+// A line of the answer that begins with `prefix` has come.
+bool answered(const std::vector<std::string>& lines, std::string_view prefix) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(prefix); });
 }
 
 class ObdLinkThreadTest : public ::testing::Test {
@@ -49,8 +50,10 @@ TEST_F(ObdLinkThreadTest, ConnectSequenceEndsConnectedWithSupportedItemsAndMil) 
 
     EXPECT_EQ(rig.status(), "Csatlakoztatva");
     EXPECT_TRUE(model.connected());
-    EXPECT_FALSE(model.mil());
-    EXPECT_TRUE(holds(rig.handler.kept, "41 01 00 07 E5 00\r\n"));  // the MIL state came
+    // The stand-in's car: its MIL, and the PIDs it supports.
+    const sim::ScenarioVehicle vehicle = rig.logger->scenario().vehicle;
+    EXPECT_EQ(model.mil(), vehicle.mil);
+    EXPECT_TRUE(answered(rig.handler.kept, "41 01 ")) << "the MIL state came";
     EXPECT_TRUE(model.controls().disconnect);
     EXPECT_FALSE(model.controls().connect);
     EXPECT_EQ(rig.pauses, std::vector<std::uint32_t>{COBDInterface::kMorePidsPauseMs});
@@ -59,8 +62,7 @@ TEST_F(ObdLinkThreadTest, ConnectSequenceEndsConnectedWithSupportedItemsAndMil) 
     for (const std::string& line : rig.handler.kept)
         if (line == "atpc\r\n" || line == "0100\r\n" || line == "0101\r\n" || line == "0120\r\n") echoes.push_back(line);
     EXPECT_EQ(echoes, (std::vector<std::string>{"atpc\r\n", "0100\r\n", "0101\r\n", "0120\r\n"}));
-    // 41 00 98 3B 80 01 and 41 20 00 02 20 00.
-    const std::set<unsigned> supported = {0x01, 0x04, 0x05, 0x0B, 0x0C, 0x0D, 0x0F, 0x10, 0x11, 0x20, 0x2F, 0x33};
+    const std::set<unsigned> supported(vehicle.pids.begin(), vehicle.pids.end());
     const auto items = obdcatalogue::items();
     for (std::size_t i = 0; i < items.size(); ++i)
         EXPECT_EQ(model.itemEnabled(i), supported.count(items[i].pid) == 1) << "PID " << unsigned(items[i].pid);
@@ -123,7 +125,7 @@ TEST_F(ObdLinkThreadTest, SilentInterpreterTimesOutOnceAndLaterRequestsGoThrough
 
     rig.logger->setFaults(sim::Faults{});
     rig.session.controller().enqueue("0101\r\n");
-    ASSERT_TRUE(rig.pump([&] { return holds(rig.handler.kept, "41 01 00 07 E5 00\r\n") && rig.queued() == 0; }));
+    ASSERT_TRUE(rig.pump([&] { return answered(rig.handler.kept, "41 01 ") && rig.queued() == 0; }));
     EXPECT_EQ(rig.handler.timeouts.load(), 1);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "simulator/Scenario.h"
 
@@ -81,12 +82,66 @@ TEST(Scenario, BadFilesGiveAReasonNamingTheField) {
         {R"({"serialNumber": "12345678901234567890123456789012345678901"})", "serialNumber: is longer than 40"},
         {R"({"serialNumber": 5})", "serialNumber: must be a text"},
         {R"({"name": null})", "name: must be a text"},
+        {R"({"vehicle": 1})", "vehicle: must be an object"},
+        {R"({"vehicle": {"ignitoin": "off"}})", "vehicle: unknown field \"ignitoin\""},
+        {R"({"vehicle": {"ignition": "started"}})", "vehicle.ignition: unknown state \"started\""},
+        {R"({"vehicle": {"protocol": 0}})", "vehicle.protocol: must be between 1 and 9"},
+        {R"({"vehicle": {"pids": ["0C", "20"]}})", "vehicle.pids[1]: must be a hex PID"},
+        {R"({"vehicle": {"pids": [12]}})", "vehicle.pids[0]: must be a hex PID"},
+        {R"({"vehicle": {"pids": "0C"}})", "vehicle.pids: must be a list"},
+        {R"({"vehicle": {"storedCodes": ["P0133", "P4133"]}})", "vehicle.storedCodes[1]: must be a code"},
+        {R"({"vehicle": {"pendingCodes": ["X0133"]}})", "vehicle.pendingCodes[0]: must be a code"},
+        {R"({"vehicle": {"mil": "yes"}})", "vehicle.mil: must be true or false"},
+        {R"({"vehicle": {"idleRpm": 9000}})", "vehicle.idleRpm: must be between 0 and 8000"},
+        {R"({"vehicle": {"cycleSeconds": 0}})", "vehicle.cycleSeconds: must be between 1 and 3600"},
+        {R"({"vehicle": {"quirks": {"echoOf": true}}})", "vehicle.quirks: unknown field \"echoOf\""},
+        {R"({"vehicle": {"quirks": {"strayByte": 256}}})", "vehicle.quirks.strayByte: must be between 0 and 255"},
+        {R"({"vehicle": {"quirks": {"answerDelay": -1}}})", "vehicle.quirks.answerDelay: must be between 0 and 120"},
+        {R"({"vehicle": {"quirks": {"noAnswer": 1}}})", "vehicle.quirks.noAnswer: must be true or false"},
     };
     for (const Case& c : cases) {
         const ScenarioParse p = parseScenario(c.json);
         EXPECT_FALSE(p.ok) << c.json;
         EXPECT_NE(p.error.find(c.reason), std::string::npos) << c.json << " -> " << p.error;
     }
+}
+
+TEST(Scenario, VehicleSectionIsRead) {
+    const ScenarioParse p = parseScenario(R"({"vehicle": {
+        "ignition": "on", "protocol": 3, "pids": ["01", "0c", "2F"],
+        "storedCodes": ["P0133", "u0100", "B1a2F"], "pendingCodes": ["C0300"],
+        "idleRpm": 720, "topSpeed": 80, "cycleSeconds": 120, "coolantStart": -5, "coolantWarm": 95,
+        "warmUpSeconds": 300,
+        "quirks": {"busInitError": true, "stopped": true, "doublePrompt": true, "echoOff": true,
+                   "lowerCaseHex": true, "strayByte": 255, "answerDelay": 16, "noAnswer": true}}})");
+    ASSERT_TRUE(p.ok) << p.error;
+    const ScenarioVehicle& v = p.scenario.vehicle;
+    EXPECT_EQ(v.ignition, Ignition::On);
+    EXPECT_EQ(v.protocol, 3);
+    EXPECT_EQ(v.pids, (std::vector<std::uint8_t>{0x01, 0x0C, 0x2F}));
+    EXPECT_EQ(v.storedCodes, (std::vector<std::uint16_t>{0x0133, 0xC100, 0x9A2F}));
+    EXPECT_EQ(v.pendingCodes, (std::vector<std::uint16_t>{0x4300}));
+    EXPECT_TRUE(v.mil);  // stored codes light it unless the file says otherwise
+    EXPECT_EQ(v.idleRpm, 720.0);
+    EXPECT_EQ(v.topSpeed, 80.0);
+    EXPECT_EQ(v.cycleSeconds, 120.0);
+    EXPECT_EQ(v.coolantStart, -5.0);
+    EXPECT_EQ(v.coolantWarm, 95.0);
+    EXPECT_EQ(v.warmUpSeconds, 300.0);
+    const InterpreterQuirks& q = v.quirks;
+    EXPECT_TRUE(q.busInitError && q.stopped && q.doublePrompt && q.echoOff && q.lowerCaseHex && q.noAnswer);
+    EXPECT_EQ(q.strayByte, 255);
+    EXPECT_EQ(q.answerDelay, 16.0);
+
+    const ScenarioParse quiet = parseScenario(R"({"vehicle": {"storedCodes": ["P0133"], "mil": false}})");
+    ASSERT_TRUE(quiet.ok) << quiet.error;
+    EXPECT_FALSE(quiet.scenario.vehicle.mil);
+    const ScenarioParse plain = parseScenario("{}");
+    EXPECT_EQ(plain.scenario.vehicle.ignition, Ignition::Running);
+    EXPECT_EQ(plain.scenario.vehicle.pids, defaultVehiclePids());
+    EXPECT_TRUE(plain.scenario.vehicle.storedCodes.empty());
+    EXPECT_FALSE(plain.scenario.vehicle.quirks.echoOff);
+    EXPECT_EQ(plain.scenario.vehicle.quirks.strayByte, -1);
 }
 
 TEST(Scenario, FilesAreReadAndTheirErrorsNameThePath) {
@@ -119,6 +174,18 @@ TEST(Scenario, ShippedExampleAndBuiltInScenariosAreValid) {
         EXPECT_EQ(p.scenario.channels[i].rangeCode, builtIn.channels[i].rangeCode) << i;
         EXPECT_EQ(p.scenario.channels[i].terms.size(), builtIn.channels[i].terms.size()) << i;
     }
+    const ScenarioVehicle& file = p.scenario.vehicle;
+    const ScenarioVehicle& car = builtIn.vehicle;
+    EXPECT_EQ(file.ignition, car.ignition);
+    EXPECT_EQ(file.protocol, car.protocol);
+    EXPECT_EQ(file.pids, car.pids);
+    EXPECT_EQ(file.storedCodes, car.storedCodes);
+    EXPECT_EQ(file.pendingCodes, car.pendingCodes);
+    EXPECT_EQ(file.mil, car.mil);
+    EXPECT_EQ(file.idleRpm, car.idleRpm);
+    EXPECT_EQ(file.coolantStart, car.coolantStart);
+    // The engine behind the interpreter turns as fast as the crank signal says.
+    EXPECT_NEAR(builtIn.channels[0].terms[0].frequency * 60.0, car.idleRpm, 0.01);
     for (const Scenario& s : {Scenario::benchCar(), Scenario::sequence()})
         for (const ScenarioChannel& c : s.channels) EXPECT_NE(logger::voltsPerDivOfRangeCode(c.rangeCode), 0.0);
 }

@@ -56,9 +56,9 @@ protected:
 
 TEST_F(ObdPipe, RequestIsEchoedAnsweredAndPrompted) {
     ASSERT_TRUE(request("0100\r\n").ok());
-    EXPECT_EQ(answer(), "0100\r\nSEARCHING...\r\n41 00 98 3B 80 01\r\n\r\n>");
+    EXPECT_EQ(answer(), "0100\r\nSEARCHING...\r\n41 00 BE 3F B8 11 \r\n\r\n>");
     ASSERT_TRUE(request("010D\r\n").ok());
-    EXPECT_EQ(answer(), "010D\r\n41 0D 00\r\n\r\n>");
+    EXPECT_EQ(answer(), "010D\r\n41 0D 00 \r\n\r\n>");
     ASSERT_TRUE(request("010c\r\n").ok());
     const std::string rpm = answer();
     ASSERT_EQ(rpm.substr(0, 12), "010c\r\n41 0C ");
@@ -78,9 +78,9 @@ TEST_F(ObdPipe, AtCommandsAndUnknownRequests) {
         {"atxyz\r\n", "atxyz\r\n?\r\n\r\n>"},
         {"hello\r\n", "hello\r\n?\r\n\r\n>"},
         {"0\r\n", "0\r\n?\r\n\r\n>"},
-        {"0199\r\n", "0199\r\nSEARCHING...\r\nNO DATA\r\n\r\n>"},
-        {"03\r\n", "03\r\n43 00 00 00 00 00 00\r\n\r\n>"},
-        {"04\r\n", "04\r\n44\r\n\r\n>"},
+        {"0199\r\n", "0199\r\nNO DATA\r\n\r\n>"},  // the bus is open after "atsp6",
+        {"03\r\n", "03\r\n43 01 01 33 \r\n\r\n>"},
+        {"04\r\n", "04\r\n44 \r\n\r\n>"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(request(c.request).ok());
@@ -92,7 +92,7 @@ TEST_F(ObdPipe, RequestSplitOverPacketsIsOneRequest) {
     ASSERT_TRUE(request("01").ok());
     EXPECT_EQ(answer(1), "");
     ASSERT_TRUE(request("0D\r\n").ok());
-    EXPECT_EQ(answer(), "010D\r\nSEARCHING...\r\n41 0D 00\r\n\r\n>");
+    EXPECT_EQ(answer(), "010D\r\nSEARCHING...\r\n41 0D 00 \r\n\r\n>");
 }
 
 TEST_F(ObdPipe, LongOutputComesInPacketsOfAtMost62Characters) {
@@ -106,9 +106,9 @@ TEST_F(ObdPipe, LongOutputComesInPacketsOfAtMost62Characters) {
         prompts = static_cast<int>(std::count(all.begin(), all.end(), '>'));
     }
     EXPECT_GE(packets, 2);
-    EXPECT_NE(all.find("41 01 00 07 E5 00\r\n"), std::string::npos);
-    EXPECT_NE(all.find("41 20 00 02 20 00\r\n"), std::string::npos);
-    EXPECT_NE(all.find("41 05 80\r\n"), std::string::npos);
+    EXPECT_NE(all.find("41 01 81 07 65 00 \r\n"), std::string::npos);
+    EXPECT_NE(all.find("41 20 80 02 20 00 \r\n"), std::string::npos);
+    EXPECT_NE(all.find("\r\n41 05 "), std::string::npos);
 }
 
 // Records what the logger hands to its interpreter and answers with fixed text.
@@ -173,6 +173,27 @@ TEST_F(ObdPipe, SilentInterpreterNeverAnswers) {
     EXPECT_NE(answer().find('>'), std::string::npos);
 }
 
+TEST_F(ObdPipe, SlowAnswerArrivesWhenTheInterpreterClockReachesIt) {
+    double now = 0.0;
+    logger.setInterpreterClock([&now] { return now; });
+    Scenario scenario = Scenario::benchCar();
+    scenario.vehicle.quirks.answerDelay = 15.5;
+    logger.setScenario(scenario);
+    ASSERT_TRUE(request("0100\r\n").ok());
+    EXPECT_EQ(answer(2), "0100\r\n");
+    now = 15.4;
+    std::uint8_t packet[64];
+    EXPECT_EQ(logger.hostRead(kObd, packet, 64, 0).status, HostResult::Status::Timeout);
+    now = 15.5;
+    EXPECT_EQ(answer(), "SEARCHING...\r\n41 00 BE 3F B8 11 \r\n\r\n>");
+    // The scenario's car reaches the interpreter: its stored code, framed for CAN.
+    ASSERT_TRUE(request("ate0\r\n").ok());
+    EXPECT_EQ(answer(), "ate0\r\nOK\r\n\r\n>");
+    ASSERT_TRUE(request("03\r\n").ok());
+    now = 40.0;
+    EXPECT_EQ(answer(), "43 01 01 33 \r\n\r\n>");
+}
+
 TEST_F(ObdPipe, SelectionIsKeptAndPolledIntoTheSideChannel) {
     select({0x0C, 0x00, 0x0D, 0, 0, 0, 0, 0x05});
     EXPECT_EQ(logger.keptPids(), (std::array<std::uint8_t, 8>{0x0C, 0, 0x0D, 0, 0, 0, 0, 0x05}));
@@ -196,8 +217,8 @@ TEST_F(ObdPipe, SelectionIsKeptAndPolledIntoTheSideChannel) {
     }
     // Lines of the three kept PIDs, in turn; PID 0 entries are skipped.
     const auto rpm = side.find("\r\n41 0C ");
-    const auto speed = side.find("010D\r\n41 0D 00\r\n");
-    const auto coolant = side.find("0105\r\n41 05 80\r\n");
+    const auto speed = side.find("010D\r\n41 0D 00 \r\n");
+    const auto coolant = side.find("0105\r\n41 05 ");
     ASSERT_NE(rpm, std::string::npos) << side;
     ASSERT_NE(speed, std::string::npos);
     ASSERT_NE(coolant, std::string::npos);

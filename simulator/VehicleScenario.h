@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kvx::sim {
+
+// Habits of real interpreters that a program must survive; all off by default.
+struct InterpreterQuirks {
+    bool busInitError = false;  // every vehicle request fails with "BUS INIT: ...ERROR"
+    bool stopped = false;       // every vehicle request is answered "STOPPED"
+    bool doublePrompt = false;  // ">>" where one prompt belongs
+    bool echoOff = false;       // echo is off at power-up and after ATZ / ATD / ATWS
+    bool lowerCaseHex = false;  // answer bytes in lower case ("41 0c 0d 48")
+    int strayByte = -1;         // 0..255: this byte comes right before every prompt
+    double answerDelay = 0.0;   // seconds between the echo and the rest of a vehicle answer
+    bool noAnswer = false;      // vehicle requests are echoed and then never answered
+};
+
+enum class Ignition { Off, On, Running };
+
+// The PIDs a car supports unless its scenario lists them: status, fuel system,
+// load, coolant, trims, MAP, rpm, speed, advance, intake air, air flow,
+// throttle, the O2 sensors, OBD type, distance with MIL on, fuel level, baro.
+std::vector<std::uint8_t> defaultVehiclePids();
+
+// The car at the other end of the interpreter: its bus, what it supports, its
+// trouble codes and how its live values move.
+struct ScenarioVehicle {
+    Ignition ignition = Ignition::Running;
+    int protocol = 6;  // the car's bus, numbered as in ATSP: 1..9
+    // Supported Mode 01 PIDs (0x01..0x3F except 0x20); the masks of PIDs 00
+    // and 20 follow from them.
+    std::vector<std::uint8_t> pids = defaultVehiclePids();
+    std::vector<std::uint16_t> storedCodes;   // the two code bytes, first byte high
+    std::vector<std::uint16_t> pendingCodes;
+    bool mil = false;
+    double idleRpm = 850.0;
+    double topSpeed = 0.0;        // km/h at the top of each drive cycle; 0: standing
+    double cycleSeconds = 60.0;   // length of one drive cycle
+    double coolantStart = 20.0;   // deg C at power-up
+    double coolantWarm = 90.0;    // deg C once warm
+    double warmUpSeconds = 600.0; // about the time to warm up
+    InterpreterQuirks quirks;
+};
+
+}  // namespace kvx::sim

@@ -1,0 +1,153 @@
+#include "simulator/VehicleScenarioReader.h"
+
+#include <optional>
+#include <string_view>
+
+namespace kvx::sim {
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::optional<int> hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return std::nullopt;
+}
+
+// "P0133" -> 0x0133, "U0100" -> 0xC100: the letter and the first digit make the top four bits.
+std::optional<std::uint16_t> codeValue(std::string_view text) {
+    constexpr std::string_view kLetters = "PCBU";
+    if (text.size() != 5) return std::nullopt;
+    const auto letter = kLetters.find(static_cast<char>(text[0] & ~0x20));
+    if (letter == std::string_view::npos || text[1] < '0' || text[1] > '3') return std::nullopt;
+    unsigned value = static_cast<unsigned>(letter) * 4 + static_cast<unsigned>(text[1] - '0');
+    for (std::size_t i = 2; i < 5; ++i) {
+        const auto digit = hexDigit(text[i]);
+        if (!digit) return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(*digit);
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+void readCodes(ScenarioReader& r, const Json& json, const char* key, const std::string& path,
+               std::vector<std::uint16_t>& codes) {
+    const auto it = json.find(key);
+    if (it == json.end()) return;
+    const std::string field = path + "." + key;
+    if (!it->is_array()) {
+        r.fail(field, "must be a list of codes such as \"P0133\"");
+        return;
+    }
+    if (it->size() > kMaxScenarioCodes) {
+        r.fail(field, "has more than " + std::to_string(kMaxScenarioCodes) + " codes");
+        return;
+    }
+    codes.clear();
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        const Json& item = (*it)[i];
+        const auto value = item.is_string() ? codeValue(item.get_ref<const std::string&>()) : std::nullopt;
+        if (!value) {
+            r.fail(field + "[" + std::to_string(i) + "]", "must be a code such as \"P0133\" (P, C, B or U, then 0-3 and three hex digits)");
+            return;
+        }
+        codes.push_back(*value);
+    }
+}
+
+void readPids(ScenarioReader& r, const Json& json, const std::string& path, std::vector<std::uint8_t>& pids) {
+    const auto it = json.find("pids");
+    if (it == json.end()) return;
+    const std::string field = path + ".pids";
+    if (!it->is_array()) {
+        r.fail(field, "must be a list of two-digit hex PIDs such as \"0C\"");
+        return;
+    }
+    pids.clear();
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        const Json& item = (*it)[i];
+        std::optional<int> pid;
+        if (item.is_string() && item.get_ref<const std::string&>().size() == 2) {
+            const std::string& text = item.get_ref<const std::string&>();
+            const auto high = hexDigit(text[0]);
+            const auto low = hexDigit(text[1]);
+            if (high && low) pid = *high * 16 + *low;
+        }
+        if (!pid || *pid < 0x01 || *pid > 0x3F || *pid == 0x20) {
+            r.fail(field + "[" + std::to_string(i) + "]", "must be a hex PID from \"01\" to \"3F\" other than \"20\"");
+            return;
+        }
+        pids.push_back(static_cast<std::uint8_t>(*pid));
+    }
+}
+
+void readRange(ScenarioReader& r, const Json& json, const char* key, const std::string& path, double min, double max,
+               double& out) {
+    double value = 0.0;
+    if (!r.number(json, key, path, value)) return;
+    if (value < min || value > max) {
+        r.fail(path + "." + key, "must be between " + std::to_string(static_cast<long long>(min)) + " and " +
+                                     std::to_string(static_cast<long long>(max)));
+        return;
+    }
+    out = value;
+}
+
+void readQuirks(ScenarioReader& r, const Json& json, const std::string& path, InterpreterQuirks& q) {
+    if (!json.is_object()) {
+        r.fail(path, "must be an object");
+        return;
+    }
+    r.onlyKeys(json, path,
+               {"busInitError", "stopped", "doublePrompt", "echoOff", "lowerCaseHex", "strayByte", "answerDelay",
+                "noAnswer"});
+    r.flag(json, "busInitError", path, q.busInitError);
+    r.flag(json, "stopped", path, q.stopped);
+    r.flag(json, "doublePrompt", path, q.doublePrompt);
+    r.flag(json, "echoOff", path, q.echoOff);
+    r.flag(json, "lowerCaseHex", path, q.lowerCaseHex);
+    r.flag(json, "noAnswer", path, q.noAnswer);
+    long long stray = 0;
+    if (r.integer(json, "strayByte", path, 0, 255, stray)) q.strayByte = static_cast<int>(stray);
+    readRange(r, json, "answerDelay", path, 0.0, 120.0, q.answerDelay);
+}
+
+}  // namespace
+
+void readVehicle(ScenarioReader& r, const Json& json, const std::string& path, ScenarioVehicle& v) {
+    if (!json.is_object()) {
+        r.fail(path, "must be an object");
+        return;
+    }
+    r.onlyKeys(json, path,
+               {"ignition", "protocol", "pids", "storedCodes", "pendingCodes", "mil", "idleRpm", "topSpeed",
+                "cycleSeconds", "coolantStart", "coolantWarm", "warmUpSeconds", "quirks"});
+    std::string ignition;
+    if (r.text(json, "ignition", path, 16, ignition)) {
+        if (ignition == "off")
+            v.ignition = Ignition::Off;
+        else if (ignition == "on")
+            v.ignition = Ignition::On;
+        else if (ignition == "running")
+            v.ignition = Ignition::Running;
+        else
+            r.fail(path + ".ignition", "unknown state \"" + ignition + "\" (one of off, on, running)");
+    }
+    long long protocol = 0;
+    if (r.integer(json, "protocol", path, 1, 9, protocol)) v.protocol = static_cast<int>(protocol);
+    readPids(r, json, path, v.pids);
+    readCodes(r, json, "storedCodes", path, v.storedCodes);
+    readCodes(r, json, "pendingCodes", path, v.pendingCodes);
+    if (!r.flag(json, "mil", path, v.mil)) v.mil = !v.storedCodes.empty();
+    readRange(r, json, "idleRpm", path, 0.0, 8000.0, v.idleRpm);
+    readRange(r, json, "topSpeed", path, 0.0, 250.0, v.topSpeed);
+    readRange(r, json, "cycleSeconds", path, 1.0, 3600.0, v.cycleSeconds);
+    readRange(r, json, "coolantStart", path, -40.0, 215.0, v.coolantStart);
+    readRange(r, json, "coolantWarm", path, -40.0, 215.0, v.coolantWarm);
+    readRange(r, json, "warmUpSeconds", path, 0.0, 36000.0, v.warmUpSeconds);
+    const auto quirks = json.find("quirks");
+    if (quirks != json.end()) readQuirks(r, *quirks, path + ".quirks", v.quirks);
+}
+
+}  // namespace kvx::sim

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "InterpreterOutputText.h"
+#include "simulator/Elm327Interpreter.h"
+
+namespace kvx::sim {
+namespace {
+
+using namespace std::string_literals;
+
+struct Exchange {
+    std::string request;  // sent as it is, CR LF included
+    std::string output;   // the exact bytes that come back
+};
+
+struct Case {
+    const char* name;
+    std::function<void(ScenarioVehicle&)> car;
+    std::vector<Exchange> exchanges;
+};
+
+void none(ScenarioVehicle&) {}
+
+// The default car: CAN 11/500, running, the default PID list, no codes.
+const std::string kMask00 = "41 00 BE 3F B8 11 \r\n";  // 01 03-07 0B-11 13-15 1C, and 20
+const std::string kMask20 = "41 20 80 02 20 00 \r\n";  // 21 2F 33
+
+TEST(Elm327Interpreter, CommandsAndQuirksGiveTheExactBytes) {
+    const Case cases[] = {
+        {"banner and identity",
+         none,
+         {{"ATZ\r\n", "ATZ\r\n\r\nELM327 v1.5\r\n\r\n>"},
+          {"ati\r\n", "ati\r\nELM327 v1.5\r\n\r\n>"},
+          {"at@1\r\n", "at@1\r\nOBDII to RS232 Interpreter\r\n\r\n>"},
+          {"atws\r\n", "atws\r\n\r\nELM327 v1.5\r\n\r\n>"},
+          {"atrv\r\n", "atrv\r\n13.8V\r\n\r\n>"}}},
+        {"echo off and on again",
+         none,
+         {{"ATE0\r\n", "ATE0\r\nOK\r\n\r\n>"},
+          {"ati\r\n", "ELM327 v1.5\r\n\r\n>"},
+          {"ATE1\r\n", "OK\r\n\r\n>"},
+          {"ati\r\n", "ati\r\nELM327 v1.5\r\n\r\n>"},
+          {"ate0\r\n", "ate0\r\nOK\r\n\r\n>"},
+          {"atz\r\n", "\r\nELM327 v1.5\r\n\r\n>"},  // the reset turns echo back on
+          {"ati\r\n", "ati\r\nELM327 v1.5\r\n\r\n>"}}},
+        {"automatic search once, again after ATPC",
+         none,
+         {{"atdp\r\n", "atdp\r\nAUTO\r\n\r\n>"},
+          {"0100\r\n", "0100\r\nSEARCHING...\r\n" + kMask00 + "\r\n>"},
+          {"0120\r\n", "0120\r\n" + kMask20 + "\r\n>"},
+          {"atdp\r\n", "atdp\r\nAUTO, ISO 15765-4 (CAN 11/500)\r\n\r\n>"},
+          {"atdpn\r\n", "atdpn\r\nA6\r\n\r\n>"},
+          {"atpc\r\n", "atpc\r\nOK\r\n\r\n>"},
+          {"0100\r\n", "0100\r\nSEARCHING...\r\n" + kMask00 + "\r\n>"}}},
+        {"fixed protocol of the car: bus init on ISO",
+         [](ScenarioVehicle& v) { v.protocol = 3; },
+         {{"atsp3\r\n", "atsp3\r\nOK\r\n\r\n>"},
+          {"atdp\r\n", "atdp\r\nISO 9141-2\r\n\r\n>"},
+          {"atdpn\r\n", "atdpn\r\n3\r\n\r\n>"},
+          {"0100\r\n", "0100\r\nBUS INIT: ...OK\r\n" + kMask00 + "\r\n>"},
+          {"0100\r\n", "0100\r\n" + kMask00 + "\r\n>"}}},
+        {"fixed protocol of the car: nothing extra on CAN",
+         none,
+         {{"atsp6\r\n", "atsp6\r\nOK\r\n\r\n>"}, {"0100\r\n", "0100\r\n" + kMask00 + "\r\n>"}}},
+        {"protocols the car does not speak",
+         none,
+         {{"atsp3\r\n", "atsp3\r\nOK\r\n\r\n>"},
+          {"0100\r\n", "0100\r\nBUS INIT: ...ERROR\r\n\r\n>"},
+          {"atsp7\r\n", "atsp7\r\nOK\r\n\r\n>"},
+          {"0100\r\n", "0100\r\nCAN ERROR\r\n\r\n>"},
+          {"atsp1\r\n", "atsp1\r\nOK\r\n\r\n>"},
+          {"0100\r\n", "0100\r\nNO DATA\r\n\r\n>"},
+          {"atspa3\r\n", "atspa3\r\nOK\r\n\r\n>"},  // automatic, trying 3 first
+          {"0100\r\n", "0100\r\nSEARCHING...\r\n" + kMask00 + "\r\n>"},
+          {"atspd\r\n", "atspd\r\n?\r\n\r\n>"},
+          {"atsp\r\n", "atsp\r\n?\r\n\r\n>"}}},
+        {"ignition off",
+         [](ScenarioVehicle& v) { v.ignition = Ignition::Off; },
+         {{"0100\r\n", "0100\r\nSEARCHING...\r\nUNABLE TO CONNECT\r\n\r\n>"},
+          {"0100\r\n", "0100\r\nSEARCHING...\r\nUNABLE TO CONNECT\r\n\r\n>"},
+          {"atdp\r\n", "atdp\r\nAUTO\r\n\r\n>"},
+          {"atrv\r\n", "atrv\r\n12.6V\r\n\r\n>"},
+          {"atsp6\r\n", "atsp6\r\nOK\r\n\r\n>"},
+          {"0100\r\n", "0100\r\nCAN ERROR\r\n\r\n>"}}},
+        {"ignition on, engine stopped",
+         [](ScenarioVehicle& v) { v.ignition = Ignition::On; },
+         {{"010C\r\n", "010C\r\nSEARCHING...\r\n41 0C 00 00 \r\n\r\n>"}, {"010D\r\n", "010D\r\n41 0D 00 \r\n\r\n>"}}},
+        {"unsupported, unknown and malformed requests",
+         none,
+         {{"0102\r\n", "0102\r\nSEARCHING...\r\nNO DATA\r\n\r\n>"},
+          {"0140\r\n", "0140\r\nNO DATA\r\n\r\n>"},
+          {"0902\r\n", "0902\r\nNO DATA\r\n\r\n>"},
+          {"01\r\n", "01\r\nNO DATA\r\n\r\n>"},
+          {"0 1 0 d\r\n", "0 1 0 d\r\n41 0D 00 \r\n\r\n>"},  // spaces and case do not matter
+          {"010\r\n", "010\r\n?\r\n\r\n>"},
+          {"hello\r\n", "hello\r\n?\r\n\r\n>"},
+          {"atxyz\r\n", "atxyz\r\n?\r\n\r\n>"},
+          {std::string(130, '1') + "\r\n", std::string(128, '1') + "\r\n?\r\n\r\n>"},
+          {"\r\n", "\r\n\r\n>"}}},
+        {"spaces, line feeds and headers switches",
+         none,
+         {{"ats0\r\n", "ats0\r\nOK\r\n\r\n>"},
+          {"010d\r\n", "010d\r\nSEARCHING...\r\n410D00\r\n\r\n>"},
+          {"ats1\r\n", "ats1\r\nOK\r\n\r\n>"},
+          {"atl0\r\n", "atl0\r\nOK\r\r>"},
+          {"010d\r\n", "010d\r41 0D 00 \r\r>"},
+          {"atl1\r\n", "atl1\rOK\r\n\r\n>"},
+          {"ath1\r\n", "ath1\r\nOK\r\n\r\n>"},
+          {"atm0\r\n", "atm0\r\nOK\r\n\r\n>"},
+          {"atat2\r\n", "atat2\r\nOK\r\n\r\n>"},
+          {"atst 32\r\n", "atst 32\r\nOK\r\n\r\n>"},
+          {"atd\r\n", "atd\r\nOK\r\n\r\n>"},
+          {"atdp\r\n", "atdp\r\nAUTO\r\n\r\n>"}}},
+        {"codes, clearing and the MIL on CAN",
+         [](ScenarioVehicle& v) {
+             v.coolantStart = 90.0;
+             v.storedCodes = {0x0133, 0x0244};
+             v.pendingCodes = {0x0171};
+             v.mil = true;
+         },
+         {{"0101\r\n", "0101\r\nSEARCHING...\r\n41 01 82 07 65 00 \r\n\r\n>"},
+          {"03\r\n", "03\r\n43 02 01 33 02 44 \r\n\r\n>"},
+          {"07\r\n", "07\r\n47 01 01 71 \r\n\r\n>"},
+          {"04\r\n", "04\r\n44 \r\n\r\n>"},
+          {"0101\r\n", "0101\r\n41 01 00 07 65 00 \r\n\r\n>"},
+          {"03\r\n", "03\r\n43 00 \r\n\r\n>"},
+          {"07\r\n", "07\r\n47 00 \r\n\r\n>"},
+          {"0300\r\n", "0300\r\nNO DATA\r\n\r\n>"}}},
+        {"quirk: bus init error",
+         [](ScenarioVehicle& v) { v.quirks.busInitError = true; },
+         {{"0100\r\n", "0100\r\nBUS INIT: ...ERROR\r\n\r\n>"}, {"ati\r\n", "ati\r\nELM327 v1.5\r\n\r\n>"}}},
+        {"quirk: stopped",
+         [](ScenarioVehicle& v) { v.quirks.stopped = true; },
+         {{"0100\r\n", "0100\r\nSEARCHING...\r\nSTOPPED\r\n\r\n>"}, {"atpc\r\n", "atpc\r\nOK\r\n\r\n>"}}},
+        {"quirk: doubled prompt",
+         [](ScenarioVehicle& v) { v.quirks.doublePrompt = true; },
+         {{"ati\r\n", "ati\r\nELM327 v1.5\r\n\r\n>>"}, {"010d\r\n", "010d\r\nSEARCHING...\r\n41 0D 00 \r\n\r\n>>"}}},
+        {"quirk: echo off from power-up",
+         [](ScenarioVehicle& v) { v.quirks.echoOff = true; },
+         {{"ati\r\n", "ELM327 v1.5\r\n\r\n>"},
+          {"atz\r\n", "\r\nELM327 v1.5\r\n\r\n>"},
+          {"ate1\r\n", "OK\r\n\r\n>"},
+          {"ati\r\n", "ati\r\nELM327 v1.5\r\n\r\n>"}}},
+        {"quirk: lower-case hex",
+         [](ScenarioVehicle& v) { v.quirks.lowerCaseHex = true; },
+         {{"0100\r\n", "0100\r\nSEARCHING...\r\n41 00 be 3f b8 11 \r\n\r\n>"}}},
+        {"quirk: a stray byte before the prompt",
+         [](ScenarioVehicle& v) { v.quirks.strayByte = 0; },
+         {{"ati\r\n", "ati\r\nELM327 v1.5\r\n\r\n\0>"s}}},
+        {"quirk: no answer after the echo",
+         [](ScenarioVehicle& v) { v.quirks.noAnswer = true; },
+         {{"0100\r\n", "0100\r\n"}, {"ati\r\n", "ati\r\nELM327 v1.5\r\n\r\n>"}}},
+    };
+    for (const Case& c : cases) {
+        ScenarioVehicle car;
+        c.car(car);
+        Elm327Interpreter elm(car);
+        test::InterpreterOutputText out;
+        for (const Exchange& e : c.exchanges) {
+            elm.receive(e.request, 1.0, out);
+            EXPECT_EQ(out.take(), e.output) << c.name << ", request " << e.request;
+        }
+    }
+}
+
+TEST(Elm327Interpreter, RequestsMayArriveInPiecesAndSeveralAtOnce) {
+    Elm327Interpreter elm;
+    test::InterpreterOutputText out;
+    elm.receive("at", 0.0, out);
+    elm.receive("i", 0.0, out);
+    EXPECT_EQ(out.take(), "");
+    elm.receive("\r\nati\r\n", 0.0, out);
+    EXPECT_EQ(out.take(), "ati\r\nELM327 v1.5\r\n\r\n>ati\r\nELM327 v1.5\r\n\r\n>");
+}
+
+TEST(Elm327Interpreter, SlowAnswerComesWhenItsTimeHasCome) {
+    ScenarioVehicle car;
+    car.quirks.answerDelay = 16.0;
+    Elm327Interpreter elm(car);
+    test::InterpreterOutputText out;
+    elm.receive("0100\r\n", 100.0, out);
+    EXPECT_EQ(out.take(), "0100\r\n");
+    elm.advance(115.9, out);
+    EXPECT_EQ(out.take(), "");
+    elm.advance(116.0, out);
+    EXPECT_EQ(out.take(), "SEARCHING...\r\n" + kMask00 + "\r\n>");
+    elm.advance(200.0, out);
+    EXPECT_EQ(out.take(), "");
+    // AT commands are the adapter's own: never slow.
+    elm.receive("ati\r\n", 200.0, out);
+    EXPECT_EQ(out.take(), "ati\r\nELM327 v1.5\r\n\r\n>");
+}
+
+TEST(Elm327Interpreter, InputWhileWaitingForTheCarStopsTheRequest) {
+    ScenarioVehicle car;
+    car.quirks.answerDelay = 16.0;
+    Elm327Interpreter elm(car);
+    test::InterpreterOutputText out;
+    elm.receive("0100\r\n", 0.0, out);
+    EXPECT_EQ(out.take(), "0100\r\n");
+    elm.receive("0101\r\n", 15.0, out);  // lost in the interruption
+    EXPECT_EQ(out.take(), "STOPPED\r\n\r\n>");
+    elm.advance(30.0, out);
+    EXPECT_EQ(out.take(), "");
+    elm.receive("ati\r\n", 30.0, out);
+    EXPECT_EQ(out.take(), "ati\r\nELM327 v1.5\r\n\r\n>");
+    // An answer already due goes out before the next request is taken. (The
+    // bus was found by the stopped request.)
+    elm.receive("010d\r\n", 40.0, out);
+    elm.receive("ati\r\n", 60.0, out);
+    EXPECT_EQ(out.take(), "010d\r\n41 0D 00 \r\n\r\n>ati\r\nELM327 v1.5\r\n\r\n>");
+}
+
+TEST(Elm327Interpreter, PollGivesTheMode01ExchangeAndKeepsTheQuirks) {
+    ScenarioVehicle car;
+    car.ignition = Ignition::On;
+    car.quirks.lowerCaseHex = true;
+    Elm327Interpreter elm(car);
+    test::InterpreterOutputText out;
+    elm.poll(0x0C, 1.0, out);
+    EXPECT_EQ(out.take(), "010C\r\nSEARCHING...\r\n41 0c 00 00 \r\n\r\n>");
+    elm.poll(0x0D, 1.0, out);
+    EXPECT_EQ(out.take(), "010D\r\n41 0d 00 \r\n\r\n>");
+    elm.poll(0x3E, 1.0, out);
+    EXPECT_EQ(out.take(), "013E\r\nNO DATA\r\n\r\n>");
+}
+
+TEST(Elm327Interpreter, ResetKeepsTheCarsClearedCodesButANewVehicleBringsThemBack) {
+    ScenarioVehicle car;
+    car.storedCodes = {0x0133};
+    car.mil = true;
+    Elm327Interpreter elm(car);
+    test::InterpreterOutputText out;
+    elm.receive("04\r\n", 0.0, out);
+    elm.reset();  // the logger was unplugged: the car stays as it was
+    EXPECT_TRUE(elm.vehicle().storedCodes().empty());
+    EXPECT_FALSE(elm.vehicle().mil());
+    elm.setVehicle(car);
+    EXPECT_EQ(elm.vehicle().storedCodes().size(), 1u);
+    EXPECT_TRUE(elm.vehicle().mil());
+}
+
+}  // namespace
+}  // namespace kvx::sim
