@@ -276,6 +276,11 @@ std::uint64_t SimulatedLogger::packetsLost() const {
     return mLostPackets;
 }
 
+std::uint64_t SimulatedLogger::packetsSplit() const {
+    std::lock_guard lock(mMutex);
+    return mSplitPackets;
+}
+
 // --- Host writes --------------------------------------------------------------------
 
 HostResult SimulatedLogger::hostWrite(int endpoint, const std::uint8_t* data, std::uint32_t length,
@@ -537,6 +542,7 @@ HostResult SimulatedLogger::deliverDataLocked(std::uint8_t* buffer, std::uint32_
             std::memcpy(buffer, packet, split);
             mHeadOffset = split;
             mSplitHeld = true;
+            ++mSplitPackets;
             return {HostResult::Status::Timeout, split};
         }
     }

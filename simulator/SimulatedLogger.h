@@ -117,6 +117,7 @@ public:
     std::array<std::uint8_t, logger::kObdSelectionPids> keptPids() const;
     std::uint64_t packetsProduced() const;  // since power-up, lost ones included
     std::uint64_t packetsLost() const;      // produced but never delivered
+    std::uint64_t packetsSplit() const;     // delivered in two reads by the dataSplitBytes fault
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -192,6 +193,7 @@ private:
     std::uint32_t mHeadOffset = 0;
     std::uint64_t mPacketsStarted = 0;  // packets whose first byte was read (picks the split ones)
     bool mSplitHeld = false;            // a split packet waits for its rest: the pacing clock holds
+    std::uint64_t mSplitPackets = 0;
     std::array<std::uint16_t, logger::kSamplesPerPacket> mReadings{};
 
     // OBD state
