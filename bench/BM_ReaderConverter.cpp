@@ -27,6 +27,25 @@ namespace {
 
 constexpr std::uint64_t kPacketsPerIteration = 1000;
 
+// Counts the blocks on their way into the store. (The store's total time is
+// no count of them: it stops growing once the ring is full and the oldest
+// block goes for each new one.)
+class CountingTarget final : public kvx::ConvertTarget {
+public:
+    explicit CountingTarget(kvx::ConvertTarget& inner) : mInner(inner) {}
+    kvx::PacketScaling packetScaling() override { return mInner.packetScaling(); }
+    void appendBlock(const kvx::SampleBlock& block) override {
+        mInner.appendBlock(block);
+        mBlocks.fetch_add(1, std::memory_order_release);
+    }
+    void requestRepaint() override { mInner.requestRepaint(); }
+    std::uint64_t blocks() const { return mBlocks.load(std::memory_order_acquire); }
+
+private:
+    kvx::ConvertTarget& mInner;
+    std::atomic<std::uint64_t> mBlocks{0};
+};
+
 void BM_ReaderConverter(benchmark::State& state) {
     kvx::FixedMemoryStatus memory(kvx::kRingBytes + 1);
     kvx::ScriptedPrompts prompts;
@@ -44,10 +63,10 @@ void BM_ReaderConverter(benchmark::State& state) {
     store.setChannelCount(logger->channelCount());
     for (kvx::ChannelView& view : store.view().channels) view.voltsPerDiv = 2.0;
 
-    // Every block appended outside a recording adds one packet's time to the total.
-    const auto arrived = [&store] { return store.totalAcquiredTime() / kvx::logger::kPacketDurationUs; };
     std::atomic<bool> repaintRequested{false};
-    kvx::StoreConvertTarget target(store, repaintRequested);
+    kvx::StoreConvertTarget storeTarget(store, repaintRequested);
+    CountingTarget target(storeTarget);
+    const auto arrived = [&target] { return target.blocks(); };
     kvx::ReaderThreadParams params;
     params.deviceLink = &link;
     params.convertTarget = &target;
