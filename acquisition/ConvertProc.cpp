@@ -32,7 +32,7 @@ int ConvertProc(ConvertParams& params) {
 
         std::uint32_t written = 0;
         {
-            SemaphoreGuard guard(ring.writeIndexLock(), kWriteIndexLockTimeoutMs);
+            SemaphoreGuard guard(ring.writeIndexLock(), params.writeIndexLockTimeoutMs);
             if (!guard.held()) {
                 show(params.prompts, kConvertWriteIndexTimeoutMessage);
                 continue;

@@ -14,8 +14,6 @@ namespace kvx {
 class Prompts;
 
 inline constexpr std::uint32_t kNewPacketWaitMs = 100;
-// How long either thread waits for the packet ring's write-index lock ("SEMAPHORE_WINDEX").
-inline constexpr std::uint32_t kWriteIndexLockTimeoutMs = 10000;
 inline constexpr std::string_view kConvertWriteIndexTimeoutMessage = "ConvertProc Timeout: windex hozzáférés";
 
 // The program's packet decoder. Its OBD line buffer lasts for the whole run,
@@ -33,6 +31,7 @@ struct ConvertParams {
     // blocks to record. The sample store's; may be null (nobody records).
     Event* needRecordEvent = nullptr;
     Prompts* prompts = nullptr;              // message boxes; may be null in tests
+    std::uint32_t writeIndexLockTimeoutMs = kWriteIndexLockTimeoutMs;  // shorter in tests
     PacketRing* ring = &PacketRing::program();
     PacketDecoder* decoder = &programPacketDecoder();
 };

@@ -14,6 +14,8 @@ namespace kvx {
 inline constexpr std::uint32_t kPacketRingSlots = 4096;
 inline constexpr std::uint32_t kPacketRingMask = 0xFFF;  // indices advance by adding 1 and masking
 static_assert(kPacketRingMask == kPacketRingSlots - 1);
+// How long the reader and the converter wait for the write-index lock ("SEMAPHORE_WINDEX").
+inline constexpr std::uint32_t kWriteIndexLockTimeoutMs = 10000;
 
 // The raw DATA packets between the reader thread and the converter thread:
 // 4096 slots of one 4096-byte packet each, in static storage (one ring for the
@@ -79,6 +81,11 @@ public:
     // Packets dropped because the converter had fallen a whole ring behind,
     // counted over the program's run.
     std::uint64_t droppedPackets() const { return mDropped.load(std::memory_order_relaxed); }
+    // Reader: the packet it was putting together from short reads can no longer
+    // be completed (the stream stopped, the link was lost); it is dropped whole.
+    void countIncompletePacket() { mIncomplete.fetch_add(1, std::memory_order_relaxed); }
+    // Such packets, counted over the program's run.
+    std::uint64_t incompletePackets() const { return mIncomplete.load(std::memory_order_relaxed); }
 
 private:
     std::array<Slot, kPacketRingSlots> mSlots;  // slot contents: see the class comment for who may touch which
@@ -87,6 +94,7 @@ private:
     std::atomic<std::uint32_t> mWriteIndex{0};  // guarded by mWriteIndexLock for writing
     std::atomic<std::uint32_t> mReadIndex{0};   // converter only
     std::atomic<std::uint64_t> mDropped{0};
+    std::atomic<std::uint64_t> mIncomplete{0};
 };
 
 }  // namespace kvx

@@ -27,8 +27,17 @@ int ReaderThreadProc(ReaderThreadParams& params) {
     convertParams.convertTarget = params.convertTarget;
     convertParams.needRecordEvent = params.needRecordEvent;
     convertParams.prompts = params.prompts;
+    convertParams.writeIndexLockTimeoutMs = params.writeIndexLockTimeoutMs;
     std::thread converter =
         startThread("ConvertProc", ThreadPriority::Normal, [&convertParams] { ConvertProc(convertParams); });
+
+    // Bytes of the packet being put together in the slot at the write index.
+    std::uint32_t held = 0;
+    const auto dropIncomplete = [&ring, &held] {
+        if (held == 0) return;
+        ring.countIncompletePacket();
+        held = 0;
+    };
 
     while (!params.stopEvent.isSet()) {
         // `idle` is cleared before `running` is tested, and pauseReader() stores
@@ -37,17 +46,22 @@ int ReaderThreadProc(ReaderThreadParams& params) {
         // to read one more packet.
         params.idle.store(false);
         if (!params.running.load()) {
+            dropIncomplete();  // STOP: the logger throws away the rest of the packet
             params.idle.store(true);
             (void)params.resumeEvent.wait(kWaitForever);
             continue;
         }
-        const std::uint32_t bytes =
-            params.deviceLink->readData(ring.slot(ring.writeIndex()).data(), logger::kPacketSize);
-        if (bytes != logger::kPacketSize) continue;  // short or failed: the next read reuses the slot
+        held += params.deviceLink->readData(ring.slot(ring.writeIndex()).data() + held, logger::kPacketSize - held);
+        if (held < logger::kPacketSize) {
+            // A lost link takes the rest of the packet with it.
+            if (!params.deviceLink->isConnected()) dropIncomplete();
+            continue;
+        }
+        held = 0;
 
         bool published = false;
         {
-            SemaphoreGuard guard(ring.writeIndexLock(), kWriteIndexLockTimeoutMs);
+            SemaphoreGuard guard(ring.writeIndexLock(), params.writeIndexLockTimeoutMs);
             if (!guard.held()) {
                 show(params.prompts, kReaderWriteIndexTimeoutMessage);
                 continue;  // the packet stays in its slot and is overwritten by the next read
@@ -57,6 +71,7 @@ int ReaderThreadProc(ReaderThreadParams& params) {
         // When the ring was full the packet was dropped and counted; its slot is read into again.
         if (published) ring.newPacketEvent().set();
     }
+    dropIncomplete();
 
     // The converter is waited for, so that once the terminated event is set
     // nothing touches the sample store or the graph window any more.

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <thread>
 
+#include "acquisition/PacketRing.h"
 #include "platform/Event.h"
 
 namespace kvx {
@@ -37,14 +38,24 @@ struct ReaderThreadParams {
     // Written by the reader, read by the user-interface thread after a STOP.
     std::atomic<bool> idle{true};
     Prompts* prompts = nullptr;              // message boxes of both threads; may be null in tests
+    // How long both threads wait for the ring's write-index lock; shorter in tests.
+    std::uint32_t writeIndexLockTimeoutMs = kWriteIndexLockTimeoutMs;
 };
 
 // The reader thread. Starts the converter thread (ConvertProc) and then, until
 // its stop event is set, reads 4096-byte DATA packets into the packet ring while
-// `running` is true and waits for a resume while it is false. A read of any
-// other length is dropped: the next read goes into the same slot. On leaving it
-// stops the converter, waits for it to end, and sets the terminated event.
-// Returns 0.
+// `running` is true and waits for a resume while it is false.
+//
+// The DATA pipe is a byte stream: a read that times out part-way through a
+// packet has taken the start of it, and the rest of that packet comes with the
+// next read. So the reader keeps the bytes of a short read in the slot and asks
+// the next reads for just what the packet still lacks; only a whole packet is
+// published, and every packet starts where the logger's packet starts. A
+// packet that cannot be completed because the stream ends (STOP: the logger
+// discards what it still holds; a lost link; the reader's end) is dropped
+// whole and counted (PacketRing::incompletePackets()), and the next stream
+// starts on a packet boundary. On leaving the reader stops the converter,
+// waits for it to end, and sets the terminated event. Returns 0.
 int ReaderThreadProc(ReaderThreadParams& params);
 
 // --- Control from the user-interface thread -----------------------------------

@@ -28,7 +28,9 @@ namespace {
 
 constexpr std::uint64_t kPacketsPerIteration = 1000;
 
-// The program's converter target, with a count of the blocks it was handed.
+// Counts the blocks on their way into the store. (The store's total time is
+// no count of them: it stops growing once the ring is full and the oldest
+// block goes for each new one.)
 class CountingTarget final : public kvx::ConvertTarget {
 public:
     explicit CountingTarget(kvx::ConvertTarget& inner) : mInner(inner) {}
@@ -64,8 +66,6 @@ void BM_ReaderConverter(benchmark::State& state) {
 
     std::atomic<bool> repaintRequested{false};
     kvx::StoreConvertTarget storeTarget(store, repaintRequested);
-    // Counts the blocks on their way into the store: the store's own total
-    // stops growing once its ring is full, long before the benchmark ends.
     CountingTarget target(storeTarget);
     const auto arrived = [&target] { return target.blocks(); };
     kvx::ReaderThreadParams params;

@@ -67,8 +67,10 @@ bool SimulatedBackend::lookup(Handle handle, Direction direction, OpenPipe& pipe
 
 UsbBackend::Transfer SimulatedBackend::transferOf(const HostResult& result) {
     Transfer t;
-    t.ok = result.ok();
-    t.bytes = result.ok() ? result.bytes : 0;
+    // Bytes that arrived before a time-out are the reader's, as libusb reports them.
+    const bool partial = result.status == HostResult::Status::Timeout && result.bytes > 0;
+    t.ok = result.ok() || partial;
+    t.bytes = t.ok ? result.bytes : 0;
     t.deviceGone = result.status == HostResult::Status::DeviceGone;
     return t;
 }

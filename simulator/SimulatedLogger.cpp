@@ -151,6 +151,8 @@ void SimulatedLogger::powerUpLocked() {
     }
     mStreaming = false;
     mFifoCount = 0;
+    mHeadOffset = 0;
+    mSplitHeld = false;
     mReplyCount = 0;
     mObdCount = 0;
     mSideCount = 0;
@@ -166,10 +168,14 @@ void SimulatedLogger::setScenario(const Scenario& scenario) {
     const bool streaming = mStreaming;
     const auto pids = mKeptPids;
     const std::size_t fifo = mFifoCount;
+    const std::uint32_t headOffset = mHeadOffset;
+    const bool splitHeld = mSplitHeld;
     powerUpLocked();
     mStreaming = streaming;
     mKeptPids = pids;
     mFifoCount = fifo;
+    mHeadOffset = headOffset;
+    mSplitHeld = splitHeld;
 }
 
 Scenario SimulatedLogger::scenario() const {
@@ -277,6 +283,11 @@ std::uint64_t SimulatedLogger::packetsLost() const {
     return mLostPackets;
 }
 
+std::uint64_t SimulatedLogger::packetsSplit() const {
+    std::lock_guard lock(mMutex);
+    return mSplitPackets;
+}
+
 // --- Host writes --------------------------------------------------------------------
 
 HostResult SimulatedLogger::hostWrite(int endpoint, const std::uint8_t* data, std::uint32_t length,
@@ -381,9 +392,12 @@ void SimulatedLogger::startStreamLocked(Clock::time_point now) {
 }
 
 void SimulatedLogger::stopStreamLocked() {
-    // Packets still in the FIFO are discarded with the stream; they count as lost.
+    // Packets still in the FIFO, a partly read one included, are discarded with
+    // the stream; they count as lost. The next stream starts on a packet boundary.
     mLostPackets += mFifoCount;
     mFifoCount = 0;
+    mHeadOffset = 0;
+    mSplitHeld = false;
     mStreaming = false;
 }
 
@@ -394,7 +408,7 @@ SimulatedLogger::Clock::time_point SimulatedLogger::nextPacketTimeLocked() const
 }
 
 void SimulatedLogger::catchUpLocked(Clock::time_point now) {
-    if (!mStreaming || mUnpaced) return;
+    if (!mStreaming || mUnpaced || mSplitHeld) return;
     const double elapsedUs = std::chrono::duration<double, std::micro>(now - mEpoch).count();
     const double periodUs = static_cast<double>(lg::kPacketDurationUs) / mSpeed;
     const auto due = mEpochPacket + static_cast<std::uint64_t>(std::max(0.0, elapsedUs / periodUs));
@@ -513,23 +527,48 @@ HostResult SimulatedLogger::readDataLocked(std::unique_lock<std::mutex>& lock, s
                 producePacketLocked(mFifo[mFifoHead].data());
                 mFifoCount = 1;
             }
-            if (mFifoCount > 0) {
-                const std::uint32_t packetBytes =
-                    mFaults.dataPacketBytes > 0 && mFaults.dataPacketBytes < lg::kPacketSize
-                        ? mFaults.dataPacketBytes
-                        : static_cast<std::uint32_t>(lg::kPacketSize);
-                const std::uint32_t n = std::min(length, packetBytes);
-                std::memcpy(buffer, mFifo[mFifoHead].data(), n);
-                mFifoHead = (mFifoHead + 1) % kFifoPackets;
-                --mFifoCount;
-                return {HostResult::Status::Ok, n};
-            }
+            if (mFifoCount > 0) return deliverDataLocked(buffer, length, now);
         }
         if (!wait || now >= deadline) return {HostResult::Status::Timeout, 0};
         Clock::time_point until = deadline;
         if (mStreaming && !mUnpaced && !mFaults.dataStalled) until = std::min(until, nextPacketTimeLocked());
         mChanged.wait_until(lock, until);
     }
+}
+
+HostResult SimulatedLogger::deliverDataLocked(std::uint8_t* buffer, std::uint32_t length, Clock::time_point now) {
+    const std::uint8_t* packet = mFifo[mFifoHead].data();
+    // A short packet ends its transfer: the rest of it is never sent.
+    std::uint32_t end = static_cast<std::uint32_t>(lg::kPacketSize);
+    if (mFaults.dataPacketBytes > 0 && mFaults.dataPacketBytes < lg::kPacketSize) end = mFaults.dataPacketBytes;
+    if (end <= mHeadOffset) end = static_cast<std::uint32_t>(lg::kPacketSize);
+    if (mHeadOffset == 0) {
+        ++mPacketsStarted;
+        const std::uint32_t split = mFaults.dataSplitBytes;
+        const std::uint32_t every = mFaults.dataSplitEvery > 0 ? mFaults.dataSplitEvery : 1;
+        if (split > 0 && split < lg::kPacketSize && split < length && mPacketsStarted % every == 0) {
+            std::memcpy(buffer, packet, split);
+            mHeadOffset = split;
+            mSplitHeld = true;
+            ++mSplitPackets;
+            return {HostResult::Status::Timeout, split};
+        }
+    }
+    const std::uint32_t n = std::min(length, end - mHeadOffset);
+    std::memcpy(buffer, packet + mHeadOffset, n);
+    mHeadOffset += n;
+    if (mHeadOffset == end) {
+        mFifoHead = (mFifoHead + 1) % kFifoPackets;
+        --mFifoCount;
+        mHeadOffset = 0;
+        if (mSplitHeld) {
+            // The stall is over: pacing goes on from now, with nothing lost.
+            mSplitHeld = false;
+            mEpoch = now;
+            mEpochPacket = mNextPacket;
+        }
+    }
+    return {HostResult::Status::Ok, n};
 }
 
 HostResult SimulatedLogger::readObdLocked(std::unique_lock<std::mutex>& lock, std::uint8_t* buffer,

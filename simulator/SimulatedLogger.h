@@ -22,7 +22,7 @@ namespace kvx::sim {
 struct HostResult {
     enum class Status {
         Ok,          // `bytes` moved (a read may be shorter than asked)
-        Timeout,     // nothing ready within the time-out
+        Timeout,     // the time-out passed; `bytes` that arrived before it are in the buffer
         DeviceGone,  // the logger is unplugged
         Invalid,     // no such endpoint, or a null buffer
     };
@@ -35,6 +35,12 @@ struct HostResult {
 struct Faults {
     bool dataStalled = false;           // DATA reads time out (packets meanwhile overflow the FIFO)
     std::uint32_t dataPacketBytes = 0;  // non-zero: each DATA packet arrives cut to this many bytes
+    // Non-zero (below 4096): a DATA packet arrives in two reads, as on a bulk
+    // pipe whose transfer ends on its time-out part-way: the first read times
+    // out after this many bytes, the next returns the rest of the packet. The
+    // logger's clock holds meanwhile, so no packet is lost to the stall.
+    std::uint32_t dataSplitBytes = 0;
+    std::uint32_t dataSplitEvery = 1;   // with dataSplitBytes: every this many packets is split
     bool wrongEcho = false;             // byte 0 of every CMD reply is wrong
     std::uint32_t replyBytesMissing = 0;  // CMD replies lose this many bytes at their end
     bool silentInterpreter = false;     // the interpreter swallows requests and never answers
@@ -65,7 +71,8 @@ public:
     // --- Endpoints ------------------------------------------------------------
     // timeoutMs = 0: do not wait. Writes never wait; they fail only when unplugged.
     HostResult hostWrite(int endpoint, const std::uint8_t* data, std::uint32_t length, std::uint32_t timeoutMs);
-    // Returns at most one packet or reply, cut to `length`.
+    // Returns at most one packet or reply, cut to `length`. DATA behaves like a
+    // pipe: what a read leaves of a packet comes with the next read.
     HostResult hostRead(int endpoint, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs);
 
     // --- Presence -------------------------------------------------------------
@@ -114,6 +121,7 @@ public:
     std::array<std::uint8_t, logger::kObdSelectionPids> keptPids() const;
     std::uint64_t packetsProduced() const;  // since power-up, lost ones included
     std::uint64_t packetsLost() const;      // produced but never delivered
+    std::uint64_t packetsSplit() const;     // delivered in two reads by the dataSplitBytes fault
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -147,6 +155,8 @@ private:
                              Clock::time_point deadline, bool wait);
     HostResult readDataLocked(std::unique_lock<std::mutex>& lock, std::uint8_t* buffer, std::uint32_t length,
                               Clock::time_point deadline, bool wait);
+    // Hands (part of) the FIFO's oldest packet to a read; the FIFO is not empty.
+    HostResult deliverDataLocked(std::uint8_t* buffer, std::uint32_t length, Clock::time_point now);
     HostResult readObdLocked(std::unique_lock<std::mutex>& lock, std::uint8_t* buffer, std::uint32_t length,
                              Clock::time_point deadline, bool wait);
 
@@ -183,6 +193,12 @@ private:
     std::array<std::array<std::uint8_t, logger::kPacketSize>, kFifoPackets> mFifo{};
     std::size_t mFifoHead = 0;
     std::size_t mFifoCount = 0;
+    // Bytes of the oldest packet already read: like a pipe, a read that takes
+    // less than a whole packet leaves the rest for the next read.
+    std::uint32_t mHeadOffset = 0;
+    std::uint64_t mPacketsStarted = 0;  // packets whose first byte was read (picks the split ones)
+    bool mSplitHeld = false;            // a split packet waits for its rest: the pacing clock holds
+    std::uint64_t mSplitPackets = 0;
     std::array<std::uint16_t, logger::kSamplesPerPacket> mReadings{};
 
     // OBD state

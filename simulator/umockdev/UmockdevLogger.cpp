@@ -99,6 +99,10 @@ struct UmockdevLogger::State {
         UMockdevIoctlData* buffer = nullptr;  // its data buffer
         int endpoint = 0;                     // 1..3
         bool in = false;
+        // The logger sent part of a packet and then nothing more: the URB takes
+        // no more data and completes short when libusb discards it on its time-out.
+        bool held = false;
+        int heldBytes = 0;
         usbdevfs_urb* fields() const { return reinterpret_cast<usbdevfs_urb*>(urb->data); }
         void finish(int status, int actualLength) const {
             fields()->status = status;
@@ -223,8 +227,16 @@ struct UmockdevLogger::State {
                 continue;
             }
             tried[ep] = true;
+            if (it->held) {
+                ++it;
+                continue;
+            }
             const HostResult r = logger->hostRead(ep, it->buffer->data, static_cast<std::uint32_t>(it->buffer->data_len), 0);
             if (r.status == HostResult::Status::Timeout) {
+                if (r.bytes > 0) {
+                    it->held = true;
+                    it->heldBytes = static_cast<int>(r.bytes);
+                }
                 ++it;
                 continue;
             }
@@ -265,7 +277,7 @@ struct UmockdevLogger::State {
         std::lock_guard lock(mutex);
         for (auto it = pending.begin(); it != pending.end(); ++it) {
             if (it->urb->client_addr != address) continue;
-            it->finish(-ENOENT, 0);
+            it->finish(-ENOENT, it->heldBytes);
             completed.push_back(*it);
             pending.erase(it);
             ++counters.discarded;

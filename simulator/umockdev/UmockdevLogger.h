@@ -15,7 +15,9 @@ class SimulatedLogger;
 // interface 0 with bulk endpoints 1, 2 and 3 in both directions, and serves the
 // usbfs requests libusb makes on its device node: bulk URBs go to the simulated
 // logger's endpoints (OUT at once, IN as soon as the logger has data; an IN URB
-// without data stays pending until libusb discards it on its time-out).
+// without data stays pending until libusb discards it on its time-out; one
+// that got part of a packet before the logger's read timed out, as with the
+// dataSplitBytes fault, completes with those bytes when it is discarded).
 //
 // plug() and unplug() add and remove the device, which libusb sees as hotplug
 // arrival and removal. unplug() also unplugs the simulated logger, so URBs in

@@ -8,6 +8,7 @@
 #include "acquisition/ConvertProc.h"
 #include "platform/Event.h"
 #include "platform/Semaphore.h"
+#include "support/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {
@@ -24,6 +25,8 @@ protected:
         mParams.needRecordEvent = &mNeedRecord;
         mParams.ring = mRing.get();
         mParams.decoder = &mDecoder;
+        mParams.prompts = &mPrompts;
+        mParams.writeIndexLockTimeoutMs = 200;  // only the lock test holds it that long
         mThread = std::thread([this] { ConvertProc(mParams); });
     }
     void TearDown() override {
@@ -47,6 +50,7 @@ protected:
     Event mNeedRecord{true, false};  // "EVENT_NEED_RECORD", the sample store's in the program
     std::unique_ptr<PacketRing> mRing;
     PacketDecoder mDecoder;
+    ScriptedPrompts mPrompts;
     CapturingTarget mTarget;
     ConvertParams mParams;
     std::thread mThread;
@@ -94,6 +98,23 @@ TEST_F(ConvertProcFixture, FullRingDropsTheNewPacketAndNeverTouchesTheSlotInUse)
     publish(5000);
     ASSERT_TRUE(mTarget.waitForBlocks(kPacketRingSlots, 5s));
     EXPECT_EQ(mTarget.numbers().back(), 5000u);
+}
+
+// A new packet while something else holds the write-index lock: after its
+// wait the converter says so once, and takes the packet in a later pass.
+TEST_F(ConvertProcFixture, WriteIndexLockHeldTooLongShowsTheConvertersMessageOnceAndItGoesOn) {
+    Semaphore& lock = mRing->writeIndexLock();
+    ASSERT_EQ(lock.wait(0), WaitResult::Signalled);
+    mRing->newPacketEvent().set();
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (mPrompts.messageTexts().empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    lock.release();
+    ASSERT_EQ(mPrompts.messageTexts(), (std::vector<std::string>{std::string(kConvertWriteIndexTimeoutMessage)}));
+    publish(7);
+    ASSERT_TRUE(mTarget.waitForBlocks(1, 5s));
+    EXPECT_EQ(mTarget.numbers(), (std::vector<std::uint32_t>{7}));
+    EXPECT_EQ(mPrompts.messageTexts().size(), 1u);
 }
 
 TEST(ConvertProc, EndsWithinAPassOfItsStopEvent) {

@@ -63,6 +63,14 @@ public:
         mReads.emplace_back(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
         mQueued.notify_all();
     }
+    // One read that hands out bytes [first, end) of `bytes`.
+    template <typename Bytes>
+    void queueReadPart(const Bytes& bytes, std::size_t first, std::size_t end) {
+        std::lock_guard lock(mMutex);
+        mReads.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(first),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        mQueued.notify_all();
+    }
     std::size_t pendingReads() const {
         std::lock_guard lock(mMutex);
         return mReads.size();

@@ -73,21 +73,35 @@ TEST_F(FillThreadTest, FirstRequestStartsTheThreadAndEveryFillSendsItsPointCount
     EXPECT_EQ(notes[1].value, 1600u);  // 8 channels at 10 ms/div still fill every column
 }
 
+// A request waits at most 50 ms for the fill lock and then gives up without
+// asking for a fill, before the fill thread exists and while it runs; the
+// thread fills again at the next request that gets the lock.
 TEST_F(FillThreadTest, RequestIsDroppedWhileTheFillLockIsBusy) {
     test::RecordingEvents sink;
     SampleStore store(memory, prompts, sink);
     Semaphore& lock = store.fillLock();
-    ASSERT_EQ(lock.wait(0), WaitResult::Signalled);
-    const auto started = std::chrono::steady_clock::now();
-    store.requestFill(kLivePosition, 800);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(45));
+    const auto requestWithLockHeld = [&] {
+        ASSERT_EQ(lock.wait(1000), WaitResult::Signalled);  // the thread lets go of it after a fill
+        const auto started = std::chrono::steady_clock::now();
+        store.requestFill(kLivePosition, 800);
+        const auto waited = std::chrono::steady_clock::now() - started;
+        EXPECT_GE(waited, std::chrono::milliseconds(kFillRequestLockTimeoutMs - 5));
+        EXPECT_LT(waited, std::chrono::seconds(2));  // it gave up, it did not wait for the lock
+        lock.release();
+    };
+    requestWithLockHeld();
     EXPECT_FALSE(store.fillThreadStarted());
-    lock.release();
 
     store.requestFill(kLivePosition, 800);
     EXPECT_TRUE(store.fillThreadStarted());
     ASSERT_TRUE(sink.waitFor(test::Ev::FillDone, 1, 5000));
     EXPECT_EQ(sink.notes()[0].value, 0u);  // an empty ring gives no points
+
+    requestWithLockHeld();
+    EXPECT_EQ(sink.notes().size(), 1u);  // no fill was asked for
+    store.requestFill(kLivePosition, 800);
+    ASSERT_TRUE(sink.waitFor(test::Ev::FillDone, 2, 5000));
+    EXPECT_TRUE(prompts.messageTexts().empty());
 }
 
 TEST_F(FillThreadTest, DestructionServesAPendingFillDoneInsteadOfDeadlocking) {

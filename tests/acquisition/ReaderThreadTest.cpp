@@ -10,6 +10,7 @@
 #include "acquisition/ReaderThread.h"
 #include "device/DeviceLink.h"
 #include "platform/Event.h"
+#include "platform/Semaphore.h"
 #include "support/ScriptedPrompts.h"
 
 namespace kvx {
@@ -44,6 +45,9 @@ protected:
         mParams.deviceLink = &mLink;
         mParams.convertTarget = &mTarget;
         mParams.prompts = &mPrompts;
+        // Nothing holds the lock longer than it takes to move an index, except
+        // the test that holds it on purpose and waits for the message.
+        mParams.writeIndexLockTimeoutMs = 200;
         mThread = startReaderThread(mParams);
     }
     void TearDown() override {
@@ -76,18 +80,67 @@ protected:
     std::thread mThread;
 };
 
-TEST_F(ReaderThreadFixture, ShortReadIsDroppedAndItsSlotReused) {
+// A read that ends part-way through a packet leaves the rest of it in the
+// pipe: the reader keeps what it got and completes the packet from the next
+// reads, so every packet it publishes is whole and starts where the logger's
+// packet starts.
+TEST_F(ReaderThreadFixture, ShortReadsAreJoinedIntoWholePacketsThatStayAligned) {
+    const std::vector<std::vector<std::size_t>> pieces = {
+        {4000, 96}, {1, 4095}, {63, 4033}, {64, 2048, 1984}, {2048, 2048}, {4095, 1}, {1, 1, 1, 4093}};
+    resumeReader(mParams);
+    std::uint32_t number = 0;
+    for (const auto& sizes : pieces) {
+        const auto packet = numberedPacket(number++);
+        std::size_t first = 0;
+        for (std::size_t size : sizes) {
+            mBackend.queueReadPart(packet, first, first + size);
+            first += size;
+        }
+        ASSERT_EQ(first, logger::kPacketSize);
+        mBackend.queueRead(numberedPacket(number), logger::kPacketSize);  // a whole one after it
+        ++number;
+    }
+    ASSERT_TRUE(mTarget.waitForBlocks(number, 5s));
+    EXPECT_EQ(mTarget.numbers(), numbersFromTo(0, number));
+    EXPECT_EQ(mRing.writeIndex(), number);
+}
+
+// The logger's "A" 0 throws away the rest of a packet the reader had begun:
+// the reader drops its part whole, counts it, and the next stream's first
+// packet is read whole into the same slot.
+TEST_F(ReaderThreadFixture, StopPartWayDropsTheIncompletePacketAndTheNextStreamStartsAligned) {
+    const std::uint64_t incompleteBefore = mRing.incompletePackets();
     resumeReader(mParams);
     mBackend.queueRead(numberedPacket(0), logger::kPacketSize);
-    mBackend.queueRead(numberedPacket(1), 4000);
+    mBackend.queueRead(numberedPacket(1), 1000);
+    ASSERT_TRUE(mTarget.waitForBlocks(1, 5s));
+    ASSERT_TRUE(eventually([&] { return mBackend.pendingReads() == 0; }));
+    pauseReader(mParams);
+    letPausedReaderSettle();
+    EXPECT_EQ(mRing.incompletePackets() - incompleteBefore, 1u);
+    EXPECT_EQ(mRing.writeIndex(), 1u);
+
+    resumeReader(mParams);
     mBackend.queueRead(numberedPacket(2), logger::kPacketSize);
     ASSERT_TRUE(mTarget.waitForBlocks(2, 5s));
-    ASSERT_TRUE(eventually([&] { return mBackend.pendingReads() == 0; }));
-    ASSERT_TRUE(eventually([&] { return mRing.readIndex() == 2; }));  // the converter moves on after its block
-    letReaderSettle();
     EXPECT_EQ(mTarget.numbers(), (std::vector<std::uint32_t>{0, 2}));
-    EXPECT_EQ(mRing.writeIndex(), 2u);
-    EXPECT_EQ(mRing.readIndex(), 2u);
+    EXPECT_EQ(mRing.incompletePackets() - incompleteBefore, 1u);
+}
+
+// While something else holds the write-index lock the reader cannot publish:
+// after its wait it says so once, loses that packet, and reads on.
+TEST_F(ReaderThreadFixture, WriteIndexLockHeldTooLongShowsTheReadersMessageOnceAndItReadsOn) {
+    Semaphore& lock = mRing.writeIndexLock();
+    ASSERT_EQ(lock.wait(0), WaitResult::Signalled);
+    resumeReader(mParams);
+    mBackend.queueRead(numberedPacket(0), logger::kPacketSize);
+    ASSERT_TRUE(eventually([&] { return !mPrompts.messageTexts().empty(); }));
+    lock.release();
+    mBackend.queueRead(numberedPacket(1), logger::kPacketSize);
+    ASSERT_TRUE(mTarget.waitForBlocks(1, 5s));
+    EXPECT_EQ(mTarget.numbers(), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(mPrompts.messageTexts(), (std::vector<std::string>{std::string(kReaderWriteIndexTimeoutMessage)}));
+    mPrompts.clear();
 }
 
 TEST_F(ReaderThreadFixture, StopAndStartContinueTheIndicesWithNothingDecodedTwice) {

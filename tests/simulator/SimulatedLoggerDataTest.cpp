@@ -240,13 +240,67 @@ TEST_F(DataPipe, ShortPacketsAndShortReads) {
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.bytes, 4000u);
     logger.setFaults({});
-    // A read never returns more than one packet, and is cut to the buffer.
+    // A read never returns more than one packet; what a short buffer leaves of
+    // a packet comes with the next read, as on a pipe.
     r = logger.hostRead(kData, packet.data(), 100, 100);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.bytes, 100u);
     std::vector<std::uint8_t> big(3 * lg::kPacketSize);
     r = logger.hostRead(kData, big.data(), static_cast<std::uint32_t>(big.size()), 100);
+    EXPECT_EQ(r.bytes, lg::kPacketSize - 100);
+    r = logger.hostRead(kData, big.data(), static_cast<std::uint32_t>(big.size()), 100);
     EXPECT_EQ(r.bytes, lg::kPacketSize);
+}
+
+// A split packet comes in two reads: k bytes with a time-out, then exactly
+// the rest, then whole packets again; the bytes joined are the packet the
+// unsplit logger sends, and a stream stopped part-way starts whole again.
+TEST(DataPipeSplit, APacketSplitAtKArrivesInTwoReadsThatJoinToTheWholePacket) {
+    for (std::uint32_t k : {1u, 63u, 64u, 2048u, 4095u}) {
+        SCOPED_TRACE(k);
+        SimulatedLogger plain{Scenario::sequence()};
+        SimulatedLogger split{Scenario::sequence()};
+        const std::uint8_t start[] = {0x41, 1};
+        const std::uint8_t stop[] = {0x41, 0};
+        std::vector<std::uint8_t> expected(lg::kPacketSize);
+        std::vector<std::uint8_t> joined(lg::kPacketSize);
+        for (SimulatedLogger* logger : {&plain, &split}) {
+            logger->setUnpaced(true);
+            ASSERT_TRUE(logger->hostWrite(kCmd, start, 2, 0).ok());
+        }
+        split.setFaults({.dataSplitBytes = k, .dataSplitEvery = 2});
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_EQ(plain.hostRead(kData, expected.data(), lg::kPacketSize, 100).bytes, lg::kPacketSize);
+            HostResult r = split.hostRead(kData, joined.data(), lg::kPacketSize, 100);
+            if (i % 2 == 1) {
+                EXPECT_EQ(r.status, HostResult::Status::Timeout);
+                ASSERT_EQ(r.bytes, k);
+                r = split.hostRead(kData, joined.data() + k, lg::kPacketSize, 100);
+                EXPECT_TRUE(r.ok());
+                ASSERT_EQ(r.bytes, lg::kPacketSize - k);
+            } else {
+                EXPECT_TRUE(r.ok());
+                ASSERT_EQ(r.bytes, lg::kPacketSize);
+            }
+            EXPECT_EQ(joined, expected) << "packet " << i;
+        }
+        // Stopped after the first part of a split packet: the rest is discarded.
+        ASSERT_EQ(plain.hostRead(kData, expected.data(), lg::kPacketSize, 100).bytes, lg::kPacketSize);
+        ASSERT_EQ(split.hostRead(kData, joined.data(), lg::kPacketSize, 100).bytes, lg::kPacketSize);
+        ASSERT_EQ(split.hostRead(kData, joined.data(), lg::kPacketSize, 100).bytes, k);
+        ASSERT_TRUE(split.hostWrite(kCmd, stop, 2, 0).ok());
+        ASSERT_TRUE(split.hostWrite(kCmd, start, 2, 0).ok());
+        split.setFaults({});
+        const HostResult r = split.hostRead(kData, joined.data(), lg::kPacketSize, 100);
+        EXPECT_EQ(r.bytes, lg::kPacketSize);
+        // The new stream's first packet is a whole one: the sequence of
+        // channel 0 runs on from somewhere, sample after sample.
+        const UnpackedPacket p = unpackPacket(joined.data());
+        const int channels = split.channelCount();
+        for (std::size_t i = static_cast<std::size_t>(channels); i < lg::kSamplesPerPacket;
+             i += static_cast<std::size_t>(channels))
+            ASSERT_EQ(p.readings[i], (p.readings[i - static_cast<std::size_t>(channels)] + 1) % kSequenceModulus) << i;
+    }
 }
 
 TEST_F(DataPipe, UnplugWakesABlockedReaderAndEndsTheStream) {

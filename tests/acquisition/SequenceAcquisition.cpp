@@ -1,0 +1,101 @@
+#include "SequenceAcquisition.h"
+
+#include "HalfRingBackend.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "acquisition/PacketRing.h"
+#include "acquisition/ReaderThread.h"
+#include "acquisition/SampleStore.h"
+#include "app/StoreConvertTarget.h"
+#include "device/CommandProtocol.h"
+#include "device/DeviceLink.h"
+#include "platform/MemoryStatus.h"
+#include "platform/Semaphore.h"
+#include "platform/WorkerEvents.h"
+#include "simulator/SimulatedLogger.h"
+#include "simulator/Waveform.h"
+#include "support/ScriptedPrompts.h"
+
+namespace kvx::test {
+namespace {
+
+// At 0.2 V/div the store keeps a raw reading r as r + 6144.
+constexpr int kStoredZero = 6144;
+
+std::size_t sequenceBreaks(SampleStore& store) {
+    SemaphoreGuard lock(store.bufferLock(), kWaitForever);
+    const auto n = static_cast<std::size_t>(store.channelCount());
+    const int modulus = static_cast<int>(sim::kSequenceModulus);
+    std::vector<int> previous(n, -1);
+    std::size_t breaks = 0;
+    for (std::uint32_t i = store.oldestIndex(); i != store.writeIndex(); i = (i + 1) & kRingMask) {
+        const SampleBlock& block = store.block(i);
+        for (std::size_t k = 0; k < block.samples.size(); ++k) {
+            const std::size_t channel = k % n;
+            const int reading = block.samples[k] - kStoredZero;
+            if (previous[channel] >= 0 && reading != (previous[channel] + 1) % modulus) ++breaks;
+            previous[channel] = reading;
+        }
+    }
+    return breaks;
+}
+
+}  // namespace
+
+SequenceAcquisition runSequenceAcquisition(UsbBackend& backend, sim::SimulatedLogger& logger, std::size_t blocks) {
+    SequenceAcquisition result;
+    ScriptedPrompts prompts;
+    WorkerEvents events;  // every event ignored
+    FixedMemoryStatus memory(kRingBytes + 1);
+    SampleStore store(memory, prompts, events);
+    HalfRingBackend throttled(backend);
+    DeviceLink link(throttled, prompts);
+    if (link.openPipes() != DeviceLink::kOpened) return result;
+    CommandProtocol protocol(link, prompts);
+    store.setChannelCount(logger.channelCount());
+    for (ChannelView& view : store.view().channels) view.voltsPerDiv = 0.2;
+    // The converter scales by the ranges last read from or sent to the logger.
+    for (int k = 0; k < 8; ++k) store.view().decoderRanges.setRangeCode(k, logger::kRangeCode02V);
+
+    std::atomic<bool> repaintRequested{false};
+    StoreConvertTarget target(store, repaintRequested);
+    ReaderThreadParams params;
+    params.deviceLink = &link;
+    params.convertTarget = &target;
+    params.prompts = &prompts;
+    PacketRing& ring = PacketRing::program();
+    const std::uint64_t droppedBefore = ring.droppedPackets();
+    const std::uint64_t incompleteBefore = ring.incompletePackets();
+    const std::uint64_t lostBefore = logger.packetsLost();
+    const std::uint64_t splitBefore = logger.packetsSplit();
+    std::thread reader = startReaderThread(params);
+
+    (void)protocol.startStopStream(true);
+    resumeReader(params);
+    // The converter appends in batches; the store is polled as a pane's timer would.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (store.heldBlocks() < blocks && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    result.arrived = store.heldBlocks() >= blocks;
+    // Counted before the STOP: from there on nobody reads, and the FIFO overflows.
+    result.lostInLogger = logger.packetsLost() - lostBefore;
+    pauseReader(params);
+    while (!readerSettled(params)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    (void)protocol.startStopStream(false);
+    signalReaderStop(params);
+    (void)params.terminatedEvent.wait(kWaitForever);
+    reader.join();
+
+    result.blocks = store.heldBlocks();
+    result.breaks = sequenceBreaks(store);
+    result.incomplete = ring.incompletePackets() - incompleteBefore;
+    result.dropped = ring.droppedPackets() - droppedBefore;
+    result.split = logger.packetsSplit() - splitBefore;
+    result.messages = prompts.messageTexts();
+    return result;
+}
+
+}  // namespace kvx::test
