@@ -54,9 +54,8 @@ CommandRuleState commandRule(CommandId id, const CommandContext& c) {
 }
 
 namespace {
-constexpr CommandId kPending[] = {cmd::kNewMeasurement, cmd::kOpen,         cmd::kClose,  cmd::kSave,
-                                  cmd::kSettings,       cmd::kRecord,       cmd::kObdInterface,
-                                  cmd::kTrigger};
+constexpr CommandId kPending[] = {cmd::kNewMeasurement, cmd::kOpen,   cmd::kClose,  cmd::kSave,
+                                  cmd::kSettings,       cmd::kRecord, cmd::kTrigger};
 }  // namespace
 
 std::span<const CommandId> pendingCommands() { return kPending; }

@@ -9,12 +9,12 @@
 
 #include "obd/ObdInterfaceModel.h"
 #include "obd/ObdResponseParser.h"
-#include "obd/TroubleCodeSink.h"
+#include "obd/CodeAnswerSink.h"
 #include "support/ScriptedPrompts.h"
 
 namespace {
 
-struct CountingCodes final : kvx::TroubleCodeSink {
+struct CountingCodes final : kvx::CodeAnswerSink {
     std::size_t answers = 0;
     void codeAnswer(std::string_view, bool) override { ++answers; }
 };

@@ -11,12 +11,12 @@
 #include "obd/ObdEchoMarker.h"
 #include "obd/ObdInterfaceModel.h"
 #include "obd/ObdResponseParser.h"
-#include "obd/TroubleCodeSink.h"
+#include "obd/CodeAnswerSink.h"
 #include "support/ScriptedPrompts.h"
 
 namespace {
 
-struct CheckingCodes final : kvx::TroubleCodeSink {
+struct CheckingCodes final : kvx::CodeAnswerSink {
     void codeAnswer(std::string_view text, bool) override {
         if (text.size() < 2 || (text[0] != '4') || (text[1] != '3' && text[1] != '7')) std::abort();
     }

@@ -7,7 +7,7 @@
 #include "obd/ObdInterfaceModel.h"
 #include "obd/ObdStatusTexts.h"
 #include "obd/ObdText.h"
-#include "obd/TroubleCodeSink.h"
+#include "obd/CodeAnswerSink.h"
 #include "platform/Cp1250.h"
 #include "platform/Prompts.h"
 
@@ -26,7 +26,7 @@ bool pidIs(std::string_view text, std::size_t position, std::string_view pid) {
 
 }  // namespace
 
-ObdResponseParser::ObdResponseParser(ObdInterfaceModel& model, TroubleCodeSink& codes, Prompts& prompts,
+ObdResponseParser::ObdResponseParser(ObdInterfaceModel& model, CodeAnswerSink& codes, Prompts& prompts,
                                      ObdEchoMarker* echo)
     : mModel(model), mCodes(codes), mPrompts(prompts), mEcho(echo) {}
 

@@ -9,7 +9,7 @@ namespace kvx {
 class ObdEchoMarker;
 class ObdInterfaceModel;
 class Prompts;
-class TroubleCodeSink;
+class CodeAnswerSink;
 
 // Classifies every complete line of interpreter output (CP1250 bytes, with its
 // line end) on the user-interface thread: echoes of the program's requests,
@@ -20,7 +20,7 @@ class TroubleCodeSink;
 class ObdResponseParser {
 public:
     // `echo` may be null (no command buffer to mark). All must outlive the parser.
-    ObdResponseParser(ObdInterfaceModel& model, TroubleCodeSink& codes, Prompts& prompts,
+    ObdResponseParser(ObdInterfaceModel& model, CodeAnswerSink& codes, Prompts& prompts,
                       ObdEchoMarker* echo = nullptr);
 
     void parseLine(std::string_view line);
@@ -33,7 +33,7 @@ private:
     void modeOneAnswer(std::string_view text);
 
     ObdInterfaceModel& mModel;
-    TroubleCodeSink& mCodes;
+    CodeAnswerSink& mCodes;
     Prompts& mPrompts;
     ObdEchoMarker* mEcho;
     MultiLineAssembly mAssembly;

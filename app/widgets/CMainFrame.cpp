@@ -22,6 +22,7 @@
 #include "app/CommandTable.h"
 #include "app/widgets/MainFrameEvents.h"
 #include "app/widgets/MainFrameGraph.h"
+#include "app/widgets/MainFrameObdPanel.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "device/LibusbBackend.h"
@@ -180,6 +181,7 @@ void CMainFrame::createWindow() {
 
     installShellCommands();
     installDeviceCommands();
+    installObdPanelCommand();
     mCommandUpdateTimer = new QTimer(this);
     connect(mCommandUpdateTimer, &QTimer::timeout, this, &CMainFrame::updateCommandStates);
     mCommandUpdateTimer->start(kCommandUpdatePeriodMs);
@@ -310,8 +312,7 @@ void CMainFrame::installDeviceCommands() {
         QApplication::restoreOverrideCursor();
     });
     install(cmd::kFirmwareVersion, [&c] { c.showFirmwareVersion(); });
-    // The file commands, the settings page, the recording, the OBD control panel
-    // and the trigger dialog (pendingCommands()) get their handlers with their parts.
+    // The file commands, the settings page, the recording and the trigger dialog (pendingCommands()) get their handlers with their parts.
 
 }
 

@@ -29,6 +29,7 @@ class CommandProtocol;
 class DeviceLink;
 class MainFrameEvents;
 class MainFrameGraph;
+class MainFrameObdPanel;
 class MarshalledEvents;
 class MemoryStatus;
 class NotificationDispatcher;
@@ -148,6 +149,7 @@ private:
     void createStatusBar();
     void installShellCommands();
     void installDeviceCommands();
+    void installObdPanelCommand();  // MainFrameObdPanel.cpp
     void updateIndicators();
     bool showToolBarTip(QWidget* receiver, QEvent* event);
     void shutdown();
@@ -194,6 +196,8 @@ private:
     // 8. DeviceLink and the command protocol on its CMD pipe; 9. COBDInterface joins here.
     std::unique_ptr<DeviceLink> mDeviceLink;
     std::unique_ptr<CommandProtocol> mProtocol;
+    // The OBD control panel and what it shows; it goes first.
+    std::unique_ptr<MainFrameObdPanel> mObdPanel;
     bool mShutDown = false;
 };
 

@@ -7,14 +7,14 @@
 #include "obd/ObdInterfaceListener.h"
 #include "obd/ObdInterfaceModel.h"
 #include "obd/ObdResponseParser.h"
-#include "obd/TroubleCodeSink.h"
+#include "obd/CodeAnswerSink.h"
 #include "platform/Cp1250.h"
 #include "support/ScriptedPrompts.h"
 
 namespace kvx::test {
 
 // Records what the parser hands on, in order.
-struct RecordingCodes final : TroubleCodeSink {
+struct RecordingCodes final : CodeAnswerSink {
     struct Answer {
         std::string text;
         bool headerSeen;

@@ -12,9 +12,9 @@ namespace kvx {
 // call: when set, the code count is the byte after the service byte; when
 // clear, it follows from the text's length. The parser clears the flag after
 // the call, so the receiver only reads it.
-class TroubleCodeSink {
+class CodeAnswerSink {
 public:
-    virtual ~TroubleCodeSink() = default;
+    virtual ~CodeAnswerSink() = default;
     virtual void codeAnswer(std::string_view text, bool headerSeen) = 0;
 };
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string_view>
+
+#include "obd/CodeAnswerSink.h"
+
+namespace kvx {
+
+class TroubleCodeList;
+
+// Takes the parser's trouble-code answers and cuts them into the codes of the
+// trouble-code list (which drops them while its dialog is closed).
+class TroubleCodeForwarder final : public CodeAnswerSink {
+public:
+    explicit TroubleCodeForwarder(TroubleCodeList& list) : mList(list) {}
+    void codeAnswer(std::string_view text, bool headerSeen) override;
+
+private:
+    TroubleCodeList& mList;
+};
+
+}  // namespace kvx
