@@ -108,7 +108,8 @@ protected:
 // The states of the window against the commands it offers and marks.
 TEST_F(MainFrameCommandsTest, StatesOfTheWindowAgainstTheirCommands) {
     const Ids connectedIdle = kAlways + kChannelModes +
-                              Ids{cmd::kDisconnect, cmd::kStart, cmd::kSerialNumber, cmd::kFirmwareVersion};
+                              Ids{cmd::kDisconnect, cmd::kStart, cmd::kSerialNumber, cmd::kFirmwareVersion,
+                                  cmd::kObdInterface};
     const Ids acquiring = kAlways + Ids{cmd::kDisconnect, cmd::kStop, cmd::kSerialNumber, cmd::kFirmwareVersion};
 
     create(false);  // Disconnected, logger absent: the start picture

@@ -59,7 +59,8 @@ const std::vector<std::pair<const char*, std::vector<Item>>> kExpectedMenu = {
 // The commands the shell handles itself so far; every other one waits for its handler.
 const std::vector<CommandId> kShellCommands = {57665, 57664, 59392, 59393, 32836, 32828, 32807, 32838, 32848, 32775};
 // Commands with a handler that a window without a logger keeps disabled.
-const std::vector<CommandId> kDeviceCommands = {32780, 32781, 32839, 32841, 32843, 32844, 32789, 32788, 32857, 32777};
+const std::vector<CommandId> kDeviceCommands = {32780, 32781, 32839, 32841, 32843, 32844, 32789, 32788, 32857, 32777,
+                                                32851};
 
 CommandId idOf(const QAction* action) { return action->data().toUInt(); }
 
