@@ -28,7 +28,10 @@ CDTC_Display::CDTC_Display(TroubleCodeList& codes, QWidget* parent) : QDialog(pa
     const DialogUnits du(font());
 
     auto* label = new QLabel(QStringLiteral("Tárolt hibakódok száma:"), this);
-    label->setGeometry(du.rect(7, 14, 78, 8));
+    // At least as wide as its text, which this font draws wider than the template's.
+    QRect labelRect = du.rect(7, 14, 78, 8);
+    labelRect.setWidth(qMax(labelRect.width(), label->sizeHint().width()));
+    label->setGeometry(labelRect);
 
     mCount = new QLineEdit(this);
     mCount->setObjectName(QStringLiteral("troubleCodeCount"));

@@ -84,6 +84,9 @@ COBDCmdDlg::COBDCmdDlg(Parts parts, QWidget* parent)
     setWindowTitle(QStringLiteral("OBD kezelőpult"));
     setFont(programFont(kPanelFont, 80));
     setModal(true);
+    const DialogUnits du(font());
+    mBaseWidth = du.baseWidth();
+    mBaseHeight = du.baseHeight();
     createControls();
     createItems();
     // The whole template, so the command column on the right is inside the window.
@@ -117,13 +120,13 @@ void COBDCmdDlg::createControls() {
                           du.rect(259, 7, 50, 15));
     mConnect = button("obdConnect", QStringLiteral("Csatlakozás"),
                       {kIconConnect, P::AboveCaption, QStringLiteral("Csatlakozás a jármuhöz.")}, du.rect(7, 27, 50, 45));
-    mDisconnect = button("obdDisconnect", QStringLiteral("Kapcsolat bontása"),
+    mDisconnect = button("obdDisconnect", QStringLiteral("Kapcsolat\nbontása"),
                          {kIconDisconnect, P::AboveCaption, QStringLiteral("Kapcsolat bontása.")},
                          du.rect(70, 27, 50, 45));
-    mReadStored = button("obdReadStored", QStringLiteral("Hibakódok olvasása\nMode 3."),
+    mReadStored = button("obdReadStored", QStringLiteral("Hibakódok\nolvasása\nMode 3."),
                          {kIconMilOff, P::AboveCaption, QStringLiteral("Állandó hibakódok olvasása. (Mode 3.)")},
                          du.rect(133, 27, 50, 45));
-    mReadPending = button("obdReadPending", QStringLiteral("Hibakódok olvasása\nMode 7."),
+    mReadPending = button("obdReadPending", QStringLiteral("Hibakódok\nolvasása\nMode 7."),
                           {kIconMilOn, P::AboveCaption, QStringLiteral("Sporadikus hibakódok olvasása. (Mode 7.)")},
                           du.rect(196, 27, 50, 45));
     mClearCodes = button("obdClearCodes", QStringLiteral("Hibakódok\ntörlése"),
@@ -136,7 +139,7 @@ void COBDCmdDlg::createControls() {
 
     mScroll = new QScrollBar(Qt::Vertical, this);
     mScroll->setObjectName(QStringLiteral("obdItemScroll"));
-    mScroll->setGeometry(15, kItemTop, 19, 315);
+    mScroll->setGeometry(scaledX(15), scaledY(kItemTop), scaledX(19), scaledY(315));
     mScroll->setRange(0, kLastScrollPosition);
     mScroll->setSingleStep(1);
     mScroll->setPageStep(0);  // no page size: page requests leave the position
@@ -193,7 +196,7 @@ void COBDCmdDlg::createItems() {
         auto* box = new QCheckBox(fromCp1250(catalogue[i].label.view()), this);
         box->setObjectName(QStringLiteral("obdItem%1").arg(i));
         box->setFont(itemFont);
-        box->setGeometry(kItemLeft, kItemTop + kItemPitch * static_cast<int>(i), kItemWidth, kItemHeight);
+        box->setGeometry(itemRect(static_cast<int>(i)));
         box->hide();
         // A tick is the user's until applied; the model keeps it so a refresh shows it.
         connect(box, &QCheckBox::clicked, this, [this, i](bool checked) { mModel.setItemChecked(i, checked); });
@@ -242,6 +245,18 @@ void COBDCmdDlg::appendLog(std::string_view cp1250) {
 
 int COBDCmdDlg::scrollPosition() const { return mScroll->value(); }
 
+int COBDCmdDlg::scaledX(int pixels) const {
+    return (pixels * mBaseWidth + kReferenceBaseWidth / 2) / kReferenceBaseWidth;
+}
+
+int COBDCmdDlg::scaledY(int pixels) const {
+    return (pixels * mBaseHeight + kReferenceBaseHeight / 2) / kReferenceBaseHeight;
+}
+
+QRect COBDCmdDlg::itemRect(int row) const {
+    return QRect(scaledX(kItemLeft), scaledY(kItemTop + kItemPitch * row), scaledX(kItemWidth), scaledY(kItemHeight));
+}
+
 void COBDCmdDlg::refreshControls() {
     const ObdControlFlags& flags = mModel.controls();
     mProtocols->setEnabled(flags.protocolList);
@@ -272,7 +287,7 @@ void COBDCmdDlg::layoutItems(int position) {
     for (QCheckBox* box : mItems) box->hide();
     for (int k = 0; k < kVisibleItems; ++k) {
         QCheckBox* box = mItems[static_cast<std::size_t>(position + k)];
-        box->move(kItemLeft, kItemTop + kItemPitch * k);
+        box->move(itemRect(k).topLeft());
         box->show();
     }
 }

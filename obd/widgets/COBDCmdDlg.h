@@ -39,7 +39,11 @@ class COBDCmdDlg final : public QDialog, public ObdPanelListener {
 public:
     static constexpr int kVisibleItems = 16;
     static constexpr int kLastScrollPosition = static_cast<int>(ObdInterfaceModel::kItems) - kVisibleItems;  // 64
-    // Catalogue check boxes in client pixels.
+    // Catalogue check boxes in client pixels of the template font, whose base
+    // units are kReferenceBaseWidth x kReferenceBaseHeight pixels; with another
+    // font they scale as its dialog units do, so they stay inside their group.
+    static constexpr int kReferenceBaseWidth = 6;
+    static constexpr int kReferenceBaseHeight = 13;
     static constexpr int kItemLeft = 40;
     static constexpr int kItemTop = 175;
     static constexpr int kItemWidth = 420;
@@ -70,6 +74,8 @@ public:
 
     // The catalogue position shown (0..64): items p .. p + 15.
     int scrollPosition() const;
+    // Where row k (0..15) of the visible catalogue lies.
+    QRect itemRect(int row) const;
     CDTC_Display& troubleCodeDialog() { return *mCodeDialog; }
 
 protected:
@@ -84,6 +90,8 @@ private:
     void showFields();
     void layoutItems(int position);
     void wheel(int delta);
+    int scaledX(int pixels) const;
+    int scaledY(int pixels) const;
 
     void setProtocol();
     void connectVehicle();
@@ -121,6 +129,8 @@ private:
     QPlainTextEdit* mLogView = nullptr;
     QPushButton* mReadOnce = nullptr;
     std::array<QCheckBox*, ObdInterfaceModel::kItems> mItems{};
+    int mBaseWidth = kReferenceBaseWidth;    // of the panel's font
+    int mBaseHeight = kReferenceBaseHeight;
 };
 
 }  // namespace kvx

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -170,8 +171,8 @@ TEST_F(COBDCmdDlgTest, OpensWithItsCaptionsHintsAndCatalogue) {
         EXPECT_EQ(iconButtonIcon(button(look.name)), look.icon) << look.name;
         EXPECT_EQ(button(look.name)->toolTip(), QString::fromUtf8(look.hint)) << look.name;
     }
-    EXPECT_EQ(button("obdReadStored")->text(), QStringLiteral("Hibakódok olvasása\nMode 3."));
-    EXPECT_EQ(button("obdReadPending")->text(), QStringLiteral("Hibakódok olvasása\nMode 7."));
+    EXPECT_EQ(button("obdReadStored")->text(), QStringLiteral("Hibakódok\nolvasása\nMode 3."));
+    EXPECT_EQ(button("obdReadPending")->text(), QStringLiteral("Hibakódok\nolvasása\nMode 7."));
     EXPECT_TRUE(button("obdSend")->isDefault());
 
     // The 80 catalogue items in a Times New Roman face, the first 16 shown.
@@ -182,8 +183,16 @@ TEST_F(COBDCmdDlgTest, OpensWithItsCaptionsHintsAndCatalogue) {
         EXPECT_EQ(box->isVisible(), i < 16) << i;
         EXPECT_FALSE(box->isEnabled()) << i;
     }
-    EXPECT_EQ(item(0)->geometry(), QRect(40, 175, 420, 14));
-    EXPECT_EQ(item(15)->geometry(), QRect(40, 175 + 15 * 20, 420, 14));
+    // Rows 20 template pixels apart, inside their group and clear of its buttons.
+    QGroupBox* group = panel.findChild<QGroupBox*>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), QStringLiteral("Adatblokk választás"));
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(item(static_cast<std::size_t>(k))->geometry(), panel.itemRect(k)) << k;
+        EXPECT_TRUE(group->geometry().contains(panel.itemRect(k))) << k;
+        EXPECT_LT(panel.itemRect(k).bottom(), button("obdApply")->geometry().top()) << k;
+    }
+    EXPECT_TRUE(group->geometry().contains(child<QScrollBar>("obdItemScroll")->geometry()));
     const QFontInfo face(item(0)->font());
     EXPECT_EQ(face.pointSize(), 10);
     EXPECT_TRUE(face.family() == QStringLiteral("Liberation Serif") || face.family() == QStringLiteral("Times New Roman"))
@@ -209,8 +218,8 @@ TEST_F(COBDCmdDlgTest, ScrollBarAndWheelMoveTheCatalogue) {
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(panel.scrollPosition(), 64);
     for (std::size_t i = 0; i < 80; ++i) EXPECT_EQ(item(i)->isVisible(), i >= 64) << i;
-    EXPECT_EQ(item(64)->geometry().topLeft(), QPoint(40, 175));
-    EXPECT_EQ(item(79)->geometry().topLeft(), QPoint(40, 175 + 15 * 20));
+    EXPECT_EQ(item(64)->geometry(), panel.itemRect(0));
+    EXPECT_EQ(item(79)->geometry(), panel.itemRect(15));
     EXPECT_EQ(obdcatalogue::items()[79].pid, 0x3B);
     bar->triggerAction(QAbstractSlider::SliderPageStepSub);  // no page size: stays
     EXPECT_EQ(panel.scrollPosition(), 64);
