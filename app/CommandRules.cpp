@@ -54,7 +54,7 @@ CommandRuleState commandRule(CommandId id, const CommandContext& c) {
 }
 
 namespace {
-constexpr CommandId kPending[] = {cmd::kObdInterface, cmd::kTrigger};
+constexpr CommandId kPending[] = {cmd::kTrigger};
 }  // namespace
 
 std::span<const CommandId> pendingCommands() { return kPending; }

@@ -25,6 +25,7 @@
 #include "app/widgets/MainFrameEvents.h"
 #include "app/widgets/MainFrameFiles.h"
 #include "app/widgets/MainFrameGraph.h"
+#include "app/widgets/MainFrameObdPanel.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "platform/MarshalledEvents.h"
@@ -193,6 +194,7 @@ void CMainFrame::createWindow() {
     installShellCommands();
     installDeviceCommands();
     installFileCommands();
+    installObdPanelCommand();
     mCommandUpdateTimer = new QTimer(this);
     connect(mCommandUpdateTimer, &QTimer::timeout, this, &CMainFrame::updateCommandStates);
     mCommandUpdateTimer->start(kCommandUpdatePeriodMs);
@@ -316,8 +318,7 @@ void CMainFrame::installDeviceCommands() {
         QApplication::restoreOverrideCursor();
     });
     install(cmd::kFirmwareVersion, [&c] { c.showFirmwareVersion(); });
-    // The OBD control panel and the trigger dialog (pendingCommands()) get
-    // their handlers with their parts.
+    // The trigger dialog (pendingCommands()) gets its handler with its part.
 }
 
 // Every rule reads the same state; the bars' visibility is the window's.

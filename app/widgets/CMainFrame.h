@@ -30,6 +30,7 @@ class DeviceLink;
 class MainFrameEvents;
 class MainFrameFiles;
 class MainFrameGraph;
+class MainFrameObdPanel;
 class MarshalledEvents;
 class MemoryStatus;
 class NotificationDispatcher;
@@ -159,6 +160,7 @@ private:
     void installShellCommands();
     void installDeviceCommands();
     void installFileCommands();
+    void installObdPanelCommand();  // MainFrameObdPanel.cpp
     // The enable/check rule of `id` over the controller's state and the bars.
     UpdateRule commandRuleOf(CommandId id);
     void updateIndicators();
@@ -213,6 +215,8 @@ private:
     // 8. DeviceLink and the command protocol on its CMD pipe.
     std::unique_ptr<DeviceLink> mDeviceLink;
     std::unique_ptr<CommandProtocol> mProtocol;
+    // The OBD control panel and what it shows; it goes first.
+    std::unique_ptr<MainFrameObdPanel> mObdPanel;
     bool mShutDown = false;
 };
 

@@ -85,6 +85,10 @@ PromptAnswer QtPrompts::showMessage(std::string_view text, MessageIcon icon, Mes
         case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
         case MessageButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
         case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case MessageButtons::YesNoDefaultNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::No);
+            break;
         case MessageButtons::YesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
@@ -98,7 +102,7 @@ PromptAnswer QtPrompts::showMessage(std::string_view text, MessageIcon icon, Mes
     }
     // Closed without a button: Ok boxes count as acknowledged, the others as cancelled.
     return buttons == MessageButtons::Ok ? PromptAnswer::Ok
-           : buttons == MessageButtons::YesNo ? PromptAnswer::No
+           : buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoDefaultNo ? PromptAnswer::No
                                               : PromptAnswer::Cancel;
 }
 

@@ -112,7 +112,7 @@ protected:
 TEST_F(MainFrameCommandsTest, StatesOfTheWindowAgainstTheirCommands) {
     const Ids connectedIdle = kAlways + kIdle + kChannelModes +
                               Ids{cmd::kDisconnect, cmd::kStart, cmd::kRecord, cmd::kSerialNumber,
-                                  cmd::kFirmwareVersion};
+                                  cmd::kFirmwareVersion, cmd::kObdInterface};
     const Ids acquiring =
         kAlways + Ids{cmd::kDisconnect, cmd::kStop, cmd::kRecord, cmd::kSerialNumber, cmd::kFirmwareVersion};
 

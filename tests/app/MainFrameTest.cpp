@@ -61,7 +61,7 @@ const std::vector<CommandId> kShellCommands = {57665, 57664, 59392, 59393, 32836
                                                32807, 32838, 32848, 32775, 32866, 32795};
 // Commands with a handler that a window without a logger or data keeps disabled.
 const std::vector<CommandId> kDeviceCommands = {32780, 32781, 32839, 32841, 32843, 32844, 32789,
-                                                32788, 32857, 32777, 57600, 57602, 57603, 32863};
+                                                32788, 32857, 32777, 57600, 57602, 57603, 32863, 32851};
 
 CommandId idOf(const QAction* action) { return action->data().toUInt(); }
 

@@ -9,6 +9,7 @@ PromptAnswer firstButton(MessageButtons buttons) {
     case MessageButtons::OkCancel: return PromptAnswer::Ok;
     case MessageButtons::YesNo:
     case MessageButtons::YesNoCancel: return PromptAnswer::Yes;
+    case MessageButtons::YesNoDefaultNo: return PromptAnswer::No;  // the default button
     }
     return PromptAnswer::Ok;
 }

@@ -10,7 +10,7 @@ namespace kvx {
 
 // A Prompts that records every call and answers from a script, for tests.
 // Without a scripted answer a message box answers Ok (or the first button of
-// its set) and every chooser is cancelled.
+// its set, or the default button where the set names one) and every chooser is cancelled.
 class ScriptedPrompts final : public Prompts {
 public:
     struct Shown {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "obd/ObdRequestQueue.h"
+
+namespace kvx {
+
+// What the OBD control panel asks of the OBD controller: the request
+// sequences behind its buttons, the busy state, and the direct writes and
+// reads of the OBD pipe. The operations are named as the controller's own, so
+// the controller can be this interface. User-interface thread.
+class ObdPanelRequests {
+public:
+    using Pids = ObdRequestQueue::Pids;
+
+    virtual ~ObdPanelRequests() = default;
+
+    virtual void setBusy(bool busy) = 0;
+    virtual bool writeSelection(const Pids& pids) = 0;
+    virtual std::uint32_t readRaw(std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs) = 0;
+
+    virtual void connectVehicle() = 0;
+    virtual void disconnectVehicle() = 0;
+    // `index` 0..9 of the protocol list.
+    virtual void setProtocol(unsigned index) = 0;
+    virtual void askMorePids() = 0;
+    virtual void readStoredCodes() = 0;
+    virtual void readPendingCodes() = 0;
+    // Only the requests: the panel has asked the user first.
+    virtual void clearCodes() = 0;
+    // The command field's text (CP1250): its first 99 characters and CR LF; not busy.
+    virtual void sendFreeCommand(std::string_view fieldText) = 0;
+};
+
+}  // namespace kvx

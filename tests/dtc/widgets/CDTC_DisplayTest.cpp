@@ -1,0 +1,108 @@
+// The trouble-code list dialog: its columns, rows in arrival order with their
+// descriptions, the count field, and OK with more codes than the field accepts.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <string>
+
+#include "dtc/DescriptionTable.h"
+#include "dtc/TroubleCodeList.h"
+#include "dtc/widgets/CDTC_Display.h"
+#include "platform/Cp1250.h"
+
+namespace kvx {
+namespace {
+
+class CDTC_DisplayTest : public ::testing::Test {
+protected:
+    void open() {
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    }
+    QTreeWidget* list() { return dialog.findChild<QTreeWidget*>(QStringLiteral("troubleCodeList")); }
+    QString count() { return dialog.findChild<QLineEdit*>(QStringLiteral("troubleCodeCount"))->text(); }
+    QPushButton* button(const char* name) { return dialog.findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QString cell(int row, int column) { return list()->topLevelItem(row)->text(column); }
+
+    TroubleCodeList codes;
+    CDTC_Display dialog{codes};
+};
+
+TEST_F(CDTC_DisplayTest, OpensEmptyWithItsTwoColumns) {
+    open();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Hibakódok"));
+    ASSERT_NE(list(), nullptr);
+    EXPECT_EQ(list()->columnCount(), 2);
+    EXPECT_EQ(list()->headerItem()->text(0), QStringLiteral("Hibakód"));
+    EXPECT_EQ(list()->headerItem()->text(1), QStringLiteral("Leírás"));
+    EXPECT_EQ(list()->columnWidth(0), 50);
+    EXPECT_EQ(list()->columnWidth(1), 440);
+    EXPECT_EQ(list()->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(list()->topLevelItemCount(), 0);
+    EXPECT_EQ(count(), QStringLiteral("0"));
+    EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("troubleCodeCount"))->isReadOnly());
+    EXPECT_FALSE(button("troubleCodePrint")->isEnabled());
+    EXPECT_EQ(button("troubleCodePrint")->text(), QStringLiteral("Nyomtat"));
+    EXPECT_TRUE(button("troubleCodeOk")->isDefault());
+    bool labelled = false;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) labelled |= label->text() == QStringLiteral("Tárolt hibakódok száma:");
+    EXPECT_TRUE(labelled);
+}
+
+TEST_F(CDTC_DisplayTest, RowsAppendInArrivalOrderWithConvertedDescriptions) {
+    open();
+    struct Row { const char* raw; const char* code; bool described; };
+    const Row rows[] = {
+        {"0133", "P0133", true}, {"0000", nullptr, false}, {"0127", "P0127", false}, {"0833", "P0833", false},
+        {"C123", "U0123", false}, {"xyzw", nullptr, false}, {"0100", "P0100", true}, {"0133", "P0133", true},
+    };
+    for (const Row& r : rows) codes.addCode(r.raw);
+    int index = 0;
+    for (const Row& r : rows) {
+        if (!r.code) continue;
+        SCOPED_TRACE(r.code);
+        ASSERT_LT(index, list()->topLevelItemCount());
+        EXPECT_EQ(cell(index, 0), QString::fromLatin1(r.code));
+        EXPECT_EQ(cell(index, 1).isEmpty(), !r.described);
+        ++index;
+    }
+    EXPECT_EQ(list()->topLevelItemCount(), index);
+    EXPECT_EQ(count(), QString::number(index));
+    // The description as the table holds it, in its 92 characters, converted from CP1250.
+    const std::string p0100 = cp1250ToUtf8(DescriptionTable::instance().describe("P0100"));
+    EXPECT_EQ(cell(4, 1).toStdString(), p0100);
+    EXPECT_EQ(cell(4, 1).size(), 92);
+    EXPECT_TRUE(cell(4, 1).startsWith(QStringLiteral("Levegőtömeg- és levegőmennyiség-mérés funkció-rendellenesség")));
+}
+
+TEST_F(CDTC_DisplayTest, EveryOpeningStartsEmptyAndClosedDropsCodes) {
+    open();
+    codes.addCode("0133");
+    dialog.accept();
+    codes.addCode("0244");  // closed: lost
+    open();
+    EXPECT_EQ(list()->topLevelItemCount(), 0);
+    EXPECT_EQ(count(), QStringLiteral("0"));
+    codes.addCode("0244");
+    EXPECT_EQ(cell(0, 0), QStringLiteral("P0244"));
+}
+
+TEST_F(CDTC_DisplayTest, OkClosesEvenWithMoreThanAHundredRows) {
+    open();
+    for (int i = 0; i < 101; ++i) codes.addCode("0300");
+    EXPECT_EQ(list()->topLevelItemCount(), 101);
+    EXPECT_EQ(count(), QStringLiteral("101"));
+    EXPECT_FALSE(codes.countFieldValid());
+    QTest::mouseClick(button("troubleCodeOk"), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace kvx

@@ -1,0 +1,452 @@
+// The OBD control panel driven as a user would: clicks, ticks, the wheel, the
+// clear question answered through the prompt layer; requests captured by a
+// fake request queue under the real request sequences.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../FakeRequestQueue.h"
+#include "dtc/TroubleCodeList.h"
+#include "dtc/widgets/CDTC_Display.h"
+#include "obd/ObdCatalogue.h"
+#include "obd/ObdInterfaceModel.h"
+#include "obd/ObdPanelRelay.h"
+#include "obd/ObdResponseParser.h"
+#include "obd/ObdStatusTexts.h"
+#include "obd/QueuedObdRequests.h"
+#include "obd/TroubleCodeForwarder.h"
+#include "obd/widgets/COBDCmdDlg.h"
+#include "obd/widgets/PanelIconButton.h"
+#include "platform/Cp1250.h"
+#include "support/RecordingEvents.h"
+#include "support/ScriptedPrompts.h"
+
+namespace kvx {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// PIDs 01..1F supported, none beyond (bit 0 clear).
+constexpr std::uint32_t kPids01To1F = 0xFFFFFFFE;
+
+// Runs `act` once `widget` is shown, from inside whatever modal loop shows it.
+void whenShown(QWidget* widget, std::function<void()> act) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, widget, act = std::move(act)] {
+        if (!widget->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        act();
+    });
+    timer->start(5);
+}
+
+class COBDCmdDlgTest : public ::testing::Test {
+public:  // the case tables reach the model through the fixture
+    COBDCmdDlgTest() {
+        requests.setPause([this](std::uint32_t ms) { pauses.push_back(ms); });
+        relay.setPanelListener(&panel);
+        model.setListener(&relay);
+    }
+    ~COBDCmdDlgTest() override { model.setListener(nullptr); }
+
+    template <typename T>
+    T* child(const char* name) {
+        T* widget = panel.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QPushButton* button(const char* name) { return child<QPushButton>(name); }
+    QCheckBox* item(std::size_t i) { return child<QCheckBox>(QStringLiteral("obdItem%1").arg(i).toLatin1().constData()); }
+    void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+    // On the box itself: a check box takes clicks on its box and label only.
+    void click(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+    void open() {
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    }
+    // The interpreter's first prompt, then the answer to "0100".
+    void connectVehicle() {
+        model.setBusy(false);
+        model.supportedPids01To20(kPids01To1F);
+    }
+    void parse(std::string_view line) { parser.parseLine(line); }
+
+    void savePicture(QWidget* widget, const char* name) {
+        const QByteArray dir = qgetenv("KVX_SHOTS_DIR");
+        if (dir.isEmpty()) return;
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        widget->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name));
+    }
+
+    ObdInterfaceModel model;
+    test::FakeRequestQueue queue;
+    QueuedObdRequests requests{queue, model};
+    std::vector<std::uint32_t> pauses;
+    TroubleCodeList codes;
+    TroubleCodeForwarder forwarder{codes};
+    ScriptedPrompts prompts;
+    test::RecordingEvents events;
+    ObdResponseParser parser{model, forwarder, prompts};
+    ObdPanelRelay relay{requests, events};
+    COBDCmdDlg panel{COBDCmdDlg::Parts{model, requests, codes, prompts, events}};
+};
+
+// The nine buttons' enable rules, in the order of this table.
+struct EnableCase {
+    const char* name;
+    std::function<void(COBDCmdDlgTest&)> state;
+    bool protocols, setProtocol, connect, disconnect, stored, pending, clear, apply, clearMarks;
+};
+
+TEST_F(COBDCmdDlgTest, ButtonsFollowConnectionAndBusy) {
+    const char* names[] = {"obdSetProtocol", "obdConnect", "obdDisconnect", "obdReadStored",
+                           "obdReadPending", "obdClearCodes", "obdApply", "obdClearMarks"};
+    const EnableCase cases[] = {
+        {"not connected, idle", [](COBDCmdDlgTest& t) { t.model.setBusy(false); },
+         true, true, true, false, false, false, false, false, false},
+        {"connected, idle", [](COBDCmdDlgTest& t) { t.connectVehicle(); },
+         false, false, false, true, true, true, true, true, true},
+        {"connected, busy", [](COBDCmdDlgTest& t) { t.connectVehicle(); t.model.setBusy(true); },
+         false, false, false, false, false, false, false, false, false},
+        {"not connected, busy", [](COBDCmdDlgTest& t) { t.model.setBusy(false); t.model.setBusy(true); },
+         false, false, false, false, false, false, false, false, false},
+        {"disconnected again", [](COBDCmdDlgTest& t) { t.connectVehicle(); t.model.setConnected(false); t.model.setBusy(false); },
+         true, true, true, false, false, false, false, false, false},
+    };
+    open();
+    for (const EnableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.state(*this);
+        const bool expected[] = {c.setProtocol, c.connect, c.disconnect, c.stored, c.pending, c.clear, c.apply, c.clearMarks};
+        EXPECT_EQ(child<QComboBox>("obdProtocolList")->isEnabled(), c.protocols);
+        for (std::size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(button(names[i])->isEnabled(), expected[i]) << names[i];
+        // The close button, the free command and the log never depend on the link.
+        EXPECT_TRUE(button("obdClose")->isEnabled());
+        EXPECT_TRUE(button("obdSend")->isEnabled());
+    }
+}
+
+TEST_F(COBDCmdDlgTest, OpensWithItsCaptionsHintsAndCatalogue) {
+    open();
+    EXPECT_EQ(panel.windowTitle(), QStringLiteral("OBD kezelőpult"));
+    auto* protocols = child<QComboBox>("obdProtocolList");
+    ASSERT_EQ(protocols->count(), 10);
+    EXPECT_EQ(protocols->currentIndex(), 0);
+    EXPECT_EQ(protocols->itemText(0), QStringLiteral("0: Automatikus"));
+    EXPECT_EQ(protocols->itemText(9), QStringLiteral("9: ISO 15765-4 CAN (29 bit ID, 250 Kbaud)"));
+    EXPECT_EQ(child<QLabel>("obdStatus")->text(), QStringLiteral("Kész."));
+
+    struct Look { const char* name; int icon; const char* hint; };
+    const Look looks[] = {
+        {"obdClose", 160, "Ablak bezárása"},
+        {"obdConnect", 146, "Csatlakozás a jármuhöz."},
+        {"obdDisconnect", 145, "Kapcsolat bontása."},
+        {"obdReadStored", 163, "Állandó hibakódok olvasása. (Mode 3.)"},
+        {"obdReadPending", 148, "Sporadikus hibakódok olvasása. (Mode 7.)"},
+        {"obdClearCodes", 150, "Hibakódok törlése. (Mode 3.)"},
+        {"obdSetProtocol", 153, "A kiválasztott OBD protokoll beállítása"},
+        {"obdApply", 153, "A kiválasztott tételek beállítása adatblokk olvasáshoz"},
+        {"obdClearMarks", 151, "Az összes jelölés törlése"},
+    };
+    for (const Look& look : looks) {
+        EXPECT_EQ(iconButtonIcon(button(look.name)), look.icon) << look.name;
+        EXPECT_EQ(button(look.name)->toolTip(), QString::fromUtf8(look.hint)) << look.name;
+    }
+    EXPECT_EQ(button("obdReadStored")->text(), QStringLiteral("Hibakódok\nolvasása\nMode 3."));
+    EXPECT_EQ(button("obdReadPending")->text(), QStringLiteral("Hibakódok\nolvasása\nMode 7."));
+    EXPECT_TRUE(button("obdSend")->isDefault());
+
+    // The 80 catalogue items in a Times New Roman face, the first 16 shown.
+    const auto catalogue = obdcatalogue::items();
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        QCheckBox* box = item(i);
+        EXPECT_EQ(box->text().toStdString(), cp1250ToUtf8(catalogue[i].label.view())) << i;
+        EXPECT_EQ(box->isVisible(), i < 16) << i;
+        EXPECT_FALSE(box->isEnabled()) << i;
+    }
+    // Rows 20 template pixels apart, inside their group and clear of its buttons.
+    QGroupBox* group = panel.findChild<QGroupBox*>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), QStringLiteral("Adatblokk választás"));
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(item(static_cast<std::size_t>(k))->geometry(), panel.itemRect(k)) << k;
+        EXPECT_TRUE(group->geometry().contains(panel.itemRect(k))) << k;
+        EXPECT_LT(panel.itemRect(k).bottom(), button("obdApply")->geometry().top()) << k;
+    }
+    EXPECT_TRUE(group->geometry().contains(child<QScrollBar>("obdItemScroll")->geometry()));
+    const QFontInfo face(item(0)->font());
+    EXPECT_EQ(face.pointSize(), 10);
+    EXPECT_TRUE(face.family() == QStringLiteral("Liberation Serif") || face.family() == QStringLiteral("Times New Roman"))
+        << face.family().toStdString();
+
+    // The command column lies inside the window.
+    for (const char* name : {"obdCommand", "obdSend", "obdLog", "obdReadOnce"}) {
+        QWidget* widget = panel.findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(panel.rect().contains(widget->geometry())) << name;
+    }
+    connectVehicle();
+    model.setMil(true);
+    EXPECT_EQ(iconButtonIcon(button("obdReadStored")), 148);
+    savePicture(&panel, "obd-panel.png");
+}
+
+TEST_F(COBDCmdDlgTest, ScrollBarAndWheelMoveTheCatalogue) {
+    open();
+    auto* bar = child<QScrollBar>("obdItemScroll");
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 64);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(panel.scrollPosition(), 64);
+    for (std::size_t i = 0; i < 80; ++i) EXPECT_EQ(item(i)->isVisible(), i >= 64) << i;
+    EXPECT_EQ(item(64)->geometry(), panel.itemRect(0));
+    EXPECT_EQ(item(79)->geometry(), panel.itemRect(15));
+    EXPECT_EQ(obdcatalogue::items()[79].pid, 0x3B);
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);  // no page size: stays
+    EXPECT_EQ(panel.scrollPosition(), 64);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(panel.scrollPosition(), 63);
+
+    struct WheelCase { int delta; int expected; };
+    const WheelCase wheels[] = {{-120, 64}, {-360, 64}, {120, 63}, {240, 61}, {60, 61}, {-250, 63}, {12000, 0}};
+    for (const WheelCase& w : wheels) {
+        QWheelEvent event(QPointF(200, 200), panel.mapToGlobal(QPointF(200, 200)), QPoint(), QPoint(0, w.delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        // Over the panel, and over the scroll bar, which follows the same rule.
+        QCoreApplication::sendEvent(w.delta % 240 == 0 ? static_cast<QWidget*>(bar) : &panel, &event);
+        EXPECT_EQ(panel.scrollPosition(), w.expected) << w.delta;
+    }
+    for (std::size_t i = 0; i < 80; ++i) EXPECT_EQ(item(i)->isVisible(), i < 16) << i;
+}
+
+TEST_F(COBDCmdDlgTest, ApplyingTenTickedItemsSendsTheFirstEightAndCloses) {
+    open();
+    connectVehicle();
+    for (std::size_t i = 0; i < 10; ++i) {
+        ASSERT_TRUE(item(i)->isEnabled()) << i;
+        click(item(i));
+    }
+    click(button("obdApply"));
+    ASSERT_EQ(queue.selections.size(), 1u);
+    const auto catalogue = obdcatalogue::items();
+    ObdRequestQueue::Pids expected{};
+    for (std::size_t k = 0; k < 8; ++k) expected[k] = catalogue[k].pid;
+    EXPECT_EQ(queue.selections[0], expected);
+    EXPECT_EQ(events.count(test::Ev::ObdDataBlock), 1u);
+    for (std::size_t k = 0; k < 8; ++k) {
+        EXPECT_EQ(model.dataBlock()[k], (ObdSelectionPair{catalogue[k].pid, catalogue[k].valueIndex})) << k;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }));
+
+    open();
+    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(item(i)->isChecked(), i < 8) << i;
+}
+
+TEST_F(COBDCmdDlgTest, ApplyingNothingWritesZerosAndCloses) {
+    open();
+    connectVehicle();
+    click(button("obdApply"));
+    ASSERT_EQ(queue.selections.size(), 1u);
+    EXPECT_EQ(queue.selections[0], ObdRequestQueue::Pids{});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }));
+}
+
+TEST_F(COBDCmdDlgTest, ClosingForgetsMarksThatWereNotApplied) {
+    open();
+    connectVehicle();
+    click(item(2));
+    click(button("obdApply"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }));
+    open();
+    click(item(2));  // untick the applied one
+    click(item(5));
+    click(button("obdClose"));
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(model.busy());
+    open();
+    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(item(i)->isChecked(), i == 2) << i;
+    EXPECT_EQ(queue.selections.size(), 1u);
+}
+
+TEST_F(COBDCmdDlgTest, ClearMarksWritesEightZeroPidsAndStaysOpen) {
+    open();
+    connectVehicle();
+    click(item(1));
+    click(item(3));
+    click(button("obdClearMarks"));
+    ASSERT_EQ(queue.selections.size(), 1u);
+    EXPECT_EQ(queue.selections[0], ObdRequestQueue::Pids{});
+    EXPECT_EQ(events.count(test::Ev::ObdDataBlock), 1u);
+    EXPECT_EQ(model.dataBlock(), ObdInterfaceModel::DataBlock{});
+    QTest::qWait(20);
+    EXPECT_TRUE(panel.isVisible());
+    for (std::size_t i = 0; i < 80; ++i) EXPECT_FALSE(item(i)->isChecked()) << i;
+}
+
+TEST_F(COBDCmdDlgTest, ConnectDisconnectAndProtocolQueueTheirSequences) {
+    open();
+    model.setBusy(false);
+    child<QComboBox>("obdProtocolList")->setCurrentIndex(6);
+    click(button("obdSetProtocol"));
+    EXPECT_EQ(queue.texts, Texts{"atsp6\r\n"});
+    EXPECT_EQ(pauses, std::vector<std::uint32_t>{100});
+    EXPECT_FALSE(button("obdConnect")->isEnabled());  // busy until the prompt
+    model.setBusy(false);
+    queue.texts.clear();
+    click(button("obdConnect"));
+    EXPECT_EQ(queue.texts, (Texts{"atpc\r\n", "0100\r\n", "0101\r\n"}));
+    EXPECT_EQ(cp1250ToUtf8(model.statusText()), "Csatlakozás a járműhöz.");
+    EXPECT_EQ(child<QLabel>("obdStatus")->text(), QStringLiteral("Csatlakozás a járműhöz."));
+
+    parse("41 00 BE 3E B8 10\r\n");  // the answer to "0100": connected
+    model.setBusy(false);
+    EXPECT_TRUE(button("obdDisconnect")->isEnabled());
+    queue.texts.clear();
+    click(button("obdDisconnect"));
+    EXPECT_EQ(queue.texts, Texts{"atpc\r\n"});
+    EXPECT_FALSE(model.connected());
+    EXPECT_EQ(child<QLabel>("obdStatus")->text(), QStringLiteral("Kapcsolat bontása."));
+}
+
+TEST_F(COBDCmdDlgTest, FreeCommandReadOnceAndTheLog) {
+    open();
+    child<QLineEdit>("obdCommand")->setText(QStringLiteral("atz"));
+    click(button("obdSend"));
+    EXPECT_EQ(queue.texts, Texts{"atz\r\n"});
+    EXPECT_TRUE(model.busy());  // as it was: the free command does not mark busy
+
+    child<QLineEdit>("obdCommand")->setText(QString(70, QLatin1Char('a')));
+    click(button("obdSend"));
+    EXPECT_EQ(queue.texts.size(), 1u);
+    EXPECT_EQ(model.statusText(), obdstatus::kCommandTooLong.view());
+
+    panel.appendLog("ELM327 v1.5\r\r>");
+    queue.rawReply = std::string("R\x06", 2) + "41 0C ";
+    click(button("obdReadOnce"));
+    EXPECT_EQ(queue.lastReadLength, 64u);
+    EXPECT_EQ(queue.lastReadTimeoutMs, 1u);
+    click(button("obdReadOnce"));  // nothing came: nothing appended
+    const QString log = child<QPlainTextEdit>("obdLog")->toPlainText();
+    EXPECT_EQ(log, QStringLiteral("ELM327 v1.5\n\n>41 0C "));
+
+    // The log survives closing; the command field is emptied on opening.
+    panel.appendLog("\xE1");  // CP1250 a with acute, while closed
+    click(button("obdClose"));
+    open();
+    EXPECT_EQ(child<QPlainTextEdit>("obdLog")->toPlainText(), log + QStringLiteral("á"));
+    EXPECT_TRUE(child<QLineEdit>("obdCommand")->text().isEmpty());
+}
+
+TEST_F(COBDCmdDlgTest, ClearCodesAsksAndOnlyYesSendsTheClear) {
+    struct ClearCase { const char* name; std::optional<PromptAnswer> answer; Texts texts; };
+    const ClearCase cases[] = {
+        {"yes", PromptAnswer::Yes, {"04\r\n", "0101\r\n"}},
+        {"no", PromptAnswer::No, {}},
+        {"default answer", std::nullopt, {}},
+    };
+    open();
+    for (const ClearCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        connectVehicle();
+        queue.texts.clear();
+        prompts.clear();
+        if (c.answer) prompts.answerNextMessage(*c.answer);
+        click(button("obdClearCodes"));
+        ASSERT_EQ(prompts.shown().size(), 1u);
+        const ScriptedPrompts::Shown shown = prompts.shown()[0];
+        EXPECT_EQ(shown.text, "Biztos törli a hibakódokat?");
+        EXPECT_EQ(shown.icon, MessageIcon::Question);
+        EXPECT_EQ(shown.buttons, MessageButtons::YesNoDefaultNo);
+        EXPECT_EQ(queue.texts, c.texts);
+        EXPECT_EQ(model.busy(), !c.texts.empty());
+    }
+}
+
+TEST_F(COBDCmdDlgTest, ReadStoredCodesListsTheParsedCodesWithDescriptions) {
+    open();
+    connectVehicle();
+    CDTC_Display& dialog = panel.troubleCodeDialog();
+    QStringList codesShown, descriptions;
+    QString count;
+    whenShown(&dialog, [&] {
+        parse("41 01 82 07 65 04\r\n");  // MIL on: the Mode 3 icon changes
+        parse("43 01 33 02 44 00 00 \r\n");
+        parse("43 01 27 C1 23 00 00 \r\n");
+        auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("troubleCodeList"));
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            codesShown << list->topLevelItem(row)->text(0);
+            descriptions << list->topLevelItem(row)->text(1).trimmed();
+        }
+        count = dialog.findChild<QLineEdit*>(QStringLiteral("troubleCodeCount"))->text();
+        savePicture(&dialog, "trouble-codes.png");
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("troubleCodeOk")), Qt::LeftButton);
+    });
+    click(button("obdReadStored"));  // returns when the list is closed
+    EXPECT_EQ(queue.texts, (Texts{"0101\r\n", "03\r\n"}));
+    EXPECT_EQ(codesShown, (QStringList{"P0133", "P0244", "P0127", "U0123"}));
+    ASSERT_EQ(descriptions.size(), 4);
+    EXPECT_FALSE(descriptions[0].isEmpty());
+    EXPECT_FALSE(descriptions[1].isEmpty());
+    EXPECT_TRUE(descriptions[2].isEmpty());
+    EXPECT_TRUE(descriptions[3].isEmpty());
+    EXPECT_EQ(count, QStringLiteral("4"));
+    EXPECT_EQ(iconButtonIcon(button("obdReadStored")), 148);
+    // Codes arriving after the list closed are dropped.
+    parse("43 01 33 00 00 00 00 \r\n");
+    EXPECT_EQ(codes.count(), 4u);
+    EXPECT_FALSE(codes.isOpen());
+}
+
+TEST_F(COBDCmdDlgTest, ReadPendingCodesPausesAndOpensTheSameList) {
+    open();
+    connectVehicle();
+    CDTC_Display& dialog = panel.troubleCodeDialog();
+    QString first;
+    whenShown(&dialog, [&] {
+        parse("47 01 35 00 00 00 00 \r\n");
+        first = dialog.findChild<QTreeWidget*>(QStringLiteral("troubleCodeList"))->topLevelItem(0)->text(0);
+        dialog.reject();
+    });
+    click(button("obdReadPending"));
+    EXPECT_EQ(queue.texts, Texts{"07\r\n"});
+    EXPECT_EQ(pauses, std::vector<std::uint32_t>{100});
+    EXPECT_EQ(first, QStringLiteral("P0135"));
+}
+
+TEST_F(COBDCmdDlgTest, ModalPanelKeepsFollowingTheModel) {
+    QString statusWhileOpen;
+    bool disconnectEnabled = false;
+    whenShown(&panel, [&] {
+        connectVehicle();
+        disconnectEnabled = button("obdDisconnect")->isEnabled();
+        parse("NO DATA\r\n");
+        statusWhileOpen = child<QLabel>("obdStatus")->text();
+        click(button("obdClose"));
+    });
+    panel.exec();
+    EXPECT_TRUE(disconnectEnabled);
+    EXPECT_NE(statusWhileOpen, QStringLiteral("Kész."));
+    EXPECT_FALSE(statusWhileOpen.isEmpty());
+}
+
+}  // namespace
+}  // namespace kvx
