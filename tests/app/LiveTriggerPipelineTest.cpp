@@ -61,9 +61,15 @@ protected:
     // (plot.left + 1 holds the first sample alone), so a crossing drawn at
     // column x happened at time axis x - 2.
     std::vector<int> risingCrossings() {
+        // A request finding the fill lock busy for 50 ms is dropped (a loaded
+        // machine can keep the last fill that long): ask again until one is done.
         const std::size_t before = sink.count(test::Ev::FillDone);
-        store->requestFill(kLivePosition, layout.plotWidth());
-        EXPECT_TRUE(sink.waitFor(test::Ev::FillDone, before + 1, 5000));
+        bool filled = false;
+        for (int attempt = 0; attempt < 40 && !filled; ++attempt) {
+            store->requestFill(kLivePosition, layout.plotWidth());
+            filled = sink.waitFor(test::Ev::FillDone, before + 1, 500);
+        }
+        EXPECT_TRUE(filled);
         const std::uint32_t count = store->shownPointCount();
         const auto& points = store->points().channel[0];
         const int zero = store->view().channels[0].zeroY;
