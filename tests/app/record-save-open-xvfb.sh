@@ -56,19 +56,24 @@ dialogWindow() { visibleWindows | grep -vx "$main" | head -1; }
 dialogShown() { [ -n "$(dialogWindow)" ]; }
 dialogGone() { [ -z "$(dialogWindow)" ]; }
 fileExists() { [ -s "$1" ]; }
+# The title names the shown file (it changes when the load has finished).
+titleNames() { xdotool getwindowname "$main" | grep -qF -- "- $1"; }
+titleNamesNoFile() { ! xdotool getwindowname "$main" | grep -qF -- " - "; }
 # The plot area of the main window at 1280 x 1024 (inside the grid's frame).
 plotOf() { convert "$1" -crop 800x600+235+74 +repage "$2"; }
 # A screenshot once the plot has settled: the pane repaints on its 50 ms timer
-# after the fill thread's fill, so the plot must look the same twice running.
+# after the fill thread's fill, so the plot must look the same twice running
+# (and, when given, differ from the plot of the step before).
+samePlot() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
 shot() {
-    local previous=$shots/$1-previous-plot.png
+    local previous=$shots/$1-previous-plot.png before=${2:-}
     import -window root "$shots/$1.png"
     plotOf "$shots/$1.png" "$previous"
     for _ in $(seq 40); do
         sleep 0.5
         import -window root "$shots/$1.png"
         plotOf "$shots/$1.png" "$shots/$1-plot.png"
-        if [ "$(compare -metric AE "$previous" "$shots/$1-plot.png" null: 2>&1)" = "0" ]; then
+        if samePlot "$previous" "$shots/$1-plot.png" && { [ -z "$before" ] || ! samePlot "$before" "$shots/$1-plot.png"; }; then
             rm -f "$previous"
             return 0
         fi
@@ -124,15 +129,18 @@ typeInDialog "$saved"
 waitFor "the saved file" fileExists "$saved"
 waitFor "the saved message" dialogShown
 confirmMessage
+waitFor "the title to name the saved file" titleNames "$saved"
 shot after-save  # the recording, moved to the chosen file, is shown from its start
 
 newButton
-shot after-new
+waitFor "the title without a file" titleNamesNoFile
+shot after-new "$shots/after-save-plot.png"
 
 openButton
 waitFor "the open dialog" dialogShown
 typeInDialog "$saved"
-shot after-open
+waitFor "the title to name the opened file" titleNames "$saved"
+shot after-open "$shots/after-new-plot.png"
 
 size=$(stat -c %s "$saved")
 blocks=$(((size - 1612) / 7240))
