@@ -104,7 +104,7 @@ void AcquisitionController::channelMode(int n) {
             mParts.prompts.message(kModeChangeQuestion, MessageIcon::Question, MessageButtons::YesNoCancel);
         if (answer == PromptAnswer::Cancel) return;
         // A save that did not happen keeps the data: the mode stays as well.
-        if (answer == PromptAnswer::Yes && mFiles->saveMemoryAs().empty()) return;
+        if (answer == PromptAnswer::Yes && mFiles->saveBeforeClearing().empty()) return;
     }
     clearForNewData();
     if (mParts.protocol.setChannelMode(n)) store.setChannelCount(n);

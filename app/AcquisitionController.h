@@ -85,9 +85,10 @@ private:
 class FileCommandHooks {
 public:
     virtual ~FileCommandHooks() = default;
-    // The Yes answer of a "save first?" question; the saved path, empty when
-    // nothing was saved (cancelled or failed): the question's command then stops.
-    virtual std::string saveMemoryAs() = 0;
+    // The Yes answer of the question before a channel mode clears the memory;
+    // the saved path, empty when nothing was saved (cancelled or failed): the
+    // command then stops. No file is shown afterwards: the command goes on.
+    virtual std::string saveBeforeClearing() = 0;
     // Every path that stops an acquisition, after the logger has stopped sending.
     virtual void finishRecording() = 0;
 };
@@ -98,7 +99,7 @@ public:
 class PendingFileCommands final : public FileCommandHooks {
 public:
     explicit PendingFileCommands(SampleStore& store) : mStore(store) {}
-    std::string saveMemoryAs() override { return {}; }
+    std::string saveBeforeClearing() override { return {}; }
     void finishRecording() override;
 
 private:

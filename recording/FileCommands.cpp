@@ -123,7 +123,11 @@ std::string FileCommands::askSavePath(std::string_view refused) {
     }
 }
 
-std::string FileCommands::saveMemoryAs() {
+std::string FileCommands::saveMemoryAs() { return saveMemory(true); }
+
+std::string FileCommands::saveBeforeClearing() { return saveMemory(false); }
+
+std::string FileCommands::saveMemory(bool showSaved) {
     SampleStore& store = mParts.store;
     if (store.totalAcquiredTime() == 0) return {};
     const std::string path = askSavePath({});
@@ -147,8 +151,10 @@ std::string FileCommands::saveMemoryAs() {
         case RecordingFiles::SaveStatus::saved: break;
     }
     store.setUnsavedData(false);
-    store.openedFileName() = path;
-    (void)openRecording(path);
+    if (showSaved) {
+        store.openedFileName() = path;
+        (void)openRecording(path);
+    }
     mParts.prompts.message(kSavedMessage, MessageIcon::Information);
     return path;
 }

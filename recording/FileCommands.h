@@ -61,6 +61,11 @@ public:
     // Save (SaveMemoryAs): the saved path, empty when nothing was saved
     // (nothing held, cancelled, or a failure, which was reported).
     std::string saveMemoryAs();
+    // The Yes answer of a "save first?" question of a command that then clears
+    // the memory (a channel mode, a connect): saves as saveMemoryAs() does but
+    // leaves no file shown, so that the command goes on from an empty memory
+    // instead of leaving the saved file shown with its data cleared.
+    std::string saveBeforeClearing();
     // OpenRecording with the given path, or the open dialog for an empty one:
     // 0 loaded, 1 not (cancelled or refused with its message).
     int openRecording(const std::string& path);
@@ -77,6 +82,7 @@ private:
     // The save dialog; empty on cancel. `refused` is a path it may not choose.
     std::string askSavePath(std::string_view refused);
     void limitToRing();
+    std::string saveMemory(bool showSaved);
 
     Parts mParts;
 };

@@ -66,7 +66,8 @@ private:
 
 SimulatedLogger::SimulatedLogger(Scenario scenario, std::unique_ptr<ObdInterpreter> interpreter)
     : mInterpreter(interpreter ? std::move(interpreter) : std::make_unique<Elm327Interpreter>()),
-      mPowerOn(Clock::now()) {
+      mPowerOn(Clock::now()),
+      mFifo(kFifoPackets) {
     std::lock_guard lock(mMutex);
     applyScenarioLocked(scenario);
     powerUpLocked();
@@ -226,6 +227,27 @@ void SimulatedLogger::setUnpaced(bool unpaced) {
         mEpochPacket = mNextPacket;
     }
     mChanged.notify_all();
+}
+
+void SimulatedLogger::setFifoPackets(std::size_t packets) {
+    std::lock_guard lock(mMutex);
+    packets = std::clamp<std::size_t>(packets, 1, kMaxFifoPackets);
+    catchUpLocked(Clock::now());
+    mLostPackets += mFifoCount;
+    mFifoCount = 0;
+    mFifoHead = 0;
+    mHeadOffset = 0;
+    if (mSplitHeld) {
+        mSplitHeld = false;
+        mEpoch = Clock::now();
+        mEpochPacket = mNextPacket;
+    }
+    mFifo.resize(packets);
+}
+
+std::size_t SimulatedLogger::fifoPackets() const {
+    std::lock_guard lock(mMutex);
+    return mFifo.size();
 }
 
 void SimulatedLogger::setFaults(const Faults& faults) {
@@ -412,8 +434,8 @@ void SimulatedLogger::catchUpLocked(Clock::time_point now) {
     const double elapsedUs = std::chrono::duration<double, std::micro>(now - mEpoch).count();
     const double periodUs = static_cast<double>(lg::kPacketDurationUs) / mSpeed;
     const auto due = mEpochPacket + static_cast<std::uint64_t>(std::max(0.0, elapsedUs / periodUs));
-    while (mNextPacket < due && mFifoCount < kFifoPackets) {
-        producePacketLocked(mFifo[(mFifoHead + mFifoCount) % kFifoPackets].data());
+    while (mNextPacket < due && mFifoCount < mFifo.size()) {
+        producePacketLocked(mFifo[(mFifoHead + mFifoCount) % mFifo.size()].data());
         ++mFifoCount;
     }
     if (mNextPacket < due) {
@@ -558,7 +580,7 @@ HostResult SimulatedLogger::deliverDataLocked(std::uint8_t* buffer, std::uint32_
     std::memcpy(buffer, packet + mHeadOffset, n);
     mHeadOffset += n;
     if (mHeadOffset == end) {
-        mFifoHead = (mFifoHead + 1) % kFifoPackets;
+        mFifoHead = (mFifoHead + 1) % mFifo.size();
         --mFifoCount;
         mHeadOffset = 0;
         if (mSplitHeld) {

@@ -51,12 +51,15 @@ struct Faults {
 // are safe to call from several threads at once; a read blocks only its caller.
 //
 // DATA packets are produced on the monotonic clock, one per 7168 us divided by
-// the speed factor, into a FIFO of kFifoPackets packets; packets that find the
-// FIFO full are lost, as on a device whose host does not keep up. In unpaced
+// the speed factor, into a FIFO of kFifoPackets packets (setFifoPackets changes
+// the depth); packets that find the FIFO full are lost, as on a device whose
+// host does not keep up. In unpaced
 // mode a packet is produced whenever the host reads and none is waiting.
 class SimulatedLogger {
 public:
+    // The FIFO depth of the real logger, and the deepest one setFifoPackets takes.
     static constexpr std::size_t kFifoPackets = 4;
+    static constexpr std::size_t kMaxFifoPackets = 16384;
     // The data-block PIDs are polled every this many packets (about 50 ms).
     static constexpr std::uint32_t kPollIntervalPackets = 7;
     static constexpr std::size_t kObdQueueBytes = 4096;
@@ -108,6 +111,12 @@ public:
     void setSpeedFactor(double factor);
     // Unpaced: packets are produced as fast as the host reads them, never lost.
     void setUnpaced(bool unpaced);
+    // FIFO depth in packets, 1..kMaxFifoPackets (clipped). A deep FIFO lets a
+    // test at a high speed factor check the host's data path rather than the
+    // scheduler: a reader descheduled for a while then catches up with nothing
+    // lost. Packets waiting in the FIFO are discarded (and counted as lost).
+    void setFifoPackets(std::size_t packets);
+    std::size_t fifoPackets() const;
 
     // --- Faults ---------------------------------------------------------------
     void setFaults(const Faults& faults);
@@ -190,7 +199,7 @@ private:
     std::uint64_t mLostPackets = 0;
     std::uint64_t mSampleClock = 0;   // samples produced since power-up (sets the signal time)
     std::array<std::uint64_t, logger::kMaxChannels> mChannelCounters{};  // samples per channel
-    std::array<std::array<std::uint8_t, logger::kPacketSize>, kFifoPackets> mFifo{};
+    std::vector<std::array<std::uint8_t, logger::kPacketSize>> mFifo;  // allocated when the depth is set
     std::size_t mFifoHead = 0;
     std::size_t mFifoCount = 0;
     // Bytes of the oldest packet already read: like a pipe, a read that takes

@@ -48,7 +48,7 @@ public:
     void closeShownFile() { (void)mFiles.closeShown(); }
 
     // FileCommandHooks
-    std::string saveMemoryAs() override { return mCommands.saveMemoryAs(); }
+    std::string saveBeforeClearing() override { return mCommands.saveBeforeClearing(); }
     void finishRecording() override { mCommands.finishRecording(); }
 
     // FileCommandView

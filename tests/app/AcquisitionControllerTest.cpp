@@ -70,7 +70,7 @@ public:
 class FakeFiles final : public FileCommandHooks {
 public:
     explicit FakeFiles(SampleStore& store) : store(store) {}
-    std::string saveMemoryAs() override {
+    std::string saveBeforeClearing() override {
         ++saves;
         return savedPath;
     }

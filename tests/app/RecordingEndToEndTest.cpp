@@ -14,6 +14,8 @@
 #include "acquisition/PacketRing.h"
 #include "acquisition/SampleStore.h"
 #include "app/AcquisitionController.h"
+#include "app/CommandIds.h"
+#include "app/CommandRules.h"
 #include "app/StoreConvertTarget.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
@@ -40,6 +42,11 @@ namespace fs = std::filesystem;
 
 constexpr std::uint64_t kRecordedUs = 200'000'000;  // 200 s of logger time
 constexpr double kSpeedFactor = 10;                  // in 20 s
+// The logger's FIFO here holds 5.9 s of data at the speed factor (the real one
+// holds 4 packets, 2.9 ms at that speed), so a reader thread descheduled on a
+// loaded machine catches up instead of losing packets: these tests check the
+// recorder, not the scheduler.
+constexpr std::size_t kDeepFifoPackets = 8192;
 
 class Graph final : public GraphControl, public FileCommandView {
 public:
@@ -74,7 +81,7 @@ public:
 class Hooks final : public FileCommandHooks {
 public:
     explicit Hooks(FileCommands& commands) : commands(commands) {}
-    std::string saveMemoryAs() override { return commands.saveMemoryAs(); }
+    std::string saveBeforeClearing() override { return commands.saveBeforeClearing(); }
     void finishRecording() override { commands.finishRecording(); }
     FileCommands& commands;
 };
@@ -124,6 +131,7 @@ protected:
         fs::create_directories(folder);
         logger->setScenario(sim::Scenario::sequence());
         logger->setSpeedFactor(kSpeedFactor);
+        logger->setFifoPackets(kDeepFifoPackets);
         controller.connect();
         // The readings pass the range unchanged at 0.2 V per division.
         for (ChannelView& view : store.view().channels) view.voltsPerDiv = 0.2;
@@ -168,17 +176,18 @@ protected:
     AcquisitionController controller;
     std::uint64_t droppedBefore = 0;
 
+    // Blocks lost before the store (the logger's FIFO, the packet ring) while the
+    // recording runs are gaps no recording can fill. Checked before the stop:
+    // the packets the logger discards from its FIFO when the stream stops come
+    // after the recording's last block.
+    void expectNothingLostUpstream() const {
+        EXPECT_EQ(logger->packetsLost(), 0u) << "the logger's FIFO overflowed during the recording";
+        EXPECT_EQ(PacketRing::program().droppedPackets(), droppedBefore) << "the packet ring overflowed";
+    }
     bool upstreamLost() const {
         return logger->packetsLost() != 0 || PacketRing::program().droppedPackets() != droppedBefore;
     }
 };
-
-// Blocks lost before the store (the logger's FIFO, the packet ring) are gaps no
-// recording can fill; a machine too loaded for the logger's pace is reported.
-#define SKIP_WHEN_UPSTREAM_LOST()                                                                         \
-    if (logger->packetsLost() != 0 || PacketRing::program().droppedPackets() != droppedBefore)           \
-    GTEST_SKIP() << "packets were lost before the store (" << logger->packetsLost()                       \
-                 << " by the logger): the machine did not keep up with the logger's pace"
 
 TEST_F(RecordingEndToEndTest, TwoHundredSecondsLandInTheFileWithEveryBlockInOrder) {
     const std::string temp = (folder / "KVXTemp.VNdat").string();
@@ -186,9 +195,9 @@ TEST_F(RecordingEndToEndTest, TwoHundredSecondsLandInTheFileWithEveryBlockInOrde
     useTempFile(temp);
     recordFor(kRecordedUs, 60s);
     ASSERT_GE(store.totalAcquiredTime(), kRecordedUs);
+    expectNothingLostUpstream();
     prompts.answerNextFile(saved);
     ASSERT_TRUE(controller.stop());
-    SKIP_WHEN_UPSTREAM_LOST();
 
     const std::uint64_t size = fs::file_size(saved);
     EXPECT_EQ((size - kRecordingHeaderBytes) % kRecordingBlockBytes, 0u);
@@ -211,9 +220,9 @@ TEST_F(RecordingEndToEndTest, CancelledSaveLeavesTheWholeRecordingInTheTemporary
     useTempFile(temp);
     recordFor(kRecordedUs, 60s);
     ASSERT_GE(store.totalAcquiredTime(), kRecordedUs);
+    expectNothingLostUpstream();
     prompts.answerNextFile(std::nullopt);
     ASSERT_TRUE(controller.stop());
-    SKIP_WHEN_UPSTREAM_LOST();
     const std::int64_t blocks = checkSequenceFile(temp, 8);
     EXPECT_GE(static_cast<std::uint64_t>(blocks) * kRecordingBlockMicros, kRecordedUs);
     EXPECT_EQ(store.totalAcquiredTime(), kRingTimeLimitUs);
@@ -236,6 +245,47 @@ TEST_F(RecordingEndToEndTest, SaveTargetMayNotBeTheTemporaryFile) {
     EXPECT_EQ(texts[1], kRecordingSavedMessage);
     EXPECT_GT(checkSequenceFile(saved, 8, !upstreamLost()), 0);
     EXPECT_EQ(store.openedFileName(), saved);
+}
+
+// Yes to "save first?" before a channel mode (asked by the mode command and by
+// connect) saves, then the command goes on: no file is left shown over the
+// cleared memory, and START is there again.
+TEST_F(RecordingEndToEndTest, YesBeforeAModeChangeSavesThenGoesOnWithNoFileShown) {
+    struct Case {
+        const char* command;
+        int channels;
+    };
+    for (const Case c : {Case{"mode 2", 2}, Case{"connect", 8}}) {
+        SCOPED_TRACE(c.command);
+        if (!link.isConnected()) controller.connect();
+        ASSERT_TRUE(store.setChannelCount(8) && protocol.setChannelMode(8));
+        ASSERT_TRUE(controller.start());
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (store.totalAcquiredTime() < 500'000 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(controller.stop());
+        ASSERT_TRUE(store.hasUnsavedData());
+        const std::string saved = (folder / (std::string("before-") + c.command + ".VNdat")).string();
+        prompts.clear();
+        prompts.answerNextMessage(PromptAnswer::Yes);
+        prompts.answerNextFile(saved);
+        if (c.channels == 8) {
+            controller.disconnect();
+            controller.connect();
+        } else {
+            controller.channelMode(c.channels);
+        }
+        EXPECT_EQ(prompts.messageTexts(),
+                  (std::vector<std::string>{std::string(kModeChangeQuestion), std::string(kSavedMessage)}));
+        EXPECT_GT(checkSequenceFile(saved, 8, false), 0);
+        EXPECT_FALSE(store.isFileShown());
+        EXPECT_TRUE(store.openedFileName().empty());
+        EXPECT_EQ(store.channelCount(), c.channels);
+        EXPECT_EQ(logger->channelCount(), c.channels);
+        EXPECT_EQ(store.totalAcquiredTime(), 0u);
+        EXPECT_FALSE(store.hasUnsavedData());
+        EXPECT_TRUE(commandRule(cmd::kStart, controller.context()).enabled);
+    }
 }
 
 TEST_F(RecordingEndToEndTest, UnplugDuringARecordingGivesOneDataMessageAndAValidFile) {

@@ -207,6 +207,35 @@ TEST_F(DataPipe, PacketsNotReadInTimeAreLostAndTheGapShows) {
     EXPECT_NE((last.readings[0] + lg::kSamplesPerPacket) % 509, after.readings[0]);
 }
 
+TEST_F(DataPipe, ADeepFifoKeepsEveryPacketOfAReaderThatFellBehind) {
+    EXPECT_EQ(logger.fifoPackets(), SimulatedLogger::kFifoPackets);
+    logger.setFifoPackets(256);
+    EXPECT_EQ(logger.fifoPackets(), 256u);
+    command({0x43, 1});
+    logger.setSpeedFactor(10.0);  // 0.72 ms per packet
+    command({0x41, 1});
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // ~55 packets due, all kept
+    std::uint16_t next = 0;
+    for (int i = 0; i < 100; ++i) {
+        const UnpackedPacket p = nextPacket();
+        ASSERT_EQ(p.readings[0], next) << "packet " << i;
+        next = static_cast<std::uint16_t>((p.readings[lg::kSamplesPerPacket - 1] + 1) % 509);
+    }
+    EXPECT_EQ(logger.packetsLost(), 0u);
+}
+
+TEST(SimulatedLoggerFifo, DepthIsClippedToItsRange) {
+    struct Case {
+        std::size_t asked, kept;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{4, 4}, Case{SimulatedLogger::kMaxFifoPackets + 1,
+                                                               SimulatedLogger::kMaxFifoPackets}}) {
+        SimulatedLogger logger{Scenario::sequence()};
+        logger.setFifoPackets(c.asked);
+        EXPECT_EQ(logger.fifoPackets(), c.kept) << "asked " << c.asked;
+    }
+}
+
 TEST_F(DataPipe, UnpacedModeNeverLosesAPacket) {
     logger.setUnpaced(true);
     command({0x43, 1});

@@ -1,0 +1,271 @@
+// The store's file operations on real files: save and open, the windowed
+// reload the display fill runs, refused files, and stopping the recording
+// while the fill thread waits in a blocking event.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "RecordingTestFiles.h"
+#include "acquisition/Fill.h"
+#include "acquisition/SampleStore.h"
+#include "platform/MarshalledEvents.h"
+#include "platform/MemorySettingsStore.h"
+#include "platform/MemoryStatus.h"
+#include "platform/NotificationDispatcher.h"
+#include "recording/FileCommandView.h"
+#include "recording/FileCommands.h"
+#include "recording/RecordingFiles.h"
+#include "recording/RecordingFormat.h"
+#include "support/RecordingEvents.h"
+#include "support/ScriptedPrompts.h"
+
+namespace kvx {
+namespace {
+
+using test::patternBlock;
+using test::sameBlock;
+
+class QuietView final : public FileCommandView {
+public:
+    void setDisplayMode(DisplayMode) override {}
+    void requestRefill() override {}
+    void requestRepaint() override {}
+    void obdRowCountChanged(std::size_t rows) override { obdRows = rows; }
+    void setWaitCursor(bool) override {}
+    bool loggerConnected() const override { return false; }
+    std::size_t obdRows = 99;
+};
+
+class RecordingFilesTest : public ::testing::Test {
+protected:
+    void append(std::uint64_t from, std::uint64_t count) {
+        for (std::uint64_t i = from; i < from + count; ++i) ASSERT_TRUE(store.appendBlock(patternBlock(i)));
+    }
+    // The held blocks, oldest first, are pattern blocks `first`, `first` + 1, ...
+    void expectHeldPattern(std::uint64_t first, std::uint32_t count) {
+        ASSERT_EQ(store.heldBlocks(), count);
+        for (std::uint32_t k = 0; k < count; ++k)
+            if (!sameBlock(store.block(store.oldestIndex() + k), patternBlock(first + k))) {
+                ADD_FAILURE() << "held block " << k << " is not file block " << first + k;
+                return;
+            }
+    }
+    OBDChannel& row(std::size_t k) { return store.obdChannel(k); }
+    void setRow(std::size_t k, std::uint8_t pid, bool active) {
+        row(k).definition().pid = pid;
+        row(k).setActive(active);
+    }
+
+    test::TempFolder folder;
+    FixedMemoryStatus memory{kRingBytes + 1};
+    ScriptedPrompts prompts;
+    test::RecordingEvents sink;
+    SampleStore store{memory, prompts, sink};
+    RecordingFiles files{store, sink};
+};
+
+TEST_F(RecordingFilesTest, SavedMemoryOpensAgainWithTheSameBlocksAndState) {
+    // A few blocks, and a ring that has wrapped (its oldest block is not in slot 0).
+    struct Case {
+        std::uint64_t appended;
+        std::uint64_t firstHeld;
+        std::uint32_t held;
+    };
+    for (const Case c : {Case{300, 0, 300}, Case{kRingSlots + 100, 101, kRingMaxHeld}}) {
+        SCOPED_TRACE(c.appended);
+        {
+            SemaphoreGuard lock(store.bufferLock(), 1000);
+            store.clearForNewData();
+        }
+        ASSERT_TRUE(store.setChannelCount(4));
+        store.view().channels[1].voltsPerDiv = 2.0;
+        setRow(0, 0x0C, true);
+        append(0, c.appended);
+        store.setUnsavedData(true);
+        const std::string path = folder.file("saved.VNdat");
+        ASSERT_EQ(files.saveMemoryTo(path), RecordingFiles::SaveStatus::saved);
+        EXPECT_EQ(std::filesystem::file_size(path), kRecordingHeaderBytes + std::uint64_t{c.held} * kRecordingBlockBytes);
+
+        // Something else in memory, then the file.
+        ASSERT_TRUE(store.setChannelCount(8));
+        store.view().channels[1].voltsPerDiv = 5.0;
+        {
+            SemaphoreGuard lock(store.bufferLock(), 1000);
+            store.clearForNewData();
+        }
+        append(900000, 10);
+        const std::size_t titlesBefore = sink.count(test::Ev::TitleChanged);
+        std::size_t activeRows = 0;
+        ASSERT_EQ(files.openRecording(path, activeRows), OpenStatus::opened);
+        expectHeldPattern(c.firstHeld, c.held);
+        EXPECT_EQ(store.oldestIndex(), 0u);
+        EXPECT_EQ(store.channelCount(), 4);
+        EXPECT_EQ(store.view().channels[1].voltsPerDiv, 2.0);
+        EXPECT_EQ(activeRows, 1u);
+        EXPECT_EQ(store.totalAcquiredTime(), std::uint64_t{c.held} * kRecordingBlockMicros);
+        EXPECT_TRUE(store.isFileShown());
+        EXPECT_TRUE(files.fileShown());
+        EXPECT_EQ(store.openedFileName(), path);
+        EXPECT_FALSE(store.hasUnsavedData());
+        EXPECT_EQ(sink.count(test::Ev::TitleChanged), titlesBefore + 1);
+        EXPECT_TRUE(files.closeShown());
+        EXPECT_FALSE(store.isFileShown());
+        EXPECT_EQ(store.heldBlocks(), 0u);
+    }
+}
+
+TEST_F(RecordingFilesTest, PanelsWithoutAPidAreInactiveAfterOpen) {
+    setRow(0, 0x0C, true);
+    setRow(3, 0x0D, false);  // a PID makes it active in the file's state
+    for (std::size_t k : {1u, 2u, 4u, 5u, 6u, 7u}) setRow(k, 0, false);
+    append(0, 5);
+    const std::string path = folder.file("panels.VNdat");
+    ASSERT_EQ(files.saveMemoryTo(path), RecordingFiles::SaveStatus::saved);
+
+    // Before the open every row is active, most of them with a PID the file does not have.
+    for (std::size_t k = 0; k < kObdRows; ++k) setRow(k, 0x05, true);
+    std::size_t activeRows = 0;
+    ASSERT_EQ(files.openRecording(path, activeRows), OpenStatus::opened);
+    EXPECT_EQ(activeRows, 2u);
+    for (std::size_t k = 0; k < kObdRows; ++k) {
+        const bool withPid = k == 0 || k == 3;
+        EXPECT_EQ(row(k).active(), withPid) << "row " << k;
+        EXPECT_EQ(row(k).pid(), k == 0 ? 0x0C : k == 3 ? 0x0D : 0) << "row " << k;
+    }
+}
+
+TEST_F(RecordingFilesTest, OpenTakesTheFilesChannelCountWhateverTheModeWas) {
+    struct Case {
+        int before;
+        std::uint32_t inFile;
+    };
+    for (const Case c : {Case{8, 2}, Case{8, 1}, Case{1, 8}, Case{2, 4}}) {
+        const std::string path = folder.file("mode" + std::to_string(c.inFile) + ".VNdat");
+        test::writePatternFile(path, c.inFile, 20);
+        ASSERT_TRUE(store.setChannelCount(c.before));
+        std::size_t activeRows = 0;
+        ASSERT_EQ(files.openRecording(path, activeRows), OpenStatus::opened);
+        EXPECT_EQ(store.channelCount(), static_cast<int>(c.inFile)) << c.before << " -> " << c.inFile;
+        expectHeldPattern(0, 20);
+    }
+}
+
+TEST_F(RecordingFilesTest, TheFillsWindowedReloadLoadsTheWindowAtThePosition) {
+    constexpr std::uint64_t kFileBlocks = 20000;
+    const std::string path = folder.file("long.VNdat");
+    test::writePatternFile(path, 8, kFileBlocks);
+    std::size_t activeRows = 0;
+    ASSERT_EQ(files.openRecording(path, activeRows), OpenStatus::opened);
+    expectHeldPattern(0, kRingMaxHeld);
+    EXPECT_EQ(store.totalAcquiredTime(), kFileBlocks * kRecordingBlockMicros);
+
+    // 10 s per division: the screen (100 s) leaves the first window (117 s) past 17 s.
+    constexpr std::uint32_t kUsPerDivision = 10'000'000;
+    const FillHooks hooks{nullptr, &files, &store.bufferLock()};
+    struct Case {
+        std::uint64_t screenStart;  // time at the plot's left edge
+        std::uint64_t firstBlock;
+        std::uint32_t blocks;
+    };
+    for (const Case c : {Case{5000 * kRecordingBlockMicros, 5000, 15000},  // to the file's end
+                         Case{0, 0, kRingMaxHeld},
+                         Case{kFileBlocks * kRecordingBlockMicros, kFileBlocks - kRingMaxHeld, kRingMaxHeld}}) {
+        SCOPED_TRACE(c.screenStart);
+        FillParams params;
+        params.store = &store;
+        params.ring = store.ringData();
+        params.writeIndex = store.writeIndex();
+        params.oldestIndex = store.oldestIndex();
+        params.windowStart = store.windowStart();
+        params.channelCount = 8;
+        params.usPerDivision = kUsPerDivision;
+        params.position = c.screenStart + 5 * std::uint64_t{kUsPerDivision};
+        (void)findFillStart(params, hooks);
+        EXPECT_EQ(params.oldestIndex, 0u);
+        EXPECT_EQ(params.writeIndex, c.blocks);
+        EXPECT_EQ(params.windowStart, c.firstBlock * kRecordingBlockMicros);
+        EXPECT_EQ(store.windowStart(), c.firstBlock * kRecordingBlockMicros);
+        expectHeldPattern(c.firstBlock, c.blocks);
+        // The whole file's length stays the total: the time track spans the file.
+        EXPECT_EQ(store.totalAcquiredTime(), kFileBlocks * kRecordingBlockMicros);
+    }
+}
+
+TEST_F(RecordingFilesTest, ARefusedFileChangesNothingInMemoryAndSaysSo) {
+    ASSERT_TRUE(store.setChannelCount(4));
+    setRow(2, 0x0C, true);
+    append(7, 50);
+    store.setUnsavedData(true);
+    const std::uint64_t total = store.totalAcquiredTime();
+
+    const std::string badCount = folder.file("three.VNdat");
+    test::writePatternFile(badCount, 3, 10);
+    const std::string shortHeader = folder.file("short.VNdat");
+    std::ofstream(shortHeader, std::ios::binary) << std::string(kRecordingHeaderBytes - 1, '\x02');
+    const std::string missing = folder.file("missing.VNdat");
+
+    MemorySettingsStore settings;
+    QuietView view;
+    FileCommands commands({store, files, prompts, settings, view, sink, folder.path().string()});
+    for (const std::string& path : {badCount, shortHeader, missing}) {
+        SCOPED_TRACE(path);
+        prompts.clear();
+        const std::size_t titlesBefore = sink.count(test::Ev::TitleChanged);
+        EXPECT_EQ(commands.openRecording(path), 1);
+        EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{"Nem sikerült megnyitni a megadott fájlt ."});
+        EXPECT_EQ(prompts.shown().at(0).icon, MessageIcon::Error);
+        EXPECT_EQ(store.channelCount(), 4);
+        expectHeldPattern(7, 50);
+        EXPECT_EQ(store.totalAcquiredTime(), total);
+        EXPECT_TRUE(store.hasUnsavedData());
+        EXPECT_FALSE(store.isFileShown());
+        EXPECT_FALSE(files.fileShown());
+        EXPECT_TRUE(store.openedFileName().empty());
+        EXPECT_TRUE(row(2).active());
+        EXPECT_EQ(row(2).pid(), 0x0C);
+        EXPECT_EQ(view.obdRows, 99u);  // the layout was not touched
+        EXPECT_EQ(sink.count(test::Ev::TitleChanged), titlesBefore);
+    }
+}
+
+// The user-interface thread stops the recording while the fill thread waits in
+// its (blocking) fill-done event for that same thread: the stop serves the
+// event while it waits, so neither waits for the other for ever.
+TEST(RecordingFilesBlockingEvents, StoppingTheRecordingServesAPendingFillDone) {
+    test::TempFolder folder;
+    FixedMemoryStatus memory{kRingBytes + 1};
+    ScriptedPrompts prompts;
+    std::atomic<bool> queued{false};
+    test::RecordingEvents handled;
+    NotificationDispatcher dispatcher([&] { queued = true; });
+    MarshalledEvents events(dispatcher, handled);
+    auto store = std::make_unique<SampleStore>(memory, prompts, events);
+    store->setOwnerDispatcher(&dispatcher);
+    RecordingFiles files(*store, events);
+
+    ASSERT_EQ(files.startRecording(folder.file("temp.VNdat")), RecordingFiles::StartStatus::started);
+    for (std::uint64_t i = 0; i < 40; ++i) ASSERT_TRUE(store->appendBlock(patternBlock(i)));
+    store->needRecordEvent().set();
+    store->requestFill(kLivePosition, 800);
+    // The fill thread now blocks in its fill-done event until this (the owner) thread serves it.
+    while (!queued.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(handled.count(test::Ev::FillDone), 0u);
+
+    std::uint32_t unrecorded = 0;
+    EXPECT_EQ(files.stopRecording(unrecorded), folder.file("temp.VNdat"));
+    EXPECT_EQ(unrecorded, 0u);
+    const auto notes = handled.notes();
+    ASSERT_EQ(handled.count(test::Ev::FillDone), 1u);
+    for (const auto& note : notes) EXPECT_EQ(note.thread, std::this_thread::get_id());
+    // Every block appended before the stop is in the file.
+    EXPECT_EQ(std::filesystem::file_size(folder.file("temp.VNdat")), kRecordingHeaderBytes + 40 * kRecordingBlockBytes);
+}
+
+}  // namespace
+}  // namespace kvx
