@@ -63,7 +63,16 @@ void GraphRenderer::drawBackground(QImage& target, const CGraphLayout& layout) {
 
 void GraphRenderer::copyBackground(QImage& frame, const QImage& background) {
     if (frame.format() == background.format() && frame.size() == background.size()) {
-        std::memcpy(frame.bits(), background.constBits(), static_cast<std::size_t>(frame.sizeInBytes()));
+        if (frame.bytesPerLine() == background.bytesPerLine()) {
+            std::memcpy(frame.bits(), background.constBits(), static_cast<std::size_t>(frame.sizeInBytes()));
+            return;
+        }
+        // A frame inside a larger image (the window's part of it): row by row.
+        const auto rowBytes = static_cast<std::size_t>(frame.width()) * 4;
+        uchar* to = frame.bits();
+        const uchar* from = background.constBits();
+        for (int y = 0; y < frame.height(); ++y, to += frame.bytesPerLine(), from += background.bytesPerLine())
+            std::memcpy(to, from, rowBytes);
         return;
     }
     // Sizes differ only between creation and the first size change: black, then what overlaps.
