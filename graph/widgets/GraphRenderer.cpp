@@ -62,7 +62,12 @@ void GraphRenderer::drawBackground(QImage& target, const CGraphLayout& layout) {
 }
 
 void GraphRenderer::copyBackground(QImage& frame, const QImage& background) {
-    if (frame.format() == background.format() && frame.size() == background.size()) {
+    // RGB32 pixels are opaque premultiplied ones (alpha byte 0xFF): a window
+    // image with alpha takes them as they are.
+    const bool sameBytes = frame.format() == background.format() ||
+                           (background.format() == QImage::Format_RGB32 &&
+                            frame.format() == QImage::Format_ARGB32_Premultiplied);
+    if (sameBytes && frame.size() == background.size()) {
         if (frame.bytesPerLine() == background.bytesPerLine()) {
             std::memcpy(frame.bits(), background.constBits(), static_cast<std::size_t>(frame.sizeInBytes()));
             return;
