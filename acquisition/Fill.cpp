@@ -209,6 +209,9 @@ void offerSlots(const SampleBlock& block, OBDChannel* rows, std::int32_t column)
     }
 }
 
+// Whether block `b` may hold an answer: the index knows without reading the block.
+bool holdsAnswers(const FillParams& params, std::uint32_t b) { return !params.index || params.index->hasObd[b]; }
+
 bool everyShownRowHas(const OBDChannel* rows, std::int32_t entries) {
     for (std::size_t k = 0; k < kObdRows; ++k)
         if (rows[k].shows() && rows[k].historyLength() < entries) return false;
@@ -220,11 +223,12 @@ bool everyShownRowHas(const OBDChannel* rows, std::int32_t entries) {
 void offerEarlierAnswers(const FillParams& params, std::uint32_t b0, std::uint32_t w, std::uint32_t r) {
     OBDChannel* rows = params.obdChannels;
     for (std::uint32_t b = b0; b != w; b = previousSlot(b)) {
-        for (const ObdSlot& slot : params.ring[b].obd) {
-            if (slot.pid == 0) continue;
-            for (std::size_t k = 0; k < kObdRows; ++k)
-                if (rows[k].historyLength() == 0) rows[k].addSample(slot, 0);
-        }
+        if (holdsAnswers(params, b))
+            for (const ObdSlot& slot : params.ring[b].obd) {
+                if (slot.pid == 0) continue;
+                for (std::size_t k = 0; k < kObdRows; ++k)
+                    if (rows[k].historyLength() == 0) rows[k].addSample(slot, 0);
+            }
         if (everyShownRowHas(rows, 1) || b == r) break;
     }
 }
@@ -235,11 +239,12 @@ void offerLaterAnswers(const FillParams& params, std::uint32_t b, std::uint32_t 
                        std::int32_t j) {
     OBDChannel* rows = params.obdChannels;
     for (; b != w; b = nextSlot(b)) {
-        for (const ObdSlot& slot : params.ring[b].obd) {
-            if (slot.pid == 0) continue;
-            for (std::size_t k = 0; k < kObdRows; ++k)
-                if (rows[k].historyLength() < columns) rows[k].addSample(slot, j);
-        }
+        if (holdsAnswers(params, b))
+            for (const ObdSlot& slot : params.ring[b].obd) {
+                if (slot.pid == 0) continue;
+                for (std::size_t k = 0; k < kObdRows; ++k)
+                    if (rows[k].historyLength() < columns) rows[k].addSample(slot, j);
+            }
         if (everyShownRowHas(rows, j)) break;
     }
 }
