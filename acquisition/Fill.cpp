@@ -148,19 +148,19 @@ void mergeSamples(const std::uint16_t* samples, std::size_t begin, std::size_t e
 
 // Merges a block's stored per-channel extremes. All eight entries are merged:
 // those of channels at or above N are never read.
-inline void mergeStored(const SampleBlock& block, Extremes& mn, Extremes& mx) {
+inline void mergeStored(const std::uint16_t* minimum, const std::uint16_t* maximum, Extremes& mn, Extremes& mx) {
 #if defined(__SSE2__)
     const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-    const __m128i blockMin = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block.minimum.data())), flip);
-    const __m128i blockMax = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block.maximum.data())), flip);
+    const __m128i blockMin = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(minimum)), flip);
+    const __m128i blockMax = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(maximum)), flip);
     const __m128i runMin = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mn.data())), flip);
     const __m128i runMax = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mx.data())), flip);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(mn.data()), _mm_xor_si128(_mm_min_epi16(runMin, blockMin), flip));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(mx.data()), _mm_xor_si128(_mm_max_epi16(runMax, blockMax), flip));
 #else
     for (std::size_t i = 0; i < mn.size(); ++i) {
-        mn[i] = std::min(mn[i], block.minimum[i]);
-        mx[i] = std::max(mx[i], block.maximum[i]);
+        mn[i] = std::min(mn[i], minimum[i]);
+        mx[i] = std::max(mx[i], maximum[i]);
     }
 #endif
 }
@@ -180,13 +180,22 @@ std::uint64_t advancesFor(double acc, double p) {
 // Asks for the blocks up to `aheadUs` microseconds after the start of block
 // `b` to be brought into the cache: the stored extremes of the blocks in
 // between and all of the block where that time falls.
-void prefetchAhead(const SampleBlock* ring, std::uint32_t b, double aheadUs, std::uint32_t w) {
+// With a block index the blocks in between are read from it, in order, which
+// the processor foresees by itself.
+void prefetchAhead(const SampleBlock* ring, const BlockIndex* index, std::uint32_t b, double aheadUs,
+                   std::uint32_t w) {
     const auto blocks = static_cast<std::uint32_t>(aheadUs / kBlockUs);
     std::uint32_t slot = b;
-    for (std::uint32_t k = 0; k < blocks; ++k) {
-        slot = nextSlot(slot);
-        if (slot == w) return;
-        __builtin_prefetch(&ring[slot].minimum);
+    if (index) {
+        const std::uint32_t room = (w - b) & kRingMask;
+        if (blocks >= room) return;
+        slot = (b + blocks) & kRingMask;
+    } else {
+        for (std::uint32_t k = 0; k < blocks; ++k) {
+            slot = nextSlot(slot);
+            if (slot == w) return;
+            __builtin_prefetch(&ring[slot].minimum);
+        }
     }
     // Into the outer cache levels: the block is read once, a column later.
     const auto* bytes = reinterpret_cast<const char*>(&ring[slot]);
@@ -200,6 +209,9 @@ void offerSlots(const SampleBlock& block, OBDChannel* rows, std::int32_t column)
     }
 }
 
+// Whether block `b` may hold an answer: the index knows without reading the block.
+bool holdsAnswers(const FillParams& params, std::uint32_t b) { return !params.index || params.index->hasObd[b]; }
+
 bool everyShownRowHas(const OBDChannel* rows, std::int32_t entries) {
     for (std::size_t k = 0; k < kObdRows; ++k)
         if (rows[k].shows() && rows[k].historyLength() < entries) return false;
@@ -211,11 +223,12 @@ bool everyShownRowHas(const OBDChannel* rows, std::int32_t entries) {
 void offerEarlierAnswers(const FillParams& params, std::uint32_t b0, std::uint32_t w, std::uint32_t r) {
     OBDChannel* rows = params.obdChannels;
     for (std::uint32_t b = b0; b != w; b = previousSlot(b)) {
-        for (const ObdSlot& slot : params.ring[b].obd) {
-            if (slot.pid == 0) continue;
-            for (std::size_t k = 0; k < kObdRows; ++k)
-                if (rows[k].historyLength() == 0) rows[k].addSample(slot, 0);
-        }
+        if (holdsAnswers(params, b))
+            for (const ObdSlot& slot : params.ring[b].obd) {
+                if (slot.pid == 0) continue;
+                for (std::size_t k = 0; k < kObdRows; ++k)
+                    if (rows[k].historyLength() == 0) rows[k].addSample(slot, 0);
+            }
         if (everyShownRowHas(rows, 1) || b == r) break;
     }
 }
@@ -226,11 +239,12 @@ void offerLaterAnswers(const FillParams& params, std::uint32_t b, std::uint32_t 
                        std::int32_t j) {
     OBDChannel* rows = params.obdChannels;
     for (; b != w; b = nextSlot(b)) {
-        for (const ObdSlot& slot : params.ring[b].obd) {
-            if (slot.pid == 0) continue;
-            for (std::size_t k = 0; k < kObdRows; ++k)
-                if (rows[k].historyLength() < columns) rows[k].addSample(slot, j);
-        }
+        if (holdsAnswers(params, b))
+            for (const ObdSlot& slot : params.ring[b].obd) {
+                if (slot.pid == 0) continue;
+                for (std::size_t k = 0; k < kObdRows; ++k)
+                    if (rows[k].historyLength() < columns) rows[k].addSample(slot, j);
+            }
         if (everyShownRowHas(rows, j)) break;
     }
 }
@@ -291,6 +305,11 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
     const std::uint32_t w = params.writeIndex & kRingMask;
     const std::uint32_t r = params.oldestIndex & kRingMask;
     const SampleBlock* ring = params.ring;
+    const BlockIndex* index = params.index;
+    // The answers of block `slot`, when it has any (the index knows without reading the block).
+    const auto offer = [&](std::uint32_t slot, std::uint32_t column) {
+        if (rows && (!index || index->hasObd[slot])) offerSlots(ring[slot], rows, static_cast<std::int32_t>(column));
+    };
     const std::uint32_t spb = static_cast<std::uint32_t>(logger::kSamplesPerPacket) / n;
     const double p = 2.0 * n;
     const double step = static_cast<double>(params.usPerDivision) / static_cast<double>(columns / 10);
@@ -342,7 +361,7 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
         mn.fill(kEmpty);
         mx.fill(0);
         acc += step;
-        if (wideColumns && hasData) prefetchAhead(ring, b, s * p + acc + 2 * step, w);
+        if (wideColumns && hasData) prefetchAhead(ring, index, b, s * p + acc + 2 * step, w);
 
         while (hasData && acc > p) {
             const std::uint64_t k = advancesFor(acc, p);
@@ -364,17 +383,20 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
                 hasData = false;
                 break;
             }
-            if (rows) offerSlots(ring[b], rows, static_cast<std::int32_t>(u));
+            offer(b, u);
             // Whole blocks inside this column count by their stored extremes.
             while (acc > kBlockUs) {
-                mergeStored(ring[b], mn, mx);
+                if (index)
+                    mergeStored(index->extremes[b].minimum.data(), index->extremes[b].maximum.data(), mn, mx);
+                else
+                    mergeStored(ring[b].minimum.data(), ring[b].maximum.data(), mn, mx);
                 acc -= kBlockUs;
                 b = nextSlot(b);
                 if (b == w) {
                     hasData = false;
                     break;
                 }
-                if (rows) offerSlots(ring[b], rows, static_cast<std::int32_t>(u));
+                offer(b, u);
             }
             if (!hasData) break;
             const std::uint16_t* first = ring[b].samples.data();

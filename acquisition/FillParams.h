@@ -7,6 +7,7 @@
 #include "device/LoggerContract.h"
 #include "graph/GraphSource.h"
 #include "graph/TriggerSettings.h"
+#include "acquisition/BlockIndex.h"
 #include "types/FillPoints.h"
 #include "types/SampleBlock.h"
 
@@ -31,6 +32,8 @@ struct FillParams {
     SampleStore* store = nullptr;
     OBDChannel* obdChannels = nullptr;  // the eight OBD rows
     const SampleBlock* ring = nullptr;
+    // The ring's block index; without one whole blocks are read from the ring.
+    const BlockIndex* index = nullptr;
     std::uint32_t writeIndex = 0;       // copied at the request; a windowed reload updates it
     std::uint32_t oldestIndex = 0;      // copied at the request; a windowed reload updates it
     std::uint64_t windowStart = 0;      // microseconds; copied at the request; a windowed reload updates it

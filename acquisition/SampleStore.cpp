@@ -39,6 +39,7 @@ SampleStore::SampleStore(const MemoryStatus& memory, Prompts& prompts, WorkerEve
       mFillThread(events, mFillLock, [this] { return fillAndPublish(); }) {
     // The size is fixed; it is never derived from the amount of free memory.
     if (memory.availablePhysicalBytes() > kRingBytes) mRing.reset(mapRing());
+    if (mRing) mIndex = std::make_unique<BlockIndex>();  // zeroed, like the ring
     if (!mRing) mPrompts.message(kNoMemoryMessage, MessageIcon::None, MessageButtons::Ok);
 
     mFillHooks.bufferLock = &mBufferLock;
@@ -46,6 +47,7 @@ SampleStore::SampleStore(const MemoryStatus& memory, Prompts& prompts, WorkerEve
     mFillParams.store = this;
     mFillParams.obdChannels = mObdChannels.data();
     mFillParams.ring = mRing.get();
+    mFillParams.index = mIndex.get();
     mFillParams.points = &(*mPointBuffers)[1];
     mFillParams.channelCount = 1;
     mFillParams.usPerDivision = mView.usPerDivision();
@@ -69,6 +71,7 @@ bool SampleStore::appendBlock(const SampleBlock& block) {
     }
     const std::uint32_t slot = mWriteIndex.load(std::memory_order_relaxed);
     std::memcpy(&mRing[slot], &block, kSampleBlockBytes);
+    mIndex->set(slot, block);
     const std::uint32_t write = (slot + 1) & kRingMask;
     const std::uint32_t oldest = mOldestIndex.load(std::memory_order_relaxed);
     if (write == oldest) {
@@ -97,6 +100,10 @@ bool SampleStore::appendBlock(const SampleBlock& block) {
 
 void SampleStore::clear() {
     if (mRing) std::memset(static_cast<void*>(mRing.get()), 0, kRingBytes);
+    if (mIndex) {
+        mIndex->extremes.fill(BlockExtremes{});
+        mIndex->hasObd.fill(0);
+    }
     mOldestIndex.store(0, std::memory_order_release);
     mWriteIndex.store(0, std::memory_order_release);
     mTotalTime.store(0, std::memory_order_release);
@@ -129,6 +136,9 @@ bool SampleStore::setChannelCount(int n) {
 }
 
 void SampleStore::setHeldRange(std::uint32_t oldest, std::uint32_t write) {
+    if (mIndex)
+        for (std::uint32_t slot = oldest & kRingMask; slot != (write & kRingMask); slot = (slot + 1) & kRingMask)
+            mIndex->set(slot, mRing[slot]);
     mOldestIndex.store(oldest & kRingMask, std::memory_order_release);
     mWriteIndex.store(write & kRingMask, std::memory_order_release);
 }
@@ -191,6 +201,7 @@ void SampleStore::requestFill(std::uint64_t position, std::uint16_t columns) {
         p.store = this;
         p.obdChannels = mObdChannels.data();
         p.ring = mRing.get();
+        p.index = mIndex.get();
         p.writeIndex = writeIndex();  // write first: the oldest read after it belongs to it
         p.oldestIndex = oldestIndex();
         p.windowStart = windowStart();

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "acquisition/BlockIndex.h"
 #include "acquisition/Fill.h"
 #include "acquisition/FillParams.h"
 #include "acquisition/FillThread.h"
@@ -38,6 +39,7 @@ inline constexpr std::uint32_t kRingMaxHeld = kRingSlots - 1;  // the slot at th
 inline constexpr std::uint64_t kRingBytes = std::uint64_t{kRingSlots} * kSampleBlockBytes;
 static_assert(kRingBytes == 118'620'160);
 static_assert(kRingMask == kRingSlots - 1);
+static_assert(std::tuple_size_v<decltype(BlockIndex::extremes)> == kRingSlots);
 
 inline constexpr std::size_t kObdRows = 8;
 
@@ -146,8 +148,11 @@ public:
     // The ring itself, for the file commands that load into it (null without a ring).
     SampleBlock* ringData() { return mRing.get(); }
     const SampleBlock* ringData() const { return mRing.get(); }
+    // The extremes and OBD flags of every slot (null without a ring).
+    const BlockIndex* blockIndex() const { return mIndex.get(); }
     // File load and windowed reload (buffer lock held or no worker running):
-    // the held range and the time they stand for.
+    // the held range and the time they stand for. The blocks of the range were
+    // written straight into the ring: the block index is rebuilt from them.
     void setHeldRange(std::uint32_t oldest, std::uint32_t write);
     void setTotalAcquiredTime(std::uint64_t us) { mTotalTime.store(us, std::memory_order_release); }
     std::uint64_t windowStart() const { return mWindowStart.load(std::memory_order_acquire); }
@@ -225,7 +230,8 @@ private:
     NotificationDispatcher* mOwnerDispatcher = nullptr;
 
     std::unique_ptr<SampleBlock[], FreeRing> mRing;  // kRingSlots blocks, or null when refused
-    // "SEMAPHORE_BUFFER_ACCES": guards the ring's contents, mWriteIndex,
+    std::unique_ptr<BlockIndex> mIndex;  // guarded by mBufferLock, like the ring it describes
+    // "SEMAPHORE_BUFFER_ACCES": guards the ring's contents, mIndex, mWriteIndex,
     // mOldestIndex, mRecordIndex, mTotalTime and mWindowStart.
     Semaphore mBufferLock{1, 1};
     Semaphore mFillLock{1, 1};       // "SEMA_FILL_DATA": guards mFillParams

@@ -18,9 +18,18 @@ constexpr double kSecondsPerSample = 1.0 / lg::kSampleRate;
 // the stored value is v x factor in 6.25 mV units, with factors 1, 2.5, 10, 25.
 constexpr std::array<double, 5> kVoltsPerStep = {0.0, 0.00625, 0.015625, 0.0625, 0.15625};
 
+// std::nearbyint (round half to even) without the library call, which costs
+// more than the rest of a sample: below 2^52 adding and taking away 2^52 rounds
+// in the default rounding mode; larger numbers are whole already.
+double nearestWhole(double x) {
+    constexpr double kTwo52 = 4503599627370496.0;
+    if (!(std::abs(x) < kTwo52)) return x;
+    return x >= 0.0 ? (x + kTwo52) - kTwo52 : -((-x + kTwo52) - kTwo52);
+}
+
 std::uint16_t readingOf(double volts, std::uint8_t rangeCode) {
     if (std::isnan(volts)) return lg::kReadingMidpoint;  // sums of infinite terms; nothing sensible to show
-    const double steps = std::nearbyint(volts / kVoltsPerStep[rangeCode]);
+    const double steps = nearestWhole(volts / kVoltsPerStep[rangeCode]);
     const double reading = std::clamp(steps + lg::kReadingMidpoint, 0.0, static_cast<double>(lg::kReadingMax));
     return static_cast<std::uint16_t>(reading);
 }

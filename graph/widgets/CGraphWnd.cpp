@@ -1,6 +1,7 @@
 #include "graph/widgets/CGraphWnd.h"
 
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -74,10 +75,22 @@ void CGraphWnd::fillDone(std::uint32_t pointCount) {
     drawFrame(static_cast<int>(pointCount));
 }
 
+// A frame is drawn by the paint event that follows, straight into the
+// window's image over the background layer: no picture of the whole window is
+// composed and copied per frame.
 void CGraphWnd::drawFrame(int pointCount) {
     mLastPointCount = pointCount < 0 ? 0 : pointCount;
-    drawTimeGraph();
+    mShowsTimeGraph = true;
+    mFrameImageStale = true;
     update();
+}
+
+const QImage& CGraphWnd::frameImage() {
+    if (mShowsTimeGraph && mFrameImageStale) {
+        drawTimeGraph(mFrameImage);
+        mFrameImageStale = false;
+    }
+    return mFrameImage;
 }
 
 bool CGraphWnd::dotsOnly() const { return mStore != nullptr && mStore->view().dotsOnly; }
@@ -135,12 +148,13 @@ void CGraphWnd::drawStartPicture() {
     QPainter painter(&mFrameImage);
     painter.drawImage(QPoint((mWidth - picture.width()) / 2, (mHeight - picture.height()) / 2), picture);
     mShownStartPicture = index;
+    mShowsTimeGraph = false;
 }
 
-void CGraphWnd::drawTimeGraph() {
+void CGraphWnd::drawTimeGraph(QImage& target) {
     if (mStore == nullptr) {
-        mFrameImage.fill(Qt::black);
-        QPainter painter(&mFrameImage);
+        target.fill(Qt::black);
+        QPainter painter(&target);
         painter.drawImage(QPoint(0, 0), mBackgroundLayer);
         return;
     }
@@ -158,7 +172,7 @@ void CGraphWnd::drawTimeGraph() {
     input.cursorsShown = mCursorsShown;
     input.acquisitionRunning = acquisitionRunning();
     input.totalAcquiredTimeUs = mStore->totalAcquiredTime();
-    mRenderer.drawFrame(mFrameImage, mBackgroundLayer, input);
+    mRenderer.drawFrame(target, mBackgroundLayer, input);
 }
 
 void CGraphWnd::resizeEvent(QResizeEvent* event) {
@@ -178,8 +192,35 @@ void CGraphWnd::resizeEvent(QResizeEvent* event) {
     redrawBackground();
 }
 
+QImage* CGraphWnd::directTarget(QPainter& probe) {
+    QPaintDevice* device = probe.paintEngine() ? probe.paintEngine()->paintDevice() : nullptr;
+    if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    const QTransform transform = probe.deviceTransform();
+    if (image->devicePixelRatio() != 1.0 || transform.type() > QTransform::TxTranslate) return nullptr;
+    const QPoint offset(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    if (offset.x() != transform.dx() || offset.y() != transform.dy()) return nullptr;
+    if (!image->rect().contains(QRect(offset, QSize(mWidth, mHeight)))) return nullptr;
+    // The window's part of the image, without a copy; made again only when it moves.
+    uchar* first = image->bits() + offset.y() * image->bytesPerLine() + offset.x() * 4;
+    if (mDirectTarget.constBits() != first || mDirectTarget.width() != mWidth || mDirectTarget.height() != mHeight ||
+        mDirectTarget.bytesPerLine() != image->bytesPerLine() || mDirectTarget.format() != image->format())
+        mDirectTarget = QImage(first, mWidth, mHeight, image->bytesPerLine(), image->format());
+    return &mDirectTarget;
+}
+
 void CGraphWnd::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    if (mShowsTimeGraph) {
+        if (QImage* target = directTarget(painter)) {
+            painter.end();
+            drawTimeGraph(*target);
+            return;
+        }
+        frameImage();  // composed once, then copied
+    }
     const QRect area = event->rect() & QRect(0, 0, mWidth, mHeight);
     painter.drawImage(area.topLeft(), mFrameImage, area);
 }

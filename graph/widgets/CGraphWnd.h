@@ -96,7 +96,9 @@ public:
 
     const QImage& backgroundLayer() const { return mBackgroundLayer; }
 
-    const QImage& frameImage() const { return mFrameImage; }
+    // The picture the window shows (the time graph is composed here on demand:
+    // the paint event draws it straight into the window where it can).
+    const QImage& frameImage();
     // Index of the start picture last drawn (StartPicture sizes), -1 before the first.
     int shownStartPicture() const { return mShownStartPicture; }
 
@@ -105,15 +107,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
-    // Draws the time graph into the frame image (the time graph).
-    virtual void drawTimeGraph();
+    // Draws the time graph into `target`: the window's own image in the paint
+    // event, or the frame image.
+    virtual void drawTimeGraph(QImage& target);
     QImage& frameImageForDrawing() { return mFrameImage; }
 
 private:
     void drawStartPicture();
+    // The paint event's target as an image this window covers one to one (its
+    // own pixels at a whole-pixel offset), or null when it is not one.
+    QImage* directTarget(QPainter& probe);
     void requestFill(std::uint64_t position);
 
-    QImage mFrameImage;     // the composed picture; copied to the window by the paint event
+    QImage mFrameImage;     // the start picture, or the time graph where it cannot be drawn into the window
+    bool mShowsTimeGraph = false;   // the time graph, not the start picture, is what the window shows
+    bool mFrameImageStale = false;  // the frame image lacks the newest time graph frame
+    QImage mDirectTarget;   // the window's pixels seen as an image, made again only when they move
     int mWidth = 0;         // size of the area copied to the window
     int mHeight = 0;
     int mTimer = 0;         // Qt's id of the 50 ms timer (our timer 10)

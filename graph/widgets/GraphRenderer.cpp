@@ -62,8 +62,22 @@ void GraphRenderer::drawBackground(QImage& target, const CGraphLayout& layout) {
 }
 
 void GraphRenderer::copyBackground(QImage& frame, const QImage& background) {
-    if (frame.format() == background.format() && frame.size() == background.size()) {
-        std::memcpy(frame.bits(), background.constBits(), static_cast<std::size_t>(frame.sizeInBytes()));
+    // RGB32 pixels are opaque premultiplied ones (alpha byte 0xFF): a window
+    // image with alpha takes them as they are.
+    const bool sameBytes = frame.format() == background.format() ||
+                           (background.format() == QImage::Format_RGB32 &&
+                            frame.format() == QImage::Format_ARGB32_Premultiplied);
+    if (sameBytes && frame.size() == background.size()) {
+        if (frame.bytesPerLine() == background.bytesPerLine()) {
+            std::memcpy(frame.bits(), background.constBits(), static_cast<std::size_t>(frame.sizeInBytes()));
+            return;
+        }
+        // A frame inside a larger image (the window's part of it): row by row.
+        const auto rowBytes = static_cast<std::size_t>(frame.width()) * 4;
+        uchar* to = frame.bits();
+        const uchar* from = background.constBits();
+        for (int y = 0; y < frame.height(); ++y, to += frame.bytesPerLine(), from += background.bytesPerLine())
+            std::memcpy(to, from, rowBytes);
         return;
     }
     // Sizes differ only between creation and the first size change: black, then what overlaps.

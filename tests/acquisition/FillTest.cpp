@@ -140,6 +140,7 @@ protected:
         p.store = store.get();
         p.obdChannels = store->obdChannels().data();
         p.ring = store->ringData();
+        p.index = store->blockIndex();
         p.writeIndex = store->writeIndex();
         p.oldestIndex = store->oldestIndex();
         p.windowStart = store->windowStart();
@@ -309,13 +310,50 @@ TEST_F(FillTest, MatchesThePlainReferenceOnRandomData) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "N " << c.channels << " T " << c.t << " C " << c.columns);
         placeRandom(c.oldest, c.held, c.channels);
-        // Every variant of the vector code gives the same points.
+        // Every variant of the vector code gives the same points, with the
+        // block index and with the blocks' own extremes.
         for (FillVectorCode code : {FillVectorCode::Widest, FillVectorCode::Sse2, FillVectorCode::Scalar}) {
             SCOPED_TRACE(static_cast<int>(code));
             setFillVectorCode(code);
             expectMatchesReference(params(c.t, c.position, c.columns));
+            FillParams withoutIndex = params(c.t, c.position, c.columns);
+            withoutIndex.index = nullptr;
+            expectMatchesReference(withoutIndex);
         }
         setFillVectorCode(FillVectorCode::Widest);
+    }
+}
+
+TEST_F(FillTest, ColumnEndingExactlyOnABlockBoundaryMatchesThePlainReference) {
+    // Here what is left of a column after a block is exactly one block: that
+    // block is walked sample by sample, so the column ends on its last sample
+    // and the next block's first sample belongs to the next column. Every block
+    // is flat at a value that rises from block to block, so a column that took
+    // one sample too many shows a higher maximum.
+    struct Case {
+        int channels;
+        std::uint32_t held;
+        std::uint32_t t;
+        std::uint16_t columns;
+    };
+    const Case cases[] = {
+        {1, 1000, 500000, 500},
+        {1, 1000, 1000000, 1000},
+        {2, 3000, 2500000, 2000},
+        {4, 3000, 5000000, 1000},
+        {8, 16383, 10000000, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "N " << c.channels << " T " << c.t << " C " << c.columns);
+        const std::uint32_t rise = 28000 / c.held;  // several pixels a block on the 2 V/div channels too
+        place(0, c.held, c.channels, [&](std::uint32_t k) {
+            const auto v = static_cast<std::uint16_t>(1000 + rise * k);
+            return test::makeBlock(c.channels, [v](std::uint32_t, std::uint32_t) { return v; });
+        });
+        expectMatchesReference(params(c.t, kLivePosition, c.columns));
+        FillParams withoutIndex = params(c.t, kLivePosition, c.columns);
+        withoutIndex.index = nullptr;
+        expectMatchesReference(withoutIndex);
     }
 }
 

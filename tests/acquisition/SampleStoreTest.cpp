@@ -288,3 +288,49 @@ TEST_F(SampleStoreTest, RecordingThreadIsStoppedThroughItsStopFlag) {
 
 }  // namespace
 }  // namespace kvx
+
+namespace kvx {
+namespace {
+
+// The block index beside the ring says what the slots hold, however they got
+// there: appended, overwritten by a full ring, loaded straight into the ring.
+TEST(SampleStoreBlockIndex, FollowsAppendsOverwritesLoadsAndClear) {
+    FixedMemoryStatus memory{kRingBytes + 1};
+    ScriptedPrompts prompts;
+    test::RecordingEvents sink;
+    auto store = std::make_unique<SampleStore>(memory, prompts, sink);
+    const BlockIndex& index = *store->blockIndex();
+    const auto expectSlot = [&](std::uint32_t slot) {
+        const SampleBlock& block = store->block(slot);
+        EXPECT_EQ(index.extremes[slot].minimum, block.minimum) << slot;
+        EXPECT_EQ(index.extremes[slot].maximum, block.maximum) << slot;
+        bool answer = false;
+        for (const ObdSlot& obd : block.obd) answer = answer || obd.pid != 0;
+        EXPECT_EQ(index.hasObd[slot] != 0, answer) << slot;
+    };
+    for (std::uint32_t k = 0; k < kRingSlots + 5; ++k) {  // the last six overwrite the oldest slots
+        SampleBlock block = tagged(static_cast<std::uint16_t>(k + 1));
+        if (k % 3 == 0) block.obd[k % kObdSlotsPerBlock].pid = 0x0C;
+        ASSERT_TRUE(store->appendBlock(block));
+    }
+    for (std::uint32_t slot : {0u, 1u, 5u, 6u, 100u, kRingMaxHeld}) expectSlot(slot);
+    EXPECT_EQ(index.extremes[3].maximum[0], kRingSlots + 4);  // written by the second lap
+
+    // A file load writes the ring itself, then sets the held range.
+    SampleBlock loaded = tagged(4100);
+    loaded.minimum[3] = 17;
+    loaded.obd = {};
+    for (std::uint32_t slot = 10; slot < 20; ++slot) store->ringData()[slot] = loaded;
+    store->setHeldRange(10, 20);
+    for (std::uint32_t slot = 9; slot < 21; ++slot) expectSlot(slot);
+    EXPECT_EQ(index.extremes[15].minimum[3], 17);
+
+    store->clear();
+    for (std::uint32_t slot : {0u, 3u, 15u, kRingMaxHeld}) {
+        expectSlot(slot);
+        EXPECT_EQ(index.extremes[slot].maximum[0], 0);
+    }
+}
+
+}  // namespace
+}  // namespace kvx

@@ -41,9 +41,9 @@ public:
     void scribble() { frameImageForDrawing().fill(Qt::red); }
 
 protected:
-    void drawTimeGraph() override {
+    void drawTimeGraph(QImage& target) override {
         ++timeGraphDraws;
-        CGraphWnd::drawTimeGraph();
+        CGraphWnd::drawTimeGraph(target);
     }
 };
 
@@ -89,6 +89,8 @@ TEST(GraphWndShell, RedrawsOncePerRepaintRequest) {
     EXPECT_TRUE(graph.refillRequested());
     graph.onTimerTick();
     graph.onTimerTick();
+    (void)graph.frameImage();  // the frame is drawn where it is shown: here into the frame image
+    (void)graph.frameImage();
     EXPECT_EQ(graph.timeGraphDraws, 1);
     EXPECT_FALSE(graph.refillRequested());
 }

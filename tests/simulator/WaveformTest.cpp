@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "simulator/Waveform.h"
 
@@ -64,6 +66,68 @@ TEST(Waveform, NoiseIsBoundedAndRepeatable) {
     EXPECT_LE(hi, 2.1);
     EXPECT_LT(lo, 1.92);
     EXPECT_GT(hi, 2.08);
+}
+
+// The shapes that come from tables against sin and exp themselves, at the
+// logger's sample times over many periods: the volts agree far below one
+// converter step (6.25 mV at 0.2 V/div), so the readings differ by at most one.
+TEST(Waveform, TableShapesAgreeWithTheLibraryFunctions) {
+    const auto position = [](double seconds, const SignalTerm& term) {
+        const double cycles = seconds * term.frequency - term.phase / 360.0;
+        const double u = cycles - std::floor(cycles);
+        return u < 1.0 ? u : 0.0;
+    };
+    const auto reference = [&](const SignalTerm& term, double seconds) {
+        const double u = position(seconds, term);
+        double shape = 0.0;
+        if (term.waveform == Waveform::Sine) shape = std::sin(2.0 * M_PI * u);
+        if (term.waveform == Waveform::Spike) shape = std::exp(-u / (term.duty > 0.0 ? term.duty : 1e-6));
+        if (term.waveform == Waveform::Teeth) {
+            const double toothPos = u * term.teeth;
+            const int tooth = static_cast<int>(toothPos);
+            if (tooth < term.teeth - term.missing) shape = std::sin(2.0 * M_PI * (toothPos - tooth));
+        }
+        return term.offset + term.amplitude * shape;
+    };
+    SignalTerm teeth = signalTerm(Waveform::Teeth, 2.4, 0.0, 14.1667);
+    const SignalTerm terms[] = {
+        signalTerm(Waveform::Sine, 0.30, 0.42, 1.2),
+        signalTerm(Waveform::Sine, 0.25, 0.0, 1200.0, 0.5, 33.0),
+        signalTerm(Waveform::Sine, 40.0, -3.0, 12345.678),
+        signalTerm(Waveform::Spike, 300.0, 0.0, 28.33, 0.004, 120.0),  // a spark: sharp, from the table
+        signalTerm(Waveform::Spike, 46.0, 0.0, 14.17, 0.002, 40.0),    // an injector, from the table
+        signalTerm(Waveform::Spike, 46.0, 0.0, 14.17, 0.001, 40.0),    // sharper: exp itself
+        signalTerm(Waveform::Spike, 2.0, 1.0, 3.0, 0.5),
+        signalTerm(Waveform::Spike, 2.0, 1.0, 3.0, 0.0),  // no time constant
+        teeth,
+    };
+    constexpr double kStep = 0.00625;
+    for (const SignalTerm& term : terms) {
+        SCOPED_TRACE(testing::Message() << waveformName(term.waveform) << " f " << term.frequency << " duty "
+                                        << term.duty);
+        ChannelSignal signal({term});
+        double worst = 0.0;
+        for (std::uint64_t k = 0; k < 2'000'000; k += 7) {
+            const double t = static_cast<double>(k) * 2e-6 + 3.0;
+            const double got = signal.volts(t);
+            const double want = reference(term, t);
+            worst = std::max(worst, std::abs(got - want));
+            ASSERT_LE(std::abs(std::nearbyint(got / kStep) - std::nearbyint(want / kStep)), 1.0) << t;
+        }
+        EXPECT_LT(worst, 1e-9 * std::max(1.0, std::abs(term.amplitude)));
+    }
+}
+
+// Shapes without sin or exp are computed as they always were, to the bit.
+TEST(Waveform, DcAndSequenceStayExact) {
+    ChannelSignal dc({signalTerm(Waveform::Dc, 0.0, 13.8)});
+    ChannelSignal sum({signalTerm(Waveform::Dc, 0.0, 12.0), signalTerm(Waveform::Dc, 0.0, 0.42)});
+    ChannelSignal sequence({signalTerm(Waveform::Sequence, 0, 0)});
+    for (double t : {0.0, 1e-6, 0.5, 117.4, 3600.0}) {
+        EXPECT_EQ(dc.volts(t), 13.8);
+        EXPECT_EQ(sum.volts(t), 12.0 + 0.42);
+        EXPECT_EQ(sequence.volts(t), 0.0);
+    }
 }
 
 TEST(Waveform, NamesRoundTrip) {

@@ -78,7 +78,7 @@ protected:
     }
 
     // y range of the pixels of a colour inside the plot; {max, min} when there are none.
-    std::pair<int, int> yRangeOf(std::uint32_t c) const {
+    std::pair<int, int> yRangeOf(std::uint32_t c) {
         const Rect& p = graph.layout().plot();
         const QImage& frame = graph.frameImage();
         int top = p.bottom;
@@ -124,6 +124,34 @@ TEST_F(GraphWndTest, KnownSinesAreDrawnAtTheirAmplitudeAroundTheirZeroLines) {
         // A full period is on screen: the trace reaches both peaks, clipped to the plot.
         EXPECT_NEAR(top, std::max(p.top, ch.zeroY - swing), 2) << "channel " << k;
         EXPECT_NEAR(bottom, std::min(p.bottom, ch.zeroY + swing), 2) << "channel " << k;
+    }
+}
+
+// The paint event draws the frame straight into the image it paints on, here
+// one larger than the pane with the pane at an offset: the pixels are those of
+// the composed frame image, and nothing outside the pane is touched.
+TEST_F(GraphWndTest, PaintDrawsTheFrameStraightIntoItsTargetImage) {
+    ASSERT_TRUE(store->setChannelCount(8));
+    testing::feedSines(*store, 8, 60, testing::defaultSines());
+    graph.setDisplayMode(DisplayMode::TimeGraph);
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    const QSize pane = graph.size();
+    struct Case {
+        QPoint offset;
+        QSize image;
+    };
+    const Case cases[] = {{{0, 0}, pane}, {{7, 5}, pane + QSize(19, 11)}};
+    for (const Case& c : cases) {
+        QImage target(c.image, QImage::Format_RGB32);
+        target.fill(qRgb(1, 2, 3));
+        graph.render(&target, c.offset);
+        const QImage shown = target.copy(QRect(c.offset, pane));
+        EXPECT_EQ(shown, graph.frameImage()) << c.offset.x();
+        if (c.offset != QPoint(0, 0)) {
+            EXPECT_EQ(target.pixel(0, 0), qRgb(1, 2, 3));
+            EXPECT_EQ(target.pixel(c.image.width() - 1, c.image.height() - 1), qRgb(1, 2, 3));
+            EXPECT_EQ(target.pixel(c.offset.x() - 1, c.offset.y() + 100), qRgb(1, 2, 3));
+        }
     }
 }
 
