@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -338,6 +340,40 @@ TEST(MainFrameLifetime, StartsAndClosesUnderTheOffscreenPlatform) {
         EXPECT_FALSE(frame->isVisible());
         frame.reset();
     }
+}
+
+
+// "Kurzor" and "Trigger" carry their check marks in the menu and on the toolbar
+// (one action for both); the trigger dialog's OK stores the record, Cancel not.
+TEST_F(MainFrameTest, CursorAndTriggerCarryTheirCheckMarks) {
+    QAction* cursor = frame.commandAction(cmd::kCursor);
+    QAction* trigger = frame.commandAction(cmd::kTrigger);
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(frame.mainToolBar()->actions().contains(cursor));
+    EXPECT_TRUE(frame.mainToolBar()->actions().contains(trigger));
+    EXPECT_FALSE(cursor->isChecked());
+    frame.executeCommand(cmd::kCursor);
+    EXPECT_TRUE(cursor->isChecked());
+    EXPECT_TRUE(frame.graphWnd()->cursorsShown());
+    frame.executeCommand(cmd::kCursor);
+    EXPECT_FALSE(cursor->isChecked());
+
+    EXPECT_TRUE(trigger->isChecked());
+    auto answerDialog = [](bool untick, const char* button) {
+        QTimer::singleShot(0, [untick, button] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            if (untick) dialog->findChild<QCheckBox*>(QStringLiteral("enable"))->setChecked(false);
+            dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        });
+    };
+    answerDialog(true, "cancel");
+    frame.executeCommand(cmd::kTrigger);
+    EXPECT_TRUE(trigger->isChecked());
+    answerDialog(true, "ok");
+    frame.executeCommand(cmd::kTrigger);
+    EXPECT_FALSE(trigger->isChecked());
 }
 
 }  // namespace
