@@ -13,9 +13,10 @@ namespace kvx {
 
 namespace {
 
-// Dialog units of the 8-point dialog font to pixels.
+// Dialog units to pixels. The horizontal unit is a little wider than the
+// original dialog font's, so that the labels fit in the sans face used here.
 QRect units(int x, int y, int w, int h) {
-    auto px = [](int v) { return v * 3 / 2; };
+    auto px = [](int v) { return v * 7 / 4; };
     auto py = [](int v) { return v * 13 / 8; };
     return QRect(px(x), py(y), px(w), py(h));
 }
@@ -34,7 +35,7 @@ CDlgChProp::CDlgChProp(int channel, const ChannelView& record, Prompts* prompts,
         auto* l = new QLabel(text, this);
         l->setGeometry(where);
     };
-    label(QStringLiteral("Csatorna:"), units(7, 10, 33, 8));
+    label(QStringLiteral("Csatorna:"), units(7, 10, 42, 8));
     mChannelText = new QLineEdit(this);
     mChannelText->setObjectName(QStringLiteral("channelText"));
     mChannelText->setReadOnly(true);
@@ -44,11 +45,11 @@ CDlgChProp::CDlgChProp(int channel, const ChannelView& record, Prompts* prompts,
     mX10->setObjectName(QStringLiteral("x10"));
     mX10->setGeometry(units(129, 8, 28, 10));
     mX10->setChecked(record.hasX10());
-    label(QStringLiteral("Rövid név:"), units(7, 23, 36, 8));
+    label(QStringLiteral("Rövid név:"), units(7, 23, 42, 8));
     mShortName = new QLineEdit(fromRecord(record.shortNameText()), this);
     mShortName->setObjectName(QStringLiteral("shortName"));
     mShortName->setGeometry(units(50, 21, 70, 12));
-    label(QStringLiteral("Szín:"), units(7, 36, 16, 8));
+    label(QStringLiteral("Szín:"), units(7, 36, 40, 8));
     mChangeColour = new QPushButton(QStringLiteral("Módosít"), this);
     mChangeColour->setObjectName(QStringLiteral("changeColour"));
     mChangeColour->setAutoDefault(false);
