@@ -370,5 +370,37 @@ TEST_F(GraphInputTest, WheelStepsTheTimeBaseOverThePlotAndTheScaleOverALabel) {
     EXPECT_FALSE(input.wheel(ctx, track.x, track.y, true).handled);
 }
 
+
+// A double click on a step button steps twice (its first click and the double
+// click itself); the four buttons by their amounts.
+TEST_F(GraphInputTest, StepButtonsAndTheirDoubleClicks) {
+    const std::uint64_t div = state.usPerDivision();
+    struct Case {
+        int index;
+        bool doubleClick;
+        std::int64_t divisions;
+    };
+    const Case cases[] = {
+        {hit::kStepFwd1, false, 1},  {hit::kStepFwd1, true, 2},  {hit::kStepFwd4, false, 4},
+        {hit::kStepFwd4, true, 8},   {hit::kStepBack1, false, -1}, {hit::kStepBack1, true, -2},
+        {hit::kStepBack4, false, -4}, {hit::kStepBack4, true, -8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.index << " double " << c.doubleClick);
+        state.timeTrack.setDataExtent(1000 * div);
+        state.timeTrack.setPosition(500 * div);
+        GraphInputContext ctx = context();
+        const Point p = at(c.index);
+        EXPECT_TRUE(input.leftDown(ctx, p.x, p.y).refill);
+        input.leftUp(ctx);
+        if (c.doubleClick) {
+            EXPECT_TRUE(input.leftDoubleClick(ctx, p.x, p.y).refill);
+            input.leftUp(ctx);
+        }
+        EXPECT_EQ(static_cast<std::int64_t>(state.timeTrack.position()),
+                  static_cast<std::int64_t>(500 * div) + c.divisions * static_cast<std::int64_t>(div));
+    }
+}
+
 }  // namespace
 }  // namespace kvx
