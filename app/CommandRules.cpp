@@ -53,10 +53,7 @@ CommandRuleState commandRule(CommandId id, const CommandContext& c) {
     }
 }
 
-namespace {
-constexpr CommandId kPending[] = {cmd::kTrigger};
-}  // namespace
-
-std::span<const CommandId> pendingCommands() { return kPending; }
+// Every command has its part now.
+std::span<const CommandId> pendingCommands() { return {}; }
 
 }  // namespace kvx

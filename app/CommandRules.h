@@ -44,7 +44,7 @@ CommandRuleState commandRule(CommandId id, const CommandContext& context);
 int channelModeOf(CommandId id);
 
 // Commands whose actions belong to parts of the program that are not built yet
-// (trigger dialog).
+// (none at present).
 // The window leaves them without a handler, so they stay disabled.
 std::span<const CommandId> pendingCommands();
 

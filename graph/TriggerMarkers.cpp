@@ -59,4 +59,9 @@ void setTimeMarkerX(GraphViewState& state, const CGraphLayout& layout, int x) {
     deriveTriggerTime(state, layout);
 }
 
+void setTrigger(GraphViewState& state, const CGraphLayout& layout, const TriggerSettings& settings) {
+    state.trigger = settings;
+    placeLevelMarker(state, layout);
+}
+
 }  // namespace kvx::trigger

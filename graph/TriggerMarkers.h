@@ -12,6 +12,9 @@ namespace kvx::trigger {
 // Level marker: markerY = trunc(zeroY[s] - level / vpp) on the source's current
 // zero line and scale.
 void placeLevelMarker(GraphViewState& state, const CGraphLayout& layout);
+// Stores a whole record (the trigger dialog's OK) and places the level marker
+// on the (possibly new) source's scale; the level in volts stays.
+void setTrigger(GraphViewState& state, const CGraphLayout& layout, const TriggerSettings& settings);
 // Level drag to client y (already clamped to the plot): level, markerY and rawLevel.
 void setLevelFromY(GraphViewState& state, const CGraphLayout& layout, int y);
 // The stored sample value of a level in input volts: trunc(level x 160 + 6400),

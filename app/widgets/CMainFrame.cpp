@@ -25,6 +25,7 @@
 #include "app/widgets/MainFrameEvents.h"
 #include "app/widgets/MainFrameFiles.h"
 #include "app/widgets/MainFrameGraph.h"
+#include "app/widgets/MainFrameGraphInput.h"
 #include "app/widgets/MainFrameObdPanel.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
@@ -195,6 +196,7 @@ void CMainFrame::createWindow() {
     installDeviceCommands();
     installFileCommands();
     installObdPanelCommand();
+    installGraphInput();
     mCommandUpdateTimer = new QTimer(this);
     connect(mCommandUpdateTimer, &QTimer::timeout, this, &CMainFrame::updateCommandStates);
     mCommandUpdateTimer->start(kCommandUpdatePeriodMs);
@@ -318,7 +320,6 @@ void CMainFrame::installDeviceCommands() {
         QApplication::restoreOverrideCursor();
     });
     install(cmd::kFirmwareVersion, [&c] { c.showFirmwareVersion(); });
-    // The trigger dialog (pendingCommands()) gets its handler with its part.
 }
 
 // Every rule reads the same state; the bars' visibility is the window's.

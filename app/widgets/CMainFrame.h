@@ -30,6 +30,7 @@ class DeviceLink;
 class MainFrameEvents;
 class MainFrameFiles;
 class MainFrameGraph;
+class MainFrameGraphInput;
 class MainFrameObdPanel;
 class MarshalledEvents;
 class MemoryStatus;
@@ -138,6 +139,7 @@ public:
     ObdSession& obdSession() { return *mObdSession; }
     // The file commands, the recording and the settings page (MainFrameFiles.cpp).
     MainFrameFiles& files() { return *mFiles; }
+    CommandProtocol& commandProtocol() { return *mProtocol; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -161,6 +163,7 @@ private:
     void installDeviceCommands();
     void installFileCommands();
     void installObdPanelCommand();  // MainFrameObdPanel.cpp
+    void installGraphInput();       // MainFrameGraphInput.cpp: the graph's logger side, "Trigger"
     // The enable/check rule of `id` over the controller's state and the bars.
     UpdateRule commandRuleOf(CommandId id);
     void updateIndicators();
@@ -217,6 +220,8 @@ private:
     std::unique_ptr<CommandProtocol> mProtocol;
     // The OBD control panel and what it shows; it goes first.
     std::unique_ptr<MainFrameObdPanel> mObdPanel;
+    // What the graph's input reaches of the logger; goes before everything it uses.
+    std::unique_ptr<MainFrameGraphInput> mGraphInput;
     bool mShutDown = false;
 };
 

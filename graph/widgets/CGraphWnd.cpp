@@ -9,6 +9,7 @@
 
 #include "graph/GraphSource.h"
 #include "graph/ViewCommands.h"
+#include "graph/widgets/GraphInputHandler.h"
 #include "graph/widgets/StartPicture.h"
 
 namespace kvx {
@@ -33,10 +34,12 @@ CGraphWnd::CGraphWnd(QWidget* parent) : QWidget(parent) {
     mRepaintRequested.store(true);
     mRefillRequested = true;
     mTimer = startTimer(kTimerPeriodMs, Qt::PreciseTimer);
+    mInput = std::make_unique<GraphInputHandler>(*this);
 }
 
 CGraphWnd::~CGraphWnd() {
     if (mTimer != 0) killTimer(mTimer);
+    mInput.reset();
     // The store may outlive the window: later fills must not reach the layout.
     if (mStore != nullptr) mStore->setLayout(nullptr);
 }

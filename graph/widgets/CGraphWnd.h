@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "graph/CGraphLayout.h"
 #include "graph/DisplayMode.h"
@@ -13,6 +14,7 @@
 
 namespace kvx {
 
+class GraphInputHandler;
 class ObdRowPainter;
 class ObdRowTarget;
 class GraphSource;
@@ -29,7 +31,7 @@ class GraphSource;
 // frame: it turns repaint and refill requests into fill requests of the sample
 // store's fill thread, whose fill-done event reaches this pane (it is the
 // handler of fillDone and layoutChanged) and draws the frame.
-// Mouse and keyboard input joins with the cursors and the trigger.
+// Mouse, wheel and keyboard input is GraphInputHandler's (an event filter).
 class CGraphWnd : public QWidget, public WorkerEvents {
     Q_OBJECT
 
@@ -94,6 +96,9 @@ public:
     bool cursorsShown() const { return mCursorsShown; }
     void setCursorsShown(bool shown) { mCursorsShown = shown; }
 
+    // The mouse, wheel and keys of the pane.
+    GraphInputHandler& input() { return *mInput; }
+
     const QImage& backgroundLayer() const { return mBackgroundLayer; }
 
     // The picture the window shows (the time graph is composed here on demand:
@@ -113,6 +118,8 @@ protected:
     QImage& frameImageForDrawing() { return mFrameImage; }
 
 private:
+    friend class GraphInputHandler;  // works on the layout and the OBD rows
+
     void drawStartPicture();
     // The paint event's target as an image this window covers one to one (its
     // own pixels at a whole-pixel offset), or null when it is not one.
@@ -139,6 +146,7 @@ private:
     ObdRowTarget* mObdRows = nullptr;
     int mLastPointCount = 0;    // points per channel of the last fill
     bool mCursorsShown = false;
+    std::unique_ptr<GraphInputHandler> mInput;  // made last, removed first
 };
 
 }  // namespace kvx

@@ -55,7 +55,8 @@ GraphRenderer::GraphRenderer()
       mHiddenTextPen(paint::toQColor(graphcolour::kHiddenText)),
       mReadoutPen(paint::toQColor(graphcolour::kCursorA)),
       mCursorAPen(paint::thinPen(paint::toQColor(graphcolour::kCursorA))),
-      mCursorBPen(paint::thinPen(paint::toQColor(graphcolour::kCursorB))) {}
+      mCursorBPen(paint::thinPen(paint::toQColor(graphcolour::kCursorB))),
+      mTimeMarkerLinePen(paint::thinPen(QColor(80, 80, 80))) {}
 
 void GraphRenderer::drawBackground(QImage& target, const CGraphLayout& layout) {
     mBackground.draw(target, layout, mObdRows);
@@ -221,10 +222,6 @@ void GraphRenderer::drawMarkerValue(QPainter& painter, const FrameInput& input, 
     painter.setFont(mMarkerFont);
     slot.drawTopLeft(painter, right - slot.width(), top);
 }
-
-// Trigger level marker (when the trigger is enabled) and trigger time marker:
-// drawn here, between the zero markers and the traces, by the trigger's drawing.
-void GraphRenderer::drawTriggerMarkers(QPainter&, const FrameInput&) {}
 
 const QPen& GraphRenderer::textPenOf(const FrameInput& input, int k) const {
     const std::size_t index = static_cast<std::size_t>(k);

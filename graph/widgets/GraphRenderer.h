@@ -100,7 +100,9 @@ private:
     void drawSelectedLabelBox(QPainter& painter, const FrameInput& input);
     void drawZeroMarkers(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
     void drawMarkerValue(QPainter& painter, const FrameInput& input, TextSlot& slot, int y, const QPaintDevice* device);
-    void drawTriggerMarkers(QPainter& painter, const FrameInput& input);
+    void drawTriggerMarkers(QPainter& painter, const FrameInput& input);  // TriggerMarkerPainting.cpp
+    void drawLevelMarker(QPainter& painter, const FrameInput& input);
+    void drawTimeMarker(QPainter& painter, const FrameInput& input);
     void drawTraces(QPainter& painter, TraceRasteriser& traces, const FrameInput& input);
     void drawShortNames(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
     void drawScaleTexts(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
@@ -150,6 +152,9 @@ private:
     std::array<TextSlot, logger::kMaxChannels> mShortNames;
     std::array<TextSlot, logger::kMaxChannels> mScaleTexts;
     TextSlot mZeroDragText;
+    TextSlot mLevelDragText;   // the trigger level while its marker is dragged
+    TextSlot mTimeDragText;    // the trigger time while its marker is dragged
+    QPen mTimeMarkerLinePen;   // the time marker's line down the plot
     TextSlot mTimeBaseText;
     TextSlot mTotalTimeCaption;
     TextSlot mPositionCaption;

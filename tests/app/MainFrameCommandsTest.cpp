@@ -29,7 +29,7 @@ using Ids = std::set<CommandId>;
 // Enabled in every state.
 const Ids kAlways = {cmd::kExit,         cmd::kToolbar,   cmd::kStatusBar, cmd::kDefaultView, cmd::kStartPicture,
                      cmd::kTimeGraph,    cmd::kCursor,    cmd::kDots,      cmd::kDriverVersion, cmd::kAbout,
-                     cmd::kSettings};
+                     cmd::kSettings,     cmd::kTrigger};
 // Enabled while no acquisition runs and no file is shown.
 const Ids kIdle = {cmd::kOpen};
 const Ids kChannelModes = {cmd::kChannels1, cmd::kChannels2, cmd::kChannels4, cmd::kChannels8};
@@ -118,7 +118,7 @@ TEST_F(MainFrameCommandsTest, StatesOfTheWindowAgainstTheirCommands) {
 
     create(false);  // Disconnected, logger absent: the start picture
     EXPECT_EQ(enabledCommands(), kAlways + kIdle);
-    EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kStartPicture}));
+    EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kTrigger, cmd::kStartPicture}));
     EXPECT_EQ(frame->graphWnd()->displayMode(), DisplayMode::StartPicture);
 
     logger->replug();  // Plugging in connects in 8-channel mode
@@ -126,12 +126,12 @@ TEST_F(MainFrameCommandsTest, StatesOfTheWindowAgainstTheirCommands) {
     // The update timer alone refreshes the items (a loaded machine may run it late).
     EXPECT_TRUE(waitFor([&] { return enabledCommands() == connectedIdle; }, 10000));
     EXPECT_EQ(enabledCommands(), connectedIdle);
-    EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kTimeGraph, cmd::kChannels8}));
+    EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kTrigger, cmd::kTimeGraph, cmd::kChannels8}));
 
     deliveredAtStart = deliveredPackets();
     run(cmd::kStart);  // Acquiring
     EXPECT_EQ(enabledCommands(), acquiring);
-    EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kTimeGraph, cmd::kChannels8}));
+    EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kTrigger, cmd::kTimeGraph, cmd::kChannels8}));
 
     run(cmd::kStop);  // the data are held, unsaved
     const Ids held = store().totalAcquiredTime() != 0 ? Ids{cmd::kNewMeasurement} : Ids{};
@@ -140,11 +140,11 @@ TEST_F(MainFrameCommandsTest, StatesOfTheWindowAgainstTheirCommands) {
     waitForTrailingPackets();
     prompts.answerNextMessage(PromptAnswer::No);
     run(cmd::kChannels2);
-    EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kTimeGraph, cmd::kChannels2}));
+    EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kTrigger, cmd::kTimeGraph, cmd::kChannels2}));
 
     run(cmd::kDisconnect);  // Disconnected, logger present; no data: the start picture
     EXPECT_EQ(enabledCommands(), kAlways + kIdle + Ids{cmd::kConnect});
-    EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kStartPicture}));
+    EXPECT_EQ(checkedCommands(), (Ids{cmd::kToolbar, cmd::kStatusBar, cmd::kTrigger, cmd::kStartPicture}));
 }
 
 TEST_F(MainFrameCommandsTest, StartsConnectedInEightChannelModeAndStreamsLive) {

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -58,7 +60,7 @@ const std::vector<std::pair<const char*, std::vector<Item>>> kExpectedMenu = {
 
 // The commands the shell handles itself so far; every other one waits for its handler.
 const std::vector<CommandId> kShellCommands = {57665, 57664, 59392, 59393, 32836, 32828,
-                                               32807, 32838, 32848, 32775, 32866, 32795};
+                                               32807, 32838, 32848, 32775, 32866, 32795, 32870};
 // Commands with a handler that a window without a logger or data keeps disabled.
 const std::vector<CommandId> kDeviceCommands = {32780, 32781, 32839, 32841, 32843, 32844, 32789,
                                                 32788, 32857, 32777, 57600, 57602, 57603, 32863, 32851};
@@ -338,6 +340,40 @@ TEST(MainFrameLifetime, StartsAndClosesUnderTheOffscreenPlatform) {
         EXPECT_FALSE(frame->isVisible());
         frame.reset();
     }
+}
+
+
+// "Kurzor" and "Trigger" carry their check marks in the menu and on the toolbar
+// (one action for both); the trigger dialog's OK stores the record, Cancel not.
+TEST_F(MainFrameTest, CursorAndTriggerCarryTheirCheckMarks) {
+    QAction* cursor = frame.commandAction(cmd::kCursor);
+    QAction* trigger = frame.commandAction(cmd::kTrigger);
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(frame.mainToolBar()->actions().contains(cursor));
+    EXPECT_TRUE(frame.mainToolBar()->actions().contains(trigger));
+    EXPECT_FALSE(cursor->isChecked());
+    frame.executeCommand(cmd::kCursor);
+    EXPECT_TRUE(cursor->isChecked());
+    EXPECT_TRUE(frame.graphWnd()->cursorsShown());
+    frame.executeCommand(cmd::kCursor);
+    EXPECT_FALSE(cursor->isChecked());
+
+    EXPECT_TRUE(trigger->isChecked());
+    auto answerDialog = [](bool untick, const char* button) {
+        QTimer::singleShot(0, [untick, button] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            if (untick) dialog->findChild<QCheckBox*>(QStringLiteral("enable"))->setChecked(false);
+            dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        });
+    };
+    answerDialog(true, "cancel");
+    frame.executeCommand(cmd::kTrigger);
+    EXPECT_TRUE(trigger->isChecked());
+    answerDialog(true, "ok");
+    frame.executeCommand(cmd::kTrigger);
+    EXPECT_FALSE(trigger->isChecked());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "graph/ChannelView.h"
 #include "graph/GraphColours.h"
 #include "graph/GraphViewState.h"
+#include "graph/TriggerMarkers.h"
 #include "graph/ViewCommands.h"
 #include "graph/widgets/GraphRenderer.h"
 #include "graph/widgets/ScaleFont.h"
@@ -195,9 +196,51 @@ TEST(GraphRenderer, KnownSineIsDrawnInTheChannelColourInsideThePlotOnly) {
     ASSERT_GT(checked, 200);
     // Every point inside the plot is drawn, but the polyline's very last one.
     EXPECT_GE(inside, checked - 1);
-    // Nothing of the trace spills over the plot's edges.
-    EXPECT_EQ(countColour(scene.frame, Rect{p.left, 0, p.right, p.top}, scene.view.channels[0].colour), 0);
+    // Nothing of the trace spills over the plot's edges (the trigger time
+    // marker above the plot is drawn in the selected channel's colour too).
+    const int marker = scene.view.triggerTimeMarkerX;
+    EXPECT_EQ(countColour(scene.frame, Rect{p.left, 0, marker - 6, p.top}, scene.view.channels[0].colour), 0);
+    EXPECT_EQ(countColour(scene.frame, Rect{marker + 7, 0, p.right, p.top}, scene.view.channels[0].colour), 0);
     EXPECT_GT(countColour(scene.frame, p, scene.view.channels[0].colour), 500);
+}
+
+// The level marker in the source's colour in its strip (an arrow at the edge
+// when the level lies beyond the plot), the time marker's grey line down the
+// plot, and the dragged markers' lines across and along the plot.
+TEST(GraphRenderer, TriggerMarkersAndTheirDragLines) {
+    GraphScene scene(1024, 768, 2);
+    const Rect& p = scene.layout.plot();
+    const Rect& strip = scene.layout.levelStrip();
+    scene.view.trigger.source = 1;
+    scene.view.selectedChannel = 0;
+    const std::uint32_t orange = scene.view.channels[1].colour;
+    const std::uint32_t red = scene.view.channels[0].colour;
+    const int y = scene.view.channels[1].zeroY - 40;
+    trigger::setLevelFromY(scene.view, scene.layout, y);
+    trigger::setTimeMarkerX(scene.view, scene.layout, p.left + 150);
+    scene.draw();
+    EXPECT_GT(countColour(scene.frame, Rect{strip.left, y - 6, strip.right, y + 7}, orange), 10);
+    const int x = scene.view.triggerTimeMarkerX;
+    EXPECT_EQ(pixel(scene.frame, x, (p.top + p.bottom) / 2 + 3), qRgb(80, 80, 80) & 0xFFFFFFu);
+    EXPECT_GT(countColour(scene.frame, Rect{x - 5, p.top - 9, x + 6, p.top - 1}, red), 8);
+    EXPECT_EQ(countColour(scene.frame, Rect{p.left + 300, y, p.right, y + 1}, orange), 0);
+
+    scene.view.levelDrag = true;
+    scene.view.timeMarkerDrag = true;
+    scene.draw();
+    EXPECT_GE(countColour(scene.frame, Rect{p.left + 300, y, p.right - 100, y + 1}, orange), p.width() - 402);
+    EXPECT_EQ(pixel(scene.frame, x, (p.top + p.bottom) / 2 + 3), colour(red));
+
+    // The level above the plot after a scale change: an arrow at the top edge only.
+    scene.view.levelDrag = false;
+    scene.view.trigger.markerY = p.top - 50;
+    scene.draw();
+    EXPECT_GT(countColour(scene.frame, Rect{strip.left, p.top - 5, strip.right, p.top + 2}, orange), 3);
+    EXPECT_EQ(countColour(scene.frame, Rect{strip.left, p.top + 3, strip.right, p.bottom}, orange), 0);
+
+    scene.view.trigger.enabled = false;
+    scene.draw();
+    EXPECT_EQ(countColour(scene.frame, strip, orange), 0);
 }
 
 TEST(GraphRenderer, HiddenChannelDrawsNoTraceNoMarkerButGreyTexts) {

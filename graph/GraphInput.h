@@ -1,0 +1,107 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "graph/CGraphLayout.h"
+#include "graph/GraphViewState.h"
+#include "graph/ObdRowTarget.h"
+
+namespace kvx {
+
+class ChannelDividerSource;
+
+// What the graph's input reaches beyond the view state: the logger (range
+// command and divider read), the channel properties dialog and the background.
+class GraphInputHost {
+public:
+    virtual ~GraphInputHost() = default;
+    // The range command, channel 1..8, code 1..4; true when the logger accepted it.
+    virtual bool setChannelRange(int channelNumber, int rangeCode) = 0;
+    // Where the dividers are read after a scale change; null when there is no logger.
+    virtual ChannelDividerSource* dividerSource() = 0;
+    // Channel properties of channel k (0..7), modal.
+    virtual void openChannelProperties(int k) = 0;
+    // The geometry changed (splitter): the background layer must be redrawn.
+    virtual void backgroundChanged() = 0;
+};
+
+// Pointer shapes: the arrow, the vertical resize pointer, a pointing hand, a
+// pointing hand with a small circular mark beside it.
+enum class PointerShape { Arrow = 0, VerticalResize = 1, Hand = 2, HandMark = 3 };
+
+// Everything one input event works on.
+struct GraphInputContext {
+    GraphViewState& state;
+    CGraphLayout& layout;
+    int channelCount = 1;
+    bool timeGraph = true;  // the time graph is shown (not the start picture)
+    ObdRowTarget* rows = nullptr;
+    GraphInputHost* host = nullptr;
+};
+
+// What the event asks of the window afterwards.
+struct InputResult {
+    bool repaint = false;
+    bool refill = false;
+    bool handled = true;  // false: a key the graph leaves to the default handling
+};
+
+// The graph's mouse and keyboard behaviour, without a window: every click is
+// dispatched on the layout's hit-test index, every drag follows the mouse in a
+// fixed order, and the arrow keys move the cursors' time lines.
+class GraphInput {
+public:
+    enum class Arrow { Left, Right };
+
+    InputResult leftDown(GraphInputContext& c, int x, int y);
+    InputResult leftDoubleClick(GraphInputContext& c, int x, int y);
+    InputResult mouseMove(GraphInputContext& c, int x, int y);
+    InputResult leftUp(GraphInputContext& c);
+    InputResult rightDown(GraphInputContext& c, int x, int y);
+    InputResult rightUp(GraphInputContext& c);
+    // Shift and Ctrl going down or up.
+    void setShift(bool down) { mShiftDown = down; }
+    void setCtrl(bool down) { mCtrlDown = down; }
+    InputResult arrowKey(GraphInputContext& c, Arrow arrow);
+    // The wheel, `forward` turned away from the user: over the plot one time-base
+    // step, over a channel's label box one volts-per-division step, both
+    // forward to the finer step (a closer look). Elsewhere nothing (not handled).
+    InputResult wheel(GraphInputContext& c, int x, int y, bool forward);
+
+    PointerShape pointerShape() const { return mPointerShape; }
+    // Pointer for a point without any drag (the shape a mouse move chooses).
+    static PointerShape shapeAt(const CGraphLayout& layout, int x, int y);
+
+    bool dragging() const;
+    bool dragCursorA() const { return mDragCursorA; }
+    bool dragCursorB() const { return mDragCursorB; }
+    bool dragZero() const { return mDragZero; }
+    bool dragTrack() const { return mDragTrack; }
+    bool dragSplitter() const { return mDragSplitter; }
+    bool dragTimeMarker() const { return mDragTimeMarker; }
+    bool dragLevel() const { return mDragLevel; }
+
+private:
+    // The single-click actions shared by the double click.
+    InputResult stepTrack(GraphInputContext& c, std::uint64_t divisions, CTimeTrack::Direction direction);
+    InputResult timeBaseClick(GraphInputContext& c, int x);
+    InputResult scaleClick(GraphInputContext& c, int k, bool up);
+    // Cursor x (and y unless null) from a point, clamped to the plot's columns and rows.
+    static void followInPlot(const Rect& plot, int x, int y, int& cursorX, int* cursorY);
+
+    bool mDragCursorA = false;
+    bool mDragCursorB = false;
+    bool mDragCursorAObd = false;
+    bool mDragCursorBObd = false;
+    bool mDragTrack = false;
+    bool mDragZero = false;
+    bool mDragTimeMarker = false;
+    bool mDragLevel = false;
+    bool mDragSplitter = false;
+    bool mShiftDown = false;
+    bool mCtrlDown = false;
+    PointerShape mPointerShape = PointerShape::Arrow;
+};
+
+}  // namespace kvx

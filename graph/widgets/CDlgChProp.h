@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+
+#include "graph/ChannelView.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace kvx {
+
+class Prompts;
+
+// "Tulajdonságok": one channel's short name, comment, colour and x10 probe
+// flag. The dialog edits copies; writeTo() puts them into the record after OK.
+// Texts longer than their fields stop the OK with the platform's message and
+// the field focused. The colour chooser comes through the Prompts layer.
+class CDlgChProp final : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxChannelText = 3;
+    static constexpr int kMaxShortName = 10;
+    static constexpr int kMaxComment = 40;
+
+    CDlgChProp(int channel, const ChannelView& record, Prompts* prompts, QWidget* parent = nullptr);
+
+    std::uint32_t colour() const { return mColour; }
+    bool x10() const;
+    QString shortName() const;
+    QString comment() const;
+    QLineEdit* channelField() const { return mChannelText; }
+    QLineEdit* shortNameField() const { return mShortName; }
+    QLineEdit* commentField() const { return mComment; }
+    QCheckBox* x10Box() const { return mX10; }
+    QPushButton* colourButton() const { return mChangeColour; }
+    // Where the colour sample is painted, client pixels.
+    QRect sampleRect() const { return QRect(QPoint(75, 57), QPoint(179, 76)); }
+
+    void writeTo(ChannelView& record) const;
+    // "Módosít": the chooser with the current colour; OK takes the choice.
+    void changeColour();
+
+public slots:
+    void accept() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // False (message shown, field focused) when the field's text is too long.
+    bool checkLength(QLineEdit* field, int limit);
+
+    Prompts* mPrompts;
+    std::uint32_t mColour;
+    QLineEdit* mChannelText = nullptr;
+    QLineEdit* mShortName = nullptr;
+    QLineEdit* mComment = nullptr;
+    QCheckBox* mX10 = nullptr;
+    QPushButton* mChangeColour = nullptr;
+};
+
+}  // namespace kvx

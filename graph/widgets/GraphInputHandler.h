@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QCursor>
+#include <QObject>
+
+#include <array>
+#include <functional>
+
+#include "graph/GraphInput.h"
+
+class QEvent;
+
+namespace kvx {
+
+class CGraphWnd;
+class Prompts;
+
+// The graph pane's mouse, wheel and keyboard: Qt's events turned into the
+// GraphInput calls over the pane's view state and layout, and their results
+// into the pane's refill and repaint requests and pointer shapes. It watches
+// the pane as an event filter, so the pane itself keeps only its drawing.
+//
+// Beyond the clicks and drags: Space starts or stops the acquisition (the
+// logger host decides), and the scale boxes tell their scale in a tool tip.
+class GraphInputHandler final : public QObject, private GraphInputHost {
+    Q_OBJECT
+
+public:
+    explicit GraphInputHandler(CGraphWnd& graph);
+    ~GraphInputHandler() override;
+
+    // The logger side (range command, divider read, Space); may be null.
+    class LoggerHost {
+    public:
+        virtual ~LoggerHost() = default;
+        virtual bool setChannelRange(int channelNumber, int rangeCode) = 0;
+        virtual ChannelDividerSource* dividerSource() = 0;
+        virtual void toggleAcquisition() = 0;
+    };
+    void setLoggerHost(LoggerHost* host) { mLogger = host; }
+    // Message boxes and the colour chooser of the channel properties.
+    void setPrompts(Prompts* prompts) { mPrompts = prompts; }
+    // Replaces the channel properties dialog (tests).
+    void setPropertiesOpener(std::function<void(int)> opener) { mPropertiesOpener = std::move(opener); }
+
+    const GraphInput& input() const { return mInput; }
+    // The scale tool tip of channel k: "2.0 V/div", or "20 V/div" with x10.
+    QString scaleTip(int k) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool setChannelRange(int channelNumber, int rangeCode) override;
+    ChannelDividerSource* dividerSource() override;
+    void openChannelProperties(int k) override;
+    void backgroundChanged() override;
+
+    bool dispatch(QEvent* event);
+    void apply(const InputResult& result);
+    void showPointer();
+    void openDialog(int k);
+
+    CGraphWnd& mGraph;
+    GraphInput mInput;
+    LoggerHost* mLogger = nullptr;
+    Prompts* mPrompts = nullptr;
+    std::function<void(int)> mPropertiesOpener;
+    std::array<QCursor, 3> mCursors;  // the two hands, the horizontal double arrow (loaded, not shown)
+    PointerShape mShownShape = PointerShape::Arrow;
+};
+
+}  // namespace kvx

@@ -1,0 +1,319 @@
+// The graph pane's input as Qt delivers it: synthesized mouse, wheel, key and
+// tool-tip events on a shown pane, and the two dialogs of the graph.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QWheelEvent>
+
+#include <vector>
+
+#include "graph/GraphSource.h"
+#include "graph/widgets/CDlgChProp.h"
+#include "graph/widgets/CGraphWnd.h"
+#include "graph/widgets/CTriggerPropDlg.h"
+#include "graph/widgets/GraphInputHandler.h"
+#include "support/ScriptedPrompts.h"
+
+namespace kvx {
+namespace {
+
+// A source without a fill thread: fills are only counted.
+class StillSource final : public GraphSource {
+public:
+    GraphViewState& view() override { return mView; }
+    int channelCount() const override { return channels; }
+    std::uint64_t totalAcquiredTime() const override { return 0; }
+    const FillPointArrays& points() const override { return mPoints; }
+    void requestFill(std::uint64_t, std::uint16_t) override { ++fills; }
+    void setLayout(const CGraphLayout*) override {}
+
+    int channels = 4;
+    int fills = 0;
+
+private:
+    GraphViewState mView;
+    FillPointArrays mPoints{};
+};
+
+class RecordingLogger final : public GraphInputHandler::LoggerHost {
+public:
+    bool setChannelRange(int channelNumber, int rangeCode) override {
+        ranges.push_back(channelNumber * 10 + rangeCode);
+        return true;
+    }
+    ChannelDividerSource* dividerSource() override { return nullptr; }
+    void toggleAcquisition() override { ++toggles; }
+    std::vector<int> ranges;
+    int toggles = 0;
+};
+
+class GraphInputHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        graph.resize(1024, 768);
+        graph.show();
+        graph.attachStore(&source);
+        graph.setDisplayMode(DisplayMode::TimeGraph);
+        graph.input().setLoggerHost(&logger);
+        graph.input().setPropertiesOpener([this](int k) { opened.push_back(k); });
+    }
+    void TearDown() override { graph.attachStore(nullptr); }
+
+    QPoint centre(int index) const {
+        const Rect& r = graph.layout().hitTable()[static_cast<std::size_t>(index)];
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(p), graph.mapToGlobal(QPointF(p)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&graph, &event);
+    }
+    void click(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+        mouse(QEvent::MouseButtonPress, p, button, button);
+        mouse(QEvent::MouseButtonRelease, p, button, Qt::NoButton);
+    }
+    void drag(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
+        mouse(QEvent::MouseButtonPress, from, button, button);
+        mouse(QEvent::MouseMove, to, Qt::NoButton, button);
+        mouse(QEvent::MouseButtonRelease, to, button, Qt::NoButton);
+    }
+    void key(QEvent::Type type, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(type, k, modifiers);
+        QApplication::sendEvent(&graph, &event);
+    }
+    GraphViewState& view() { return source.view(); }
+
+    StillSource source;
+    RecordingLogger logger;
+    std::vector<int> opened;
+    CGraphWnd graph;
+};
+
+TEST_F(GraphInputHandlerTest, MouseButtonsReachTheRegionsOfThePane) {
+    const Rect& plot = graph.layout().plot();
+    click({plot.left + 123, plot.top + 45});
+    EXPECT_EQ(view().cursorAX, 123);
+    EXPECT_EQ(view().cursorAY, 45);
+    click({plot.left + 321, plot.top + 54}, Qt::RightButton);
+    EXPECT_EQ(view().cursorBX, 321);
+    EXPECT_EQ(view().cursorBY, 54);
+
+    click(centre(hit::kLabelBox0 + 2), Qt::RightButton);
+    EXPECT_EQ(opened, std::vector<int>{2});
+
+    view().channels[0].voltsPerDiv = 0.5;
+    click(centre(hit::kScaleUp0));
+    EXPECT_EQ(view().channels[0].voltsPerDiv, 2.0);
+    EXPECT_EQ(logger.ranges, std::vector<int>{13});
+    EXPECT_TRUE(graph.refillRequested());
+}
+
+TEST_F(GraphInputHandlerTest, DraggingCursorAOutOfThePlotPinsItToTheFirstColumn) {
+    const Rect& plot = graph.layout().plot();
+    drag({plot.left + 200, plot.top + 80}, {plot.left - 30, plot.top + 90});
+    EXPECT_EQ(view().cursorAX, 0);
+    EXPECT_EQ(view().cursorAY, 80);  // the voltage line stays: the mouse kept within the plot's height
+}
+
+TEST_F(GraphInputHandlerTest, ZeroDragFollowsTheMouseAndEndsWithTheButton) {
+    view().selectedChannel = 1;
+    const QPoint strip = centre(hit::kZeroStrip);
+    const int y = graph.layout().plot().top + 40;
+    mouse(QEvent::MouseButtonPress, strip, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {strip.x(), y}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(view().channels[1].zeroY, y);
+    EXPECT_TRUE(view().zeroDrag[1]);
+    mouse(QEvent::MouseButtonRelease, {strip.x(), y}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(view().zeroDrag[1]);
+}
+
+TEST_F(GraphInputHandlerTest, DoubleClickOnTheTimeBaseBoxStepsTwice) {
+    const Rect& box = graph.layout().timeBaseBox();
+    const QPoint p(box.right - 4, (box.top + box.bottom) / 2);
+    const int before = view().timeBaseIndex();
+    mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    mouse(QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view().timeBaseIndex(), before + 2);
+}
+
+// Key + modifier against the cursor that moves.
+TEST_F(GraphInputHandlerTest, ArrowKeysWithModifiers) {
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int pressFirst;  // modifier key pressed before, 0 for none
+        int dA, dB;
+    };
+    const Case cases[] = {
+        {Qt::Key_Left, Qt::NoModifier, 0, -1, 0},
+        {Qt::Key_Right, Qt::NoModifier, 0, 1, 0},
+        {Qt::Key_Left, Qt::ControlModifier, Qt::Key_Control, 0, -1},
+        {Qt::Key_Right, Qt::ControlModifier, Qt::Key_Control, 0, 1},
+        {Qt::Key_Left, Qt::ShiftModifier, Qt::Key_Shift, -1, -1},
+        {Qt::Key_Right, Qt::ShiftModifier, Qt::Key_Shift, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        view().cursorAX = 100;
+        view().cursorBX = 200;
+        if (c.pressFirst != 0) key(QEvent::KeyPress, c.pressFirst, c.modifiers);
+        key(QEvent::KeyPress, c.key, c.modifiers);
+        key(QEvent::KeyRelease, c.key, c.modifiers);
+        if (c.pressFirst != 0) key(QEvent::KeyRelease, c.pressFirst);
+        EXPECT_EQ(view().cursorAX, 100 + c.dA);
+        EXPECT_EQ(view().cursorBX, 200 + c.dB);
+    }
+}
+
+TEST_F(GraphInputHandlerTest, SpaceStartsOrStopsOncePerPress) {
+    key(QEvent::KeyPress, Qt::Key_Space);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(&graph, &repeat);
+    key(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(logger.toggles, 1);
+}
+
+TEST_F(GraphInputHandlerTest, WheelOverThePlotChangesTheTimeBase) {
+    const QPoint p = centre(hit::kPlot);
+    const int before = view().timeBaseIndex();
+    QWheelEvent event(QPointF(p), graph.mapToGlobal(QPointF(p)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&graph, &event);
+    EXPECT_EQ(view().timeBaseIndex(), before + 1);
+}
+
+TEST_F(GraphInputHandlerTest, PointerShapesOfTheRegions) {
+    mouse(QEvent::MouseMove, centre(hit::kStepFwd1), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(graph.cursor().shape(), Qt::BitmapCursor);
+    mouse(QEvent::MouseMove, centre(hit::kSplitter), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(graph.cursor().shape(), Qt::SizeVerCursor);
+    mouse(QEvent::MouseMove, centre(hit::kPlot), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(graph.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(GraphInputHandlerTest, ScaleTipTellsTheUnitWithTheProbeFactor) {
+    view().channels[3].voltsPerDiv = 2.0;
+    view().channels[3].x10 = 0;
+    EXPECT_EQ(graph.input().scaleTip(3), QStringLiteral("2.0 V/div"));
+    view().channels[3].x10 = 1;
+    EXPECT_EQ(graph.input().scaleTip(3), QStringLiteral("20 V/div"));
+    view().channels[3].voltsPerDiv = 0.2;
+    view().channels[3].x10 = 0;
+    EXPECT_EQ(graph.input().scaleTip(3), QStringLiteral("0.2 V/div"));
+}
+
+class ChannelPropertiesTest : public ::testing::Test {
+protected:
+    ChannelPropertiesTest() {
+        record.setShortName("Motor");
+        record.setComment("Szívócső");
+        record.colour = 0x0000FF;
+        record.x10 = 0;
+    }
+    ChannelView record;
+    ScriptedPrompts prompts;
+};
+
+TEST_F(ChannelPropertiesTest, OpensWithTheChannelsValues) {
+    CDlgChProp dialog(2, record, &prompts);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Tulajdonságok"));
+    EXPECT_EQ(dialog.channelField()->text(), QStringLiteral("CH3"));
+    EXPECT_TRUE(dialog.channelField()->isReadOnly());
+    EXPECT_EQ(dialog.shortNameField()->text(), QStringLiteral("Motor"));
+    EXPECT_FALSE(dialog.x10Box()->isChecked());
+    EXPECT_EQ(dialog.colour(), 0x0000FFu);
+}
+
+TEST_F(ChannelPropertiesTest, TextsBeyondTheirLimitsStopTheOkWithTheFieldFocused) {
+    struct Case {
+        QString shortName;
+        QString comment;
+        bool accepted;
+        const char* message;
+    };
+    const Case cases[] = {
+        {QStringLiteral("0123456789"), QString(40, QChar('c')), true, nullptr},
+        {QStringLiteral("0123456789A"), QStringLiteral("x"), false, "Please enter no more than 10 characters."},
+        {QStringLiteral("ok"), QString(41, QChar('c')), false, "Please enter no more than 40 characters."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shortName.toStdString());
+        prompts.clear();
+        CDlgChProp dialog(0, record, &prompts);
+        dialog.show();
+        dialog.shortNameField()->setText(c.shortName);
+        dialog.commentField()->setText(c.comment);
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
+        if (c.message != nullptr) {
+            ASSERT_EQ(prompts.messageTexts().size(), 1u);
+            EXPECT_EQ(prompts.messageTexts()[0], c.message);
+            QLineEdit* field = c.shortName.size() > 10 ? dialog.shortNameField() : dialog.commentField();
+            EXPECT_EQ(QApplication::focusWidget() == field || dialog.focusWidget() == field, true);
+        } else {
+            EXPECT_TRUE(prompts.messageTexts().empty());
+            ChannelView out = record;
+            dialog.writeTo(out);
+            EXPECT_EQ(out.shortNameText(), "0123456789");
+            EXPECT_EQ(out.shortName[10], '\0');
+        }
+    }
+}
+
+TEST_F(ChannelPropertiesTest, ColourChooserAndProbeFlag) {
+    CDlgChProp dialog(0, record, &prompts);
+    prompts.answerNextColour(std::nullopt);  // Cancel in the chooser
+    dialog.changeColour();
+    EXPECT_EQ(dialog.colour(), 0x0000FFu);
+    prompts.answerNextColour(0x00FF00u);
+    dialog.changeColour();
+    EXPECT_EQ(dialog.colour(), 0x00FF00u);
+    const QImage shot = dialog.grab().toImage();
+    const QRect sample = dialog.sampleRect();
+    EXPECT_EQ(shot.pixelColor(sample.center()), QColor(0, 255, 0));
+    dialog.x10Box()->setChecked(true);
+    ChannelView out = record;
+    dialog.writeTo(out);
+    EXPECT_EQ(out.colour, 0x00FF00u);
+    EXPECT_EQ(out.x10, 1);
+    EXPECT_EQ(out.commentText(), record.commentText());
+}
+
+TEST(TriggerDialogTest, OffersTheModesChannelsAndKeepsTheLevel) {
+    TriggerSettings settings;
+    settings.source = 1;
+    settings.level = 1.25;
+    settings.rawLevel = 6600;
+    CTriggerPropDlg dialog(settings, 2, nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Trigger beállítások"));
+    ASSERT_EQ(dialog.sourceBox()->count(), 2);
+    EXPECT_EQ(dialog.sourceBox()->currentIndex(), 1);
+    EXPECT_TRUE(dialog.enableBox()->isChecked());
+    EXPECT_TRUE(dialog.risingButton()->isChecked());
+    dialog.enableBox()->setChecked(false);
+    dialog.fallingButton()->setChecked(true);
+    dialog.sourceBox()->setCurrentIndex(0);
+    const TriggerSettings out = dialog.settings();
+    EXPECT_FALSE(out.enabled);
+    EXPECT_EQ(out.edge, TriggerEdge::Falling);
+    EXPECT_EQ(out.source, 0);
+    EXPECT_EQ(out.level, 1.25);
+    EXPECT_EQ(out.rawLevel, 6600);
+
+    // A source the mode does not have: nothing selected, and OK keeps it.
+    settings.source = 5;
+    CTriggerPropDlg other(settings, 2, nullptr);
+    EXPECT_EQ(other.sourceBox()->currentIndex(), -1);
+    EXPECT_EQ(other.settings().source, 5);
+}
+
+}  // namespace
+}  // namespace kvx
