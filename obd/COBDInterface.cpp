@@ -6,6 +6,7 @@
 
 #include "device/DeviceLink.h"
 #include "dtc/TroubleCodeRequests.h"
+#include "obd/ObdBus.h"
 #include "obd/ObdInterfaceModel.h"
 #include "obd/ObdRequestFraming.h"
 #include "obd/ObdStatusTexts.h"
@@ -15,6 +16,8 @@ namespace kvx {
 namespace {
 constexpr std::string_view kProtocolClose = "atpc\r\n";
 constexpr std::string_view kSupported01To20 = "0100\r\n";
+// After the first vehicle request the interpreter knows the bus: its number.
+constexpr std::string_view kProtocolNumber = "atdpn\r\n";
 constexpr std::string_view kSupported21To40 = "0120\r\n";
 }  // namespace
 
@@ -44,7 +47,7 @@ std::uint32_t COBDInterface::readRaw(std::uint8_t* buffer, std::uint32_t length,
     return mLink.readObd(buffer, length, timeoutMs);
 }
 
-void COBDInterface::connectVehicle() { sequence({kProtocolClose, kSupported01To20, dtcrequest::kMilStatus}); }
+void COBDInterface::connectVehicle() { sequence({kProtocolClose, kSupported01To20, kProtocolNumber, dtcrequest::kMilStatus}); }
 
 void COBDInterface::disconnectVehicle() { sequence({kProtocolClose}); }
 
@@ -53,7 +56,9 @@ void COBDInterface::setProtocol(unsigned index) {
     pause(kProtocolPauseMs);
     char text[16];
     const int n = std::snprintf(text, sizeof text, "atsp%u\r\n", index);
-    sequence({std::string_view(text, static_cast<std::size_t>(n))});
+    if (!sequence({std::string_view(text, static_cast<std::size_t>(n))})) return;
+    // The program's choice is the bus until the interpreter reports another.
+    if (const std::optional<ObdBus> bus = obdbus::ofProtocolDigit(static_cast<char>('0' + index))) mModel.setBus(*bus);
 }
 
 void COBDInterface::askMorePids() {

@@ -52,7 +52,7 @@ TEST_F(COBDInterfaceTest, RequestSequences) {
         bool busy;
     };
     const Case cases[] = {
-        {"connect", [](COBDInterface& o) { o.connectVehicle(); }, {"atpc\r\n", "0100\r\n", "0101\r\n"}, {}, true},
+        {"connect", [](COBDInterface& o) { o.connectVehicle(); }, {"atpc\r\n", "0100\r\n", "atdpn\r\n", "0101\r\n"}, {}, true},
         {"disconnect", [](COBDInterface& o) { o.disconnectVehicle(); }, {"atpc\r\n"}, {}, true},
         {"protocol 0", [](COBDInterface& o) { o.setProtocol(0); }, {"atsp0\r\n"}, {100}, true},
         {"protocol 9", [](COBDInterface& o) { o.setProtocol(9); }, {"atsp9\r\n"}, {100}, true},

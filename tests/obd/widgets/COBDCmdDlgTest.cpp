@@ -342,7 +342,7 @@ TEST_F(COBDCmdDlgTest, ConnectDisconnectAndProtocolQueueTheirSequences) {
     EXPECT_FALSE(button("obdConnect")->isEnabled());  // busy until the prompt
     model.setBusy(false);
     click(button("obdConnect"));
-    EXPECT_EQ(queued(), (Texts{"atpc\r\n", "0100\r\n", "0101\r\n"}));
+    EXPECT_EQ(queued(), (Texts{"atpc\r\n", "0100\r\n", "atdpn\r\n", "0101\r\n"}));
     EXPECT_EQ(cp1250ToUtf8(model.statusText()), "Csatlakozás a járműhöz.");
     EXPECT_EQ(child<QLabel>("obdStatus")->text(), QStringLiteral("Csatlakozás a járműhöz."));
 
