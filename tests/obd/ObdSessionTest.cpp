@@ -91,5 +91,24 @@ TEST_F(ObdSessionTest, ClearedBlockIsWrittenAsZerosAndSentOnAndMorePidsAreAskedF
     EXPECT_EQ(panel.log, "41 0C ");
 }
 
+// The link thread ended under queued requests: they go, and so do busy and
+// the vehicle connection, so the panel can start again.
+TEST_F(ObdSessionTest, StoppedLinkDropsTheRequestsAndEndsTheVehicleConnection) {
+    session.onPrompt();
+    session.onLine("41 00 BE 3E B8 10\r\n");
+    ASSERT_TRUE(session.model().connected());
+    session.controller().readStoredCodes();
+    ASSERT_TRUE(session.model().busy());
+    session.onLinkStopped();
+    EXPECT_TRUE(drain().empty());
+    EXPECT_FALSE(session.model().busy());
+    EXPECT_FALSE(session.controller().busy());
+    EXPECT_FALSE(session.model().connected());
+    EXPECT_TRUE(session.model().controls().connect);
+    EXPECT_EQ(events.count(test::Ev::ObdDataBlock), 1u);  // the graph's value rows go as well
+    session.onLinkStopped();  // again, as a second disconnect does: nothing more
+    EXPECT_EQ(events.count(test::Ev::ObdDataBlock), 1u);
+}
+
 }  // namespace
 }  // namespace kvx
