@@ -12,9 +12,9 @@ namespace kvx {
 // joined text of a multi-line answer; the caller has already recognised the
 // "43"/"47" at its start.
 //
-// `headerSeen` is the multi-line assembly's flag: when it is set, the answer
-// carries its own code count in the byte after the service byte (and the codes
-// follow that byte); the flag is cleared here. Otherwise the count follows from
+// `headerSeen` is set when the answer carries its own code count in the byte
+// after the service byte (and the codes follow that byte): the joined text of
+// a multi-line answer, or a single CAN frame; the flag is cleared here. Otherwise the count follows from
 // the line length, six characters per code after the "43 " and the line end.
 //
 // No character past the end of `text` is read: codes a count promises but the

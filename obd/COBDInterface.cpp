@@ -6,6 +6,7 @@
 
 #include "device/DeviceLink.h"
 #include "dtc/TroubleCodeRequests.h"
+#include "obd/ObdBus.h"
 #include "obd/ObdInterfaceModel.h"
 #include "obd/ObdRequestFraming.h"
 #include "obd/ObdStatusTexts.h"
@@ -15,6 +16,8 @@ namespace kvx {
 namespace {
 constexpr std::string_view kProtocolClose = "atpc\r\n";
 constexpr std::string_view kSupported01To20 = "0100\r\n";
+// After the first vehicle request the interpreter knows the bus: its number.
+constexpr std::string_view kProtocolNumber = "atdpn\r\n";
 constexpr std::string_view kSupported21To40 = "0120\r\n";
 }  // namespace
 
@@ -44,50 +47,33 @@ std::uint32_t COBDInterface::readRaw(std::uint8_t* buffer, std::uint32_t length,
     return mLink.readObd(buffer, length, timeoutMs);
 }
 
-void COBDInterface::connectVehicle() {
-    enqueue(kProtocolClose);
-    enqueue(kSupported01To20);
-    enqueue(dtcrequest::kMilStatus);
-    setBusy(true);
-}
+void COBDInterface::connectVehicle() { sequence({kProtocolClose, kSupported01To20, kProtocolNumber, dtcrequest::kMilStatus}); }
 
-void COBDInterface::disconnectVehicle() {
-    enqueue(kProtocolClose);
-    setBusy(true);
-}
+void COBDInterface::disconnectVehicle() { sequence({kProtocolClose}); }
 
 void COBDInterface::setProtocol(unsigned index) {
     if (index >= kProtocols) return;
     pause(kProtocolPauseMs);
     char text[16];
     const int n = std::snprintf(text, sizeof text, "atsp%u\r\n", index);
-    enqueue(std::string_view(text, static_cast<std::size_t>(n)));
-    setBusy(true);
+    if (!sequence({std::string_view(text, static_cast<std::size_t>(n))})) return;
+    // The program's choice is the bus until the interpreter reports another.
+    if (const std::optional<ObdBus> bus = obdbus::ofProtocolDigit(static_cast<char>('0' + index))) mModel.setBus(*bus);
 }
 
 void COBDInterface::askMorePids() {
     pause(kMorePidsPauseMs);
-    enqueue(kSupported21To40);
-    setBusy(true);
+    sequence({kSupported21To40});
 }
 
-void COBDInterface::readStoredCodes() {
-    enqueue(dtcrequest::kMilStatus);
-    enqueue(dtcrequest::kStoredCodes);
-    setBusy(true);
-}
+void COBDInterface::readStoredCodes() { sequence({dtcrequest::kMilStatus, dtcrequest::kStoredCodes}); }
 
 void COBDInterface::readPendingCodes() {
     pause(static_cast<std::uint32_t>(dtcrequest::kPendingPauseMs));
-    enqueue(dtcrequest::kPendingCodes);
-    setBusy(true);
+    sequence({dtcrequest::kPendingCodes});
 }
 
-void COBDInterface::clearCodes() {
-    enqueue(dtcrequest::kClearCodes);
-    enqueue(dtcrequest::kMilStatus);
-    setBusy(true);
-}
+void COBDInterface::clearCodes() { sequence({dtcrequest::kClearCodes, dtcrequest::kMilStatus}); }
 
 void COBDInterface::sendFreeCommand(std::string_view fieldText) {
     std::array<char, obdrequest::kFreeCommandChars + 2> text{};
@@ -96,6 +82,14 @@ void COBDInterface::sendFreeCommand(std::string_view fieldText) {
     text[n] = '\r';
     text[n + 1] = '\n';
     enqueue(std::string_view(text.data(), n + 2));
+}
+
+bool COBDInterface::sequence(std::initializer_list<std::string_view> texts) {
+    for (std::string_view text : texts) {
+        if (enqueue(text) != EnqueueResult::Queued) return false;
+    }
+    setBusy(true);
+    return true;
 }
 
 void COBDInterface::pause(std::uint32_t ms) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string_view>
 
-#include "device/LoggerContract.h"
 #include "obd/ObdCommandBuffer.h"
+#include "obd/ObdPanelRequests.h"
 
 namespace kvx {
 
@@ -16,13 +16,13 @@ class ObdInterfaceModel;
 // The OBD controller: the command buffer in which requests for the interpreter
 // wait, the busy state the user sees, the direct writes and reads of the OBD
 // pipe, and the request sequences of the control panel and the response
-// parser. The OBD link thread sends what is queued here.
+// parser; it is what the control panel's buttons ask (ObdPanelRequests). The
+// OBD link thread sends what is queued here.
 //
 // User-interface thread, except commandBuffer() and deviceLink(), which the
 // link thread uses as well.
-class COBDInterface {
+class COBDInterface final : public ObdPanelRequests {
 public:
-    using Pids = std::array<std::uint8_t, logger::kObdSelectionPids>;
     // The plain sleep of the user-interface thread before some sequences.
     using Pause = std::function<void(std::uint32_t ms)>;
     static constexpr std::uint32_t kSelectionWriteTimeoutMs = 1000;
@@ -41,26 +41,30 @@ public:
     EnqueueResult enqueue(std::string_view text);
 
     // The busy state: while set, the control panel's buttons are off.
-    void setBusy(bool busy);
+    void setBusy(bool busy) override;
     bool busy() const { return mBusy; }
 
     // The data block selection ("S", 8, eight PIDs) written straight to the
     // OBD pipe, past the buffer; true when the write succeeded.
-    bool writeSelection(const Pids& pids);
+    bool writeSelection(const Pids& pids) override;
     // One OBD pipe read; the byte count (0 when nothing came or the link is down).
-    std::uint32_t readRaw(std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs);
+    std::uint32_t readRaw(std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs) override;
 
     // --- Request sequences -----------------------------------------------------
-    void connectVehicle();
-    void disconnectVehicle();
+    // Each queues its requests in order and then marks the interface busy
+    // until the next prompt (or the time-out). A sequence stops at the first
+    // request the buffer does not take and leaves busy alone: no prompt would
+    // end it.
+    void connectVehicle() override;
+    void disconnectVehicle() override;
     // `index` 0..9 of the protocol list; other values are ignored.
-    void setProtocol(unsigned index);
-    void askMorePids();
-    void readStoredCodes();
-    void readPendingCodes();
-    void clearCodes();
+    void setProtocol(unsigned index) override;
+    void askMorePids() override;
+    void readStoredCodes() override;
+    void readPendingCodes() override;
+    void clearCodes() override;
     // The command field's text: its first 99 characters and CR LF; not busy.
-    void sendFreeCommand(std::string_view fieldText);
+    void sendFreeCommand(std::string_view fieldText) override;
 
     // Replaces the sleep of the sequences' pauses (tests).
     void setPause(Pause pause) { mPause = std::move(pause); }
@@ -69,6 +73,8 @@ public:
     DeviceLink& deviceLink() { return mLink; }
 
 private:
+    // Queues the texts in order; busy when all were taken.
+    bool sequence(std::initializer_list<std::string_view> texts);
     void pause(std::uint32_t ms);
 
     DeviceLink& mLink;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "obd/ObdBus.h"
 #include "obd/ObdCatalogue.h"
 
 namespace kvx {
@@ -56,6 +57,10 @@ public:
     bool itemChecked(std::size_t item) const { return mItems[item].checked; }
     const DataBlock& dataBlock() const { return mDataBlock; }
     std::string_view statusText() const { return {mStatus.data(), mStatusLength}; }
+    // The bus the interpreter uses, from the protocol chosen or reported; the
+    // panel does not show it, so its listener hears nothing of a change.
+    ObdBus bus() const { return mBus; }
+    void setBus(ObdBus bus) { mBus = bus; }
 
     void setStatus(std::string_view cp1250);
 
@@ -98,6 +103,7 @@ private:
     bool mConnected = false;
     bool mMil = false;
     bool mBusy = true;
+    ObdBus mBus = ObdBus::Unknown;
     ObdControlFlags mControls;
     std::array<ItemMarks, kItems> mItems{};
     DataBlock mDataBlock{};

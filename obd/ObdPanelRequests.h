@@ -1,9 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "obd/ObdRequestQueue.h"
+#include "device/LoggerContract.h"
 
 namespace kvx {
 
@@ -13,12 +14,15 @@ namespace kvx {
 // the controller can be this interface. User-interface thread.
 class ObdPanelRequests {
 public:
-    using Pids = ObdRequestQueue::Pids;
+    using Pids = std::array<std::uint8_t, logger::kObdSelectionPids>;
 
     virtual ~ObdPanelRequests() = default;
 
     virtual void setBusy(bool busy) = 0;
+    // The data block selection packet ("S", 8, eight PIDs), past the command
+    // buffer; true when it was written.
     virtual bool writeSelection(const Pids& pids) = 0;
+    // One OBD pipe read; the byte count (0 when nothing came or the link is down).
     virtual std::uint32_t readRaw(std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs) = 0;
 
     virtual void connectVehicle() = 0;

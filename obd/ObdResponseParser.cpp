@@ -3,6 +3,7 @@
 #include <array>
 
 #include "obd/InterpreterMessages.h"
+#include "obd/ObdBus.h"
 #include "obd/ObdEchoMarker.h"
 #include "obd/ObdInterfaceModel.h"
 #include "obd/ObdStatusTexts.h"
@@ -70,13 +71,19 @@ void ObdResponseParser::classify(std::string_view text) {
         }
         if (text[0] == '4') {
             if (n == '3' || n == '7') {
-                mCodes.codeAnswer(text, mAssembly.headerSeen());
+                // A CAN frame carries its count like a joined multi-line answer does.
+                mCodes.codeAnswer(text, mAssembly.headerSeen() || mModel.bus() == ObdBus::Can);
                 mAssembly.clearHeaderSeen();
             }
             return;
         }
     }
     if (startsWithIgnoreCase(text, "at")) {
+        // The echo of a protocol choice; a reset goes back to the automatic search.
+        if (const std::optional<ObdBus> bus = obdbus::ofProtocolSelection(text)) mModel.setBus(*bus);
+        if (startsWithIgnoreCase(text, "atz") || startsWithIgnoreCase(text, "atws") ||
+            startsWithIgnoreCase(text, "atd\r") || startsWithIgnoreCase(text, "atd\n"))
+            mModel.setBus(ObdBus::Unknown);
         mAssembly.clearHeaderSeen();
         return;
     }
@@ -88,9 +95,11 @@ void ObdResponseParser::classify(std::string_view text) {
     if (const InterpreterMessage* message = findInterpreterMessage(text)) {
         switch (message->action) {
         case InterpreterMessage::Action::Status:
+            if (const std::optional<ObdBus> bus = obdbus::ofProtocolName(text)) mModel.setBus(*bus);
             mModel.setStatus(message->text.view());
             break;
         case InterpreterMessage::Action::InterfaceReady:
+            mModel.setBus(ObdBus::Unknown);
             mModel.setConnected(false);
             mModel.setStatus(message->text.view());
             break;
@@ -99,6 +108,11 @@ void ObdResponseParser::classify(std::string_view text) {
             mPrompts.message(cp1250ToUtf8(message->text.view()), MessageIcon::None, MessageButtons::Ok);
             break;
         }
+        return;
+    }
+    // The answer to "atdpn" tells the bus and changes nothing the user sees.
+    if (const std::optional<ObdBus> bus = obdbus::ofProtocolNumberAnswer(text)) {
+        mModel.setBus(*bus);
         return;
     }
     mModel.setStatus(obdstatus::kUnknownAnswer.view());

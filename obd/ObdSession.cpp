@@ -32,6 +32,16 @@ void ObdSession::onTimeout() {
     mPrompts.message(kObdTimeoutWarning, MessageIcon::Warning, MessageButtons::Ok);
 }
 
+void ObdSession::onLinkStopped() {
+    ObdCommandBuffer& buffer = mController.commandBuffer();
+    {
+        SemaphoreGuard guard(buffer.lock(), ObdCommandBuffer::kEnqueueWaitMs);
+        if (guard.held()) buffer.discardAll();
+    }
+    mController.setBusy(false);
+    if (mModel.connected()) mModel.setConnected(false);
+}
+
 void ObdSession::statusChanged() {
     if (mPanel) mPanel->statusChanged();
 }

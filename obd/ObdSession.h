@@ -50,6 +50,10 @@ public:
     void onPrompt();
     void onLine(std::string_view line);
     void onTimeout();
+    // The link thread has ended (the logger's disconnect): nothing queued will
+    // be answered any more, so the requests go, busy goes, and the vehicle
+    // connection is over (the panel is usable, "Csatlakozás" first).
+    void onLinkStopped();
 
     // --- ObdInterfaceListener ----------------------------------------------------
     void statusChanged() override;

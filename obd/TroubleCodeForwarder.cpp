@@ -5,9 +5,9 @@
 
 namespace kvx {
 
-void TroubleCodeForwarder::codeAnswer(std::string_view text, bool headerSeen) {
-    bool header = headerSeen;  // the parser clears its own flag after the call
-    (void)kvx::codeAnswer(text, header, mList);
+void TroubleCodeForwarder::codeAnswer(std::string_view text, bool countFirst) {
+    bool count = countFirst;  // cleared by codeAnswer, which is no concern of the caller
+    (void)kvx::codeAnswer(text, count, mList);
 }
 
 }  // namespace kvx

@@ -13,7 +13,7 @@ class TroubleCodeList;
 class TroubleCodeForwarder final : public CodeAnswerSink {
 public:
     explicit TroubleCodeForwarder(TroubleCodeList& list) : mList(list) {}
-    void codeAnswer(std::string_view text, bool headerSeen) override;
+    void codeAnswer(std::string_view text, bool countFirst) override;
 
 private:
     TroubleCodeList& mList;

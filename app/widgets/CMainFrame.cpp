@@ -141,8 +141,9 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
     mDeviceLink = std::make_unique<DeviceLink>(*mBackend, *mPromptsInUse, mEvents.get());
     mProtocol = std::make_unique<CommandProtocol>(*mDeviceLink, *mPromptsInUse);
     // Step 4: the COBDInterface with its command buffer, in the OBD session.
-    mObdSession = std::make_unique<ObdSession>(*mDeviceLink, *mPromptsInUse, *mEvents, systemTickSource());
-    mObdLink = std::make_unique<ObdLinkThreadControl>(mObdSession->linkThread());
+    mObdSession = std::make_unique<ObdSession>(*mDeviceLink, *mPromptsInUse, *mEvents,
+                                               services.obdTick ? *services.obdTick : systemTickSource());
+    mObdLink = std::make_unique<ObdLinkThreadControl>(*mObdSession);
     mController = std::make_unique<AcquisitionController>(AcquisitionController::Parts{
         *mDeviceLink, *mProtocol, *mStore, *mGraphControl, *mPromptsInUse, mAcquisitionRunning, &dispatcher(),
         mObdLink.get(), mFiles.get()});

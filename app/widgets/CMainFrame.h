@@ -43,6 +43,7 @@ class QtPrompts;
 class WorkerEvents;
 class SampleStore;
 class SettingsStore;
+class TickSource;
 class UsbBackend;
 
 // What the main window is built over. Members left empty are made from the
@@ -57,6 +58,7 @@ struct FrameServices {
     const MemoryStatus* memory = nullptr;
     SettingsStore* settings = nullptr;  // empty: QSettings (QtSettingsStore)
     std::string home;                   // empty: the user's home (the default temporary folder's place)
+    TickSource* obdTick = nullptr;      // the OBD answer time-out's clock; empty: the system tick
 };
 
 // What the command update shows for one command.

@@ -4,21 +4,21 @@
 #include "app/CommandIds.h"
 #include "app/CommandRules.h"
 #include "app/widgets/CMainFrame.h"
+#include "obd/ObdSession.h"
 #include "obd/widgets/COBDCmdDlg.h"
 
 namespace kvx {
 
-MainFrameObdPanel::MainFrameObdPanel(CMainFrame& frame) : mRelay(mRequests, frame.events()) {
+MainFrameObdPanel::MainFrameObdPanel(CMainFrame& frame) : mSession(frame.obdSession()) {
     mPanel = std::make_unique<COBDCmdDlg>(
-        COBDCmdDlg::Parts{mModel, mRequests, mCodes, frame.prompts(), frame.events()}, &frame);
-    mRelay.setPanelListener(mPanel.get());
-    mModel.setListener(&mRelay);
+        COBDCmdDlg::Parts{mSession.model(), mSession.controller(), mSession.troubleCodes(), frame.prompts(),
+                          frame.events()},
+        &frame);
+    mSession.setPanelListener(mPanel.get());
 }
 
-MainFrameObdPanel::~MainFrameObdPanel() {
-    mModel.setListener(nullptr);
-    mRelay.setPanelListener(nullptr);
-}
+// The session outlives the panel: it must not call the panel any more.
+MainFrameObdPanel::~MainFrameObdPanel() { mSession.setPanelListener(nullptr); }
 
 void MainFrameObdPanel::open() { mPanel->exec(); }
 

@@ -20,22 +20,13 @@
 #include "platform/Cp1250.h"
 #include "platform/Prompts.h"
 #include "platform/WorkerEvents.h"
+#include "ui/widgets/ButtonIcons.h"
 #include "ui/widgets/DialogUnits.h"
 #include "ui/widgets/ProgramFonts.h"
 
 namespace kvx {
 
 namespace {
-
-// Icon resources of the panel's buttons.
-constexpr int kIconClose = 160;
-constexpr int kIconConnect = 146;
-constexpr int kIconDisconnect = 145;
-constexpr int kIconMilOn = 148;
-constexpr int kIconMilOff = 163;
-constexpr int kIconClearCodes = 150;
-constexpr int kIconApply = 153;
-constexpr int kIconClearMarks = 151;
 
 constexpr int kWheelStep = 120;
 
@@ -108,29 +99,29 @@ void COBDCmdDlg::createControls() {
     for (const char* name : kProtocolNames) mProtocols->addItem(QString::fromUtf8(name));
 
     auto button = [this](const char* name, const QString& caption, const IconButtonLook& look, const QRect& rect) {
-        QPushButton* b = makeIconButton(caption, look, this);
+        CIconButton* b = makeIconButton(caption, look, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setGeometry(rect);
         b->setAutoDefault(false);
         return b;
     };
-    using P = ImagePlacement;
+    using P = CIconButton;
     mSetProtocol = button("obdSetProtocol", QStringLiteral("Beállít"),
-                          {kIconApply, P::LeftOfCaption, QStringLiteral("A kiválasztott OBD protokoll beállítása")},
+                          {buttonicon::kSet, P::kIconLeft, QStringLiteral("A kiválasztott OBD protokoll beállítása")},
                           du.rect(259, 7, 50, 15));
     mConnect = button("obdConnect", QStringLiteral("Csatlakozás"),
-                      {kIconConnect, P::AboveCaption, QStringLiteral("Csatlakozás a jármuhöz.")}, du.rect(7, 27, 50, 45));
+                      {buttonicon::kConnect, P::kIconAbove, QStringLiteral("Csatlakozás a jármuhöz.")}, du.rect(7, 27, 50, 45));
     mDisconnect = button("obdDisconnect", QStringLiteral("Kapcsolat\nbontása"),
-                         {kIconDisconnect, P::AboveCaption, QStringLiteral("Kapcsolat bontása.")},
+                         {buttonicon::kDisconnect, P::kIconAbove, QStringLiteral("Kapcsolat bontása.")},
                          du.rect(70, 27, 50, 45));
     mReadStored = button("obdReadStored", QStringLiteral("Hibakódok\nolvasása\nMode 3."),
-                         {kIconMilOff, P::AboveCaption, QStringLiteral("Állandó hibakódok olvasása. (Mode 3.)")},
+                         {buttonicon::kMilOff, P::kIconAbove, QStringLiteral("Állandó hibakódok olvasása. (Mode 3.)")},
                          du.rect(133, 27, 50, 45));
     mReadPending = button("obdReadPending", QStringLiteral("Hibakódok\nolvasása\nMode 7."),
-                          {kIconMilOn, P::AboveCaption, QStringLiteral("Sporadikus hibakódok olvasása. (Mode 7.)")},
+                          {buttonicon::kMilOn, P::kIconAbove, QStringLiteral("Sporadikus hibakódok olvasása. (Mode 7.)")},
                           du.rect(196, 27, 50, 45));
     mClearCodes = button("obdClearCodes", QStringLiteral("Hibakódok\ntörlése"),
-                         {kIconClearCodes, P::AboveCaption, QStringLiteral("Hibakódok törlése. (Mode 3.)")},
+                         {buttonicon::kClearCodes, P::kIconAbove, QStringLiteral("Hibakódok törlése. (Mode 3.)")},
                          du.rect(259, 27, 50, 45));
 
     makeLabel(QStringLiteral("Állapot:"), du.rect(7, 82, 24, 8), this);
@@ -147,14 +138,14 @@ void COBDCmdDlg::createControls() {
     connect(mScroll, &QScrollBar::valueChanged, this, &COBDCmdDlg::layoutItems);
 
     mApply = button("obdApply", QStringLiteral("Beállít"),
-                    {kIconApply, P::LeftOfCaption,
+                    {buttonicon::kSet, P::kIconLeft,
                      QStringLiteral("A kiválasztott tételek beállítása adatblokk olvasáshoz")},
                     du.rect(82, 306, 50, 14));
     mClearMarks = button("obdClearMarks", QStringLiteral("Töröl"),
-                         {kIconClearMarks, P::LeftOfCaption, QStringLiteral("Az összes jelölés törlése")},
+                         {buttonicon::kDelete, P::kIconLeft, QStringLiteral("Az összes jelölés törlése")},
                          du.rect(159, 306, 50, 14));
     mClose = button("obdClose", QStringLiteral("Bezár"),
-                    {kIconClose, P::RightOfCaption, QStringLiteral("Ablak bezárása")}, du.rect(259, 328, 50, 15));
+                    {buttonicon::kClose, P::kIconRight, QStringLiteral("Ablak bezárása")}, du.rect(259, 328, 50, 15));
 
     makeLabel(QStringLiteral("OBD Parancs:"), du.rect(367, 10, 46, 8), this);
     mCommand = new QLineEdit(this);
@@ -268,7 +259,7 @@ void COBDCmdDlg::refreshControls() {
     mClearCodes->setEnabled(flags.clearCodes);
     mApply->setEnabled(flags.applyDataBlock);
     mClearMarks->setEnabled(flags.clearDataBlock);
-    setIconButtonIcon(mReadStored, mModel.mil() ? kIconMilOn : kIconMilOff);
+    setIconButtonIcon(mReadStored, mModel.mil() ? buttonicon::kMilOn : buttonicon::kMilOff);
     for (std::size_t i = 0; i < mItems.size(); ++i) {
         mItems[i]->setEnabled(mModel.itemEnabled(i));
         mItems[i]->setChecked(mModel.itemChecked(i));

@@ -21,6 +21,7 @@ class QScrollBar;
 namespace kvx {
 
 class CDTC_Display;
+class CIconButton;
 class ObdPanelRequests;
 class Prompts;
 class TroubleCodeList;
@@ -112,18 +113,18 @@ private:
     std::string mLog;  // CP1250, everything the interpreter sent
 
     QComboBox* mProtocols = nullptr;
-    QPushButton* mSetProtocol = nullptr;
-    QPushButton* mConnect = nullptr;
-    QPushButton* mDisconnect = nullptr;
-    QPushButton* mReadStored = nullptr;
-    QPushButton* mReadPending = nullptr;
-    QPushButton* mClearCodes = nullptr;
+    CIconButton* mSetProtocol = nullptr;
+    CIconButton* mConnect = nullptr;
+    CIconButton* mDisconnect = nullptr;
+    CIconButton* mReadStored = nullptr;
+    CIconButton* mReadPending = nullptr;
+    CIconButton* mClearCodes = nullptr;
     QLabel* mStatus = nullptr;
     QGroupBox* mGroup = nullptr;
     QScrollBar* mScroll = nullptr;
-    QPushButton* mApply = nullptr;
-    QPushButton* mClearMarks = nullptr;
-    QPushButton* mClose = nullptr;
+    CIconButton* mApply = nullptr;
+    CIconButton* mClearMarks = nullptr;
+    CIconButton* mClose = nullptr;
     QLineEdit* mCommand = nullptr;
     QPushButton* mSend = nullptr;
     QPlainTextEdit* mLogView = nullptr;

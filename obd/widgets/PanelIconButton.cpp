@@ -1,25 +1,33 @@
 #include "obd/widgets/PanelIconButton.h"
 
-#include "obd/widgets/PlainIconButton.h"
+#include <QVariant>
 
 namespace kvx {
 
-PlainIconButton::PlainIconButton(const QString& caption, const IconButtonLook& look, QWidget* parent)
-    : QPushButton(caption, parent), mIconId(look.iconId), mPlacement(look.placement) {
-    setToolTip(look.hint);
+namespace {
+// The icon number lives on the button itself: CIconButton keeps only the images.
+constexpr const char* kIconIdProperty = "kvxIconId";
+}  // namespace
+
+CIconButton* makeIconButton(const QString& caption, const IconButtonLook& look, QWidget* parent) {
+    auto* button = new CIconButton(caption, parent);
+    button->SetFlatLook(false, false);
+    button->SetImagePlacement(look.placement, false);
+    setIconButtonIcon(button, look.iconId);
+    button->SetHint(look.hint, true);
+    return button;
 }
 
-QPushButton* makeIconButton(const QString& caption, const IconButtonLook& look, QWidget* parent) {
-    return new PlainIconButton(caption, look, parent);
-}
-
-void setIconButtonIcon(QPushButton* button, int iconId) {
-    if (auto* plain = qobject_cast<PlainIconButton*>(button)) plain->setIconId(iconId);
+void setIconButtonIcon(CIconButton* button, int iconId) {
+    if (iconButtonIcon(button) == iconId) return;  // the MIL refresh comes with every control change
+    button->setProperty(kIconIdProperty, iconId);
+    (void)button->SetIconPair(iconId, CIconButton::kNoIcon);
+    button->update();
 }
 
 int iconButtonIcon(const QPushButton* button) {
-    const auto* plain = qobject_cast<const PlainIconButton*>(button);
-    return plain ? plain->iconId() : 0;
+    const QVariant id = button->property(kIconIdProperty);
+    return id.isValid() ? id.toInt() : 0;
 }
 
 }  // namespace kvx

@@ -52,7 +52,7 @@ TEST_F(COBDInterfaceTest, RequestSequences) {
         bool busy;
     };
     const Case cases[] = {
-        {"connect", [](COBDInterface& o) { o.connectVehicle(); }, {"atpc\r\n", "0100\r\n", "0101\r\n"}, {}, true},
+        {"connect", [](COBDInterface& o) { o.connectVehicle(); }, {"atpc\r\n", "0100\r\n", "atdpn\r\n", "0101\r\n"}, {}, true},
         {"disconnect", [](COBDInterface& o) { o.disconnectVehicle(); }, {"atpc\r\n"}, {}, true},
         {"protocol 0", [](COBDInterface& o) { o.setProtocol(0); }, {"atsp0\r\n"}, {100}, true},
         {"protocol 9", [](COBDInterface& o) { o.setProtocol(9); }, {"atsp9\r\n"}, {100}, true},
@@ -61,6 +61,10 @@ TEST_F(COBDInterfaceTest, RequestSequences) {
         {"pending codes", [](COBDInterface& o) { o.readPendingCodes(); }, {"07\r\n"}, {100}, true},
         {"clear codes", [](COBDInterface& o) { o.clearCodes(); }, {"04\r\n", "0101\r\n"}, {}, true},
         {"free command", [](COBDInterface& o) { o.sendFreeCommand("ati"); }, {"ati\r\n"}, {}, false},
+        {"free command of 60", [](COBDInterface& o) { o.sendFreeCommand(std::string(60, 'a')); },
+         {std::string(60, 'a') + "\r\n"}, {}, false},
+        {"free command of 61 refused", [](COBDInterface& o) { o.sendFreeCommand(std::string(61, 'a')); }, {}, {},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,6 +103,19 @@ TEST_F(COBDInterfaceTest, FullBufferRefusesTheRequestWithAStatus) {
     // Room again once the link has taken them; the indices wrap.
     EXPECT_EQ(obd.enqueue("03\r\n"), EnqueueResult::Queued);
     EXPECT_EQ(drain(), std::vector<std::string>{"03\r\n"});
+}
+
+// A sequence the buffer does not take whole leaves busy alone: no prompt would end it.
+TEST_F(COBDInterfaceTest, RefusedRequestEndsTheSequenceWithoutBusy) {
+    obd.setBusy(false);
+    for (std::size_t i = 0; i + 2 < ObdCommandBuffer::kSlots; ++i) ASSERT_EQ(obd.enqueue("0100\r\n"), EnqueueResult::Queued);
+    obd.connectVehicle();  // "atpc" fits, "0100" does not
+    EXPECT_FALSE(obd.busy());
+    EXPECT_FALSE(model.busy());
+    EXPECT_EQ(status(), "A parancssor megtelt, a parancs nem lett elküldve.");
+    const std::vector<std::string> queued = drain();
+    ASSERT_EQ(queued.size(), ObdCommandBuffer::kSlots - 1);
+    EXPECT_EQ(queued.back(), "atpc\r\n");
 }
 
 TEST_F(COBDInterfaceTest, EnqueueWaitsForTheLinkToLetGoOfTheLock) {

@@ -39,14 +39,14 @@ constexpr ScriptedInterpreter::Entry kScript[] = {
 };
 
 // The control panel's connect sequence against the simulator's interpreter:
-// "atpc", "0100", "0101", and "0120" because the vehicle has PIDs beyond 20.
+// "atpc", "0100", "atdpn", "0101", and "0120" because the vehicle has PIDs beyond 20.
 TEST_F(ObdLinkThreadTest, ConnectSequenceEndsConnectedWithSupportedItemsAndMil) {
     rig.handler.keepLines = true;
     ASSERT_TRUE(rig.connect());
     rig.session.controller().connectVehicle();
     EXPECT_TRUE(rig.session.model().busy());
     ObdInterfaceModel& model = rig.session.model();
-    ASSERT_TRUE(rig.pump([&] { return rig.handler.prompts.load() >= 4 && rig.queued() == 0 && !model.busy(); }));
+    ASSERT_TRUE(rig.pump([&] { return rig.handler.prompts.load() >= 5 && rig.queued() == 0 && !model.busy(); }));
 
     EXPECT_EQ(rig.status(), "Csatlakoztatva");
     EXPECT_TRUE(model.connected());
@@ -60,8 +60,10 @@ TEST_F(ObdLinkThreadTest, ConnectSequenceEndsConnectedWithSupportedItemsAndMil) 
     // The requests went out in queue order, each echoed before its answer.
     std::vector<std::string> echoes;
     for (const std::string& line : rig.handler.kept)
-        if (line == "atpc\r\n" || line == "0100\r\n" || line == "0101\r\n" || line == "0120\r\n") echoes.push_back(line);
-    EXPECT_EQ(echoes, (std::vector<std::string>{"atpc\r\n", "0100\r\n", "0101\r\n", "0120\r\n"}));
+        if (line == "atpc\r\n" || line == "0100\r\n" || line == "atdpn\r\n" || line == "0101\r\n" || line == "0120\r\n")
+            echoes.push_back(line);
+    EXPECT_EQ(echoes, (std::vector<std::string>{"atpc\r\n", "0100\r\n", "atdpn\r\n", "0101\r\n", "0120\r\n"}));
+    EXPECT_EQ(model.bus(), ObdBus::Can);  // the bench car's CAN 11/500, from the "atdpn" answer
     const std::set<unsigned> supported(vehicle.pids.begin(), vehicle.pids.end());
     const auto items = obdcatalogue::items();
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -108,7 +110,7 @@ TEST_F(ObdLinkThreadTest, SilentInterpreterTimesOutOnceAndLaterRequestsGoThrough
     rig.logger->setFaults(silent);
     rig.session.controller().connectVehicle();
     ASSERT_TRUE(rig.pumpClockReads(2));  // written, and checked once
-    EXPECT_EQ(rig.queued(), 3u);
+    EXPECT_EQ(rig.queued(), 4u);  // the four requests of the connect sequence
 
     rig.clock.advance(ObdThreadParams::kAnswerTimeoutMs - 1);  // past the wrap
     ASSERT_TRUE(rig.pumpClockReads(3));

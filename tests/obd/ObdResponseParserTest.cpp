@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 
 #include "ObdParserFixture.h"
+#include "dtc/TroubleCodeList.h"
 #include "obd/InterpreterMessages.h"
+#include "obd/ObdBus.h"
+#include "obd/TroubleCodeForwarder.h"
 #include "obd/ObdCatalogue.h"
 
 namespace kvx {
@@ -363,6 +367,88 @@ TEST(ObdResponseParser, LongestHeaderFitsTheBuffer) {
     rig.parse(segment);
     ASSERT_EQ(rig.codes.answers.size(), 1u);
     EXPECT_EQ(rig.codes.answers[0].text.size(), 3u * 255u);
+}
+
+}  // namespace
+}  // namespace kvx
+
+namespace kvx {
+namespace {
+
+// What the interpreter said before a trouble-code line decides how the line is
+// read: on CAN the byte after the service byte is the code count, elsewhere a
+// line holds three codes.
+TEST(ObdResponseParser, TroubleCodeLineIsReadByTheBusTheInterpreterUses) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;
+        const char* answer;
+        ObdBus bus;
+        std::vector<std::string> codes;
+    };
+    const Case cases[] = {
+        {"nothing known, three-code line", {}, "43 01 33 02 44 00 00 \r\n", ObdBus::Unknown, {"P0133", "P0244"}},
+        {"atdpn A6, one code", {"atdpn\r\n", "A6\r\n"}, "43 01 01 33 \r\n", ObdBus::Can, {"P0133"}},
+        {"atdpn 7, two codes", {"atdpn\r\n", "7\r\n"}, "47 02 01 71 C1 00 \r\n", ObdBus::Can, {"P0171", "U0100"}},
+        {"atdpn lower case, no codes", {"a8\r\n"}, "43 00 \r\n", ObdBus::Can, {}},
+        {"atdpn A3, three-code line", {"atdpn\r\n", "A3\r\n"}, "43 01 33 00 00 00 00 \r\n", ObdBus::Other, {"P0133"}},
+        {"atdpn 5, two codes", {"5\r\n"}, "43 01 01 01 33 00 00 \r\n", ObdBus::Other, {"P0101", "P0133"}},
+        {"atsp6 echo", {"atsp6\r\n"}, "43 01 01 33 \r\n", ObdBus::Can, {"P0133"}},
+        {"ATSP A6 echo: still searching", {"ATSP A6\r\n"}, "43 01 33 00 00 00 00 \r\n", ObdBus::Unknown, {"P0133"}},
+        {"atsp3 after CAN", {"A6\r\n", "atsp3\r\n"}, "43 01 33 00 00 00 00 \r\n", ObdBus::Other, {"P0133"}},
+        {"atdp names CAN", {"atdp\r\n", "AUTO, ISO 15765-4 (CAN 29/250)\r\n"}, "43 01 01 33 \r\n", ObdBus::Can, {"P0133"}},
+        {"atdp names ISO 9141", {"ISO 9141-2\r\n"}, "43 01 33 00 00 00 00 \r\n", ObdBus::Other, {"P0133"}},
+        {"atdp AUTO: not searched", {"A6\r\n", "AUTO\r\n"}, "43 01 33 00 00 00 00 \r\n", ObdBus::Unknown, {"P0133"}},
+        {"atz forgets", {"A6\r\n", "atz\r\n"}, "43 01 33 00 00 00 00 \r\n", ObdBus::Unknown, {"P0133"}},
+        {"banner forgets", {"A6\r\n", "ELM327 v1.5\r\n"}, "43 01 33 00 00 00 00 \r\n", ObdBus::Unknown, {"P0133"}},
+        {"disconnecting keeps it", {"A6\r\n", "atpc\r\n", "OK\r\n"}, "43 01 01 33 \r\n", ObdBus::Can, {"P0133"}},
+        // A joined multi-line answer has its count first on every bus.
+        {"multi-line on CAN", {"A6\r\n", "03\r\n", "008 \r\n", "0: 43 03 01 33 02 44 \r\n"}, "1: 01 35 00 00 \r\n",
+         ObdBus::Can, {"P0133", "P0244", "P0135"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObdInterfaceModel model;
+        TroubleCodeList list;
+        TroubleCodeForwarder forwarder(list);
+        ScriptedPrompts prompts;
+        ObdResponseParser parser(model, forwarder, prompts);
+        list.open();
+        for (const std::string& line : c.before) parser.parseLine(line);
+        const std::string status(model.statusText());
+        parser.parseLine(c.answer);
+        EXPECT_EQ(model.bus(), c.bus);
+        std::vector<std::string> codes;
+        for (const TroubleCodeRow& row : list.rows()) codes.emplace_back(row.code.view());
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(std::string(model.statusText()), status) << "a protocol number is no status";
+        EXPECT_NE(cp1250ToUtf8(model.statusText()), "Ismeretlen válasz.");
+    }
+}
+
+TEST(ObdBus, ProtocolNumbersSelectionsAndNames) {
+    struct Case {
+        const char* line;
+        std::optional<ObdBus> number, selection, name;
+    };
+    const auto U = ObdBus::Unknown, C = ObdBus::Can, O = ObdBus::Other;
+    const std::optional<ObdBus> none;
+    const Case cases[] = {
+        {"A6\r\n", C, none, none},     {"6\r\n", C, none, none},       {"A1\r", O, none, none},
+        {"C\r\n", C, none, none},      {"0\r\n", none, none, none},    {"A6 7\r\n", none, none, none},
+        {"41\r\n", none, none, none},  {"AB\r\n", C, none, none},      {"\r\n", none, none, none},
+        {"atsp0\r\n", none, U, none},  {"atsp 9\r\n", none, C, none},  {"ATTP5\r\n", none, O, none},
+        {"atspa3\r\n", none, U, none}, {"atsp\r\n", none, none, none}, {"atspx\r\n", none, none, none},
+        {"atsp66\r\n", none, none, none},
+        {"AUTO\r\n", none, none, U},   {"AUTO, SAE J1850 PWM\r\n", none, none, O},
+        {"ISO 14230-4 (KWP FAST)\r\n", none, none, O}, {"ISO 15765-4 (CAN 11/500)\r\n", none, none, C},
+        {"AUTOMATIC\r\n", none, none, none},           {"NO DATA\r\n", none, none, none},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(obdbus::ofProtocolNumberAnswer(c.line), c.number) << c.line;
+        EXPECT_EQ(obdbus::ofProtocolSelection(c.line), c.selection) << c.line;
+        EXPECT_EQ(obdbus::ofProtocolName(c.line), c.name) << c.line;
+    }
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ void readCodesBack(int protocol, const std::vector<std::uint16_t>& stored,
     SimulatedLogger logger(scenario);
     Program program;
     // The program's connect sequence, then its trouble-code reads.
-    for (const char* request : {"atz\r\n", "atpc\r\n", "0100\r\n", "0120\r\n", "0101\r\n"})
+    for (const char* request : {"atz\r\n", "atpc\r\n", "0100\r\n", "atdpn\r\n", "0120\r\n", "0101\r\n"})
         program.exchange(logger, request);
     EXPECT_TRUE(program.model.connected());
     EXPECT_EQ(program.model.mil(), !stored.empty());
@@ -143,11 +143,16 @@ TEST(StandInReadByProgram, CodesMilAndSupportedPidsOnEveryBus) {
     for (const Case& c : cases) readCodesBack(c.protocol, c.stored, c.pending);
 }
 
-// Fails: on CAN one or two codes come in a single frame, "43 01 01 33 ", with
-// the code count after the service byte, and the program (counting codes from
-// the line's length without a multi-line header) takes the count byte for the
-// first half of a code and lists P0101 here. Enable once the parser knows.
-TEST(StandInReadByProgram, DISABLED_CanSingleFrameCodes) { readCodesBack(6, {0x0133}, {0x0171, 0x0172}); }
+// On CAN one or two codes come in a single frame, "43 01 01 33 ", with the code
+// count after the service byte; the program knows the bus from "atdpn".
+TEST(StandInReadByProgram, CanSingleFrameCodes) {
+    const std::vector<std::uint16_t> none;
+    for (int protocol : {6, 7, 8, 9}) {
+        readCodesBack(protocol, {0x0133}, {0x0171, 0x0172});
+        readCodesBack(protocol, {0x0133, 0x0244}, {0xC100});
+        readCodesBack(protocol, none, {0x0171});
+    }
+}
 
 TEST(StandInReadByProgram, StatusFollowsTheInterpretersMessages) {
     struct Case {

@@ -1,6 +1,7 @@
 // The OBD control panel driven as a user would: clicks, ticks, the wheel, the
-// clear question answered through the prompt layer; requests captured by a
-// fake request queue under the real request sequences.
+// clear question answered through the prompt layer; the panel works the OBD
+// session of a main window over the simulated logger (its link thread not
+// running: the requests stay in the command buffer, where the test reads them).
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -22,19 +23,19 @@
 #include <string>
 #include <vector>
 
-#include "../FakeRequestQueue.h"
 #include "dtc/TroubleCodeList.h"
 #include "dtc/widgets/CDTC_Display.h"
 #include "obd/ObdCatalogue.h"
 #include "obd/ObdInterfaceModel.h"
-#include "obd/ObdPanelRelay.h"
-#include "obd/ObdResponseParser.h"
+#include "device/DeviceLink.h"
+#include "obd/ObdSession.h"
 #include "obd/ObdStatusTexts.h"
-#include "obd/QueuedObdRequests.h"
-#include "obd/TroubleCodeForwarder.h"
 #include "obd/widgets/COBDCmdDlg.h"
 #include "obd/widgets/PanelIconButton.h"
 #include "platform/Cp1250.h"
+#include "platform/TickSource.h"
+#include "simulator/SimulatedBackend.h"
+#include "simulator/SimulatedLogger.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
 
@@ -42,6 +43,12 @@ namespace kvx {
 namespace {
 
 using Texts = std::vector<std::string>;
+using Pids = COBDInterface::Pids;
+
+class StillClock final : public TickSource {
+public:
+    std::uint32_t now() override { return 0; }
+};
 
 // PIDs 01..1F supported, none beyond (bit 0 clear).
 constexpr std::uint32_t kPids01To1F = 0xFFFFFFFE;
@@ -61,11 +68,25 @@ void whenShown(QWidget* widget, std::function<void()> act) {
 class COBDCmdDlgTest : public ::testing::Test {
 public:  // the case tables reach the model through the fixture
     COBDCmdDlgTest() {
-        requests.setPause([this](std::uint32_t ms) { pauses.push_back(ms); });
-        relay.setPanelListener(&panel);
-        model.setListener(&relay);
+        EXPECT_TRUE(link.detectDevice());
+        EXPECT_EQ(link.openPipes(), DeviceLink::kOpened);
+        session.controller().setPause([this](std::uint32_t ms) { pauses.push_back(ms); });
+        session.setPanelListener(&panel);
     }
-    ~COBDCmdDlgTest() override { model.setListener(nullptr); }
+    ~COBDCmdDlgTest() override { session.setPanelListener(nullptr); }
+
+    // The requests waiting in the command buffer, oldest first, taken out as
+    // the link thread would.
+    Texts queued() {
+        ObdCommandBuffer& buffer = session.controller().commandBuffer();
+        SemaphoreGuard guard(buffer.lock(), kWaitForever);
+        Texts texts;
+        while (!buffer.empty()) {
+            texts.emplace_back(buffer.head().text());
+            buffer.advanceRead();
+        }
+        return texts;
+    }
 
     template <typename T>
     T* child(const char* name) {
@@ -88,7 +109,7 @@ public:  // the case tables reach the model through the fixture
         model.setBusy(false);
         model.supportedPids01To20(kPids01To1F);
     }
-    void parse(std::string_view line) { parser.parseLine(line); }
+    void parse(std::string_view line) { session.onLine(line); }
 
     void savePicture(QWidget* widget, const char* name) {
         const QByteArray dir = qgetenv("KVX_SHOTS_DIR");
@@ -97,17 +118,17 @@ public:  // the case tables reach the model through the fixture
         widget->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name));
     }
 
-    ObdInterfaceModel model;
-    test::FakeRequestQueue queue;
-    QueuedObdRequests requests{queue, model};
-    std::vector<std::uint32_t> pauses;
-    TroubleCodeList codes;
-    TroubleCodeForwarder forwarder{codes};
+    std::shared_ptr<sim::SimulatedLogger> logger = std::make_shared<sim::SimulatedLogger>();
+    sim::SimulatedBackend backend{logger};
     ScriptedPrompts prompts;
+    DeviceLink link{backend, prompts};
     test::RecordingEvents events;
-    ObdResponseParser parser{model, forwarder, prompts};
-    ObdPanelRelay relay{requests, events};
-    COBDCmdDlg panel{COBDCmdDlg::Parts{model, requests, codes, prompts, events}};
+    StillClock clock;
+    ObdSession session{link, prompts, events, clock};
+    ObdInterfaceModel& model = session.model();
+    TroubleCodeList& codes = session.troubleCodes();
+    std::vector<std::uint32_t> pauses;
+    COBDCmdDlg panel{COBDCmdDlg::Parts{model, session.controller(), codes, prompts, events}};
 };
 
 // The nine buttons' enable rules, in the order of this table.
@@ -155,21 +176,29 @@ TEST_F(COBDCmdDlgTest, OpensWithItsCaptionsHintsAndCatalogue) {
     EXPECT_EQ(protocols->itemText(9), QStringLiteral("9: ISO 15765-4 CAN (29 bit ID, 250 Kbaud)"));
     EXPECT_EQ(child<QLabel>("obdStatus")->text(), QStringLiteral("Kész."));
 
-    struct Look { const char* name; int icon; const char* hint; };
+    struct Look { const char* name; int icon; const char* hint; int placement; };
     const Look looks[] = {
-        {"obdClose", 160, "Ablak bezárása"},
-        {"obdConnect", 146, "Csatlakozás a jármuhöz."},
-        {"obdDisconnect", 145, "Kapcsolat bontása."},
-        {"obdReadStored", 163, "Állandó hibakódok olvasása. (Mode 3.)"},
-        {"obdReadPending", 148, "Sporadikus hibakódok olvasása. (Mode 7.)"},
-        {"obdClearCodes", 150, "Hibakódok törlése. (Mode 3.)"},
-        {"obdSetProtocol", 153, "A kiválasztott OBD protokoll beállítása"},
-        {"obdApply", 153, "A kiválasztott tételek beállítása adatblokk olvasáshoz"},
-        {"obdClearMarks", 151, "Az összes jelölés törlése"},
+        {"obdClose", 160, "Ablak bezárása", 2},
+        {"obdConnect", 146, "Csatlakozás a jármuhöz.", 1},
+        {"obdDisconnect", 145, "Kapcsolat bontása.", 1},
+        {"obdReadStored", 163, "Állandó hibakódok olvasása. (Mode 3.)", 1},
+        {"obdReadPending", 148, "Sporadikus hibakódok olvasása. (Mode 7.)", 1},
+        {"obdClearCodes", 150, "Hibakódok törlése. (Mode 3.)", 1},
+        {"obdSetProtocol", 153, "A kiválasztott OBD protokoll beállítása", 0},
+        {"obdApply", 153, "A kiválasztott tételek beállítása adatblokk olvasáshoz", 0},
+        {"obdClearMarks", 151, "Az összes jelölés törlése", 0},
     };
     for (const Look& look : looks) {
         EXPECT_EQ(iconButtonIcon(button(look.name)), look.icon) << look.name;
-        EXPECT_EQ(button(look.name)->toolTip(), QString::fromUtf8(look.hint)) << look.name;
+        auto* decorated = qobject_cast<CIconButton*>(button(look.name));
+        ASSERT_NE(decorated, nullptr) << look.name;
+        EXPECT_EQ(decorated->hint(), QString::fromUtf8(look.hint)) << look.name;
+        EXPECT_TRUE(decorated->hintActive()) << look.name;
+        EXPECT_FALSE(decorated->flatLook()) << look.name;
+        EXPECT_EQ(decorated->imagePlacement(), look.placement) << look.name;
+        EXPECT_FALSE(decorated->iconIn().isNull()) << look.name;
+        EXPECT_TRUE(decorated->iconOut().isNull()) << look.name;
+        EXPECT_FALSE(decorated->toolTip().isEmpty()) << look.name;
     }
     EXPECT_EQ(button("obdReadStored")->text(), QStringLiteral("Hibakódok\nolvasása\nMode 3."));
     EXPECT_EQ(button("obdReadPending")->text(), QStringLiteral("Hibakódok\nolvasása\nMode 7."));
@@ -246,11 +275,10 @@ TEST_F(COBDCmdDlgTest, ApplyingTenTickedItemsSendsTheFirstEightAndCloses) {
         click(item(i));
     }
     click(button("obdApply"));
-    ASSERT_EQ(queue.selections.size(), 1u);
     const auto catalogue = obdcatalogue::items();
-    ObdRequestQueue::Pids expected{};
+    Pids expected{};
     for (std::size_t k = 0; k < 8; ++k) expected[k] = catalogue[k].pid;
-    EXPECT_EQ(queue.selections[0], expected);
+    EXPECT_EQ(logger->keptPids(), expected);  // the "S" packet the logger received
     EXPECT_EQ(events.count(test::Ev::ObdDataBlock), 1u);
     for (std::size_t k = 0; k < 8; ++k) {
         EXPECT_EQ(model.dataBlock()[k], (ObdSelectionPair{catalogue[k].pid, catalogue[k].valueIndex})) << k;
@@ -262,11 +290,11 @@ TEST_F(COBDCmdDlgTest, ApplyingTenTickedItemsSendsTheFirstEightAndCloses) {
 }
 
 TEST_F(COBDCmdDlgTest, ApplyingNothingWritesZerosAndCloses) {
+    ASSERT_TRUE(session.controller().writeSelection(Pids{0x0C, 0x0D}));
     open();
     connectVehicle();
     click(button("obdApply"));
-    ASSERT_EQ(queue.selections.size(), 1u);
-    EXPECT_EQ(queue.selections[0], ObdRequestQueue::Pids{});
+    EXPECT_EQ(logger->keptPids(), Pids{});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }));
 }
 
@@ -276,6 +304,8 @@ TEST_F(COBDCmdDlgTest, ClosingForgetsMarksThatWereNotApplied) {
     click(item(2));
     click(button("obdApply"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }));
+    const Pids applied = logger->keptPids();
+    EXPECT_EQ(applied[0], obdcatalogue::items()[2].pid);
     open();
     click(item(2));  // untick the applied one
     click(item(5));
@@ -284,7 +314,7 @@ TEST_F(COBDCmdDlgTest, ClosingForgetsMarksThatWereNotApplied) {
     EXPECT_FALSE(model.busy());
     open();
     for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(item(i)->isChecked(), i == 2) << i;
-    EXPECT_EQ(queue.selections.size(), 1u);
+    EXPECT_EQ(logger->keptPids(), applied);  // closing wrote nothing
 }
 
 TEST_F(COBDCmdDlgTest, ClearMarksWritesEightZeroPidsAndStaysOpen) {
@@ -292,9 +322,9 @@ TEST_F(COBDCmdDlgTest, ClearMarksWritesEightZeroPidsAndStaysOpen) {
     connectVehicle();
     click(item(1));
     click(item(3));
+    ASSERT_TRUE(session.controller().writeSelection(Pids{0x0C}));
     click(button("obdClearMarks"));
-    ASSERT_EQ(queue.selections.size(), 1u);
-    EXPECT_EQ(queue.selections[0], ObdRequestQueue::Pids{});
+    EXPECT_EQ(logger->keptPids(), Pids{});
     EXPECT_EQ(events.count(test::Ev::ObdDataBlock), 1u);
     EXPECT_EQ(model.dataBlock(), ObdInterfaceModel::DataBlock{});
     QTest::qWait(20);
@@ -307,22 +337,20 @@ TEST_F(COBDCmdDlgTest, ConnectDisconnectAndProtocolQueueTheirSequences) {
     model.setBusy(false);
     child<QComboBox>("obdProtocolList")->setCurrentIndex(6);
     click(button("obdSetProtocol"));
-    EXPECT_EQ(queue.texts, Texts{"atsp6\r\n"});
+    EXPECT_EQ(queued(), Texts{"atsp6\r\n"});
     EXPECT_EQ(pauses, std::vector<std::uint32_t>{100});
     EXPECT_FALSE(button("obdConnect")->isEnabled());  // busy until the prompt
     model.setBusy(false);
-    queue.texts.clear();
     click(button("obdConnect"));
-    EXPECT_EQ(queue.texts, (Texts{"atpc\r\n", "0100\r\n", "0101\r\n"}));
+    EXPECT_EQ(queued(), (Texts{"atpc\r\n", "0100\r\n", "atdpn\r\n", "0101\r\n"}));
     EXPECT_EQ(cp1250ToUtf8(model.statusText()), "Csatlakozás a járműhöz.");
     EXPECT_EQ(child<QLabel>("obdStatus")->text(), QStringLiteral("Csatlakozás a járműhöz."));
 
     parse("41 00 BE 3E B8 10\r\n");  // the answer to "0100": connected
     model.setBusy(false);
     EXPECT_TRUE(button("obdDisconnect")->isEnabled());
-    queue.texts.clear();
     click(button("obdDisconnect"));
-    EXPECT_EQ(queue.texts, Texts{"atpc\r\n"});
+    EXPECT_EQ(queued(), Texts{"atpc\r\n"});
     EXPECT_FALSE(model.connected());
     EXPECT_EQ(child<QLabel>("obdStatus")->text(), QStringLiteral("Kapcsolat bontása."));
 }
@@ -331,22 +359,27 @@ TEST_F(COBDCmdDlgTest, FreeCommandReadOnceAndTheLog) {
     open();
     child<QLineEdit>("obdCommand")->setText(QStringLiteral("atz"));
     click(button("obdSend"));
-    EXPECT_EQ(queue.texts, Texts{"atz\r\n"});
+    EXPECT_EQ(queued(), Texts{"atz\r\n"});
     EXPECT_TRUE(model.busy());  // as it was: the free command does not mark busy
 
     child<QLineEdit>("obdCommand")->setText(QString(70, QLatin1Char('a')));
     click(button("obdSend"));
-    EXPECT_EQ(queue.texts.size(), 1u);
+    EXPECT_EQ(queued(), Texts{});
     EXPECT_EQ(model.statusText(), obdstatus::kCommandTooLong.view());
 
     panel.appendLog("ELM327 v1.5\r\r>");
-    queue.rawReply = std::string("R\x06", 2) + "41 0C ";
-    click(button("obdReadOnce"));
-    EXPECT_EQ(queue.lastReadLength, 64u);
-    EXPECT_EQ(queue.lastReadTimeoutMs, 1u);
     click(button("obdReadOnce"));  // nothing came: nothing appended
-    const QString log = child<QPlainTextEdit>("obdLog")->toPlainText();
-    EXPECT_EQ(log, QStringLiteral("ELM327 v1.5\n\n>41 0C "));
+    EXPECT_EQ(child<QPlainTextEdit>("obdLog")->toPlainText(), QStringLiteral("ELM327 v1.5\n\n>"));
+    // The interpreter's answer read straight from the pipe, packet header left out.
+    const std::uint8_t request[] = {logger::kObdRequest, 4, 'a', 't', 'i', '\r'};
+    ASSERT_NE(link.writeObd(request, sizeof request, 1000), 0);
+    QString log;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        click(button("obdReadOnce"));
+        log = child<QPlainTextEdit>("obdLog")->toPlainText();
+        return log.endsWith(QLatin1Char('>'));
+    }));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("ELM327 v1.5\n\n>ati\nELM327 v1.5"))) << log.toStdString();
 
     // The log survives closing; the command field is emptied on opening.
     panel.appendLog("\xE1");  // CP1250 a with acute, while closed
@@ -367,7 +400,7 @@ TEST_F(COBDCmdDlgTest, ClearCodesAsksAndOnlyYesSendsTheClear) {
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);
         connectVehicle();
-        queue.texts.clear();
+        queued();
         prompts.clear();
         if (c.answer) prompts.answerNextMessage(*c.answer);
         click(button("obdClearCodes"));
@@ -376,7 +409,7 @@ TEST_F(COBDCmdDlgTest, ClearCodesAsksAndOnlyYesSendsTheClear) {
         EXPECT_EQ(shown.text, "Biztos törli a hibakódokat?");
         EXPECT_EQ(shown.icon, MessageIcon::Question);
         EXPECT_EQ(shown.buttons, MessageButtons::YesNoDefaultNo);
-        EXPECT_EQ(queue.texts, c.texts);
+        EXPECT_EQ(queued(), c.texts);
         EXPECT_EQ(model.busy(), !c.texts.empty());
     }
 }
@@ -401,7 +434,7 @@ TEST_F(COBDCmdDlgTest, ReadStoredCodesListsTheParsedCodesWithDescriptions) {
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("troubleCodeOk")), Qt::LeftButton);
     });
     click(button("obdReadStored"));  // returns when the list is closed
-    EXPECT_EQ(queue.texts, (Texts{"0101\r\n", "03\r\n"}));
+    EXPECT_EQ(queued(), (Texts{"0101\r\n", "03\r\n"}));
     EXPECT_EQ(codesShown, (QStringList{"P0133", "P0244", "P0127", "U0123"}));
     ASSERT_EQ(descriptions.size(), 4);
     EXPECT_FALSE(descriptions[0].isEmpty());
@@ -427,7 +460,7 @@ TEST_F(COBDCmdDlgTest, ReadPendingCodesPausesAndOpensTheSameList) {
         dialog.reject();
     });
     click(button("obdReadPending"));
-    EXPECT_EQ(queue.texts, Texts{"07\r\n"});
+    EXPECT_EQ(queued(), Texts{"07\r\n"});
     EXPECT_EQ(pauses, std::vector<std::uint32_t>{100});
     EXPECT_EQ(first, QStringLiteral("P0135"));
 }

@@ -1,0 +1,284 @@
+// The OBD control panel through the main window, over the simulated logger's
+// car, clicked as a user would; questions and boxes through ScriptedPrompts,
+// the answer time-out on a tick the test moves.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/AcquisitionController.h"
+#include "app/widgets/CMainFrame.h"
+#include "device/DeviceLink.h"
+#include "dtc/widgets/CDTC_Display.h"
+#include "obd/ObdCatalogue.h"
+#include "obd/ObdSession.h"
+#include "obd/widgets/COBDCmdDlg.h"
+#include "obd/widgets/PanelIconButton.h"
+#include "platform/MemoryStatus.h"
+#include "platform/TickSource.h"
+#include "simulator/SimulatedBackend.h"
+#include "simulator/SimulatedLogger.h"
+#include "support/ScriptedPrompts.h"
+#include "ui/widgets/ButtonIcons.h"
+
+namespace kvx {
+namespace {
+
+class FakeTick final : public TickSource {
+public:
+    std::uint32_t now() override { return mTick.load(); }
+    void advance(std::uint32_t ms) { mTick.fetch_add(ms); }
+
+private:
+    std::atomic<std::uint32_t> mTick{5000};
+};
+
+bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < deadline) QTest::qWait(5);
+    return done();
+}
+
+// Runs `act` once `widget` is shown, from inside whatever modal loop shows it.
+void whenShown(QWidget* widget, std::function<void()> act) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, widget, act = std::move(act)] {
+        if (!widget->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        act();
+    });
+    timer->start(5);
+}
+
+struct ListedCode {
+    QString code;
+    QString description;
+};
+
+class MainFrameObdTest : public ::testing::Test {
+protected:
+    MainFrameObdTest() {
+        sim::Scenario scenario = sim::Scenario::benchCar();
+        scenario.vehicle.storedCodes = {0x0133, 0x0300};  // one CAN frame of two codes
+        scenario.vehicle.pendingCodes = {0x0171};
+        scenario.vehicle.mil = true;
+        logger->setScenario(scenario);
+        FrameServices services;
+        services.backend = std::make_unique<sim::SimulatedBackend>(logger);
+        services.prompts = &prompts;
+        services.memory = &memory;
+        services.obdTick = &clock;
+        LaunchOptions options;
+        options.simulate = true;
+        frame = std::make_unique<CMainFrame>(options, std::move(services));
+        EXPECT_TRUE(waitFor([&] { return frame->commandAction(cmd::kObdInterface)->isEnabled(); }));
+    }
+    ~MainFrameObdTest() override { frame.reset(); }
+
+    COBDCmdDlg& panel() {
+        auto* found = frame->findChild<COBDCmdDlg*>(QStringLiteral("obdPanel"));
+        EXPECT_NE(found, nullptr);
+        return *found;
+    }
+    ObdInterfaceModel& model() { return frame->obdSession().model(); }
+    template <typename T>
+    T* child(QWidget& parent, const char* name) {
+        T* widget = parent.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QPushButton* button(const char* name) { return child<QPushButton>(panel(), name); }
+    QCheckBox* item(std::size_t i) {
+        return child<QCheckBox>(panel(), QStringLiteral("obdItem%1").arg(i).toLatin1().constData());
+    }
+    QString status() { return child<QLabel>(panel(), "obdStatus")->text(); }
+    void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+    // Brings item i into view with the scroll bar, then clicks its box.
+    void tickItem(std::size_t i) {
+        auto* bar = child<QScrollBar>(panel(), "obdItemScroll");
+        if (!item(i)->isVisible()) bar->setValue(std::min<int>(static_cast<int>(i), bar->maximum()));
+        ASSERT_TRUE(item(i)->isVisible()) << i;
+        QCheckBox* box = item(i);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+    // Every request answered: the command buffer is empty and the last prompt came.
+    bool idle() {
+        ObdCommandBuffer& buffer = frame->obdSession().controller().commandBuffer();
+        SemaphoreGuard guard(buffer.lock(), kWaitForever);
+        return buffer.empty() && !model().busy();
+    }
+
+    // Opens the panel with the command and runs `act` in it; returns when it is closed.
+    void withPanel(std::function<void()> act) {
+        whenShown(&panel(), std::move(act));
+        frame->commandAction(cmd::kObdInterface)->trigger();
+    }
+    // "Csatlakozás", until the answers are in.
+    void connectVehicle() {
+        ASSERT_TRUE(waitFor([&] { return button("obdConnect")->isEnabled(); }));
+        click(button("obdConnect"));
+        ASSERT_TRUE(waitFor([&] { return model().connected() && idle() && status() == QStringLiteral("Csatlakoztatva"); }));
+    }
+    // Clicks a read button; `inList` runs while the code list is open, the
+    // rows are what the list held once the interpreter was done.
+    std::vector<ListedCode> readCodes(const char* buttonName, std::function<void()> inList = {},
+                                      const char* shot = nullptr) {
+        std::vector<ListedCode> rows;
+        CDTC_Display& list = panel().troubleCodeDialog();
+        whenShown(&list, [&, inList] {
+            if (inList) inList();
+            EXPECT_TRUE(waitFor([&] { return idle(); }, 20000));
+            auto* tree = child<QTreeWidget>(list, "troubleCodeList");
+            for (int row = 0; row < tree->topLevelItemCount(); ++row)
+                rows.push_back({tree->topLevelItem(row)->text(0), tree->topLevelItem(row)->text(1).trimmed()});
+            if (shot) savePicture(&list, shot);
+            click(child<QPushButton>(list, "troubleCodeOk"));
+        });
+        click(button(buttonName));  // returns when the list is closed
+        return rows;
+    }
+    void savePicture(QWidget* widget, const char* name) {
+        const QByteArray dir = qgetenv("KVX_SHOTS_DIR");
+        if (dir.isEmpty()) return;
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        widget->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name));
+    }
+
+    std::shared_ptr<sim::SimulatedLogger> logger = std::make_shared<sim::SimulatedLogger>();
+    ScriptedPrompts prompts;
+    FixedMemoryStatus memory{std::uint64_t{1} << 40};
+    FakeTick clock;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(MainFrameObdTest, ConnectReadClearAndApplyTheDataBlock) {
+    const sim::ScenarioVehicle car = logger->scenario().vehicle;
+    const auto catalogue = obdcatalogue::items();
+    std::vector<std::size_t> ticked;
+    withPanel([&] {
+        connectVehicle();
+        for (std::size_t i = 0; i < catalogue.size(); ++i) {
+            const bool supported = std::find(car.pids.begin(), car.pids.end(), catalogue[i].pid) != car.pids.end();
+            EXPECT_EQ(item(i)->isEnabled(), supported) << "item " << i << ", PID " << int(catalogue[i].pid);
+        }
+        EXPECT_TRUE(button("obdDisconnect")->isEnabled());
+        EXPECT_FALSE(button("obdConnect")->isEnabled());
+        EXPECT_EQ(iconButtonIcon(button("obdReadStored")), buttonicon::kMilOn);
+        savePicture(&panel(), "obd-panel-connected.png");
+
+        // Mode 3: the stored codes, with their descriptions.
+        const std::vector<ListedCode> stored = readCodes("obdReadStored", {}, "trouble-codes-mode3.png");
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[0].code, QStringLiteral("P0133"));
+        EXPECT_EQ(stored[1].code, QStringLiteral("P0300"));
+        for (const ListedCode& row : stored) EXPECT_FALSE(row.description.isEmpty()) << row.code.toStdString();
+        EXPECT_EQ(status(), QStringLiteral("Csatlakoztatva"));
+        savePicture(&panel(), "obd-panel-codes-read.png");
+
+        // Mode 7: the pending one.
+        const std::vector<ListedCode> pending = readCodes("obdReadPending");
+        ASSERT_EQ(pending.size(), 1u);
+        EXPECT_EQ(pending[0].code, QStringLiteral("P0171"));
+        EXPECT_FALSE(pending[0].description.isEmpty());
+
+        // Clearing, "Igen": the MIL goes off, and Mode 3 finds nothing any more.
+        prompts.answerNextMessage(PromptAnswer::Yes);
+        click(button("obdClearCodes"));
+        ASSERT_TRUE(waitFor([&] { return idle() && !model().mil(); }));
+        EXPECT_EQ(iconButtonIcon(button("obdReadStored")), buttonicon::kMilOff);
+        EXPECT_TRUE(readCodes("obdReadStored").empty());
+        EXPECT_TRUE(readCodes("obdReadPending").empty());
+
+        // Ten supported items ticked; "Beállít" sends the first eight and closes.
+        for (std::size_t i = 0; i < catalogue.size() && ticked.size() < 10; ++i) {
+            if (!item(i)->isEnabled()) continue;
+            tickItem(i);
+            ticked.push_back(i);
+        }
+        ASSERT_EQ(ticked.size(), 10u);
+        click(button("obdApply"));
+    });
+    COBDInterface::Pids expected{};
+    for (std::size_t k = 0; k < 8; ++k) expected[k] = catalogue[ticked[k]].pid;
+    EXPECT_EQ(logger->keptPids(), expected);  // the "S" packet the logger received
+    EXPECT_FALSE(panel().isVisible());
+
+    withPanel([&] {
+        for (std::size_t k = 0; k < ticked.size(); ++k) EXPECT_EQ(item(ticked[k])->isChecked(), k < 8) << ticked[k];
+        click(button("obdClearMarks"));  // "Töröl"
+        EXPECT_EQ(logger->keptPids(), COBDInterface::Pids{});
+        for (std::size_t i = 0; i < catalogue.size(); ++i) EXPECT_FALSE(item(i)->isChecked()) << i;
+        EXPECT_TRUE(panel().isVisible());
+        click(button("obdClose"));
+    });
+    EXPECT_TRUE(prompts.messageTexts().size() == 1u) << "only the clear question";
+}
+
+TEST_F(MainFrameObdTest, LoggerUnpluggedDuringARead) {
+    withPanel([&] {
+        connectVehicle();
+        prompts.clear();
+        const std::vector<ListedCode> rows = readCodes("obdReadStored", [&] {
+            logger->unplug();
+            EXPECT_TRUE(waitFor([&] { return !frame->deviceLink().isConnected(); }));
+        });
+        EXPECT_TRUE(rows.size() <= 2u);
+        // The requests died with the link: the panel is idle, the vehicle connection over.
+        EXPECT_TRUE(waitFor([&] { return idle() && !model().connected(); }));
+        EXPECT_TRUE(button("obdConnect")->isEnabled());
+        EXPECT_FALSE(button("obdReadStored")->isEnabled());
+        click(button("obdClose"));
+    });
+    EXPECT_FALSE(panel().isVisible());
+    const std::vector<std::string> messages = prompts.messageTexts();
+    EXPECT_TRUE(std::find(messages.begin(), messages.end(), std::string(kConnectionLostObdMessage)) != messages.end())
+        << "the OBD pipe's loss is told";
+    EXPECT_TRUE(waitFor([&] { return !frame->commandAction(cmd::kObdInterface)->isEnabled(); }));
+}
+
+TEST_F(MainFrameObdTest, SilentInterpreterTimesOutAndThePanelIsUsableAgain) {
+    withPanel([&] {
+        connectVehicle();
+        prompts.clear();
+        sim::Faults silent;
+        silent.silentInterpreter = true;
+        logger->setFaults(silent);
+        const std::vector<ListedCode> rows = readCodes("obdReadPending", [&] {
+            QTest::qWait(300);  // the request on the wire, its 15 s running
+            clock.advance(15000);
+            EXPECT_TRUE(waitFor([&] { return !prompts.messageTexts().empty(); }));
+        });
+        EXPECT_TRUE(rows.empty());
+        ASSERT_EQ(prompts.messageTexts().size(), 1u);
+        EXPECT_EQ(prompts.messageTexts()[0], std::string(kObdTimeoutWarning));
+        EXPECT_EQ(prompts.shown()[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(status(), QStringLiteral("Időtúllépés, nincs válasz."));
+        EXPECT_TRUE(button("obdReadStored")->isEnabled());
+
+        // The interpreter speaks again: the panel works as before.
+        logger->setFaults(sim::Faults{});
+        const std::vector<ListedCode> stored = readCodes("obdReadStored");
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[0].code, QStringLiteral("P0133"));
+        click(button("obdClose"));
+    });
+}
+
+}  // namespace
+}  // namespace kvx
