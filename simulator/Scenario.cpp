@@ -177,7 +177,7 @@ ScenarioParse parseScenario(std::string_view text) {
         result.error = "the scenario must be a JSON object";
         return result;
     }
-    r.onlyKeys(json, "", {"name", "serialNumber", "firmwareVersion", "channelCount", "channels", "vehicle"});
+    r.onlyKeys(json, "", {"name", "serialNumber", "firmwareVersion", "channelCount", "fifoPackets", "channels", "vehicle"});
     r.text(json, "name", "", 200, s.name);
     r.text(json, "serialNumber", "", logger::kSerialNumberTextLength, s.serialNumber);
     long long value = 0;
@@ -188,6 +188,7 @@ ScenarioParse parseScenario(std::string_view text) {
         else
             r.fail(".channelCount", "must be 1, 2, 4 or 8");
     }
+    if (r.integer(json, "fifoPackets", "", 1, 16384, value)) s.fifoPackets = static_cast<std::size_t>(value);
     const auto channels = json.find("channels");
     if (channels != json.end()) {
         if (!channels->is_array()) {

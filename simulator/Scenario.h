@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ struct Scenario {
     std::string serialNumber = "KVX-SIM-0001";  // at most 40 characters
     std::uint16_t firmwareVersion = 0x0205;     // high byte, low byte of the version reply
     int channelCount = logger::kMaxChannels;    // power-up channel mode: 1, 2, 4 or 8
+    // Packets the logger holds for a host that is late (the real logger: 4). A
+    // deeper FIFO lets a test on a loaded machine check the host's data path
+    // rather than the scheduler.
+    std::size_t fifoPackets = 4;
     std::array<ScenarioChannel, logger::kMaxChannels> channels;
     ScenarioVehicle vehicle;  // the car behind the OBD interpreter
 

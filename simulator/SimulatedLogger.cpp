@@ -76,7 +76,7 @@ private:
 SimulatedLogger::SimulatedLogger(Scenario scenario, std::unique_ptr<ObdInterpreter> interpreter)
     : mInterpreter(interpreter ? std::move(interpreter) : std::make_unique<Elm327Interpreter>()),
       mPowerOn(Clock::now()),
-      mFifo(kFifoPackets) {
+      mFifo(std::clamp<std::size_t>(scenario.fifoPackets, 1, kMaxFifoPackets)) {
     std::lock_guard lock(mMutex);
     applyScenarioLocked(scenario);
     powerUpLocked();
@@ -174,6 +174,8 @@ void SimulatedLogger::powerUpLocked() {
 
 void SimulatedLogger::setScenario(const Scenario& scenario) {
     std::lock_guard lock(mMutex);
+    if (mFifo.size() != std::clamp<std::size_t>(scenario.fifoPackets, 1, kMaxFifoPackets))
+        resizeFifoLocked(scenario.fifoPackets);
     applyScenarioLocked(scenario);
     const bool streaming = mStreaming;
     const auto pids = mKeptPids;
@@ -240,6 +242,10 @@ void SimulatedLogger::setUnpaced(bool unpaced) {
 
 void SimulatedLogger::setFifoPackets(std::size_t packets) {
     std::lock_guard lock(mMutex);
+    resizeFifoLocked(packets);
+}
+
+void SimulatedLogger::resizeFifoLocked(std::size_t packets) {
     packets = std::clamp<std::size_t>(packets, 1, kMaxFifoPackets);
     catchUpLocked(Clock::now());
     mLostPackets += mFifoCount;

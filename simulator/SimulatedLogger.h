@@ -133,6 +133,7 @@ public:
     std::uint64_t packetsSplit() const;     // delivered in two reads by the dataSplitBytes fault
 
 private:
+    void resizeFifoLocked(std::size_t packets);  // mMutex held; waiting packets count as lost
     using Clock = std::chrono::steady_clock;
     class QueueOutput;
 

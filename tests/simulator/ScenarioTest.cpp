@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "simulator/Scenario.h"
+#include "simulator/SimulatedLogger.h"
 
 namespace kvx::sim {
 namespace {
@@ -50,6 +51,18 @@ TEST(Scenario, EmptyObjectIsTheDefaultLogger) {
     EXPECT_EQ(p.scenario.serialNumber, "KVX-SIM-0001");
     EXPECT_EQ(p.scenario.firmwareVersion, 0x0205);
     EXPECT_EQ(p.scenario.channelCount, 8);
+    EXPECT_EQ(p.scenario.fifoPackets, SimulatedLogger::kFifoPackets);
+}
+
+// A scenario's FIFO depth reaches the logger, at construction and on a change.
+TEST(Scenario, FifoDepthReachesTheLogger) {
+    const ScenarioParse p = parseScenario(R"({"fifoPackets": 4096})");
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(SimulatedLogger(p.scenario).fifoPackets(), 4096u);
+    SimulatedLogger logger;
+    EXPECT_EQ(logger.fifoPackets(), SimulatedLogger::kFifoPackets);
+    logger.setScenario(p.scenario);
+    EXPECT_EQ(logger.fifoPackets(), 4096u);
 }
 
 TEST(Scenario, BadFilesGiveAReasonNamingTheField) {
@@ -76,6 +89,8 @@ TEST(Scenario, BadFilesGiveAReasonNamingTheField) {
         {R"({"channels": [{"signal": [{"waveform": "teeth", "teeth": 2.5}]}]})", "teeth: must be a whole number"},
         {R"({"channels": [{"signal": 3}]})", "signal: must be an object or a list"},
         {R"({"channelCount": 3})", "channelCount: must be 1, 2, 4 or 8"},
+        {R"({"fifoPackets": 0})", "fifoPackets"},
+        {R"({"fifoPackets": 16385})", "fifoPackets"},
         {R"({"channelCount": 99999999999999999999})", "channelCount"},
         {R"({"firmwareVersion": 70000})", "firmwareVersion: must be between 0 and 65535"},
         {R"({"firmwareVersion": -1})", "firmwareVersion: must be between 0 and 65535"},

@@ -37,8 +37,12 @@ def write(path, data, repeat=b"", times=0):
 
 
 def scenario(folder, channels, channel_count=8):
+    # A deep FIFO: a loaded test machine may keep the tool's reader waiting for
+    # longer than the real logger's four packets last, and the tests check the
+    # recording, not the scheduler.
     return write(os.path.join(folder, "scenario.json"),
-                 json.dumps({"name": "test", "channelCount": channel_count, "channels": channels}).encode())
+                 json.dumps({"name": "test", "channelCount": channel_count, "fifoPackets": 4096,
+                             "channels": channels}).encode())
 
 
 class Folder(unittest.TestCase):
