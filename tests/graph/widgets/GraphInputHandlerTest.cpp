@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <vector>
@@ -208,6 +209,16 @@ TEST_F(GraphInputHandlerTest, ScaleTipTellsTheUnitWithTheProbeFactor) {
     view().channels[3].voltsPerDiv = 0.2;
     view().channels[3].x10 = 0;
     EXPECT_EQ(graph.input().scaleTip(3), QStringLiteral("0.2 V/div"));
+}
+
+TEST_F(GraphInputHandlerTest, ToolTipOverAScaleBoxTellsItsScale) {
+    view().channels[0].voltsPerDiv = 2.0;
+    const Rect& box = graph.layout().scaleBox(0);
+    const QPoint p((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    QHelpEvent help(QEvent::ToolTip, p, graph.mapToGlobal(p));
+    QApplication::sendEvent(&graph, &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("2.0 V/div"));
+    QToolTip::hideText();
 }
 
 class ChannelPropertiesTest : public ::testing::Test {

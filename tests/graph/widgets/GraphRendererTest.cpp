@@ -243,6 +243,23 @@ TEST(GraphRenderer, TriggerMarkersAndTheirDragLines) {
     EXPECT_EQ(countColour(scene.frame, strip, orange), 0);
 }
 
+// What the channel properties' OK writes shows at the next frame: the new
+// colour on the trace, the zero marker and the label, none of the old one left.
+TEST(GraphRenderer, RecolouredChannelShowsItsNewColourAtTheNextFrame) {
+    GraphScene scene(1024, 768, 4);
+    scene.loadSines();
+    scene.draw();
+    const std::uint32_t old = scene.view.channels[2].colour;
+    ASSERT_GT(countColour(scene.frame, scene.layout.plot(), old), 500);
+    const std::uint32_t fresh = rgbColour(10, 200, 90);
+    scene.view.channels[2].colour = fresh;
+    scene.draw();
+    EXPECT_EQ(countColour(scene.frame, scene.layout.client(), old), 0);
+    EXPECT_GT(countColour(scene.frame, scene.layout.plot(), fresh), 500);
+    EXPECT_GT(countColour(scene.frame, scene.layout.zeroStrip(), fresh), 10);
+    EXPECT_GT(countColour(scene.frame, scene.layout.labelBox(2), fresh), 0);
+}
+
 TEST(GraphRenderer, HiddenChannelDrawsNoTraceNoMarkerButGreyTexts) {
     GraphScene scene(1024, 768, 2);
     scene.loadSines();
