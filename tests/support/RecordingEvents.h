@@ -85,12 +85,14 @@ public:
 private:
     void add(Ev event, std::uint32_t value = 0, std::string_view text = {}) {
         Note note{event, value, std::string(text), std::this_thread::get_id()};
+        // The callback runs first: a waiter woken by the note sees what the
+        // callback recorded about the moment of the event.
+        if (mOnEvent) mOnEvent(note);
         {
             std::lock_guard lock(mMutex);
             mNotes.push_back(note);
         }
         mAdded.notify_all();
-        if (mOnEvent) mOnEvent(note);
     }
 
     std::function<void(const Note&)> mOnEvent;
