@@ -32,6 +32,14 @@ void OBDChannel::publish() {
     mWork = 1 - mWork;
 }
 
+ObdDecodedValue OBDChannel::cursorValue() const {
+    const std::int32_t index = mValueColumn - 1;
+    if (index < 0 || index >= static_cast<std::int32_t>(kHistoryEntries)) return ObdDecodedValue{};
+    const ObdSlot& entry = shown().history[static_cast<std::size_t>(index)];
+    if (entry.pid == 0) return ObdDecodedValue{};
+    return obdvalue::decode(mDefinition.pid, mDefinition.valueIndex, entry.data);
+}
+
 void OBDChannel::setRectangles(const Rect& row, const Rect& label, const Rect& graph, const Rect& inner) {
     mRow = row;
     mLabel = label;

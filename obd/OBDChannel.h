@@ -8,6 +8,7 @@
 #include <span>
 
 #include "obd/ObdPanelDefinition.h"
+#include "obd/ObdValueDecoder.h"
 #include "types/FillPoints.h"
 #include "types/ObdRowRects.h"
 #include "types/Rect.h"
@@ -90,6 +91,10 @@ public:
     std::int32_t shownPointCount() const { return shown().pointCount; }
     std::span<const ObdSlot, kHistoryEntries> shownHistory() const { return shown().history; }
     std::span<const PixelPoint, kMaxPoints> shownPoints() const { return shown().points; }
+    // The value at cursor A: the shown history entry at value column - 1,
+    // decoded. An entry of zero bytes, and a cursor at x 0 or left of it or
+    // beyond the history, show "-".
+    ObdDecodedValue cursorValue() const;
 
 private:
     struct Trace {

@@ -31,6 +31,7 @@ class MainFrameEvents;
 class MainFrameFiles;
 class MainFrameGraph;
 class MainFrameObdPanel;
+class MainFrameObdRows;
 class MarshalledEvents;
 class MemoryStatus;
 class NotificationDispatcher;
@@ -136,6 +137,7 @@ public:
     SampleStore& sampleStore() { return *mStore; }
     // The OBD interface model, controller, parser and link thread, for the control panel.
     ObdSession& obdSession() { return *mObdSession; }
+    MainFrameObdRows& obdRows() { return *mObdRows; }
     // The file commands, the recording and the settings page (MainFrameFiles.cpp).
     MainFrameFiles& files() { return *mFiles; }
 
@@ -198,6 +200,7 @@ private:
     // The SampleStore the pane shows (released first, see ~CMainFrame()), and the
     // pane as the command sequences see it.
     std::unique_ptr<SampleStore> mStore;
+    std::unique_ptr<MainFrameObdRows> mObdRows;  // the store's OBD rows in the pane
     std::unique_ptr<MainFrameGraph> mGraphControl;
     // The store's files and the file commands; released just before the store.
     std::unique_ptr<MainFrameFiles> mFiles;
