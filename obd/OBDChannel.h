@@ -69,7 +69,10 @@ public:
     // plot's left edge) when its PID is this row's: every column up to it
     // repeats the latest earlier answer, and the step graph gets a horizontal
     // step to the new column and the new level. Answers past the history are ignored.
-    void addSample(const ObdSlot& answer, std::int32_t column);
+    void addSample(const ObdSlot& answer, std::int32_t column) {
+        // Inline: the fill offers every answer to all eight rows, and most are another row's.
+        if (answer.pid != 0 && answer.pid == mDefinition.pid) addOwnSample(answer, column);
+    }
     // Fill thread: the work side becomes the shown side.
     void publish();
 
@@ -110,6 +113,7 @@ private:
     const Trace& work() const { return (*mTraces)[mWork]; }
     const Trace& shown() const { return (*mTraces)[mShown.load(std::memory_order_acquire)]; }
     std::int32_t positionOf(const ObdSlot& answer) const;
+    void addOwnSample(const ObdSlot& answer, std::int32_t column);
 
     ObdPanelDefinition mDefinition;
     Rect mRow;

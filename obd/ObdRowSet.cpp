@@ -37,7 +37,7 @@ int ObdRowSet::applyDataBlock(ObdDataBlock pairs) {
 }
 
 std::int32_t obdvalue::rowY(const ObdPanelDefinition& definition, const ObdSlot& answer, const Rect& inner) {
-    return decodeForRow(definition, answer.data, inner).y;
+    return rowPositionY(definition, answer.data, inner);
 }
 
 }  // namespace kvx
