@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <array>
-#include <cstdio>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -175,7 +174,6 @@ TEST_F(ObdRowsPaneTest, ALiveDisplayDrawsOneRowPerItemOfTheDataBlock) {
             EXPECT_NE(store->obdChannel(k).cursorValue().textView(), "-") << k;
         }
         const QString dir = qEnvironmentVariable("KVX_SHOTS_DIR");
-        std::printf("%zu rows: label font %d tenths of a point\n", count, drawing->fontSizeOf(0));
         if (!dir.isEmpty()) {
             EXPECT_TRUE(graph.frameImage().save(QStringLiteral("%1/obd_rows_%2.png").arg(dir).arg(count)));
         }
