@@ -32,6 +32,14 @@ void OBDChannel::publish() {
     mWork = 1 - mWork;
 }
 
+ObdDecodedValue OBDChannel::cursorValue() const {
+    const std::int32_t index = mValueColumn - 1;
+    if (index < 0 || index >= static_cast<std::int32_t>(kHistoryEntries)) return ObdDecodedValue{};
+    const ObdSlot& entry = shown().history[static_cast<std::size_t>(index)];
+    if (entry.pid == 0) return ObdDecodedValue{};
+    return obdvalue::decode(mDefinition.pid, mDefinition.valueIndex, entry.data);
+}
+
 void OBDChannel::setRectangles(const Rect& row, const Rect& label, const Rect& graph, const Rect& inner) {
     mRow = row;
     mLabel = label;
@@ -51,8 +59,7 @@ std::int32_t OBDChannel::positionOf(const ObdSlot& answer) const {
     return mDecoder ? mDecoder(mDefinition, answer, mInner) : mInner.bottom;
 }
 
-void OBDChannel::addSample(const ObdSlot& answer, std::int32_t column) {
-    if (answer.pid == 0 || answer.pid != mDefinition.pid) return;
+void OBDChannel::addOwnSample(const ObdSlot& answer, std::int32_t column) {
     if (column < 0 || column >= static_cast<std::int32_t>(kHistoryEntries)) return;
     Trace& t = work();
     std::int32_t written = 0;
@@ -66,9 +73,12 @@ void OBDChannel::addSample(const ObdSlot& answer, std::int32_t column) {
             t.historyLength = 1;
         }
         if (t.historyLength >= static_cast<std::int32_t>(kHistoryEntries)) return;
-        while (t.historyLength < column) {
-            t.history[t.historyLength] = t.history[t.historyLength - 1];
-            ++t.historyLength;
+        if (t.historyLength < column) {
+            // Every column up to the new one repeats the latest earlier answer:
+            // one fill from a copy, not a chain of copies that each wait for the last.
+            const ObdSlot latest = t.history[static_cast<std::size_t>(t.historyLength - 1)];
+            std::fill(t.history.begin() + t.historyLength, t.history.begin() + column, latest);
+            t.historyLength = column;
         }
         written = t.historyLength;
         t.history[written] = answer;

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "obd/ObdPanelDefinition.h"
+#include "obd/ObdValueDecoder.h"
 #include "types/FillPoints.h"
 #include "types/ObdRowRects.h"
 #include "types/Rect.h"
@@ -68,7 +69,10 @@ public:
     // plot's left edge) when its PID is this row's: every column up to it
     // repeats the latest earlier answer, and the step graph gets a horizontal
     // step to the new column and the new level. Answers past the history are ignored.
-    void addSample(const ObdSlot& answer, std::int32_t column);
+    void addSample(const ObdSlot& answer, std::int32_t column) {
+        // Inline: the fill offers every answer to all eight rows, and most are another row's.
+        if (answer.pid != 0 && answer.pid == mDefinition.pid) addOwnSample(answer, column);
+    }
     // Fill thread: the work side becomes the shown side.
     void publish();
 
@@ -90,6 +94,10 @@ public:
     std::int32_t shownPointCount() const { return shown().pointCount; }
     std::span<const ObdSlot, kHistoryEntries> shownHistory() const { return shown().history; }
     std::span<const PixelPoint, kMaxPoints> shownPoints() const { return shown().points; }
+    // The value at cursor A: the shown history entry at value column - 1,
+    // decoded. An entry of zero bytes, and a cursor at x 0 or left of it or
+    // beyond the history, show "-".
+    ObdDecodedValue cursorValue() const;
 
 private:
     struct Trace {
@@ -105,6 +113,7 @@ private:
     const Trace& work() const { return (*mTraces)[mWork]; }
     const Trace& shown() const { return (*mTraces)[mShown.load(std::memory_order_acquire)]; }
     std::int32_t positionOf(const ObdSlot& answer) const;
+    void addOwnSample(const ObdSlot& answer, std::int32_t column);
 
     ObdPanelDefinition mDefinition;
     Rect mRow;

@@ -83,8 +83,19 @@ double word(unsigned high, unsigned low) { return static_cast<double>(high * 256
 
 }  // namespace
 
-ObdDecodedValue decode(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data) {
+namespace {
+
+// The numbers' texts cost a formatted print each; the step graph needs only the values.
+ObdDecodedValue decodeWith(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data,
+                           bool withText) {
     ObdDecodedValue out;
+    const auto setNumber = [&out, withText](ObdDecodedValue&, double value, const char* format) {
+        if (withText) {
+            kvx::obdvalue::setNumber(out, value, format);
+        } else {
+            out.value = value;
+        }
+    };
     const unsigned a = data[0], b = data[1], c = data[2], d = data[3];
     const unsigned index = valueIndex;
     const auto offset128 = [](unsigned byte) { return (static_cast<double>(byte) - 128.0) * 0.78125; };
@@ -182,6 +193,16 @@ ObdDecodedValue decode(std::uint8_t pid, std::uint8_t valueIndex, const std::arr
     return out;
 }
 
+}  // namespace
+
+ObdDecodedValue decode(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data) {
+    return decodeWith(pid, valueIndex, data, true);
+}
+
+ObdDecodedValue decodeValue(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data) {
+    return decodeWith(pid, valueIndex, data, false);
+}
+
 std::int32_t positionY(const ObdPanelDefinition& definition, const ObdDecodedValue& decoded, const Rect& inner) {
     if (decoded.fixedRow) return decoded.value != 0.0 ? inner.top + 2 : inner.bottom - 2;
     const double span = definition.upperEnd - definition.lowerEnd;
@@ -198,6 +219,11 @@ ObdDecodedValue decodeForRow(const ObdPanelDefinition& definition, const std::ar
     ObdDecodedValue decoded = decode(definition.pid, definition.valueIndex, data);
     decoded.y = positionY(definition, decoded, inner);
     return decoded;
+}
+
+std::int32_t rowPositionY(const ObdPanelDefinition& definition, const std::array<std::uint8_t, 4>& data,
+                          const Rect& inner) {
+    return positionY(definition, decodeValue(definition.pid, definition.valueIndex, data), inner);
 }
 
 }  // namespace kvx::obdvalue

@@ -32,6 +32,10 @@ namespace obdvalue {
 // A pair without a decoding rule gives value 0 and "-". Leaves y at 0.
 ObdDecodedValue decode(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data);
 
+// decode() without the numbers' texts (value and fixedRow only; the text of a
+// number stays "-"), for the step graph, which needs no text.
+ObdDecodedValue decodeValue(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data);
+
 // The client y of `decoded` inside the row's graph area `inner`: the lower end
 // of the range on the bottom edge, the upper end on the top edge; fixed rows at
 // top + 2 when the bit is set and bottom - 2 when it is clear. A range that
@@ -41,6 +45,9 @@ std::int32_t positionY(const ObdPanelDefinition& definition, const ObdDecodedVal
 // decode() for the row's PID and value index, with y filled in.
 ObdDecodedValue decodeForRow(const ObdPanelDefinition& definition, const std::array<std::uint8_t, 4>& data,
                              const Rect& inner);
+// decodeForRow()'s y alone, without formatting any text.
+std::int32_t rowPositionY(const ObdPanelDefinition& definition, const std::array<std::uint8_t, 4>& data,
+                          const Rect& inner);
 
 }  // namespace obdvalue
 }  // namespace kvx

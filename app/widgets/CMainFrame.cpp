@@ -41,6 +41,7 @@
 #include "ui/VersionInfoReader.h"
 #include "ui/widgets/CAboutDlg.h"
 #include "ui/widgets/ProgramFonts.h"
+#include "app/widgets/MainFrameObdRows.h"
 
 namespace kvx {
 
@@ -130,6 +131,7 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
     // Step 1 (continued): the SampleStore allocates the sample ring.
     mStore = std::make_unique<SampleStore>(*mMemoryStatus, *mPromptsInUse, *mGraphEvents);
     mStore->setOwnerDispatcher(&dispatcher());
+    mObdRows = std::make_unique<MainFrameObdRows>(*mStore, *mGraph);
     mGraph->attachStore(mStore.get());
     mGraphControl = std::make_unique<MainFrameGraph>(*mGraph, *mStore);
     mFiles = std::make_unique<MainFrameFiles>(*this, *mStore, *mGraph, *mPromptsInUse, *mEvents, services.settings,
@@ -159,6 +161,7 @@ CMainFrame::~CMainFrame() {
     mGraph->attachStore(nullptr);
     mGraphControl.reset();
     mFiles.reset();
+    mObdRows.reset();
     mStore.reset();
 }
 

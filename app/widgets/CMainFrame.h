@@ -32,6 +32,7 @@ class MainFrameFiles;
 class MainFrameGraph;
 class MainFrameGraphInput;
 class MainFrameObdPanel;
+class MainFrameObdRows;
 class MarshalledEvents;
 class MemoryStatus;
 class NotificationDispatcher;
@@ -139,6 +140,7 @@ public:
     SampleStore& sampleStore() { return *mStore; }
     // The OBD interface model, controller, parser and link thread, for the control panel.
     ObdSession& obdSession() { return *mObdSession; }
+    MainFrameObdRows& obdRows() { return *mObdRows; }
     // The file commands, the recording and the settings page (MainFrameFiles.cpp).
     MainFrameFiles& files() { return *mFiles; }
     CommandProtocol& commandProtocol() { return *mProtocol; }
@@ -203,6 +205,7 @@ private:
     // The SampleStore the pane shows (released first, see ~CMainFrame()), and the
     // pane as the command sequences see it.
     std::unique_ptr<SampleStore> mStore;
+    std::unique_ptr<MainFrameObdRows> mObdRows;  // the store's OBD rows in the pane
     std::unique_ptr<MainFrameGraph> mGraphControl;
     // The store's files and the file commands; released just before the store.
     std::unique_ptr<MainFrameFiles> mFiles;

@@ -8,9 +8,7 @@ class CMainFrame;
 
 // The main window's handlers of worker events, run on the user-interface thread
 // (the window's MarshalledEvents carries them there). The graph pane handles its
-// own events (fill done, layout changed); the events whose parts are not built
-// yet (the OBD data block) keep their default of doing nothing until those
-// parts bring their handlers.
+// own events (fill done, layout changed).
 class MainFrameEvents final : public WorkerEvents {
 public:
     explicit MainFrameEvents(CMainFrame& frame) : mFrame(frame) {}
@@ -26,6 +24,8 @@ public:
     void obdPrompt() override;
     void obdLine(std::string_view line) override;
     void obdTimeout() override;
+    // The control panel's data block goes to the OBD value rows (MainFrameObdRows.cpp).
+    void obdDataBlock(ObdDataBlock pairs) override;
     // The title follows the shown file; a shown file is seen from its start.
     void titleChanged() override;
     // The recording could not write: the controller stops and finishes it.

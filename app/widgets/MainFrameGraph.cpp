@@ -17,7 +17,8 @@ void MainFrameGraph::setCursorsShown(bool shown) { mGraph.setCursorsShown(shown)
 bool MainFrameGraph::dotsOnly() const { return mGraph.dotsOnly(); }
 void MainFrameGraph::toggleDotsOnly() { mGraph.toggleDotsOnly(); }
 
-void MainFrameGraph::defaultView() { view::defaultView(mStore.view(), mGraph.layout(), nullptr); }
+// The OBD rows are hidden as well, until the next data block or recording.
+void MainFrameGraph::defaultView() { view::defaultView(mStore.view(), mGraph.layout(), mGraph.obdRows()); }
 
 bool MainFrameGraph::readDividers(ChannelDividerSource& source) {
     return view::readDividers(mStore.view(), mGraph.layout(), source);

@@ -52,6 +52,7 @@ void CGraphWnd::attachStore(GraphSource* store) {
         view.timeTrack.create(mLayout.track());
         view.timeTrack.setUsPerDiv(view.usPerDivision());
         view::defaultView(view, mLayout, mObdRows);
+        view::setCursorAX(view, view.cursorAX, mObdRows);  // the rows' value column
     }
     redrawBackground();
 }
@@ -60,6 +61,7 @@ void CGraphWnd::setObdRows(ObdRowTarget* rows, ObdRowPainter* painter) {
     mObdRows = rows;
     mRenderer.setObdRowPainter(painter);
     view::giveObdRowRects(mLayout, mObdRows);
+    if (mStore != nullptr) view::setCursorAX(mStore->view(), mStore->view().cursorAX, mObdRows);
     redrawBackground();
 }
 

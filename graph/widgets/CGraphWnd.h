@@ -72,6 +72,7 @@ public:
     // The OBD value rows: their rectangles follow the layout, and they draw their
     // part of the background layer and of every frame. Either may be null.
     void setObdRows(ObdRowTarget* rows, ObdRowPainter* painter);
+    ObdRowTarget* obdRows() const { return mObdRows; }
 
     const CGraphLayout& layout() const { return mLayout; }
     // The OBD row count change (kept within 1..8) over the pane's layout and the

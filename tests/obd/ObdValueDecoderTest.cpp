@@ -157,6 +157,26 @@ TEST(ObdValueDecoder, PositionsFollowTheRowsRange) {
         ASSERT_TRUE(obdcatalogue::assign(definition, c.pid, c.index));
         const Rect inner{0, c.top, 50, c.bottom};
         EXPECT_EQ(obdvalue::decodeForRow(definition, c.data, inner).y, c.y);
+        EXPECT_EQ(obdvalue::rowPositionY(definition, c.data, inner), c.y);
+    }
+}
+
+// The step graph's decoding leaves out the texts and nothing else, for every item.
+TEST(ObdValueDecoder, TheValueAloneMatchesTheFullDecoding) {
+    const std::array<std::uint8_t, 4> answers[] = {{0, 0, 0, 0}, {0x0D, 0x48, 0x12, 0x34}, {0xFF, 0xFF, 0xFF, 0xFF},
+                                                   {0x80, 0x01, 0x7F, 0x80}};
+    const Rect inner{0, 10, 50, 110};
+    for (const ObdCatalogueItem& item : obdcatalogue::items()) {
+        ObdPanelDefinition definition;
+        ASSERT_TRUE(obdcatalogue::assign(definition, item.pid, item.valueIndex));
+        for (const auto& data : answers) {
+            const ObdDecodedValue full = obdvalue::decode(item.pid, item.valueIndex, data);
+            const ObdDecodedValue value = obdvalue::decodeValue(item.pid, item.valueIndex, data);
+            EXPECT_EQ(value.value, full.value) << int(item.pid) << "/" << int(item.valueIndex);
+            EXPECT_EQ(value.fixedRow, full.fixedRow) << int(item.pid);
+            EXPECT_EQ(obdvalue::rowPositionY(definition, data, inner), obdvalue::decodeForRow(definition, data, inner).y)
+                << int(item.pid);
+        }
     }
 }
 

@@ -1,0 +1,37 @@
+#include "app/widgets/MainFrameObdRows.h"
+
+#include "acquisition/SampleStore.h"
+#include "app/widgets/CMainFrame.h"
+#include "app/widgets/MainFrameEvents.h"
+#include "graph/widgets/CGraphWnd.h"
+
+namespace kvx {
+
+MainFrameObdRows::MainFrameObdRows(SampleStore& store, CGraphWnd& graph)
+    : mGraph(&graph), mRows(store.obdChannels()), mDrawing(store.obdChannels()) {
+    store.setObdPositionDecoder(&obdvalue::rowY);
+    mGraph->setObdRows(&mRows, &mDrawing);
+}
+
+MainFrameObdRows::~MainFrameObdRows() { detach(); }
+
+void MainFrameObdRows::detach() {
+    if (mGraph == nullptr) return;
+    mGraph->setObdRows(nullptr, nullptr);
+    mGraph = nullptr;
+}
+
+void MainFrameObdRows::applyDataBlock(ObdDataBlock pairs) {
+    const int count = mRows.applyDataBlock(pairs);
+    if (mGraph == nullptr) return;
+    mGraph->changeObdRowCount(count);
+    mGraph->requestRefill();
+    mGraph->requestRepaint();
+}
+
+void MainFrameEvents::obdDataBlock(ObdDataBlock pairs) {
+    if (mFrame.isShutDown()) return;
+    mFrame.obdRows().applyDataBlock(pairs);
+}
+
+}  // namespace kvx

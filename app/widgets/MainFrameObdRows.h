@@ -1,0 +1,36 @@
+#pragma once
+
+#include "obd/ObdRowSet.h"
+#include "obd/widgets/ObdRowDrawing.h"
+#include "platform/WorkerEvents.h"
+
+namespace kvx {
+
+class CGraphWnd;
+class SampleStore;
+
+// The OBD value rows of the main window: the store's eight rows as the graph
+// pane lays them out and draws them, and the handler of an applied data block.
+class MainFrameObdRows {
+public:
+    // Gives the rows the catalogue's decoding and attaches them to the pane;
+    // both must outlive this object, and the pane lets go of it in detach().
+    MainFrameObdRows(SampleStore& store, CGraphWnd& graph);
+    ~MainFrameObdRows();
+    MainFrameObdRows(const MainFrameObdRows&) = delete;
+    MainFrameObdRows& operator=(const MainFrameObdRows&) = delete;
+
+    // The control panel's data block: the rows' definitions, the graph's OBD
+    // row count (with its relayout) and a repaint.
+    void applyDataBlock(ObdDataBlock pairs);
+    ObdRowSet& rows() { return mRows; }
+    ObdRowDrawing& drawing() { return mDrawing; }
+    void detach();
+
+private:
+    CGraphWnd* mGraph;
+    ObdRowSet mRows;
+    ObdRowDrawing mDrawing;
+};
+
+}  // namespace kvx

@@ -1,0 +1,43 @@
+#include "obd/ObdRowSet.h"
+
+#include "obd/ObdCatalogue.h"
+#include "obd/ObdValueDecoder.h"
+
+namespace kvx {
+
+void ObdRowSet::setRowRects(int row, const ObdRowRects& rects) {
+    if (row < 0 || static_cast<std::size_t>(row) >= kRows) return;
+    mRows[static_cast<std::size_t>(row)].setRectangles(rects);
+}
+
+void ObdRowSet::resetRow(int row, const ObdRowRects& rects, std::uint32_t colour) {
+    if (row < 0 || static_cast<std::size_t>(row) >= kRows) return;
+    mRows[static_cast<std::size_t>(row)].setRectanglesColourActive(rects.row, rects.label, rects.graph, rects.inner,
+                                                                   colour, false);
+}
+
+void ObdRowSet::setCursorAX(int x) {
+    for (OBDChannel& row : mRows) row.setValueColumn(x);
+}
+
+int ObdRowSet::applyDataBlock(ObdDataBlock pairs) {
+    int count = 0;
+    for (std::size_t k = 0; k < kRows; ++k) {
+        OBDChannel& row = mRows[k];
+        const ObdPidItem pair = pairs[k];
+        if (pair.pid == 0) {
+            row.clear();
+            continue;
+        }
+        ++count;
+        // A pair the catalogue does not know leaves the row's definition as it was.
+        if (obdcatalogue::assign(row.definition(), pair.pid, pair.item)) row.setActive(true);
+    }
+    return count;
+}
+
+std::int32_t obdvalue::rowY(const ObdPanelDefinition& definition, const ObdSlot& answer, const Rect& inner) {
+    return rowPositionY(definition, answer.data, inner);
+}
+
+}  // namespace kvx
