@@ -153,6 +153,9 @@ TEST_F(ObdLinkThreadTest, NothingIsSentWhilePollingIsOff) {
     ScriptedInterpreter& interpreter = script(kScript, std::size(kScript));
     ASSERT_TRUE(rig.connect());
     rig.session.linkThread().setPollingEnabled(false);
+    // A cycle that began while polling was on may still read and then write:
+    // let it end (one read time-out and more) before the request is queued.
+    (void)rig.pump([] { return false; }, 3 * static_cast<int>(ObdThreadParams::kReadTimeoutMs));
     rig.session.controller().enqueue("0101\r\n");
     // A few idle periods of the link thread go by without a write.
     EXPECT_FALSE(rig.pump([&] { return interpreter.received() > 0; }, 3 * static_cast<int>(ObdThreadParams::kIdleSleepMs)));
