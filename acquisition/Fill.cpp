@@ -202,8 +202,8 @@ void prefetchAhead(const SampleBlock* ring, const BlockIndex* index, std::uint32
     for (std::size_t offset = 0; offset < sizeof(SampleBlock); offset += 64) __builtin_prefetch(bytes + offset, 0, 1);
 }
 
-void offerSlots(const SampleBlock& block, OBDChannel* rows, std::int32_t column) {
-    for (const ObdSlot& slot : block.obd) {
+void offerSlots(const std::array<ObdSlot, kObdSlotsPerBlock>& answers, OBDChannel* rows, std::int32_t column) {
+    for (const ObdSlot& slot : answers) {
         if (slot.pid == 0) continue;
         for (std::size_t k = 0; k < kObdRows; ++k) rows[k].addSample(slot, column);
     }
@@ -211,6 +211,11 @@ void offerSlots(const SampleBlock& block, OBDChannel* rows, std::int32_t column)
 
 // Whether block `b` may hold an answer: the index knows without reading the block.
 bool holdsAnswers(const FillParams& params, std::uint32_t b) { return !params.index || params.index->hasObd[b]; }
+
+// Block `b`'s answers, from the index when there is one (no read of the block).
+const std::array<ObdSlot, kObdSlotsPerBlock>& answersOf(const FillParams& params, std::uint32_t b) {
+    return params.index ? params.index->answers[b] : params.ring[b].obd;
+}
 
 bool everyShownRowHas(const OBDChannel* rows, std::int32_t entries) {
     for (std::size_t k = 0; k < kObdRows; ++k)
@@ -224,7 +229,7 @@ void offerEarlierAnswers(const FillParams& params, std::uint32_t b0, std::uint32
     OBDChannel* rows = params.obdChannels;
     for (std::uint32_t b = b0; b != w; b = previousSlot(b)) {
         if (holdsAnswers(params, b))
-            for (const ObdSlot& slot : params.ring[b].obd) {
+            for (const ObdSlot& slot : answersOf(params, b)) {
                 if (slot.pid == 0) continue;
                 for (std::size_t k = 0; k < kObdRows; ++k)
                     if (rows[k].historyLength() == 0) rows[k].addSample(slot, 0);
@@ -240,7 +245,7 @@ void offerLaterAnswers(const FillParams& params, std::uint32_t b, std::uint32_t 
     OBDChannel* rows = params.obdChannels;
     for (; b != w; b = nextSlot(b)) {
         if (holdsAnswers(params, b))
-            for (const ObdSlot& slot : params.ring[b].obd) {
+            for (const ObdSlot& slot : answersOf(params, b)) {
                 if (slot.pid == 0) continue;
                 for (std::size_t k = 0; k < kObdRows; ++k)
                     if (rows[k].historyLength() < columns) rows[k].addSample(slot, j);
@@ -294,8 +299,15 @@ FillStart findFillStart(FillParams& params, const FillHooks& hooks) {
 
 std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
     OBDChannel* rows = params.obdChannels;
-    if (rows)
-        for (std::size_t k = 0; k < kObdRows; ++k) rows[k].clearHistory();
+    if (rows) {
+        bool anyShown = false;
+        for (std::size_t k = 0; k < kObdRows; ++k) {
+            rows[k].clearHistory();
+            anyShown = anyShown || rows[k].shows();
+        }
+        // Only shown rows take answers: with none, the fill offers nothing.
+        if (!anyShown) rows = nullptr;
+    }
     const std::uint32_t n = params.channelCount;
     if (!params.ring || !params.points || !logger::isValidChannelCount(static_cast<int>(n))) return 0;
     const std::uint32_t columns = std::min<std::uint32_t>(params.columns, kFillMaxColumns);
@@ -308,7 +320,8 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
     const BlockIndex* index = params.index;
     // The answers of block `slot`, when it has any (the index knows without reading the block).
     const auto offer = [&](std::uint32_t slot, std::uint32_t column) {
-        if (rows && (!index || index->hasObd[slot])) offerSlots(ring[slot], rows, static_cast<std::int32_t>(column));
+        if (rows && (!index || index->hasObd[slot]))
+            offerSlots(index ? index->answers[slot] : ring[slot].obd, rows, static_cast<std::int32_t>(column));
     };
     const std::uint32_t spb = static_cast<std::uint32_t>(logger::kSamplesPerPacket) / n;
     const double p = 2.0 * n;

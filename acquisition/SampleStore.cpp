@@ -103,6 +103,7 @@ void SampleStore::clear() {
     if (mIndex) {
         mIndex->extremes.fill(BlockExtremes{});
         mIndex->hasObd.fill(0);
+        mIndex->answers.fill({});
     }
     mOldestIndex.store(0, std::memory_order_release);
     mWriteIndex.store(0, std::memory_order_release);
