@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "acquisition/PacketRing.h"
 #include "acquisition/ReaderThread.h"
 #include "acquisition/SampleStore.h"
 #include "app/StoreConvertTarget.h"
@@ -144,7 +145,15 @@ TEST_F(LiveTriggerPipeline, SettingsAreIgnoredFromFiveHundredMillisecondsPerDivi
     // with the trigger on and off.
     view.trigger.rawLevel = 0x7FFF;
     pauseReader(params);
-    std::this_thread::sleep_for(50ms);
+    // The converter may still be draining the packet ring (a slow build keeps
+    // a backlog): both fills must see the same data.
+    const auto drained = std::chrono::steady_clock::now() + 20s;
+    std::uint32_t lastWrite = store->writeIndex() + 1;
+    while (std::chrono::steady_clock::now() < drained &&
+           (PacketRing::program().heldPackets() != 0 || store->writeIndex() != lastWrite)) {
+        lastWrite = store->writeIndex();
+        std::this_thread::sleep_for(50ms);
+    }
     const std::vector<int> on = risingCrossings();
     view.trigger.enabled = false;
     const std::vector<int> off = risingCrossings();
