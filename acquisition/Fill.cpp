@@ -165,6 +165,32 @@ inline void mergeStored(const std::uint16_t* minimum, const std::uint16_t* maxim
 #endif
 }
 
+// Folds samples [begin, end) of one block like mergeSamples, but takes the
+// parts of the block that lie wholly inside the range from the index's part
+// extremes: only the parts the range's ends cut are read sample by sample.
+void mergeRange(const std::uint16_t* samples, const PartExtremes* parts, std::size_t begin, std::size_t end,
+                std::uint32_t n, Extremes& mn, Extremes& mx) {
+    const std::size_t firstWhole = (begin + kPartSamples - 1) / kPartSamples;
+    const std::size_t endWhole = end / kPartSamples;
+    if (!parts || firstWhole >= endWhole) {
+        mergeSamples(samples, begin, end, n, mn, mx);
+        return;
+    }
+    mergeSamples(samples, begin, firstWhole * kPartSamples, n, mn, mx);
+    Extremes laneMin;
+    Extremes laneMax;
+    laneMin.fill(kEmpty);
+    laneMax.fill(0);
+    for (std::size_t part = firstWhole; part < endWhole; ++part)
+        mergeStored(parts[part].minimum.data(), parts[part].maximum.data(), laneMin, laneMax);
+    const std::size_t lanes = n - 1;
+    for (std::size_t j = 0; j < 8; ++j) {
+        mn[j & lanes] = std::min(mn[j & lanes], laneMin[j]);
+        mx[j & lanes] = std::max(mx[j & lanes], laneMax[j]);
+    }
+    mergeSamples(samples, endWhole * kPartSamples, end, n, mn, mx);
+}
+
 // How often "while acc > p: acc -= p" runs. Every subtraction of the integer p
 // from the accumulator is exact (p is a multiple of the accumulator's ulp), so
 // the count can be computed at once and acc - k x p equals the repeated result.
@@ -183,7 +209,7 @@ std::uint64_t advancesFor(double acc, double p) {
 // With a block index the blocks in between are read from it, in order, which
 // the processor foresees by itself.
 void prefetchAhead(const SampleBlock* ring, const BlockIndex* index, std::uint32_t b, double aheadUs,
-                   std::uint32_t w) {
+                   std::uint32_t w, std::uint32_t n) {
     const auto blocks = static_cast<std::uint32_t>(aheadUs / kBlockUs);
     std::uint32_t slot = b;
     if (index) {
@@ -199,6 +225,20 @@ void prefetchAhead(const SampleBlock* ring, const BlockIndex* index, std::uint32
     }
     // Into the outer cache levels: the block is read once, a column later.
     const auto* bytes = reinterpret_cast<const char*>(&ring[slot]);
+    if (index) {
+        // Only the block's first sample and the part the boundary cuts are read
+        // raw; the other parts come from the index.
+        const double within = aheadUs - static_cast<double>(blocks) * kBlockUs;
+        const auto flat = static_cast<std::size_t>(std::max(within, 0.0) / (2.0 * n)) * n;
+        const std::size_t part = std::min(flat / kPartSamples, kBlockParts - 1);
+        __builtin_prefetch(bytes, 0, 1);
+        __builtin_prefetch(&index->parts[slot], 0, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&index->parts[slot]) + 64 * 3, 0, 1);
+        const char* from = bytes + part * kPartSamples * sizeof(std::uint16_t);
+        for (std::size_t offset = 0; offset < kPartSamples * sizeof(std::uint16_t) + 64; offset += 64)
+            __builtin_prefetch(from + offset, 0, 1);
+        return;
+    }
     for (std::size_t offset = 0; offset < sizeof(SampleBlock); offset += 64) __builtin_prefetch(bytes + offset, 0, 1);
 }
 
@@ -323,6 +363,10 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
         if (rows && (!index || index->hasObd[slot]))
             offerSlots(index ? index->answers[slot] : ring[slot].obd, rows, static_cast<std::int32_t>(column));
     };
+    // Block `slot`'s part extremes, when there is an index.
+    const auto parts = [index](std::uint32_t slot) -> const PartExtremes* {
+        return index ? index->parts[slot].data() : nullptr;
+    };
     const std::uint32_t spb = static_cast<std::uint32_t>(logger::kSamplesPerPacket) / n;
     const double p = 2.0 * n;
     const double step = static_cast<double>(params.usPerDivision) / static_cast<double>(columns / 10);
@@ -374,21 +418,27 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
         mn.fill(kEmpty);
         mx.fill(0);
         acc += step;
-        if (wideColumns && hasData) prefetchAhead(ring, index, b, s * p + acc + 2 * step, w);
+        if (wideColumns && hasData) prefetchAhead(ring, index, b, s * p + acc + 4 * step, w, n);
 
+        // Set when a block's first sample still belongs to the column: it is
+        // then merged with the samples after it, so the part it lies in may
+        // come from the index as a whole.
+        bool withFirst = false;
         while (hasData && acc > p) {
             const std::uint64_t k = advancesFor(acc, p);
             const std::uint32_t room = spb - 1 - s;
             const std::uint16_t* samples = ring[b].samples.data();
+            const std::size_t from = withFirst ? 0 : std::size_t{s + 1} * n;
+            withFirst = false;
             if (k <= room) {
-                mergeSamples(samples, std::size_t{s + 1} * n, std::size_t{s + 1 + static_cast<std::uint32_t>(k)} * n,
-                             n, mn, mx);
+                mergeRange(samples, parts(b), from, std::size_t{s + 1 + static_cast<std::uint32_t>(k)} * n, n, mn,
+                           mx);
                 s += static_cast<std::uint32_t>(k);
                 acc -= static_cast<double>(k) * p;
                 break;
             }
             // The rest of the block, then the step onto the next block's first sample.
-            if (room > 0) mergeSamples(samples, std::size_t{s + 1} * n, std::size_t{spb} * n, n, mn, mx);
+            mergeRange(samples, parts(b), from, std::size_t{spb} * n, n, mn, mx);
             acc -= static_cast<double>(room + 1) * p;
             s = 0;
             b = nextSlot(b);
@@ -412,6 +462,10 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
                 offer(b, u);
             }
             if (!hasData) break;
+            if (acc > p) {
+                withFirst = true;
+                continue;
+            }
             const std::uint16_t* first = ring[b].samples.data();
             for (std::uint32_t i = 0; i < n; ++i) {
                 mn[i] = std::min(mn[i], first[i]);

@@ -104,6 +104,7 @@ void SampleStore::clear() {
         mIndex->extremes.fill(BlockExtremes{});
         mIndex->hasObd.fill(0);
         mIndex->answers.fill({});
+        mIndex->parts.fill({});
     }
     mOldestIndex.store(0, std::memory_order_release);
     mWriteIndex.store(0, std::memory_order_release);

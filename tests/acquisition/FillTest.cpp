@@ -357,6 +357,55 @@ TEST_F(FillTest, ColumnEndingExactlyOnABlockBoundaryMatchesThePlainReference) {
     }
 }
 
+TEST_F(FillTest, ColumnBoundariesInsideAndOnTheEdgesOfBlockPartsMatchThePlainReference) {
+    // The index keeps each eighth of a block (448 flat samples, 896 us at any
+    // channel count) by its extremes; a column takes whole parts from there and
+    // reads only the part its boundary cuts. Samples rise one by one, with rare
+    // spikes both ways, so a column that took a sample or a part too many or
+    // too few shows other extremes.
+    constexpr std::uint32_t kPartUs = kBlockUs / 8;
+    struct Case {
+        std::uint32_t t;
+        std::uint16_t columns;
+        std::uint32_t offsetUs;  // where the screen starts after the start of a block
+    };
+    const Case cases[] = {
+        {kPartUs * 100, 1000, 0},                    // every boundary on a part edge
+        {kPartUs * 300, 1000, 0},                    // three whole parts a column
+        {(kBlockUs + kPartUs) * 100, 1000, 0},       // a block and a part: edges across blocks
+        {(kBlockUs + kPartUs) * 100, 1000, 448},     // the same, half a part late
+        {100000, 1000, 130},                         // inside parts
+        {1000000, 2000, 5000},                       // inside parts, across blocks
+        {kPartUs * 700 + 16, 1000, 32},              // just after part edges
+        {10000000, 2000, 0},                         // ten seconds a division
+    };
+    for (const int channels : {1, 2, 4, 8}) {
+        const auto spb = static_cast<std::uint32_t>(logger::kSamplesPerPacket) / static_cast<std::uint32_t>(channels);
+        place(0, 8000, channels, [&](std::uint32_t k) {
+            return test::makeBlock(channels, [&](std::uint32_t sample, std::uint32_t channel) {
+                const std::uint32_t at = k * spb + sample;
+                if ((at * 31 + channel * 7) % 1009 == 0) return static_cast<std::uint16_t>(0x7FF0);
+                if ((at * 37 + channel * 11) % 1013 == 0) return static_cast<std::uint16_t>(50);
+                return static_cast<std::uint16_t>(1000 + (at * 5 + channel * 977) % 30000);
+            });
+        });
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "N " << channels << " T " << c.t << " C " << c.columns << " +"
+                                            << c.offsetUs);
+            const std::uint64_t position = 5ull * c.t + 40ull * kBlockUs + c.offsetUs;
+            for (FillVectorCode code : {FillVectorCode::Widest, FillVectorCode::Sse2, FillVectorCode::Scalar}) {
+                SCOPED_TRACE(static_cast<int>(code));
+                setFillVectorCode(code);
+                expectMatchesReference(params(c.t, position, c.columns));
+                FillParams withoutIndex = params(c.t, position, c.columns);
+                withoutIndex.index = nullptr;
+                expectMatchesReference(withoutIndex);
+            }
+            setFillVectorCode(FillVectorCode::Widest);
+        }
+    }
+}
+
 TEST_F(FillTest, ColumnsAreLimitedToWhatThePointArraysHold) {
     store->setHeldRange(0, 16383);
     FillParams p = params(10000000, kLivePosition, 3000);
