@@ -232,8 +232,9 @@ void prefetchAhead(const SampleBlock* ring, const BlockIndex* index, std::uint32
         const auto flat = static_cast<std::size_t>(std::max(within, 0.0) / (2.0 * n)) * n;
         const std::size_t part = std::min(flat / kPartSamples, kBlockParts - 1);
         __builtin_prefetch(bytes, 0, 1);
-        __builtin_prefetch(&index->parts[slot], 0, 1);
-        __builtin_prefetch(reinterpret_cast<const char*>(&index->parts[slot]) + 64 * 3, 0, 1);
+        const auto* partBytes = reinterpret_cast<const char*>(&index->parts[slot]);
+        for (std::size_t offset = 0; offset <= sizeof(index->parts[slot]); offset += 64)
+            __builtin_prefetch(partBytes + offset, 0, 1);
         const char* from = bytes + part * kPartSamples * sizeof(std::uint16_t);
         for (std::size_t offset = 0; offset < kPartSamples * sizeof(std::uint16_t) + 64; offset += 64)
             __builtin_prefetch(from + offset, 0, 1);

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "acquisition/Fill.h"
 #include "acquisition/LiveTriggerSearch.h"
@@ -27,10 +29,24 @@ SampleBlock* mapRing() {
     return static_cast<SampleBlock*>(memory);
 }
 
+// The index gets a mapping of its own for the same reason: a fill jumps
+// through its 4 MB of part extremes a few kilobytes at a time.
+BlockIndex* mapIndex() {
+    void* memory = mmap(nullptr, sizeof(BlockIndex), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return nullptr;
+    (void)madvise(memory, sizeof(BlockIndex), MADV_HUGEPAGE);
+    return new (memory) BlockIndex();  // zeroed, like the ring
+}
+
 }  // namespace
 
 void SampleStore::FreeRing::operator()(SampleBlock* ring) const {
     if (ring) munmap(ring, kRingBytes);
+}
+
+void SampleStore::FreeIndex::operator()(BlockIndex* index) const {
+    static_assert(std::is_trivially_destructible_v<BlockIndex>);
+    if (index) munmap(index, sizeof(BlockIndex));
 }
 
 SampleStore::SampleStore(const MemoryStatus& memory, Prompts& prompts, WorkerEvents& events)
@@ -39,7 +55,8 @@ SampleStore::SampleStore(const MemoryStatus& memory, Prompts& prompts, WorkerEve
       mFillThread(events, mFillLock, [this] { return fillAndPublish(); }) {
     // The size is fixed; it is never derived from the amount of free memory.
     if (memory.availablePhysicalBytes() > kRingBytes) mRing.reset(mapRing());
-    if (mRing) mIndex = std::make_unique<BlockIndex>();  // zeroed, like the ring
+    if (mRing) mIndex.reset(mapIndex());
+    if (!mIndex) mRing.reset();  // the fill needs both
     if (!mRing) mPrompts.message(kNoMemoryMessage, MessageIcon::None, MessageButtons::Ok);
 
     mFillHooks.bufferLock = &mBufferLock;

@@ -225,12 +225,15 @@ private:
     struct FreeRing {
         void operator()(SampleBlock* ring) const;
     };
+    struct FreeIndex {
+        void operator()(BlockIndex* index) const;
+    };
 
     Prompts& mPrompts;
     NotificationDispatcher* mOwnerDispatcher = nullptr;
 
     std::unique_ptr<SampleBlock[], FreeRing> mRing;  // kRingSlots blocks, or null when refused
-    std::unique_ptr<BlockIndex> mIndex;  // guarded by mBufferLock, like the ring it describes
+    std::unique_ptr<BlockIndex, FreeIndex> mIndex;  // guarded by mBufferLock, like the ring it describes
     // "SEMAPHORE_BUFFER_ACCES": guards the ring's contents, mIndex, mWriteIndex,
     // mOldestIndex, mRecordIndex, mTotalTime and mWindowStart.
     Semaphore mBufferLock{1, 1};
