@@ -108,6 +108,11 @@ protected:
         dispatcher.serveSends();
     }
 
+    // A frame drawn from what the store holds now: a fill requested earlier
+    // (by a relayout, say) may still be waiting for its done event and would
+    // count as the first one, so it takes a second.
+    bool drawFreshFrame() { return tickUntilFrameDrawn() && tickUntilFrameDrawn(); }
+
     bool tickUntilFrameDrawn() {
         const int before = fills;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -161,7 +166,7 @@ TEST_F(ObdRowsPaneTest, ALiveDisplayDrawsOneRowPerItemOfTheDataBlock) {
         apply(count);
         EXPECT_EQ(graph.layout().obdRowCount(), static_cast<int>(count));
         feed(count, 700);
-        ASSERT_TRUE(tickUntilFrameDrawn());
+        ASSERT_TRUE(drawFreshFrame());
         for (std::size_t k = 0; k < count; ++k) {
             const ObdRowRects& r = graph.layout().obdRow(static_cast<int>(k));
             // The steps; a value at the lower end lies on the time axis, one below the inner area.
@@ -180,7 +185,7 @@ TEST_F(ObdRowsPaneTest, ALiveDisplayDrawsOneRowPerItemOfTheDataBlock) {
     }
     // Default View: the rows stay laid out but draw nothing until the next block.
     view::defaultView(store->view(), graph.layout(), rows.get());
-    ASSERT_TRUE(tickUntilFrameDrawn());
+    ASSERT_TRUE(drawFreshFrame());
     for (std::size_t k = 0; k < 8; ++k)
         EXPECT_EQ(pixelsOf(graph.layout().obdRow(static_cast<int>(k)).row, kDefaultChannelColours[k]), 0) << k;
 }
