@@ -122,6 +122,7 @@ void SampleStore::clear() {
         mIndex->hasObd.fill(0);
         mIndex->answers.fill({});
         mIndex->parts.fill({});
+        mIndex->cuts.fill({});
     }
     mOldestIndex.store(0, std::memory_order_release);
     mWriteIndex.store(0, std::memory_order_release);

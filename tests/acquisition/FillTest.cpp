@@ -359,11 +359,13 @@ TEST_F(FillTest, ColumnEndingExactlyOnABlockBoundaryMatchesThePlainReference) {
 
 TEST_F(FillTest, ColumnBoundariesInsideAndOnTheEdgesOfBlockPartsMatchThePlainReference) {
     // The index keeps each eighth of a block (448 flat samples, 896 us at any
-    // channel count) by its extremes; a column takes whole parts from there and
-    // reads only the part its boundary cuts. Samples rise one by one, with rare
-    // spikes both ways, so a column that took a sample or a part too many or
-    // too few shows other extremes.
+    // channel count) by its extremes, and for each 32nd (112 flat samples,
+    // 224 us) what lies before and after it; a column takes whole stretches
+    // from there and reads only the samples of the stretch its boundary cuts.
+    // Samples rise one by one, with rare spikes both ways, so a column that
+    // took a sample or a stretch too many or too few shows other extremes.
     constexpr std::uint32_t kPartUs = kBlockUs / 8;
+    constexpr std::uint32_t kCutUs = kBlockUs / 32;
     struct Case {
         std::uint32_t t;
         std::uint16_t columns;
@@ -378,6 +380,10 @@ TEST_F(FillTest, ColumnBoundariesInsideAndOnTheEdgesOfBlockPartsMatchThePlainRef
         {1000000, 2000, 5000},                       // inside parts, across blocks
         {kPartUs * 700 + 16, 1000, 32},              // just after part edges
         {10000000, 2000, 0},                         // ten seconds a division
+        {(kBlockUs + kCutUs) * 100, 1000, 0},        // a block and a cut: every boundary on a cut edge
+        {(kBlockUs + kCutUs) * 100, 1000, 112},      // the same, half a cut late
+        {(2 * kBlockUs - kCutUs) * 100, 1000, 16},   // edges just after the last cut of a block
+        {kCutUs * 100 + 2000, 1000, 200},            // shorter than a part, across cut edges
     };
     for (const int channels : {1, 2, 4, 8}) {
         const auto spb = static_cast<std::uint32_t>(logger::kSamplesPerPacket) / static_cast<std::uint32_t>(channels);
