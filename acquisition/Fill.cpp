@@ -8,6 +8,7 @@
 #include "acquisition/FillReduce.h"
 #include "acquisition/SampleStore.h"
 #include "obd/OBDChannel.h"
+#include "obd/ObdRowsByPid.h"
 #include "platform/Semaphore.h"
 
 namespace kvx {
@@ -68,10 +69,10 @@ void prefetchAhead(const SampleBlock* ring, const BlockIndex* index, std::uint32
     for (std::size_t offset = 0; offset < sizeof(SampleBlock); offset += 64) __builtin_prefetch(bytes + offset, 0, 1);
 }
 
-void offerSlots(const std::array<ObdSlot, kObdSlotsPerBlock>& answers, OBDChannel* rows, std::int32_t column) {
+void offerSlots(const std::array<ObdSlot, kObdSlotsPerBlock>& answers, const ObdRowsByPid& byPid,
+                std::int32_t column) {
     for (const ObdSlot& slot : answers) {
-        if (slot.pid == 0) continue;
-        for (std::size_t k = 0; k < kObdRows; ++k) rows[k].addSample(slot, column);
+        if (slot.pid != 0) byPid.offer(slot, column);
     }
 }
 
@@ -91,14 +92,17 @@ bool everyShownRowHas(const OBDChannel* rows, std::int32_t entries) {
 
 // Before the columns: every row starts the screen with the nearest answer at
 // or before the first block (the first matching slot of that block).
-void offerEarlierAnswers(const FillParams& params, std::uint32_t b0, std::uint32_t w, std::uint32_t r) {
+void offerEarlierAnswers(const FillParams& params, const ObdRowsByPid& byPid, std::uint32_t b0, std::uint32_t w,
+                         std::uint32_t r) {
     OBDChannel* rows = params.obdChannels;
     for (std::uint32_t b = b0; b != w; b = previousSlot(b)) {
         if (holdsAnswers(params, b))
             for (const ObdSlot& slot : answersOf(params, b)) {
                 if (slot.pid == 0) continue;
-                for (std::size_t k = 0; k < kObdRows; ++k)
-                    if (rows[k].historyLength() == 0) rows[k].addSample(slot, 0);
+                for (unsigned mask = byPid.rowsOf(slot.pid); mask != 0; mask &= mask - 1) {
+                    OBDChannel& row = rows[__builtin_ctz(mask)];
+                    if (row.historyLength() == 0) row.addOwnSample(slot, 0);
+                }
             }
         if (everyShownRowHas(rows, 1) || b == r) break;
     }
@@ -106,15 +110,17 @@ void offerEarlierAnswers(const FillParams& params, std::uint32_t b0, std::uint32
 
 // After the columns: the answers after the screen's last sample continue each
 // row up to column J.
-void offerLaterAnswers(const FillParams& params, std::uint32_t b, std::uint32_t w, std::int32_t columns,
-                       std::int32_t j) {
+void offerLaterAnswers(const FillParams& params, const ObdRowsByPid& byPid, std::uint32_t b, std::uint32_t w,
+                       std::int32_t columns, std::int32_t j) {
     OBDChannel* rows = params.obdChannels;
     for (; b != w; b = nextSlot(b)) {
         if (holdsAnswers(params, b))
             for (const ObdSlot& slot : answersOf(params, b)) {
                 if (slot.pid == 0) continue;
-                for (std::size_t k = 0; k < kObdRows; ++k)
-                    if (rows[k].historyLength() < columns) rows[k].addSample(slot, j);
+                for (unsigned mask = byPid.rowsOf(slot.pid); mask != 0; mask &= mask - 1) {
+                    OBDChannel& row = rows[__builtin_ctz(mask)];
+                    if (row.historyLength() < columns) row.addOwnSample(slot, j);
+                }
             }
         if (everyShownRowHas(rows, j)) break;
     }
@@ -163,6 +169,7 @@ FillStart findFillStart(FillParams& params, const FillHooks& hooks) {
 
 std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
     OBDChannel* rows = params.obdChannels;
+    ObdRowsByPid byPid;
     if (rows) {
         bool anyShown = false;
         for (std::size_t k = 0; k < kObdRows; ++k) {
@@ -171,6 +178,7 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
         }
         // Only shown rows take answers: with none, the fill offers nothing.
         if (!anyShown) rows = nullptr;
+        else byPid.build(rows);
     }
     const std::uint32_t n = params.channelCount;
     if (!params.ring || !params.points || !logger::isValidChannelCount(static_cast<int>(n))) return 0;
@@ -185,7 +193,7 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
     // The answers of block `slot`, when it has any (the index knows without reading the block).
     const auto offer = [&](std::uint32_t slot, std::uint32_t column) {
         if (rows && (!index || index->hasObd[slot]))
-            offerSlots(index ? index->answers[slot] : ring[slot].obd, rows, static_cast<std::int32_t>(column));
+            offerSlots(index ? index->answers[slot] : ring[slot].obd, byPid, static_cast<std::int32_t>(column));
     };
     const std::uint32_t spb = static_cast<std::uint32_t>(logger::kSamplesPerPacket) / n;
     const double p = 2.0 * n;
@@ -200,7 +208,7 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
     std::uint32_t b = start.block & kRingMask;
     std::uint32_t s = std::min(start.sample, spb - 1);
     bool hasData = b != w;
-    if (rows && hasData) offerEarlierAnswers(params, b, w, r);
+    if (rows && hasData) offerEarlierAnswers(params, byPid, b, w, r);
 
     LaneRange column = LaneRange::empty();
     LaneRange::Lanes low;
@@ -288,7 +296,7 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
         }
     }
 
-    if (rows && hasData) offerLaterAnswers(params, b, w, static_cast<std::int32_t>(columns), began);
+    if (rows && hasData) offerLaterAnswers(params, byPid, b, w, static_cast<std::int32_t>(columns), began);
     return count;
 }
 

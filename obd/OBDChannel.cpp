@@ -20,7 +20,11 @@ void OBDChannel::resetDefinition() {
     mActive = false;
 }
 
-void OBDChannel::clearHistory() { work().clear(); }
+void OBDChannel::clearHistory() {
+    work().clear();
+    // Definition and rectangles may have changed since the last fill.
+    mLast.valid = false;
+}
 
 void OBDChannel::clear() {
     (*mTraces)[mShown.load(std::memory_order_acquire)].clear();
@@ -54,9 +58,16 @@ void OBDChannel::setRectanglesColourActive(const Rect& row, const Rect& label, c
     mActive = active;
 }
 
-std::int32_t OBDChannel::positionOf(const ObdSlot& answer) const {
+std::int32_t OBDChannel::positionOf(const ObdSlot& answer) {
+    // Byte by byte: a library compare of four bytes would cost a call per answer.
+    const auto& d = answer.data;
+    if (mLast.valid && mLast.data[0] == d[0] && mLast.data[1] == d[1] && mLast.data[2] == d[2] &&
+        mLast.data[3] == d[3])
+        return mLast.y;
     // Without the catalogue's decoding the value sits on the row's time axis.
-    return mDecoder ? mDecoder(mDefinition, answer, mInner) : mInner.bottom;
+    const std::int32_t y = mDecoder ? mDecoder(mDefinition, answer, mInner) : mInner.bottom;
+    mLast = LastPosition{answer.data, y, true};
+    return y;
 }
 
 void OBDChannel::addOwnSample(const ObdSlot& answer, std::int32_t column) {

@@ -63,7 +63,10 @@ public:
     void setRectanglesColourActive(const Rect& row, const Rect& label, const Rect& graph, const Rect& inner,
                                    std::uint32_t colour, bool active);
     void setValueColumn(std::int32_t x) { mValueColumn = x; }
-    void setPositionDecoder(ObdPositionDecoder decoder) { mDecoder = decoder; }
+    void setPositionDecoder(ObdPositionDecoder decoder) {
+        mDecoder = decoder;
+        mLast.valid = false;
+    }
 
     // Fill thread: takes an answer that arrived at plot column `column` (0 = the
     // plot's left edge) when its PID is this row's: every column up to it
@@ -73,6 +76,9 @@ public:
         // Inline: the fill offers every answer to all eight rows, and most are another row's.
         if (answer.pid != 0 && answer.pid == mDefinition.pid) addOwnSample(answer, column);
     }
+    // addSample for an answer already known to carry this row's PID (not 0):
+    // the fill's rows-by-PID table has made the comparison.
+    void addOwnSample(const ObdSlot& answer, std::int32_t column);
     // Fill thread: the work side becomes the shown side.
     void publish();
 
@@ -112,8 +118,15 @@ private:
     Trace& work() { return (*mTraces)[mWork]; }
     const Trace& work() const { return (*mTraces)[mWork]; }
     const Trace& shown() const { return (*mTraces)[mShown.load(std::memory_order_acquire)]; }
-    std::int32_t positionOf(const ObdSlot& answer) const;
-    void addOwnSample(const ObdSlot& answer, std::int32_t column);
+    std::int32_t positionOf(const ObdSlot& answer);
+
+    // The last decoded answer of this fill: a vehicle's values repeat for
+    // long stretches, and equal data bytes give the equal position.
+    struct LastPosition {
+        std::array<std::uint8_t, 4> data{};
+        std::int32_t y = 0;
+        bool valid = false;
+    };
 
     ObdPanelDefinition mDefinition;
     Rect mRow;
@@ -127,6 +140,7 @@ private:
     std::atomic<std::size_t> mShown{1};
     std::int32_t mValueColumn = 0;
     ObdPositionDecoder mDecoder = nullptr;
+    LastPosition mLast;  // fill thread only; forgotten with every clearHistory
 };
 
 }  // namespace kvx

@@ -85,17 +85,28 @@ double word(unsigned high, unsigned low) { return static_cast<double>(high * 256
 
 namespace {
 
-// The numbers' texts cost a formatted print each; the step graph needs only the values.
-ObdDecodedValue decodeWith(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data,
-                           bool withText) {
-    ObdDecodedValue out;
-    const auto setNumber = [&out, withText](ObdDecodedValue&, double value, const char* format) {
-        if (withText) {
-            kvx::obdvalue::setNumber(out, value, format);
-        } else {
-            out.value = value;
-        }
-    };
+// What the step graph needs of an answer: the value and whether the row is a
+// fixed bit row. Building it costs no text buffer, so the fill's decoding of
+// every answer it offers stays cheap.
+struct PlainValue {
+    double value = 0.0;
+    bool fixedRow = false;
+};
+
+void setText(PlainValue&, std::string_view) {}
+void setNumber(PlainValue& out, double value, const char*) { out.value = value; }
+void setBits12(PlainValue& out, unsigned value) { out.value = value; }
+void setFuelSystem(PlainValue& out, unsigned status) { out.value = status; }
+void setSensors(PlainValue& out, unsigned a, const std::array<std::string_view, 8>&) { out.value = a; }
+void setFixedBit(PlainValue& out, bool set, std::string_view, std::string_view) {
+    out.fixedRow = true;
+    out.value = set ? 1.0 : 0.0;
+}
+
+// One table of rules for both outputs: ObdDecodedValue with the texts, PlainValue without.
+template <typename Out>
+Out decodeWith(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data) {
+    Out out;
     const unsigned a = data[0], b = data[1], c = data[2], d = data[3];
     const unsigned index = valueIndex;
     const auto offset128 = [](unsigned byte) { return (static_cast<double>(byte) - 128.0) * 0.78125; };
@@ -195,23 +206,35 @@ ObdDecodedValue decodeWith(std::uint8_t pid, std::uint8_t valueIndex, const std:
 
 }  // namespace
 
-ObdDecodedValue decode(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data) {
-    return decodeWith(pid, valueIndex, data, true);
-}
+namespace {
 
-ObdDecodedValue decodeValue(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data) {
-    return decodeWith(pid, valueIndex, data, false);
-}
-
-std::int32_t positionY(const ObdPanelDefinition& definition, const ObdDecodedValue& decoded, const Rect& inner) {
-    if (decoded.fixedRow) return decoded.value != 0.0 ? inner.top + 2 : inner.bottom - 2;
+std::int32_t positionOfValue(const ObdPanelDefinition& definition, double value, bool fixedRow, const Rect& inner) {
+    if (fixedRow) return value != 0.0 ? inner.top + 2 : inner.bottom - 2;
     const double span = definition.upperEnd - definition.lowerEnd;
-    const double y = inner.bottom - (decoded.value - definition.lowerEnd) * (inner.bottom - inner.top) / span + 0.5;
+    const double y = inner.bottom - (value - definition.lowerEnd) * (inner.bottom - inner.top) / span + 0.5;
     if (span == 0.0 || !std::isfinite(y)) return inner.bottom;
     // Far outside the range (a damaged definition) the row is clipped anyway;
     // the clamp only keeps the conversion defined.
     constexpr double kLimit = 1.0e9;
     return static_cast<std::int32_t>(y < -kLimit ? -kLimit : (y > kLimit ? kLimit : y));
+}
+
+}  // namespace
+
+ObdDecodedValue decode(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data) {
+    return decodeWith<ObdDecodedValue>(pid, valueIndex, data);
+}
+
+ObdDecodedValue decodeValue(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data) {
+    const PlainValue plain = decodeWith<PlainValue>(pid, valueIndex, data);
+    ObdDecodedValue out;
+    out.value = plain.value;
+    out.fixedRow = plain.fixedRow;
+    return out;
+}
+
+std::int32_t positionY(const ObdPanelDefinition& definition, const ObdDecodedValue& decoded, const Rect& inner) {
+    return positionOfValue(definition, decoded.value, decoded.fixedRow, inner);
 }
 
 ObdDecodedValue decodeForRow(const ObdPanelDefinition& definition, const std::array<std::uint8_t, 4>& data,
@@ -223,7 +246,8 @@ ObdDecodedValue decodeForRow(const ObdPanelDefinition& definition, const std::ar
 
 std::int32_t rowPositionY(const ObdPanelDefinition& definition, const std::array<std::uint8_t, 4>& data,
                           const Rect& inner) {
-    return positionY(definition, decodeValue(definition.pid, definition.valueIndex, data), inner);
+    const PlainValue plain = decodeWith<PlainValue>(definition.pid, definition.valueIndex, data);
+    return positionOfValue(definition, plain.value, plain.fixedRow, inner);
 }
 
 }  // namespace kvx::obdvalue

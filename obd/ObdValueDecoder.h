@@ -32,8 +32,8 @@ namespace obdvalue {
 // A pair without a decoding rule gives value 0 and "-". Leaves y at 0.
 ObdDecodedValue decode(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data);
 
-// decode() without the numbers' texts (value and fixedRow only; the text of a
-// number stays "-"), for the step graph, which needs no text.
+// decode() without any text (value and fixedRow only; the text stays "-"), for
+// the step graph, which needs no text.
 ObdDecodedValue decodeValue(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data);
 
 // The client y of `decoded` inside the row's graph area `inner`: the lower end
