@@ -233,8 +233,8 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
                 const std::uint16_t* here = ring[b].samples.data() + std::size_t{s} * n;
                 for (std::uint32_t i = 0; i < n; ++i)
                     if (low[i] == kEmpty) low[i] = high[i] = here[i];
-                yOfLanes(scale, low, lowY);
-                yOfLanes(scale, high, highY);
+                yOfLanes(scale, low, n, lowY);
+                yOfLanes(scale, high, n, highY);
                 for (std::uint32_t i = 0; i < n; ++i) {
                     points[i][count] = PixelPoint{x, lowY[i]};
                     points[i][count + 1] = PixelPoint{x, highY[i]};

@@ -122,8 +122,9 @@ LaneRange reduce(const std::uint16_t* src, std::size_t length) {
         LaneRange::Lanes mx;
         mn.fill(0xFFFF);
         mx.fill(0);
-        std::copy(src + i, src + length, mn.begin());
-        std::copy(src + i, src + length, mx.begin());
+        // A plain loop: a library copy of a few values costs more than the values.
+        for (std::size_t m = 0; m < 8; ++m)
+            if (i + m < length) mn[m] = mx[m] = src[i + m];
         out.merge(mn.data(), mx.data());
     }
     return out;
@@ -146,7 +147,10 @@ void mergeSamples(const std::uint16_t* samples, std::size_t begin, std::size_t e
                   LaneRange& into) {
     // A stretch starts at a multiple of n and n divides 8, so its lane j is
     // channel j mod n: folding gives the channels.
-    if (begin < end) into.merge(reduce(samples + begin, end - begin).folded(n));
+    if (end - begin == n)
+        into.merge(LaneRange::ofSampleTime(samples + begin, n));  // the common case of the fast time bases
+    else if (begin < end)
+        into.merge(reduce(samples + begin, end - begin).folded(n));
 }
 
 void mergeBlockRange(const SampleBlock& block, const BlockIndex* index, std::uint32_t slot, std::size_t begin,
@@ -187,8 +191,26 @@ void mergeBlockRange(const SampleBlock& block, const BlockIndex* index, std::uin
     mergeSamples(samples, endWhole * kPartSamples, end, n, into);
 }
 
-void yOfLanes(const FillScale& scale, const LaneRange::Lanes& values, std::array<std::int32_t, 8>& ys) {
+namespace {
+
+std::int32_t yOf(const FillScale& scale, std::size_t channel, std::uint16_t value) {
+    const double volts = (static_cast<int>(value & 0x7FFF) - static_cast<int>(kStoredZero)) * kVoltsPerUnit;
+    double pixels = volts / scale.voltsPerPixel[channel] + 0.5;
+    if (std::isnan(pixels)) pixels = 0.0;
+    pixels = std::clamp(pixels, -1e6, 1e6);
+    return scale.zeroY[channel] - static_cast<std::int32_t>(pixels);
+}
+
+}  // namespace
+
+void yOfLanes(const FillScale& scale, const LaneRange::Lanes& values, std::uint32_t n,
+              std::array<std::int32_t, 8>& ys) {
 #if defined(__SSE2__)
+    if (n <= 2) {
+        // One or two channels: the eight lanes would cost more than they give.
+        for (std::size_t c = 0; c < n; ++c) ys[c] = yOf(scale, c, values[c]);
+        return;
+    }
     // The same operations as one value at a time, two lanes to a register, so
     // the results are the same to the bit.
     const __m128i raw = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data())),
@@ -213,13 +235,7 @@ void yOfLanes(const FillScale& scale, const LaneRange::Lanes& values, std::array
     _mm_storeu_si128(reinterpret_cast<__m128i*>(ys.data() + 4),
                      _mm_sub_epi32(zeroY1, _mm_unpacklo_epi64(pixels[2], pixels[3])));
 #else
-    for (std::size_t c = 0; c < 8; ++c) {
-        const double volts = (static_cast<int>(values[c] & 0x7FFF) - static_cast<int>(kStoredZero)) * kVoltsPerUnit;
-        double pixels = volts / scale.voltsPerPixel[c] + 0.5;
-        if (std::isnan(pixels)) pixels = 0.0;
-        pixels = std::clamp(pixels, -1e6, 1e6);
-        ys[c] = scale.zeroY[c] - static_cast<std::int32_t>(pixels);
-    }
+    for (std::size_t c = 0; c < n; ++c) ys[c] = yOf(scale, c, values[c]);
 #endif
 }
 

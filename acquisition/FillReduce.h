@@ -24,7 +24,9 @@ void mergeSamples(const std::uint16_t* samples, std::size_t begin, std::size_t e
 void mergeBlockRange(const SampleBlock& block, const BlockIndex* index, std::uint32_t slot, std::size_t begin,
                      std::size_t end, std::uint32_t n, LaneRange& into);
 
-// Client y of stored values, lane c on channel c's scale; bit 15 (x10) is ignored.
-void yOfLanes(const FillScale& scale, const LaneRange::Lanes& values, std::array<std::int32_t, 8>& ys);
+// Client y of stored values, lane c on channel c's scale, for the lanes below
+// n (the others may be left as they were); bit 15 (x10) is ignored.
+void yOfLanes(const FillScale& scale, const LaneRange::Lanes& values, std::uint32_t n,
+              std::array<std::int32_t, 8>& ys);
 
 }  // namespace kvx

@@ -45,6 +45,30 @@ public:
 #endif
     }
 
+    // One sample of each of n channels (n divides 8): lane c is channel c,
+    // read without touching anything past the n samples.
+    static LaneRange ofSampleTime(const std::uint16_t* samples, std::uint32_t n) {
+#if defined(__SSE2__)
+        __m128i v;
+        if (n == 8) {
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples));
+        } else if (n == 4) {
+            v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples));
+        } else {
+            std::uint32_t word = samples[0];
+            if (n == 2) word |= static_cast<std::uint32_t>(samples[1]) << 16;
+            v = _mm_cvtsi32_si128(static_cast<int>(word));
+        }
+        v = flip(v);
+        return LaneRange(v, v);
+#else
+        LaneRange r = empty();
+        std::copy_n(samples, n, r.mMin.begin());
+        std::copy_n(samples, n, r.mMax.begin());
+        return r;
+#endif
+    }
+
 #if defined(__SSE2__)
     // Unsigned minima and maxima already in registers.
     static LaneRange ofUnsigned(__m128i minimum, __m128i maximum) { return LaneRange(flip(minimum), flip(maximum)); }
