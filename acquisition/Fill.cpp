@@ -233,8 +233,16 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
                 const std::uint16_t* here = ring[b].samples.data() + std::size_t{s} * n;
                 for (std::uint32_t i = 0; i < n; ++i)
                     if (low[i] == kEmpty) low[i] = high[i] = here[i];
-                yOfLanes(scale, low, n, lowY);
-                yOfLanes(scale, high, n, highY);
+                if (n <= 2) {
+                    // One or two channels: eight lanes would cost more than they give.
+                    for (std::uint32_t i = 0; i < n; ++i) {
+                        lowY[i] = yOf(scale, i, low[i]);
+                        highY[i] = yOf(scale, i, high[i]);
+                    }
+                } else {
+                    yOfLanes(scale, low, lowY);
+                    yOfLanes(scale, high, highY);
+                }
                 for (std::uint32_t i = 0; i < n; ++i) {
                     points[i][count] = PixelPoint{x, lowY[i]};
                     points[i][count + 1] = PixelPoint{x, highY[i]};
@@ -256,8 +264,11 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
             const std::size_t from = withFirst ? 0 : std::size_t{s + 1} * n;
             withFirst = false;
             if (k <= room) {
-                mergeBlockRange(ring[b], index, b, from, std::size_t{s + 1 + static_cast<std::uint32_t>(k)} * n, n,
-                                column);
+                const std::size_t to = std::size_t{s + 1 + static_cast<std::uint32_t>(k)} * n;
+                if (to - from == n)  // one sample time, as at the fast time bases: no call
+                    column.merge(LaneRange::ofSampleTime(ring[b].samples.data() + from, n));
+                else
+                    mergeBlockRange(ring[b], index, b, from, to, n, column);
                 s += static_cast<std::uint32_t>(k);
                 acc -= static_cast<double>(k) * p;
                 break;

@@ -191,26 +191,8 @@ void mergeBlockRange(const SampleBlock& block, const BlockIndex* index, std::uin
     mergeSamples(samples, endWhole * kPartSamples, end, n, into);
 }
 
-namespace {
-
-std::int32_t yOf(const FillScale& scale, std::size_t channel, std::uint16_t value) {
-    const double volts = (static_cast<int>(value & 0x7FFF) - static_cast<int>(kStoredZero)) * kVoltsPerUnit;
-    double pixels = volts / scale.voltsPerPixel[channel] + 0.5;
-    if (std::isnan(pixels)) pixels = 0.0;
-    pixels = std::clamp(pixels, -1e6, 1e6);
-    return scale.zeroY[channel] - static_cast<std::int32_t>(pixels);
-}
-
-}  // namespace
-
-void yOfLanes(const FillScale& scale, const LaneRange::Lanes& values, std::uint32_t n,
-              std::array<std::int32_t, 8>& ys) {
+void yOfLanes(const FillScale& scale, const LaneRange::Lanes& values, std::array<std::int32_t, 8>& ys) {
 #if defined(__SSE2__)
-    if (n <= 2) {
-        // One or two channels: the eight lanes would cost more than they give.
-        for (std::size_t c = 0; c < n; ++c) ys[c] = yOf(scale, c, values[c]);
-        return;
-    }
     // The same operations as one value at a time, two lanes to a register, so
     // the results are the same to the bit.
     const __m128i raw = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data())),
@@ -235,7 +217,7 @@ void yOfLanes(const FillScale& scale, const LaneRange::Lanes& values, std::uint3
     _mm_storeu_si128(reinterpret_cast<__m128i*>(ys.data() + 4),
                      _mm_sub_epi32(zeroY1, _mm_unpacklo_epi64(pixels[2], pixels[3])));
 #else
-    for (std::size_t c = 0; c < n; ++c) ys[c] = yOf(scale, c, values[c]);
+    for (std::size_t c = 0; c < 8; ++c) ys[c] = yOf(scale, c, values[c]);
 #endif
 }
 
