@@ -30,12 +30,14 @@ SampleBlock* mapRing() {
 }
 
 // The index gets a mapping of its own for the same reason: a fill jumps
-// through its 4 MB of part extremes a few kilobytes at a time.
+// through its 36 MB of part and cut extremes a few kilobytes at a time.
 BlockIndex* mapIndex() {
     void* memory = mmap(nullptr, sizeof(BlockIndex), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return nullptr;
     (void)madvise(memory, sizeof(BlockIndex), MADV_HUGEPAGE);
-    return new (memory) BlockIndex();  // zeroed, like the ring
+    // Default-initialised: the kernel's pages are zero already, and the
+    // extremes are only touched once a slot is written.
+    return new (memory) BlockIndex;
 }
 
 }  // namespace
