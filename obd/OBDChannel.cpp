@@ -7,12 +7,24 @@ namespace kvx {
 OBDChannel::OBDChannel() : mTraces(std::make_unique<std::array<Trace, 2>>()) {}
 
 void OBDChannel::Trace::clear() {
-    // Only entries that were written can be non-zero; the fill clears every row
-    // before every fill, so this stays cheap.
-    std::fill_n(history.begin(), writtenEntries, ObdSlot{});
-    writtenEntries = 0;
+    answerCount = 0;
     historyLength = 0;
     pointCount = 0;
+}
+
+void OBDChannel::Trace::begin(const ObdSlot& answer, std::int32_t entry) {
+    answers[static_cast<std::size_t>(answerCount)] = answer;
+    at[static_cast<std::size_t>(answerCount)] = static_cast<std::int16_t>(entry);
+    ++answerCount;
+}
+
+ObdSlot OBDChannel::Trace::entryAt(std::int32_t column) const {
+    if (column < 0 || column >= historyLength) return ObdSlot{};
+    // The last answer that begins at or before the column.
+    const auto first = at.begin();
+    const auto last = first + answerCount;
+    const auto after = std::upper_bound(first, last, column);
+    return answers[static_cast<std::size_t>(after - first - 1)];
 }
 
 void OBDChannel::resetDefinition() {
@@ -37,9 +49,7 @@ void OBDChannel::publish() {
 }
 
 ObdDecodedValue OBDChannel::cursorValue() const {
-    const std::int32_t index = mValueColumn - 1;
-    if (index < 0 || index >= static_cast<std::int32_t>(kHistoryEntries)) return ObdDecodedValue{};
-    const ObdSlot& entry = shown().history[static_cast<std::size_t>(index)];
+    const ObdSlot entry = shown().entryAt(mValueColumn - 1);
     if (entry.pid == 0) return ObdDecodedValue{};
     return obdvalue::decode(mDefinition.pid, mDefinition.valueIndex, entry.data);
 }
@@ -75,26 +85,20 @@ void OBDChannel::addOwnSample(const ObdSlot& answer, std::int32_t column) {
     Trace& t = work();
     std::int32_t written = 0;
     if (column == 0) {
-        t.history[0] = answer;
-        t.historyLength = 0;
-        t.pointCount = 0;
+        t.clear();
     } else {
         if (t.historyLength == 0) {
-            t.history[0] = ObdSlot{};
+            // The columns before the first answer show "-".
+            t.begin(ObdSlot{}, 0);
             t.historyLength = 1;
         }
         if (t.historyLength >= static_cast<std::int32_t>(kHistoryEntries)) return;
-        if (t.historyLength < column) {
-            // Every column up to the new one repeats the latest earlier answer:
-            // one fill from a copy, not a chain of copies that each wait for the last.
-            const ObdSlot latest = t.history[static_cast<std::size_t>(t.historyLength - 1)];
-            std::fill(t.history.begin() + t.historyLength, t.history.begin() + column, latest);
-            t.historyLength = column;
-        }
-        written = t.historyLength;
-        t.history[written] = answer;
+        // Every column up to the new one repeats the latest earlier answer.
+        written = std::max(t.historyLength, column);
     }
-    const std::int32_t y = positionOf(t.history[written]);
+    t.begin(answer, written);
+    t.historyLength = written;
+    const std::int32_t y = positionOf(answer);
     const std::int32_t x = mInner.left + column + 1;
     // At most two points per history entry, so the points never run out.
     if (t.pointCount > 0) {
@@ -104,7 +108,6 @@ void OBDChannel::addOwnSample(const ObdSlot& answer, std::int32_t column) {
     t.points[t.pointCount] = PixelPoint{x, y};
     ++t.pointCount;
     ++t.historyLength;
-    t.writtenEntries = std::max(t.writtenEntries, t.historyLength);
 }
 
 }  // namespace kvx

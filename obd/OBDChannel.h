@@ -89,16 +89,17 @@ public:
     std::uint32_t colour() const { return mColour; }
     std::int32_t valueColumn() const { return mValueColumn; }
 
-    // The work side (fill thread).
+    // The work side (fill thread). The history entry of a column at or beyond
+    // the history's length holds zero bytes.
     std::int32_t historyLength() const { return work().historyLength; }
     std::int32_t pointCount() const { return work().pointCount; }
-    std::span<const ObdSlot, kHistoryEntries> history() const { return work().history; }
+    ObdSlot historyAt(std::int32_t column) const { return work().entryAt(column); }
     std::span<const PixelPoint, kMaxPoints> points() const { return work().points; }
 
     // The shown side (drawing, user-interface thread).
     std::int32_t shownHistoryLength() const { return shown().historyLength; }
     std::int32_t shownPointCount() const { return shown().pointCount; }
-    std::span<const ObdSlot, kHistoryEntries> shownHistory() const { return shown().history; }
+    ObdSlot shownHistoryAt(std::int32_t column) const { return shown().entryAt(column); }
     std::span<const PixelPoint, kMaxPoints> shownPoints() const { return shown().points; }
     // The value at cursor A: the shown history entry at value column - 1,
     // decoded. An entry of zero bytes, and a cursor at x 0 or left of it or
@@ -106,14 +107,22 @@ public:
     ObdDecodedValue cursorValue() const;
 
 private:
+    // The history holds one entry per column, each the latest answer at or
+    // before it; it is kept as the answers and the entries they begin (entry
+    // at[k] up to at[k + 1] - 1 repeat answer k), so that a fill writes what
+    // it was given rather than thousands of repeated entries, and a clear is free.
     struct Trace {
-        std::array<ObdSlot, kHistoryEntries> history{};
+        std::array<ObdSlot, kHistoryEntries> answers{};
+        std::array<std::int16_t, kHistoryEntries> at{};  // rising; at[0] == 0
         std::array<PixelPoint, kMaxPoints> points{};
+        std::int32_t answerCount = 0;
         std::int32_t historyLength = 0;
         std::int32_t pointCount = 0;
-        std::int32_t writtenEntries = 0;  // entries at and beyond this are zero
         void clear();
+        void begin(const ObdSlot& answer, std::int32_t entry);  // answer k = answerCount begins `entry`
+        ObdSlot entryAt(std::int32_t column) const;
     };
+    static_assert(kHistoryEntries <= 32767, "entries are counted in 16 bits");
 
     Trace& work() { return (*mTraces)[mWork]; }
     const Trace& work() const { return (*mTraces)[mWork]; }

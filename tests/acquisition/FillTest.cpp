@@ -524,12 +524,12 @@ TEST_F(FillTest, ObdRowsGetTheNearestEarlierAnswerThenEveryAnswerAtItsColumn) {
     ASSERT_EQ(runFill(p, {}), 1600u);
 
     // Block 12 is entered in column 114: 62.5 samples per column reach sample 7168 there.
-    const auto& h = rows[0].history();
+    const auto h = [&rows](int u) { return rows[0].historyAt(u); };
     ASSERT_EQ(rows[0].historyLength(), 801);
-    EXPECT_EQ(h[0].data[0], 12);
-    for (int u = 1; u < 114; ++u) ASSERT_EQ(h[u].data[0], 12) << u;
-    for (int u = 114; u < 800; ++u) ASSERT_EQ(h[u].data[0], 13) << u;
-    EXPECT_EQ(h[800].data[0], 14);  // offered after the columns at J = 800
+    EXPECT_EQ(h(0).data[0], 12);
+    for (int u = 1; u < 114; ++u) ASSERT_EQ(h(u).data[0], 12) << u;
+    for (int u = 114; u < 800; ++u) ASSERT_EQ(h(u).data[0], 13) << u;
+    EXPECT_EQ(h(800).data[0], 14);  // offered after the columns at J = 800
     // Staircase: one point at column 0, then a step and a level per answer.
     ASSERT_EQ(rows[0].pointCount(), 5);
     const auto& pts = rows[0].points();
@@ -541,7 +541,7 @@ TEST_F(FillTest, ObdRowsGetTheNearestEarlierAnswerThenEveryAnswerAtItsColumn) {
     EXPECT_EQ(pts[4], (PixelPoint{left + 801, 14}));
 
     ASSERT_EQ(rows[1].historyLength(), 1);
-    EXPECT_EQ(rows[1].history()[0].data[0], 22);
+    EXPECT_EQ(rows[1].historyAt(0).data[0], 22);
     for (std::size_t k = 2; k < kObdRows; ++k) EXPECT_EQ(rows[k].historyLength(), 0);
 
     // The next fill rebuilds the rows from scratch.

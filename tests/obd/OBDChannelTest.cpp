@@ -28,11 +28,11 @@ TEST_F(OBDChannelTest, AnswersAtColumnsZeroTenAndTwentyFiveMakeAStaircase) {
     row.addSample(rpm(20), 10);
     row.addSample(rpm(30), 25);
     ASSERT_EQ(row.historyLength(), 26);
-    const auto& h = row.history();
-    for (int u = 0; u <= 9; ++u) EXPECT_EQ(h[u].data[0], 10) << u;
-    for (int u = 10; u <= 24; ++u) EXPECT_EQ(h[u].data[0], 20) << u;
-    EXPECT_EQ(h[25].data[0], 30);
-    EXPECT_EQ(h[26].pid, 0);  // beyond the length: zero bytes
+    const auto h = [this](int u) { return row.historyAt(u); };
+    for (int u = 0; u <= 9; ++u) EXPECT_EQ(h(u).data[0], 10) << u;
+    for (int u = 10; u <= 24; ++u) EXPECT_EQ(h(u).data[0], 20) << u;
+    EXPECT_EQ(h(25).data[0], 30);
+    EXPECT_EQ(h(26).pid, 0);  // beyond the length: zero bytes
 
     ASSERT_EQ(row.pointCount(), 5);
     const auto& p = row.points();
@@ -53,14 +53,14 @@ TEST_F(OBDChannelTest, OnlyItsOwnPidIsTaken) {
 TEST_F(OBDChannelTest, FirstAnswerAfterColumnZeroStartsFromAnEmptyEntry) {
     row.addSample(rpm(40), 4);
     ASSERT_EQ(row.historyLength(), 5);
-    for (int u = 0; u < 4; ++u) EXPECT_EQ(row.history()[u].pid, 0) << u;  // "-" until the answer
-    EXPECT_EQ(row.history()[4].data[0], 40);
+    for (int u = 0; u < 4; ++u) EXPECT_EQ(row.historyAt(u).pid, 0) << u;  // "-" until the answer
+    EXPECT_EQ(row.historyAt(4).data[0], 40);
     EXPECT_EQ(row.pointCount(), 1);
 
     // A second answer for a column already filled goes after the last entry.
     row.addSample(rpm(41), 2);
     ASSERT_EQ(row.historyLength(), 6);
-    EXPECT_EQ(row.history()[5].data[0], 41);
+    EXPECT_EQ(row.historyAt(5).data[0], 41);
     EXPECT_EQ(row.points()[2], (PixelPoint{inner.left + 3, inner.bottom - 41}));
 
     // An answer at column 0 starts the row again.
@@ -91,7 +91,7 @@ TEST_F(OBDChannelTest, ClearEmptiesTheHistoryAndResetsTheDefinition) {
     row.clearHistory();
     EXPECT_EQ(row.historyLength(), 0);
     EXPECT_EQ(row.pointCount(), 0);
-    EXPECT_EQ(row.history()[7].pid, 0);
+    EXPECT_EQ(row.historyAt(7).pid, 0);
     EXPECT_EQ(row.pid(), 0x0C);
     EXPECT_TRUE(row.shows());
 
@@ -102,7 +102,7 @@ TEST_F(OBDChannelTest, ClearEmptiesTheHistoryAndResetsTheDefinition) {
     row.clear();
     EXPECT_EQ(row.shownHistoryLength(), 0);
     EXPECT_EQ(row.shownPointCount(), 0);
-    EXPECT_EQ(row.shownHistory()[7].pid, 0);
+    EXPECT_EQ(row.shownHistoryAt(7).pid, 0);
     EXPECT_EQ(row.pid(), 0);
     EXPECT_FALSE(row.active());
     EXPECT_EQ(obdText(row.definition().shortName), "OBD");
@@ -117,18 +117,18 @@ TEST_F(OBDChannelTest, PublishHandsTheWorkSideToDrawingAndStartsOnTheOther) {
     row.publish();
     EXPECT_EQ(row.shownHistoryLength(), 4);
     EXPECT_EQ(row.shownPointCount(), 3);
-    EXPECT_EQ(row.shownHistory()[3].data[0], 20);
+    EXPECT_EQ(row.shownHistoryAt(3).data[0], 20);
 
     // The next fill works on the other side; what is drawn stays until it publishes.
     row.clearHistory();
     row.addSample(rpm(30), 0);
     EXPECT_EQ(row.historyLength(), 1);
     EXPECT_EQ(row.shownHistoryLength(), 4);
-    EXPECT_EQ(row.shownHistory()[0].data[0], 10);
+    EXPECT_EQ(row.shownHistoryAt(0).data[0], 10);
     row.publish();
     EXPECT_EQ(row.shownHistoryLength(), 1);
-    EXPECT_EQ(row.shownHistory()[0].data[0], 30);
-    EXPECT_EQ(row.shownHistory()[3].pid, 0);  // that side was cleared before it was refilled
+    EXPECT_EQ(row.shownHistoryAt(0).data[0], 30);
+    EXPECT_EQ(row.shownHistoryAt(3).pid, 0);  // that side was cleared before it was refilled
 }
 
 TEST(OBDChannel, WithoutADecoderAnswersSitOnTheTimeAxis) {

@@ -93,10 +93,10 @@ TEST_F(ObdRowSetTest, AnswersAtZeroTenAndTwentyFiveOfEngineSpeedGiveTheStaircase
     for (int i = 0; i < 3; ++i) offerToAll(answers[i], columns[i]);
 
     ASSERT_EQ(row.historyLength(), 26);
-    const auto history = row.history();
-    for (int u = 0; u <= 9; ++u) EXPECT_EQ(history[u].data, answers[0].data) << u;
-    for (int u = 10; u <= 24; ++u) EXPECT_EQ(history[u].data, answers[1].data) << u;
-    EXPECT_EQ(history[25].data, answers[2].data);
+    const auto history = [&row](int u) { return row.historyAt(u); };
+    for (int u = 0; u <= 9; ++u) EXPECT_EQ(history(u).data, answers[0].data) << u;
+    for (int u = 10; u <= 24; ++u) EXPECT_EQ(history(u).data, answers[1].data) << u;
+    EXPECT_EQ(history(25).data, answers[2].data);
 
     std::array<int, 3> y{};
     for (int i = 0; i < 3; ++i) y[i] = obdvalue::decodeForRow(row.definition(), answers[i].data, row.inner()).y;

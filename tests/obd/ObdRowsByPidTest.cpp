@@ -67,9 +67,9 @@ void expectSameRows(RowBank& a, RowBank& b) {
     for (std::size_t k = 0; k < 8; ++k) {
         ASSERT_EQ(a[k].historyLength(), b[k].historyLength()) << k;
         ASSERT_EQ(a[k].pointCount(), b[k].pointCount()) << k;
-        for (std::size_t e = 0; e < OBDChannel::kHistoryEntries; ++e) {
-            ASSERT_EQ(a[k].history()[e].pid, b[k].history()[e].pid) << k << "/" << e;
-            ASSERT_EQ(a[k].history()[e].data, b[k].history()[e].data) << k << "/" << e;
+        for (std::int32_t e = 0; e < static_cast<std::int32_t>(OBDChannel::kHistoryEntries); ++e) {
+            ASSERT_EQ(a[k].historyAt(e).pid, b[k].historyAt(e).pid) << k << "/" << e;
+            ASSERT_EQ(a[k].historyAt(e).data, b[k].historyAt(e).data) << k << "/" << e;
         }
         for (std::int32_t p = 0; p < a[k].pointCount(); ++p)
             ASSERT_EQ(a[k].points()[static_cast<std::size_t>(p)], b[k].points()[static_cast<std::size_t>(p)]) << k << "/" << p;
