@@ -14,7 +14,8 @@
 
 namespace kvx {
 
-CGraphWnd::CGraphWnd(QWidget* parent) : QWidget(parent) {
+CGraphWnd::CGraphWnd(QWidget* parent)
+    : QWidget(parent), mFrameTimes(qEnvironmentVariable("KVX_FRAME_PROBE").toStdString()) {
     setObjectName(QStringLiteral("graphWnd"));
     setAttribute(Qt::WA_OpaquePaintEvent);  // the frame image covers everything: no erase
     setFocusPolicy(Qt::StrongFocus);
@@ -132,6 +133,7 @@ void CGraphWnd::onTimerTick() {
         update();
         return;
     }
+    mFrameTimes.tick(FrameTimeProbe::Clock::now());
     if (mStore == nullptr) {
         // Nothing to fill from: the frame is drawn at once.
         mRefillRequested = false;
@@ -217,6 +219,12 @@ QImage* CGraphWnd::directTarget(QPainter& probe) {
 }
 
 void CGraphWnd::paintEvent(QPaintEvent* event) {
+    if (mFrameTimes.enabled()) mFrameTimes.paintBegin(FrameTimeProbe::Clock::now());
+    paintWindow(event->rect());
+    if (mFrameTimes.enabled() && mShowsTimeGraph) mFrameTimes.paintEnd(FrameTimeProbe::Clock::now());
+}
+
+void CGraphWnd::paintWindow(const QRect& dirty) {
     QPainter painter(this);
     if (mShowsTimeGraph) {
         if (QImage* target = directTarget(painter)) {
@@ -226,7 +234,7 @@ void CGraphWnd::paintEvent(QPaintEvent* event) {
         }
         frameImage();  // composed once, then copied
     }
-    const QRect area = event->rect() & QRect(0, 0, mWidth, mHeight);
+    const QRect area = dirty & QRect(0, 0, mWidth, mHeight);
     painter.drawImage(area.topLeft(), mFrameImage, area);
 }
 

@@ -9,6 +9,7 @@
 
 #include "graph/CGraphLayout.h"
 #include "graph/DisplayMode.h"
+#include "graph/FrameTimeProbe.h"
 #include "graph/widgets/GraphRenderer.h"
 #include "platform/WorkerEvents.h"
 
@@ -125,6 +126,7 @@ private:
     // The paint event's target as an image this window covers one to one (its
     // own pixels at a whole-pixel offset), or null when it is not one.
     QImage* directTarget(QPainter& probe);
+    void paintWindow(const QRect& dirty);
     void requestFill(std::uint64_t position);
 
     QImage mFrameImage;     // the start picture, or the time graph where it cannot be drawn into the window
@@ -146,6 +148,7 @@ private:
     GraphSource* mStore = nullptr;
     ObdRowTarget* mObdRows = nullptr;
     int mLastPointCount = 0;    // points per channel of the last fill
+    FrameTimeProbe mFrameTimes; // on when KVX_FRAME_PROBE names a file (tools/measure-live)
     bool mCursorsShown = false;
     std::unique_ptr<GraphInputHandler> mInput;  // made last, removed first
 };
