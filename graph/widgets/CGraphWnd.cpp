@@ -159,6 +159,9 @@ void CGraphWnd::drawStartPicture() {
 }
 
 void CGraphWnd::drawTimeGraph(QImage& target) {
+    // Only the window keeps its pixels from frame to frame: the frame image also takes the start picture.
+    const bool kept = &target == &mDirectTarget && mDirectKept;
+    if (&target == &mDirectTarget) mDirectKept = false;
     if (mStore == nullptr) {
         target.fill(Qt::black);
         QPainter painter(&target);
@@ -179,7 +182,8 @@ void CGraphWnd::drawTimeGraph(QImage& target) {
     input.cursorsShown = mCursorsShown;
     input.acquisitionRunning = acquisitionRunning();
     input.totalAcquiredTimeUs = mStore->totalAcquiredTime();
-    mRenderer.drawFrame(target, mBackgroundLayer, input);
+    mLastDrawLiveOnly = mRenderer.drawLiveFrame(target, mBackgroundLayer, input, kept);
+    if (&target == &mDirectTarget) mDirectKept = true;
 }
 
 void CGraphWnd::resizeEvent(QResizeEvent* event) {
@@ -213,18 +217,21 @@ QImage* CGraphWnd::directTarget(QPainter& probe) {
     // The window's part of the image, without a copy; made again only when it moves.
     uchar* first = image->bits() + offset.y() * image->bytesPerLine() + offset.x() * 4;
     if (mDirectTarget.constBits() != first || mDirectTarget.width() != mWidth || mDirectTarget.height() != mHeight ||
-        mDirectTarget.bytesPerLine() != image->bytesPerLine() || mDirectTarget.format() != image->format())
+        mDirectTarget.bytesPerLine() != image->bytesPerLine() || mDirectTarget.format() != image->format()) {
         mDirectTarget = QImage(first, mWidth, mHeight, image->bytesPerLine(), image->format());
+        mDirectKept = false;
+    }
     return &mDirectTarget;
 }
 
 void CGraphWnd::paintEvent(QPaintEvent* event) {
     if (mFrameTimes.enabled()) mFrameTimes.paintBegin(FrameTimeProbe::Clock::now());
-    paintWindow(event->rect());
+    paintWindow(event->region().boundingRect());
     if (mFrameTimes.enabled() && mShowsTimeGraph) mFrameTimes.paintEnd(FrameTimeProbe::Clock::now());
 }
 
 void CGraphWnd::paintWindow(const QRect& dirty) {
+    mLastDrawLiveOnly = false;
     QPainter painter(this);
     if (mShowsTimeGraph) {
         if (QImage* target = directTarget(painter)) {
@@ -234,6 +241,7 @@ void CGraphWnd::paintWindow(const QRect& dirty) {
         }
         frameImage();  // composed once, then copied
     }
+    mDirectKept = false;
     const QRect area = dirty & QRect(0, 0, mWidth, mHeight);
     painter.drawImage(area.topLeft(), mFrameImage, area);
 }

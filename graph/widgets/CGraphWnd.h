@@ -133,6 +133,8 @@ private:
     bool mShowsTimeGraph = false;   // the time graph, not the start picture, is what the window shows
     bool mFrameImageStale = false;  // the frame image lacks the newest time graph frame
     QImage mDirectTarget;   // the window's pixels seen as an image, made again only when they move
+    bool mDirectKept = false;  // the window's pixels still hold the renderer's last frame
+    bool mLastDrawLiveOnly = false;  // the last paint event drew only the renderer's live areas
     int mWidth = 0;         // size of the area copied to the window
     int mHeight = 0;
     int mTimer = 0;         // Qt's id of the 50 ms timer (our timer 10)

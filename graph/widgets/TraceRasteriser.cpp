@@ -38,6 +38,16 @@ TraceRasteriser::TraceRasteriser(QImage& image, const Rect& clip) {
     mStride = image.bytesPerLine();
 }
 
+TraceRasteriser::TraceRasteriser(QImage& image, const Rect& clip, const QImage& source) : TraceRasteriser(image, clip) {
+    if (source.size() != image.size() || source.depth() != 32) {
+        mBits = nullptr;
+        return;
+    }
+    if (mBits == nullptr) return;
+    mSource = source.constBits();
+    mSourceStride = source.bytesPerLine();
+}
+
 void TraceRasteriser::dots(const QPoint* points, int count, std::uint32_t rgb) {
     if (mBits == nullptr) return;
     const std::uint32_t pixel = kOpaque | rgb;
