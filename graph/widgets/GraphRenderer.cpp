@@ -261,6 +261,22 @@ std::array<Rect, GraphRenderer::kLiveAreas> GraphRenderer::liveAreas(const CGrap
     };
 }
 
+void GraphRenderer::updateGroundMask(const QImage& background, const Rect& plotArea) {
+    if (mGroundMaskRect == plotArea && mGroundMaskBackground == background.cacheKey() && !mGroundMask.empty()) return;
+    mGroundMaskRect = plotArea;
+    mGroundMaskBackground = background.cacheKey();
+    mGroundMaskWords = (plotArea.width() + 63) / 64;
+    mGroundMask.assign(static_cast<std::size_t>(mGroundMaskWords) * static_cast<std::size_t>(plotArea.height()), 0);
+    for (int y = plotArea.top; y < plotArea.bottom; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(background.constScanLine(y));
+        std::uint64_t* words = mGroundMask.data() + static_cast<std::ptrdiff_t>(y - plotArea.top) * mGroundMaskWords;
+        for (int x = plotArea.left; x < plotArea.right; ++x) {
+            const int mx = x - plotArea.left;
+            if (row[x] != kGround) words[mx >> 6] |= std::uint64_t{1} << (mx & 63);
+        }
+    }
+}
+
 // The live areas: everything that changes while only new data arrive lies in
 // them (traces in the plot, the time track's thumb and picture, the total time
 // and position readouts right of the frame, the OBD rows' values). Each is
@@ -283,7 +299,9 @@ void GraphRenderer::drawLiveAreas(QImage& frame, const QImage& background, const
         const Rect area = intersected(areas[i], whole);
         if (area.isEmpty()) continue;
         if (i == 0 && plotTextFree) {
-            TraceRasteriser erase(frame, intersected(traceClip, area), background);
+            updateGroundMask(background, area);
+            TraceRasteriser erase(frame, intersected(traceClip, area), background, mGroundMask.data(), mGroundMaskRect,
+                                  mGroundMaskWords, kGround);
             for (int k = 0; k < in.channelCount; ++k) {
                 const std::size_t index = static_cast<std::size_t>(k);
                 if (!view.channels[index].isVisible()) continue;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "device/LoggerContract.h"
 #include "graph/ChannelView.h"
@@ -179,6 +180,14 @@ private:
     void keepDrawnTraces(const FrameInput& in);
     std::array<std::array<QPoint, kPointsPerChannel>, logger::kMaxChannels> mDrawnTraces{};
     int mDrawnPointCount = 0;
+    // The background's plot as a bit per pixel that is not the plain ground:
+    // taking traces away reads the background only there (it is a large image, seldom in the cache).
+    void updateGroundMask(const QImage& background, const Rect& plotArea);
+    static constexpr std::uint32_t kGround = 0xFF000000u;
+    std::vector<std::uint64_t> mGroundMask;
+    Rect mGroundMaskRect;
+    int mGroundMaskWords = 0;
+    qint64 mGroundMaskBackground = 0;
     std::array<ChannelPens, logger::kMaxChannels> mPens{};
     QPen mSelectedOutlinePen;
     QBrush mSelectedFill;
