@@ -14,7 +14,8 @@
 
 namespace kvx {
 
-CGraphWnd::CGraphWnd(QWidget* parent) : QWidget(parent) {
+CGraphWnd::CGraphWnd(QWidget* parent)
+    : QWidget(parent), mFrameTimes(qEnvironmentVariable("KVX_FRAME_PROBE").toStdString()) {
     setObjectName(QStringLiteral("graphWnd"));
     setAttribute(Qt::WA_OpaquePaintEvent);  // the frame image covers everything: no erase
     setFocusPolicy(Qt::StrongFocus);
@@ -132,6 +133,7 @@ void CGraphWnd::onTimerTick() {
         update();
         return;
     }
+    mFrameTimes.tick(FrameTimeProbe::Clock::now());
     if (mStore == nullptr) {
         // Nothing to fill from: the frame is drawn at once.
         mRefillRequested = false;
@@ -157,6 +159,9 @@ void CGraphWnd::drawStartPicture() {
 }
 
 void CGraphWnd::drawTimeGraph(QImage& target) {
+    // Only the window keeps its pixels from frame to frame: the frame image also takes the start picture.
+    const bool kept = &target == &mDirectTarget && mDirectKept;
+    if (&target == &mDirectTarget) mDirectKept = false;
     if (mStore == nullptr) {
         target.fill(Qt::black);
         QPainter painter(&target);
@@ -177,7 +182,8 @@ void CGraphWnd::drawTimeGraph(QImage& target) {
     input.cursorsShown = mCursorsShown;
     input.acquisitionRunning = acquisitionRunning();
     input.totalAcquiredTimeUs = mStore->totalAcquiredTime();
-    mRenderer.drawFrame(target, mBackgroundLayer, input);
+    mLastDrawLiveOnly = mRenderer.drawLiveFrame(target, mBackgroundLayer, input, kept);
+    if (&target == &mDirectTarget) mDirectKept = true;
 }
 
 void CGraphWnd::resizeEvent(QResizeEvent* event) {
@@ -211,12 +217,21 @@ QImage* CGraphWnd::directTarget(QPainter& probe) {
     // The window's part of the image, without a copy; made again only when it moves.
     uchar* first = image->bits() + offset.y() * image->bytesPerLine() + offset.x() * 4;
     if (mDirectTarget.constBits() != first || mDirectTarget.width() != mWidth || mDirectTarget.height() != mHeight ||
-        mDirectTarget.bytesPerLine() != image->bytesPerLine() || mDirectTarget.format() != image->format())
+        mDirectTarget.bytesPerLine() != image->bytesPerLine() || mDirectTarget.format() != image->format()) {
         mDirectTarget = QImage(first, mWidth, mHeight, image->bytesPerLine(), image->format());
+        mDirectKept = false;
+    }
     return &mDirectTarget;
 }
 
 void CGraphWnd::paintEvent(QPaintEvent* event) {
+    if (mFrameTimes.enabled()) mFrameTimes.paintBegin(FrameTimeProbe::Clock::now());
+    paintWindow(event->region().boundingRect());
+    if (mFrameTimes.enabled() && mShowsTimeGraph) mFrameTimes.paintEnd(FrameTimeProbe::Clock::now());
+}
+
+void CGraphWnd::paintWindow(const QRect& dirty) {
+    mLastDrawLiveOnly = false;
     QPainter painter(this);
     if (mShowsTimeGraph) {
         if (QImage* target = directTarget(painter)) {
@@ -226,7 +241,8 @@ void CGraphWnd::paintEvent(QPaintEvent* event) {
         }
         frameImage();  // composed once, then copied
     }
-    const QRect area = event->rect() & QRect(0, 0, mWidth, mHeight);
+    mDirectKept = false;
+    const QRect area = dirty & QRect(0, 0, mWidth, mHeight);
     painter.drawImage(area.topLeft(), mFrameImage, area);
 }
 

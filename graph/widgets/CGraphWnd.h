@@ -9,6 +9,7 @@
 
 #include "graph/CGraphLayout.h"
 #include "graph/DisplayMode.h"
+#include "graph/FrameTimeProbe.h"
 #include "graph/widgets/GraphRenderer.h"
 #include "platform/WorkerEvents.h"
 
@@ -125,12 +126,15 @@ private:
     // The paint event's target as an image this window covers one to one (its
     // own pixels at a whole-pixel offset), or null when it is not one.
     QImage* directTarget(QPainter& probe);
+    void paintWindow(const QRect& dirty);
     void requestFill(std::uint64_t position);
 
     QImage mFrameImage;     // the start picture, or the time graph where it cannot be drawn into the window
     bool mShowsTimeGraph = false;   // the time graph, not the start picture, is what the window shows
     bool mFrameImageStale = false;  // the frame image lacks the newest time graph frame
     QImage mDirectTarget;   // the window's pixels seen as an image, made again only when they move
+    bool mDirectKept = false;  // the window's pixels still hold the renderer's last frame
+    bool mLastDrawLiveOnly = false;  // the last paint event drew only the renderer's live areas
     int mWidth = 0;         // size of the area copied to the window
     int mHeight = 0;
     int mTimer = 0;         // Qt's id of the 50 ms timer (our timer 10)
@@ -146,6 +150,7 @@ private:
     GraphSource* mStore = nullptr;
     ObdRowTarget* mObdRows = nullptr;
     int mLastPointCount = 0;    // points per channel of the last fill
+    FrameTimeProbe mFrameTimes; // on when KVX_FRAME_PROBE names a file (tools/measure-live)
     bool mCursorsShown = false;
     std::unique_ptr<GraphInputHandler> mInput;  // made last, removed first
 };

@@ -132,47 +132,243 @@ int GraphRenderer::channelAt(const FrameInput& input, int step) const {
     return (selected + 1 + step) % n;
 }
 
-void GraphRenderer::drawFrame(QImage& frame, const QImage& background, const FrameInput& input) {
-    if (input.layout == nullptr || input.view == nullptr) return;
+FrameInput GraphRenderer::prepare(const FrameInput& input, const QImage& frame) {
     FrameInput in = input;
     in.channelCount = std::clamp(in.channelCount, 1, static_cast<int>(logger::kMaxChannels));
     in.pointCount = std::clamp(in.pointCount, 0, static_cast<int>(kPointsPerChannel));
-
-    copyBackground(frame, background);
     updateFonts(*in.layout, &frame);
     updatePens(*in.view);
+    return in;
+}
+
+GraphRenderer::FrameKey GraphRenderer::keyOf(const QImage& frame, const QImage& background, const FrameInput& in) const {
+    const CGraphLayout& layout = *in.layout;
+    const GraphViewState& view = *in.view;
+    FrameKey key;
+    key.bits = frame.constBits();
+    key.bytesPerLine = frame.bytesPerLine();
+    key.width = frame.width();
+    key.height = frame.height();
+    key.format = static_cast<int>(frame.format());
+    key.background = background.cacheKey();
+    key.fontGeneration = mFontGeneration;
+    key.channelCount = in.channelCount;
+    key.cursorsShown = in.cursorsShown;
+    key.plot = layout.plot();
+    key.track = layout.track();
+    key.obdArea = layout.obdArea();
+    key.timeBaseBox = layout.timeBaseBox();
+    key.obdRowCount = layout.obdRowCount();
+    key.rows = mObdRows;
+    key.channels = view.channels;
+    key.selectedChannel = view.selectedChannel;
+    key.cursorAX = view.cursorAX;
+    key.cursorBX = view.cursorBX;
+    key.cursorAY = view.cursorAY;
+    key.cursorBY = view.cursorBY;
+    key.triggerTimeUs = view.triggerTimeUs;
+    key.triggerTimeMarkerX = view.triggerTimeMarkerX;
+    key.trigger = view.trigger;
+    key.dotsOnly = view.dotsOnly;
+    key.zeroDrag = view.zeroDrag;
+    key.timeMarkerDrag = view.timeMarkerDrag;
+    key.levelDrag = view.levelDrag;
+    key.timeBaseIndex = view.timeBaseIndex();
+    return key;
+}
+
+void GraphRenderer::drawFrame(QImage& frame, const QImage& background, const FrameInput& input) {
+    if (input.layout == nullptr || input.view == nullptr) return;
+    const FrameInput in = prepare(input, frame);
+    copyBackground(frame, background);
 
     // Traces go straight into the image, clipped to the plot (one pixel taller at the bottom).
     const Rect& plot = in.layout->plot();
     TraceRasteriser traces(frame, Rect{plot.left, plot.top, plot.right, plot.bottom + 1});
-
     QPainter painter(&frame);
+    drawLayers(painter, traces, in, &frame, nullptr);
+    mLastKey = keyOf(frame, background, in);
+    keepDrawnTraces(in);
+}
+
+void GraphRenderer::keepDrawnTraces(const FrameInput& in) {
+    mDrawnPointCount = in.pointCount;
+    for (int k = 0; k < in.channelCount; ++k) {
+        const std::size_t index = static_cast<std::size_t>(k);
+        std::copy_n(mTraces[index].begin(), in.pointCount, mDrawnTraces[index].begin());
+    }
+}
+
+bool GraphRenderer::drawLiveFrame(QImage& frame, const QImage& background, const FrameInput& input, bool frameKept) {
+    if (input.layout == nullptr || input.view == nullptr) return false;
+    const bool sameBytes = frame.format() == background.format() ||
+                           (background.format() == QImage::Format_RGB32 &&
+                            frame.format() == QImage::Format_ARGB32_Premultiplied);
+    if (frameKept && sameBytes && frame.size() == background.size() && mLastKey.bits != nullptr) {
+        const FrameInput in = prepare(input, frame);
+        if (keyOf(frame, background, in) == mLastKey) {
+            drawLiveAreas(frame, background, in);
+            keepDrawnTraces(in);
+            return true;
+        }
+    }
+    drawFrame(frame, background, input);
+    return false;
+}
+
+namespace {
+
+constexpr int kInkSlack = 4;  // pixels a step's ink may reach beyond its rectangle (pen widths, glyph edges)
+
+Rect grown(const Rect& r, int by) { return Rect{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+Rect unite(const Rect& a, const Rect& b) {
+    if (a.isEmpty()) return b;
+    if (b.isEmpty()) return a;
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+Rect intersected(const Rect& a, const Rect& b) {
+    return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+// Whether a step whose ink lies within `bounds` (grown by the slack) can reach `area`; null area: everything.
+bool reaches(const Rect* area, const Rect& bounds) {
+    return area == nullptr || !intersected(*area, grown(bounds, kInkSlack)).isEmpty();
+}
+
+}  // namespace
+
+void GraphRenderer::copyBackgroundArea(QImage& frame, const QImage& background, const Rect& area) {
+    const auto rowBytes = static_cast<std::size_t>(area.width()) * 4;
+    uchar* to = frame.bits() + static_cast<qsizetype>(area.top) * frame.bytesPerLine() + area.left * 4;
+    const uchar* from = background.constBits() + static_cast<qsizetype>(area.top) * background.bytesPerLine() + area.left * 4;
+    for (int y = area.top; y < area.bottom; ++y, to += frame.bytesPerLine(), from += background.bytesPerLine())
+        std::memcpy(to, from, rowBytes);
+}
+
+std::array<Rect, GraphRenderer::kLiveAreas> GraphRenderer::liveAreas(const CGraphLayout& layout, int width,
+                                                                    int height) const {
+    const Rect& plot = layout.plot();
+    const bool rows = mObdRows != nullptr && layout.obdRowCount() > 0;
+    const Rect whole{0, 0, width, height};
+    return {
+        intersected(Rect{plot.left, plot.top, plot.right, plot.bottom + 1}, whole),
+        // The whole scroll row: an edge across a button's outline could end the outline's stroke differently.
+        intersected(grown(unite(unite(layout.stepBack1(), layout.stepFwd1()), layout.track()), 2), whole),
+        // The readout column's eleven lines (the cursors' ones included) and a line to spare.
+        intersected(Rect{layout.readoutX() - 2 * kInkSlack, layout.frame().top - kInkSlack, width,
+                         layout.frame().top + 12 * mReadoutStep + static_cast<int>(std::ceil(mScaleTextHeight)) + kInkSlack},
+                    whole),
+        rows ? intersected(layout.obdArea(), whole) : Rect{},
+    };
+}
+
+void GraphRenderer::updateGroundMask(const QImage& background, const Rect& plotArea) {
+    if (mGroundMaskRect == plotArea && mGroundMaskBackground == background.cacheKey() && !mGroundMask.empty()) return;
+    mGroundMaskRect = plotArea;
+    mGroundMaskBackground = background.cacheKey();
+    mGroundMaskWords = (plotArea.width() + 63) / 64;
+    mGroundMask.assign(static_cast<std::size_t>(mGroundMaskWords) * static_cast<std::size_t>(plotArea.height()), 0);
+    for (int y = plotArea.top; y < plotArea.bottom; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(background.constScanLine(y));
+        std::uint64_t* words = mGroundMask.data() + static_cast<std::ptrdiff_t>(y - plotArea.top) * mGroundMaskWords;
+        for (int x = plotArea.left; x < plotArea.right; ++x) {
+            const int mx = x - plotArea.left;
+            if (row[x] != kGround) words[mx >> 6] |= std::uint64_t{1} << (mx & 63);
+        }
+    }
+}
+
+// The live areas: everything that changes while only new data arrive lies in
+// them (traces in the plot, the time track's thumb and picture, the total time
+// and position readouts right of the frame, the OBD rows' values). Each is
+// restored from the background and gets every step that can reach it, drawn
+// through an image of its own pixels so nothing outside it changes.
+void GraphRenderer::drawLiveAreas(QImage& frame, const QImage& background, const FrameInput& in) {
+    const CGraphLayout& layout = *in.layout;
+    const Rect& plot = layout.plot();
+    const Rect whole{0, 0, frame.width(), frame.height()};
+    const std::array<Rect, kLiveAreas> areas = liveAreas(layout, frame.width(), frame.height());
+    const Rect traceClip{plot.left, plot.top, plot.right, plot.bottom + 1};
+    // In the plot everything but the traces is drawn opaque and without
+    // smoothing, so drawing it again over itself changes no pixel: taking the
+    // last traces away is enough, the rest of the plot stays. A dragged
+    // marker's value is smoothed text: then the plot is restored whole.
+    const GraphViewState& view = *in.view;
+    const bool plotTextFree = !view.levelDrag && !view.timeMarkerDrag &&
+                              std::find(view.zeroDrag.begin(), view.zeroDrag.end(), true) == view.zeroDrag.end();
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const Rect area = intersected(areas[i], whole);
+        if (area.isEmpty()) continue;
+        if (i == 0 && plotTextFree) {
+            updateGroundMask(background, area);
+            TraceRasteriser erase(frame, intersected(traceClip, area), background, mGroundMask.data(), mGroundMaskRect,
+                                  mGroundMaskWords, kGround);
+            for (int k = 0; k < in.channelCount; ++k) {
+                const std::size_t index = static_cast<std::size_t>(k);
+                if (!view.channels[index].isVisible()) continue;
+                if (view.dotsOnly) {
+                    erase.dots(mDrawnTraces[index].data(), mDrawnPointCount, 0);
+                } else {
+                    erase.polyline(mDrawnTraces[index].data(), mDrawnPointCount, 0);
+                }
+            }
+        } else {
+            copyBackgroundArea(frame, background, area);
+        }
+        LiveArea& live = mLiveAreas[i];
+        const uchar* first = frame.constBits() + static_cast<qsizetype>(area.top) * frame.bytesPerLine() + area.left * 4;
+        if (live.area != area || live.view.constBits() != first || live.view.bytesPerLine() != frame.bytesPerLine() ||
+            live.view.format() != frame.format()) {
+            live.area = area;
+            live.view = QImage(frame.bits() + static_cast<qsizetype>(area.top) * frame.bytesPerLine() + area.left * 4,
+                               area.width(), area.height(), frame.bytesPerLine(), frame.format());
+        }
+        TraceRasteriser traces(frame, intersected(traceClip, area));
+        QPainter painter(&live.view);
+        painter.translate(-area.left, -area.top);
+        drawLayers(painter, traces, in, &frame, &area);
+    }
+}
+
+void GraphRenderer::drawLayers(QPainter& painter, TraceRasteriser& traces, const FrameInput& in,
+                               const QPaintDevice* device, const Rect* area) {
+    const CGraphLayout& layout = *in.layout;
+    const Rect& plot = layout.plot();
     painter.setRenderHint(QPainter::Antialiasing, false);
 
     // 1. Scroll row: step buttons and the time track.
-    mTimeTrack.draw(painter, *in.layout, in.view->timeTrack.snapshot());
+    if (reaches(area, unite(unite(layout.stepBack1(), layout.stepFwd1()), layout.track())))
+        mTimeTrack.draw(painter, layout, in.view->timeTrack.snapshot());
     // 2. Fonts are ready; texts have a transparent ground and are placed by their top-left corner.
     painter.setBackgroundMode(Qt::TransparentMode);
     // 3. The selected channel's label box.
-    drawSelectedLabelBox(painter, in);
-    // 4. Zero-level markers.
-    drawZeroMarkers(painter, in, &frame);
+    if (reaches(area, layout.labelBox(std::clamp(in.view->selectedChannel, 0, in.channelCount - 1))))
+        drawSelectedLabelBox(painter, in);
+    // 4. Zero-level markers (a dragged one's line and value lie in the plot).
+    const bool zeroDragged = std::find(in.view->zeroDrag.begin(), in.view->zeroDrag.end(), true) != in.view->zeroDrag.end();
+    if (reaches(area, zeroDragged ? unite(layout.zeroStrip(), plot) : layout.zeroStrip()))
+        drawZeroMarkers(painter, in, device);
     // 5. Trigger level and time markers.
-    drawTriggerMarkers(painter, in);
+    if (reaches(area, unite(unite(layout.levelStrip(), layout.timeMarkerStrip()), plot))) drawTriggerMarkers(painter, in);
     // 7. Traces, short names and scale texts, channel by channel in the order of
     //    step 4. Names and scale texts lie in their own boxes, apart from the plot
     //    and from each other, so each kind is written in one pass with one font.
-    drawTraces(painter, traces, in);
-    drawShortNames(painter, in, &frame);
-    drawScaleTexts(painter, in, &frame);
+    const Rect traceClip{plot.left, plot.top, plot.right, plot.bottom + 1};
+    if (area == nullptr || !intersected(*area, traceClip).isEmpty()) drawTraces(painter, traces, in);
+    Rect boxes;
+    for (int k = 0; k < logger::kMaxChannels; ++k) boxes = unite(boxes, unite(layout.labelBox(k), layout.scaleBox(k)));
+    if (reaches(area, boxes)) {
+        drawShortNames(painter, in, device);
+        drawScaleTexts(painter, in, device);
+    }
     // 8. OBD row values.
-    drawObdRowValues(painter, in);
+    if (reaches(area, layout.obdArea())) drawObdRowValues(painter, in);
     // 9. Cursor lines.
-    if (in.cursorsShown) drawCursorLines(painter, in);
+    if (in.cursorsShown && reaches(area, unite(plot, layout.obdArea()))) drawCursorLines(painter, in);
     // 10. Time-base label.
-    drawTimeBaseLabel(painter, in, &frame);
+    if (reaches(area, layout.timeBaseBox())) drawTimeBaseLabel(painter, in, device);
     // 11. Readout column.
-    drawReadouts(painter, in, &frame);
+    if (reaches(area, Rect{layout.readoutX(), 0, layout.client().right, layout.client().bottom}))
+        drawReadouts(painter, in, device);
 }
 
 void GraphRenderer::drawSelectedLabelBox(QPainter& painter, const FrameInput& input) {

@@ -9,13 +9,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "device/LoggerContract.h"
+#include "graph/ChannelView.h"
+#include "graph/TriggerSettings.h"
 #include "graph/widgets/AsciiText.h"
 #include "graph/widgets/BackgroundLayer.h"
 #include "graph/widgets/TextSlot.h"
 #include "graph/widgets/TimeTrackPainter.h"
 #include "types/FillPoints.h"
+#include "types/Rect.h"
 
 class QPainter;
 
@@ -76,6 +80,17 @@ public:
 
     // Copies `background` into `frame` and draws the dynamic layer over it.
     void drawFrame(QImage& frame, const QImage& background, const FrameInput& input);
+    // The same picture, drawn over the previous one: when `frameKept` (the
+    // caller vouches that `frame`'s pixels are still the ones this renderer's
+    // last frame left there), the frame is the same image and nothing but the
+    // traces, the time track, the readouts and the OBD rows' values changed,
+    // only the areas those can reach (the live areas) are restored from the
+    // background and drawn again; otherwise the whole frame is drawn.
+    // Returns whether it drew only the live areas.
+    bool drawLiveFrame(QImage& frame, const QImage& background, const FrameInput& input, bool frameKept);
+    // The live areas of a `width` x `height` frame (empty ones included); valid after the first frame.
+    static constexpr int kLiveAreas = 4;
+    std::array<Rect, kLiveAreas> liveAreas(const CGraphLayout& layout, int width, int height) const;
 
     // The scale font of the current layout (valid after the first frame).
     const QFont& scaleFont() const { return mScaleFont; }
@@ -91,8 +106,48 @@ private:
         QColor text;
     };
 
+    // Everything a frame draws outside the live areas depends on, and the image it went into.
+    struct FrameKey {
+        const uchar* bits = nullptr;
+        qsizetype bytesPerLine = 0;
+        int width = 0;
+        int height = 0;
+        int format = 0;
+        qint64 background = 0;  // the background image's cache key: changes with every redraw
+        int fontGeneration = 0;
+        int channelCount = 0;
+        bool cursorsShown = false;
+        Rect plot, track, obdArea, timeBaseBox;
+        int obdRowCount = 0;
+        const ObdRowPainter* rows = nullptr;
+        ChannelViews channels{};
+        int selectedChannel = 0;
+        int cursorAX = 0, cursorBX = 0, cursorAY = 0, cursorBY = 0;
+        std::int32_t triggerTimeUs = 0;
+        std::int32_t triggerTimeMarkerX = 0;
+        TriggerSettings trigger;
+        bool dotsOnly = false;
+        std::array<bool, logger::kMaxChannels> zeroDrag{};
+        bool timeMarkerDrag = false;
+        bool levelDrag = false;
+        int timeBaseIndex = 0;
+        friend bool operator==(const FrameKey&, const FrameKey&) = default;
+    };
+    struct LiveArea {
+        Rect area;     // in frame coordinates
+        QImage view;   // the frame's pixels of `area`, no copy; made again when the frame or the area moves
+    };
+
     static int limit(int v) { return v < -kCoordinateLimit ? -kCoordinateLimit : (v > kCoordinateLimit ? kCoordinateLimit : v); }
     static void copyBackground(QImage& frame, const QImage& background);
+    static void copyBackgroundArea(QImage& frame, const QImage& background, const Rect& area);
+    FrameInput prepare(const FrameInput& input, const QImage& frame);
+    FrameKey keyOf(const QImage& frame, const QImage& background, const FrameInput& in) const;
+    // The dynamic layer in its order. With `area` only the steps whose pixels can
+    // reach it are drawn (the painter's device covers no more than it anyway).
+    void drawLayers(QPainter& painter, TraceRasteriser& traces, const FrameInput& in, const QPaintDevice* device,
+                    const Rect* area);
+    void drawLiveAreas(QImage& frame, const QImage& background, const FrameInput& in);
     void updateFonts(const CGraphLayout& layout, const QPaintDevice* device);
     void updatePens(const GraphViewState& view);
     int channelAt(const FrameInput& input, int step) const;  // step 0..N-1 in drawing order
@@ -113,11 +168,26 @@ private:
     void drawReadouts(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
     void drawCursorReadouts(QPainter& painter, const FrameInput& input, int x, int y0, int step);
 
+    FrameKey mLastKey;          // of the last frame drawn; bits null when none is known
+    std::array<LiveArea, kLiveAreas> mLiveAreas;
+
     BackgroundLayer mBackground;
     TimeTrackPainter mTimeTrack;
     ObdRowPainter* mObdRows = nullptr;
 
     std::array<std::array<QPoint, kPointsPerChannel>, logger::kMaxChannels> mTraces{};
+    // The traces of the last frame drawn, as they went in: a live frame takes them away again.
+    void keepDrawnTraces(const FrameInput& in);
+    std::array<std::array<QPoint, kPointsPerChannel>, logger::kMaxChannels> mDrawnTraces{};
+    int mDrawnPointCount = 0;
+    // The background's plot as a bit per pixel that is not the plain ground:
+    // taking traces away reads the background only there (it is a large image, seldom in the cache).
+    void updateGroundMask(const QImage& background, const Rect& plotArea);
+    static constexpr std::uint32_t kGround = 0xFF000000u;
+    std::vector<std::uint64_t> mGroundMask;
+    Rect mGroundMaskRect;
+    int mGroundMaskWords = 0;
+    qint64 mGroundMaskBackground = 0;
     std::array<ChannelPens, logger::kMaxChannels> mPens{};
     QPen mSelectedOutlinePen;
     QBrush mSelectedFill;

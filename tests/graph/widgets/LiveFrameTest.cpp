@@ -1,0 +1,148 @@
+// A live frame drawn over the previous one (only the live areas again) is the
+// same picture, pixel for pixel, as the frame drawn whole, through a run of
+// frames in which the data, the time track and the readouts change every
+// frame and the view changes now and then.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "graph/CGraphLayout.h"
+#include "graph/GraphViewState.h"
+#include "graph/ViewCommands.h"
+#include "graph/widgets/GraphRenderer.h"
+#include "widgets/SyntheticTrace.h"
+
+namespace kvx {
+namespace {
+
+struct Pane {
+    explicit Pane(int width, int height) {
+        layout.layout(width, height);
+        view.timeTrack.init(layout.track(), view.usPerDivision());
+        view::defaultView(view, layout, nullptr);
+        view.trigger.enabled = true;
+        view.trigger.markerY = layout.plot().top + 100;
+        background = QImage(width, height, QImage::Format_RGB32);
+        frame = QImage(width, height, QImage::Format_RGB32);
+        renderer.drawBackground(background, layout);
+    }
+    CGraphLayout layout;
+    GraphViewState view;
+    GraphRenderer renderer;
+    QImage background;
+    QImage frame;
+};
+
+// Differing pixels of two images of one size; the first one is reported.
+int differences(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && n++ == 0)
+                ADD_FAILURE() << "first difference at " << x << "," << y << ": " << std::hex << a.pixel(x, y)
+                              << " drawn over the previous frame, " << b.pixel(x, y) << " drawn whole";
+    return n;
+}
+
+TEST(LiveFrame, DrawnOverThePreviousFrameItIsTheWholeFramesPicture) {
+    struct Step {
+        const char* what;
+        bool liveOnly;  // only the live areas are drawn again
+        std::function<void(GraphViewState&, double&)> change;
+    };
+    const auto nothing = [](GraphViewState&, double&) {};
+    const std::vector<Step> steps = {
+        {"first frame", false, nothing},
+        {"new data", true, nothing},
+        {"new data, the track grows", true, [](GraphViewState& v, double&) {
+             v.timeTrack.setDataExtent(v.timeTrack.axisLength() / 2);
+             v.timeTrack.followEnd();
+         }},
+        {"traces beyond the plot", true, [](GraphViewState&, double& amplitude) { amplitude = 40.0; }},
+        {"back inside", true, [](GraphViewState&, double& amplitude) { amplitude = 2.5; }},
+        {"cursors shown", false, nothing},  // the scene's own switch, below
+        {"new data under the cursors", true, nothing},
+        {"cursor A moves", false, [](GraphViewState& v, double&) { v.cursorAX += 37; }},
+        {"dots", false, [](GraphViewState& v, double&) { v.dotsOnly = true; }},
+        {"new dots", true, nothing},
+        {"lines again", false, [](GraphViewState& v, double&) { v.dotsOnly = false; }},
+        {"zero line of CH3 dragged", false, [](GraphViewState& v, double&) { v.zeroDrag[2] = true; }},
+        {"new data while dragging", true, nothing},
+        {"drag ends", false, [](GraphViewState& v, double&) { v.zeroDrag[2] = false; }},
+        {"level dragged", false, [](GraphViewState& v, double&) { v.levelDrag = true; }},
+        {"new data while the level is dragged", true, nothing},
+        {"level drag ends", false, [](GraphViewState& v, double&) { v.levelDrag = false; }},
+        {"CH2 hidden", false, [](GraphViewState& v, double&) { v.channels[1].visible = 0; }},
+        {"new data, CH2 hidden", true, nothing},
+        {"CH5 recoloured", false, [](GraphViewState& v, double&) { v.channels[4].colour = 0x00FFFFFFu; }},
+        {"CH4 selected", false, [](GraphViewState& v, double&) { v.selectedChannel = 3; }},
+        {"new data at the end", true, nothing},
+    };
+
+    Pane live(1280, 890);
+    Pane whole(1280, 890);
+    double amplitude = 2.5;
+    std::uint64_t time = 1234567;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        step.change(live.view, amplitude);
+        double unused = amplitude;
+        step.change(whole.view, unused);
+        const bool cursors = i >= 5;
+        time += 49152;
+        FrameInput input;
+        input.channelCount = 8;
+        input.cursorsShown = cursors;
+        input.totalAcquiredTimeUs = time;
+        for (Pane* pane : {&live, &whole}) {
+            for (int k = 0; k < 8; ++k) {
+                const auto points = testing::sineTrace(pane->layout, pane->view.channels[static_cast<std::size_t>(k)],
+                                                       amplitude, 60.0 + 17.0 * k, 0.7 * static_cast<double>(i) + k);
+                pane->renderer.loadTrace(k, points.data(), points.size());
+                input.pointCount = static_cast<int>(points.size()) - static_cast<int>(i % 3);  // counts vary too
+            }
+        }
+        input.layout = &live.layout;
+        input.view = &live.view;
+        EXPECT_EQ(live.renderer.drawLiveFrame(live.frame, live.background, input, true), step.liveOnly) << step.what;
+        input.layout = &whole.layout;
+        input.view = &whole.view;
+        whole.renderer.drawFrame(whole.frame, whole.background, input);
+        EXPECT_EQ(differences(live.frame, whole.frame), 0) << step.what;
+    }
+}
+
+TEST(LiveFrame, AFrameNotKeptOrAnotherImageIsDrawnWhole) {
+    Pane pane(1024, 768);
+    FrameInput input;
+    input.layout = &pane.layout;
+    input.view = &pane.view;
+    input.channelCount = 8;
+    pane.renderer.drawFrame(pane.frame, pane.background, input);
+    QImage other(1024, 768, QImage::Format_RGB32);
+    other.fill(Qt::red);
+    struct Case {
+        const char* what;
+        QImage* target;
+        bool kept;
+        bool liveOnly;
+    } cases[] = {
+        {"the caller does not vouch for the pixels", &pane.frame, false, false},
+        {"the same image, kept", &pane.frame, true, true},
+        {"another image", &other, true, false},
+        {"back to the first image: its last frame is not the renderer's last", &pane.frame, true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pane.renderer.drawLiveFrame(*c.target, pane.background, input, c.kept), c.liveOnly) << c.what;
+    }
+    pane.renderer.drawBackground(pane.background, pane.layout);
+    EXPECT_FALSE(pane.renderer.drawLiveFrame(pane.frame, pane.background, input, true)) << "a redrawn background";
+}
+
+}  // namespace
+}  // namespace kvx
