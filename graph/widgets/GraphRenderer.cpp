@@ -160,6 +160,7 @@ GraphRenderer::FrameKey GraphRenderer::keyOf(const QImage& frame, const QImage& 
     key.timeBaseBox = layout.timeBaseBox();
     key.obdRowCount = layout.obdRowCount();
     key.rows = mObdRows;
+    key.rowsActive = activeRows(layout);
     key.channels = view.channels;
     key.selectedChannel = view.selectedChannel;
     key.cursorAX = view.cursorAX;
@@ -236,6 +237,14 @@ bool reaches(const Rect* area, const Rect& bounds) {
 
 }  // namespace
 
+unsigned GraphRenderer::activeRows(const CGraphLayout& layout) const {
+    unsigned active = 0;
+    if (mObdRows == nullptr) return active;
+    for (int k = 0; k < layout.obdRowCount() && k < 32; ++k)
+        if (mObdRows->rowActive(k)) active |= 1u << k;
+    return active;
+}
+
 void GraphRenderer::copyBackgroundArea(QImage& frame, const QImage& background, const Rect& area) {
     const auto rowBytes = static_cast<std::size_t>(area.width()) * 4;
     uchar* to = frame.bits() + static_cast<qsizetype>(area.top) * frame.bytesPerLine() + area.left * 4;
@@ -247,7 +256,9 @@ void GraphRenderer::copyBackgroundArea(QImage& frame, const QImage& background, 
 std::array<Rect, GraphRenderer::kLiveAreas> GraphRenderer::liveAreas(const CGraphLayout& layout, int width,
                                                                     int height) const {
     const Rect& plot = layout.plot();
-    const bool rows = mObdRows != nullptr && layout.obdRowCount() > 0;
+    // Rows without a PID or inactive draw nothing over their background: then
+    // the rows stay as the last frame left them.
+    const bool rows = activeRows(layout) != 0;
     const Rect whole{0, 0, width, height};
     return {
         intersected(Rect{plot.left, plot.top, plot.right, plot.bottom + 1}, whole),

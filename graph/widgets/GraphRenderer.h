@@ -91,6 +91,8 @@ public:
     // The live areas of a `width` x `height` frame (empty ones included); valid after the first frame.
     static constexpr int kLiveAreas = 4;
     std::array<Rect, kLiveAreas> liveAreas(const CGraphLayout& layout, int width, int height) const;
+    // Bit k set: OBD row k is active and draws its values (k < 32).
+    unsigned activeRows(const CGraphLayout& layout) const;
 
     // The scale font of the current layout (valid after the first frame).
     const QFont& scaleFont() const { return mScaleFont; }
@@ -120,6 +122,7 @@ private:
         Rect plot, track, obdArea, timeBaseBox;
         int obdRowCount = 0;
         const ObdRowPainter* rows = nullptr;
+        unsigned rowsActive = 0;  // bit k: row k draws values
         ChannelViews channels{};
         int selectedChannel = 0;
         int cursorAX = 0, cursorBX = 0, cursorAY = 0, cursorBY = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
 #include <array>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "graph/GraphViewState.h"
 #include "graph/ViewCommands.h"
 #include "graph/widgets/GraphRenderer.h"
+#include "graph/widgets/ObdRowPainter.h"
 #include "widgets/SyntheticTrace.h"
 
 namespace kvx {
@@ -105,6 +107,79 @@ TEST(LiveFrame, DrawnOverThePreviousFrameItIsTheWholeFramesPicture) {
                                                        amplitude, 60.0 + 17.0 * k, 0.7 * static_cast<double>(i) + k);
                 pane->renderer.loadTrace(k, points.data(), points.size());
                 input.pointCount = static_cast<int>(points.size()) - static_cast<int>(i % 3);  // counts vary too
+            }
+        }
+        input.layout = &live.layout;
+        input.view = &live.view;
+        EXPECT_EQ(live.renderer.drawLiveFrame(live.frame, live.background, input, true), step.liveOnly) << step.what;
+        input.layout = &whole.layout;
+        input.view = &whole.view;
+        whole.renderer.drawFrame(whole.frame, whole.background, input);
+        EXPECT_EQ(differences(live.frame, whole.frame), 0) << step.what;
+    }
+}
+
+// Rows whose values change with every frame while they are active.
+class CountingRows final : public ObdRowPainter {
+public:
+    explicit CountingRows(const CGraphLayout& layout) : mLayout(layout) {}
+    void drawRowBackground(QPainter& painter, int row) override {
+        const Rect& r = mLayout.obdRow(row).graph;
+        painter.setPen(Qt::gray);
+        painter.drawRect(r.left, r.top, r.width() - 1, r.height() - 1);
+    }
+    void drawRowValues(QPainter& painter, int row) override {
+        if (!rowActive(row)) return;
+        const Rect& r = mLayout.obdRow(row).inner;
+        painter.fillRect(r.left, r.top, 10 + (frame * 37 + row * 11) % (r.width() - 10), r.height(), Qt::yellow);
+    }
+    bool rowActive(int row) const override { return (active >> row & 1u) != 0; }
+    unsigned active = 0;
+    int frame = 0;
+
+private:
+    const CGraphLayout& mLayout;
+};
+
+TEST(LiveFrame, InactiveRowsAreLeftAloneAndActiveOnesDrawnAgain) {
+    struct Step {
+        const char* what;
+        unsigned active;
+        bool liveOnly;
+    };
+    const Step steps[] = {
+        {"first frame", 0u, false},
+        {"new data, no row active", 0u, true},
+        {"row 2 becomes active", 0b10u, false},
+        {"new data and a new value", 0b10u, true},
+        {"another new value", 0b10u, true},
+        {"row 2 inactive again", 0u, false},
+        {"new data, no row active again", 0u, true},
+    };
+    Pane live(1280, 890);
+    Pane whole(1280, 890);
+    CountingRows liveRows(live.layout);
+    CountingRows wholeRows(whole.layout);
+    for (Pane* pane : {&live, &whole}) {
+        pane->layout.setObdRowCount(3);
+        pane->renderer.setObdRowPainter(pane == &live ? static_cast<ObdRowPainter*>(&liveRows) : &wholeRows);
+        pane->renderer.drawBackground(pane->background, pane->layout);
+    }
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        FrameInput input;
+        input.channelCount = 8;
+        input.totalAcquiredTimeUs = 1000000 + 49152 * i;
+        for (CountingRows* rows : {&liveRows, &wholeRows}) {
+            rows->active = step.active;
+            rows->frame = static_cast<int>(i);
+        }
+        for (Pane* pane : {&live, &whole}) {
+            for (int k = 0; k < 8; ++k) {
+                const auto points = testing::sineTrace(pane->layout, pane->view.channels[static_cast<std::size_t>(k)],
+                                                       2.5, 60.0 + 17.0 * k, 0.7 * static_cast<double>(i) + k);
+                pane->renderer.loadTrace(k, points.data(), points.size());
+                input.pointCount = static_cast<int>(points.size());
             }
         }
         input.layout = &live.layout;
