@@ -1,23 +1,11 @@
 #include "acquisition/BlockIndex.h"
 
-#include <algorithm>
+#include "acquisition/LaneRange.h"
 
 namespace kvx {
 namespace {
 
-LaneExtremes emptyLanes() {
-    LaneExtremes e;
-    e.minimum.fill(0xFFFF);
-    e.maximum.fill(0);
-    return e;
-}
-
-void mergeInto(LaneExtremes& into, const LaneExtremes& e) {
-    for (std::size_t j = 0; j < 8; ++j) {
-        into.minimum[j] = std::min(into.minimum[j], e.minimum[j]);
-        into.maximum[j] = std::max(into.maximum[j], e.maximum[j]);
-    }
-}
+void store(const LaneRange& range, LaneExtremes& into) { range.store(into.minimum, into.maximum); }
 
 }  // namespace
 
@@ -28,32 +16,31 @@ void BlockIndex::set(std::uint32_t slot, const SampleBlock& block) {
     hasObd[slot] = any ? 1 : 0;
     answers[slot] = block.obd;
 
-    std::array<LaneExtremes, kBlockCuts> cut;
+    // Every cut's lanes, eight samples a step; the parts and the running
+    // extremes before and after each cut are merged from them. A file load
+    // runs this for every block it reads.
+    std::array<LaneRange, kBlockCuts> cut;
     for (std::size_t k = 0; k < kBlockCuts; ++k) {
         const std::uint16_t* src = block.samples.data() + k * kCutSamples;
-        LaneExtremes e = emptyLanes();
-        for (std::size_t i = 0; i < kCutSamples; i += 8)
-            for (std::size_t j = 0; j < 8; ++j) {
-                e.minimum[j] = std::min(e.minimum[j], src[i + j]);
-                e.maximum[j] = std::max(e.maximum[j], src[i + j]);
-            }
-        cut[k] = e;
+        LaneRange lanes = LaneRange::empty();
+        for (std::size_t i = 0; i < kCutSamples; i += 8) lanes.merge(src + i, src + i);
+        cut[k] = lanes;
     }
     constexpr std::size_t cutsPerPart = kPartSamples / kCutSamples;
     for (std::size_t part = 0; part < kBlockParts; ++part) {
-        LaneExtremes e = emptyLanes();
-        for (std::size_t k = 0; k < cutsPerPart; ++k) mergeInto(e, cut[part * cutsPerPart + k]);
-        parts[slot][part] = e;
+        LaneRange lanes = LaneRange::empty();
+        for (std::size_t k = 0; k < cutsPerPart; ++k) lanes.merge(cut[part * cutsPerPart + k]);
+        store(lanes, parts[slot][part]);
     }
-    LaneExtremes running = emptyLanes();
+    LaneRange running = LaneRange::empty();
     for (std::size_t k = 0; k < kBlockCuts; ++k) {
-        cuts[slot][k].before = running;
-        mergeInto(running, cut[k]);
+        store(running, cuts[slot][k].before);
+        running.merge(cut[k]);
     }
-    running = emptyLanes();
+    running = LaneRange::empty();
     for (std::size_t k = kBlockCuts; k-- > 0;) {
-        cuts[slot][k].after = running;
-        mergeInto(running, cut[k]);
+        store(running, cuts[slot][k].after);
+        running.merge(cut[k]);
     }
 }
 

@@ -21,16 +21,16 @@ public:
     using Lanes = std::array<std::uint16_t, 8>;
 
     // Nothing merged yet: minimum 0xFFFF, maximum 0.
-    static LaneRange empty() {
+    LaneRange() {
 #if defined(__SSE2__)
-        return LaneRange(_mm_set1_epi16(0x7FFF), _mm_set1_epi16(static_cast<short>(0x8000)));
+        mMin = _mm_set1_epi16(0x7FFF);
+        mMax = _mm_set1_epi16(static_cast<short>(0x8000));
 #else
-        LaneRange r;
-        r.mMin.fill(0xFFFF);
-        r.mMax.fill(0);
-        return r;
+        mMin.fill(0xFFFF);
+        mMax.fill(0);
 #endif
     }
+    static LaneRange empty() { return LaneRange{}; }
 
     // Eight minima and eight maxima as stored (unsigned).
     static LaneRange of(const std::uint16_t* minimum, const std::uint16_t* maximum) {
@@ -132,8 +132,6 @@ private:
     __m128i mMin;
     __m128i mMax;
 #else
-    LaneRange() = default;
-
     Lanes mMin;
     Lanes mMax;
 #endif
