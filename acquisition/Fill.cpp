@@ -35,9 +35,9 @@ std::uint64_t advancesFor(double acc, double p) {
 
 // Asks for the blocks up to `aheadUs` microseconds after the start of block
 // `b` to be brought into the cache: the stored extremes of the blocks in
-// between and all of the block where that time falls.
-// With a block index the blocks in between are read from it, in order, which
-// the processor foresees by itself.
+// between and the block where that time falls. With a block index the blocks
+// in between are read from it, in order, which the processor foresees by
+// itself, and of the block only what a boundary there reads is asked for.
 void prefetchAhead(const SampleBlock* ring, const BlockIndex* index, std::uint32_t b, double aheadUs,
                    std::uint32_t w, std::uint32_t n) {
     const auto blocks = static_cast<std::uint32_t>(aheadUs / kBlockUs);
