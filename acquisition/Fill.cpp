@@ -69,19 +69,15 @@ void prefetchAhead(const SampleBlock* ring, const BlockIndex* index, std::uint32
     for (std::size_t offset = 0; offset < sizeof(SampleBlock); offset += 64) __builtin_prefetch(bytes + offset, 0, 1);
 }
 
-void offerSlots(const std::array<ObdSlot, kObdSlotsPerBlock>& answers, const ObdRowsByPid& byPid,
-                std::int32_t column) {
-    for (const ObdSlot& slot : answers) {
-        if (slot.pid != 0) byPid.offer(slot, column);
-    }
-}
-
-// Whether block `b` may hold an answer: the index knows without reading the block.
-bool holdsAnswers(const FillParams& params, std::uint32_t b) { return !params.index || params.index->hasObd[b]; }
-
-// Block `b`'s answers, from the index when there is one (no read of the block).
-const std::array<ObdSlot, kObdSlotsPerBlock>& answersOf(const FillParams& params, std::uint32_t b) {
-    return params.index ? params.index->answers[b] : params.ring[b].obd;
+// Offers block `b`'s answers (from the index when there is one: no read of
+// the block, and none at all for a block the index knows has no answer) to
+// the rows for which `takes(row)` holds.
+template <typename Takes>
+void offerBlock(const FillParams& params, const ObdRowsByPid& byPid, std::uint32_t b, std::int32_t column,
+                Takes takes) {
+    if (params.index && !params.index->hasObd[b]) return;
+    for (const ObdSlot& slot : params.index ? params.index->answers[b] : params.ring[b].obd)
+        if (slot.pid != 0) byPid.offerTo(slot, column, takes);
 }
 
 bool everyShownRowHas(const OBDChannel* rows, std::int32_t entries) {
@@ -94,16 +90,9 @@ bool everyShownRowHas(const OBDChannel* rows, std::int32_t entries) {
 // or before the first block (the first matching slot of that block).
 void offerEarlierAnswers(const FillParams& params, const ObdRowsByPid& byPid, std::uint32_t b0, std::uint32_t w,
                          std::uint32_t r) {
-    OBDChannel* rows = params.obdChannels;
+    const OBDChannel* rows = params.obdChannels;
     for (std::uint32_t b = b0; b != w; b = previousSlot(b)) {
-        if (holdsAnswers(params, b))
-            for (const ObdSlot& slot : answersOf(params, b)) {
-                if (slot.pid == 0) continue;
-                for (unsigned mask = byPid.rowsOf(slot.pid); mask != 0; mask &= mask - 1) {
-                    OBDChannel& row = rows[__builtin_ctz(mask)];
-                    if (row.historyLength() == 0) row.addOwnSample(slot, 0);
-                }
-            }
+        offerBlock(params, byPid, b, 0, [](const OBDChannel& row) { return row.historyLength() == 0; });
         if (everyShownRowHas(rows, 1) || b == r) break;
     }
 }
@@ -112,16 +101,9 @@ void offerEarlierAnswers(const FillParams& params, const ObdRowsByPid& byPid, st
 // row up to column J.
 void offerLaterAnswers(const FillParams& params, const ObdRowsByPid& byPid, std::uint32_t b, std::uint32_t w,
                        std::int32_t columns, std::int32_t j) {
-    OBDChannel* rows = params.obdChannels;
+    const OBDChannel* rows = params.obdChannels;
     for (; b != w; b = nextSlot(b)) {
-        if (holdsAnswers(params, b))
-            for (const ObdSlot& slot : answersOf(params, b)) {
-                if (slot.pid == 0) continue;
-                for (unsigned mask = byPid.rowsOf(slot.pid); mask != 0; mask &= mask - 1) {
-                    OBDChannel& row = rows[__builtin_ctz(mask)];
-                    if (row.historyLength() < columns) row.addOwnSample(slot, j);
-                }
-            }
+        offerBlock(params, byPid, b, j, [columns](const OBDChannel& row) { return row.historyLength() < columns; });
         if (everyShownRowHas(rows, j)) break;
     }
 }
@@ -190,10 +172,9 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
     const std::uint32_t r = params.oldestIndex & kRingMask;
     const SampleBlock* ring = params.ring;
     const BlockIndex* index = params.index;
-    // The answers of block `slot`, when it has any (the index knows without reading the block).
     const auto offer = [&](std::uint32_t slot, std::uint32_t column) {
-        if (rows && (!index || index->hasObd[slot]))
-            offerSlots(index ? index->answers[slot] : ring[slot].obd, byPid, static_cast<std::int32_t>(column));
+        const auto every = [](const OBDChannel&) { return true; };
+        if (rows) offerBlock(params, byPid, slot, static_cast<std::int32_t>(column), every);
     };
     const std::uint32_t spb = static_cast<std::uint32_t>(logger::kSamplesPerPacket) / n;
     const double p = 2.0 * n;

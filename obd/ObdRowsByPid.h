@@ -29,8 +29,16 @@ public:
     std::uint8_t rowsOf(std::uint8_t pid) const { return mMask[pid]; }
 
     void offer(const ObdSlot& answer, std::int32_t column) const {
-        for (unsigned mask = mMask[answer.pid]; mask != 0; mask &= mask - 1)
-            mRows[__builtin_ctz(mask)].addOwnSample(answer, column);
+        offerTo(answer, column, [](const OBDChannel&) { return true; });
+    }
+
+    // offer() to those of the answer's rows for which `takes(row)` holds.
+    template <typename Takes>
+    void offerTo(const ObdSlot& answer, std::int32_t column, Takes takes) const {
+        for (unsigned mask = mMask[answer.pid]; mask != 0; mask &= mask - 1) {
+            OBDChannel& row = mRows[__builtin_ctz(mask)];
+            if (takes(row)) row.addOwnSample(answer, column);
+        }
     }
 
 private:

@@ -225,14 +225,6 @@ ObdDecodedValue decode(std::uint8_t pid, std::uint8_t valueIndex, const std::arr
     return decodeWith<ObdDecodedValue>(pid, valueIndex, data);
 }
 
-ObdDecodedValue decodeValue(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data) {
-    const PlainValue plain = decodeWith<PlainValue>(pid, valueIndex, data);
-    ObdDecodedValue out;
-    out.value = plain.value;
-    out.fixedRow = plain.fixedRow;
-    return out;
-}
-
 std::int32_t positionY(const ObdPanelDefinition& definition, const ObdDecodedValue& decoded, const Rect& inner) {
     return positionOfValue(definition, decoded.value, decoded.fixedRow, inner);
 }

@@ -32,10 +32,6 @@ namespace obdvalue {
 // A pair without a decoding rule gives value 0 and "-". Leaves y at 0.
 ObdDecodedValue decode(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data);
 
-// decode() without any text (value and fixedRow only; the text stays "-"), for
-// the step graph, which needs no text.
-ObdDecodedValue decodeValue(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data);
-
 // The client y of `decoded` inside the row's graph area `inner`: the lower end
 // of the range on the bottom edge, the upper end on the top edge; fixed rows at
 // top + 2 when the bit is set and bottom - 2 when it is clear. A range that
