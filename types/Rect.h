@@ -21,6 +21,19 @@ struct Rect {
     constexpr Rect normalised() const {
         return Rect{left, top, right < left ? left : right, bottom < top ? top : bottom};
     }
+    // What lies in both (empty, possibly inverted, when nothing does).
+    constexpr Rect intersected(const Rect& o) const {
+        return Rect{left > o.left ? left : o.left, top > o.top ? top : o.top, right < o.right ? right : o.right,
+                    bottom < o.bottom ? bottom : o.bottom};
+    }
+    // The smallest rectangle holding both; an empty one counts as nothing.
+    constexpr Rect united(const Rect& o) const {
+        if (isEmpty()) return o;
+        if (o.isEmpty()) return *this;
+        return Rect{left < o.left ? left : o.left, top < o.top ? top : o.top, right > o.right ? right : o.right,
+                    bottom > o.bottom ? bottom : o.bottom};
+    }
+    constexpr Rect grown(int by) const { return Rect{left - by, top - by, right + by, bottom + by}; }
     friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
 

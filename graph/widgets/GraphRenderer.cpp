@@ -221,18 +221,9 @@ namespace {
 
 constexpr int kInkSlack = 4;  // pixels a step's ink may reach beyond its rectangle (pen widths, glyph edges)
 
-Rect grown(const Rect& r, int by) { return Rect{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
-Rect unite(const Rect& a, const Rect& b) {
-    if (a.isEmpty()) return b;
-    if (b.isEmpty()) return a;
-    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-Rect intersected(const Rect& a, const Rect& b) {
-    return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
 // Whether a step whose ink lies within `bounds` (grown by the slack) can reach `area`; null area: everything.
 bool reaches(const Rect* area, const Rect& bounds) {
-    return area == nullptr || !intersected(*area, grown(bounds, kInkSlack)).isEmpty();
+    return area == nullptr || !area->intersected(bounds.grown(kInkSlack)).isEmpty();
 }
 
 }  // namespace
@@ -261,14 +252,14 @@ std::array<Rect, GraphRenderer::kLiveAreas> GraphRenderer::liveAreas(const CGrap
     const bool rows = activeRows(layout) != 0;
     const Rect whole{0, 0, width, height};
     return {
-        intersected(Rect{plot.left, plot.top, plot.right, plot.bottom + 1}, whole),
+        Rect{plot.left, plot.top, plot.right, plot.bottom + 1}.intersected(whole),
         // The whole scroll row: an edge across a button's outline could end the outline's stroke differently.
-        intersected(grown(unite(unite(layout.stepBack1(), layout.stepFwd1()), layout.track()), 2), whole),
+        layout.stepBack1().united(layout.stepFwd1()).united(layout.track()).grown(2).intersected(whole),
         // The readout column's eleven lines (the cursors' ones included) and a line to spare.
-        intersected(Rect{layout.readoutX() - 2 * kInkSlack, layout.frame().top - kInkSlack, width,
-                         layout.frame().top + 12 * mReadoutStep + static_cast<int>(std::ceil(mScaleTextHeight)) + kInkSlack},
-                    whole),
-        rows ? intersected(layout.obdArea(), whole) : Rect{},
+        Rect{layout.readoutX() - 2 * kInkSlack, layout.frame().top - kInkSlack, width,
+             layout.frame().top + 12 * mReadoutStep + static_cast<int>(std::ceil(mScaleTextHeight)) + kInkSlack}
+            .intersected(whole),
+        rows ? layout.obdArea().intersected(whole) : Rect{},
     };
 }
 
@@ -307,11 +298,11 @@ void GraphRenderer::drawLiveAreas(QImage& frame, const QImage& background, const
     const bool plotTextFree = !view.levelDrag && !view.timeMarkerDrag &&
                               std::find(view.zeroDrag.begin(), view.zeroDrag.end(), true) == view.zeroDrag.end();
     for (std::size_t i = 0; i < areas.size(); ++i) {
-        const Rect area = intersected(areas[i], whole);
+        const Rect area = areas[i].intersected(whole);
         if (area.isEmpty()) continue;
         if (i == 0 && plotTextFree) {
             updateGroundMask(background, area);
-            TraceRasteriser erase(frame, intersected(traceClip, area), background, mGroundMask.data(), mGroundMaskRect,
+            TraceRasteriser erase(frame, traceClip.intersected(area), background, mGroundMask.data(), mGroundMaskRect,
                                   mGroundMaskWords, kGround);
             for (int k = 0; k < in.channelCount; ++k) {
                 const std::size_t index = static_cast<std::size_t>(k);
@@ -333,7 +324,7 @@ void GraphRenderer::drawLiveAreas(QImage& frame, const QImage& background, const
             live.view = QImage(frame.bits() + static_cast<qsizetype>(area.top) * frame.bytesPerLine() + area.left * 4,
                                area.width(), area.height(), frame.bytesPerLine(), frame.format());
         }
-        TraceRasteriser traces(frame, intersected(traceClip, area));
+        TraceRasteriser traces(frame, traceClip.intersected(area));
         QPainter painter(&live.view);
         painter.translate(-area.left, -area.top);
         drawLayers(painter, traces, in, &frame, &area);
@@ -347,7 +338,7 @@ void GraphRenderer::drawLayers(QPainter& painter, TraceRasteriser& traces, const
     painter.setRenderHint(QPainter::Antialiasing, false);
 
     // 1. Scroll row: step buttons and the time track.
-    if (reaches(area, unite(unite(layout.stepBack1(), layout.stepFwd1()), layout.track())))
+    if (reaches(area, layout.stepBack1().united(layout.stepFwd1()).united(layout.track())))
         mTimeTrack.draw(painter, layout, in.view->timeTrack.snapshot());
     // 2. Fonts are ready; texts have a transparent ground and are placed by their top-left corner.
     painter.setBackgroundMode(Qt::TransparentMode);
@@ -356,17 +347,17 @@ void GraphRenderer::drawLayers(QPainter& painter, TraceRasteriser& traces, const
         drawSelectedLabelBox(painter, in);
     // 4. Zero-level markers (a dragged one's line and value lie in the plot).
     const bool zeroDragged = std::find(in.view->zeroDrag.begin(), in.view->zeroDrag.end(), true) != in.view->zeroDrag.end();
-    if (reaches(area, zeroDragged ? unite(layout.zeroStrip(), plot) : layout.zeroStrip()))
+    if (reaches(area, zeroDragged ? layout.zeroStrip().united(plot) : layout.zeroStrip()))
         drawZeroMarkers(painter, in, device);
     // 5. Trigger level and time markers.
-    if (reaches(area, unite(unite(layout.levelStrip(), layout.timeMarkerStrip()), plot))) drawTriggerMarkers(painter, in);
+    if (reaches(area, layout.levelStrip().united(layout.timeMarkerStrip()).united(plot))) drawTriggerMarkers(painter, in);
     // 7. Traces, short names and scale texts, channel by channel in the order of
     //    step 4. Names and scale texts lie in their own boxes, apart from the plot
     //    and from each other, so each kind is written in one pass with one font.
     const Rect traceClip{plot.left, plot.top, plot.right, plot.bottom + 1};
-    if (area == nullptr || !intersected(*area, traceClip).isEmpty()) drawTraces(painter, traces, in);
+    if (area == nullptr || !area->intersected(traceClip).isEmpty()) drawTraces(painter, traces, in);
     Rect boxes;
-    for (int k = 0; k < logger::kMaxChannels; ++k) boxes = unite(boxes, unite(layout.labelBox(k), layout.scaleBox(k)));
+    for (int k = 0; k < logger::kMaxChannels; ++k) boxes = boxes.united(layout.labelBox(k)).united(layout.scaleBox(k));
     if (reaches(area, boxes)) {
         drawShortNames(painter, in, device);
         drawScaleTexts(painter, in, device);
@@ -374,7 +365,7 @@ void GraphRenderer::drawLayers(QPainter& painter, TraceRasteriser& traces, const
     // 8. OBD row values.
     if (reaches(area, layout.obdArea())) drawObdRowValues(painter, in);
     // 9. Cursor lines.
-    if (in.cursorsShown && reaches(area, unite(plot, layout.obdArea()))) drawCursorLines(painter, in);
+    if (in.cursorsShown && reaches(area, plot.united(layout.obdArea()))) drawCursorLines(painter, in);
     // 10. Time-base label.
     if (reaches(area, layout.timeBaseBox())) drawTimeBaseLabel(painter, in, device);
     // 11. Readout column.

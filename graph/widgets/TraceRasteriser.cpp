@@ -31,8 +31,7 @@ TraceRasteriser::TraceRasteriser(QImage& image, const Rect& clip) {
         format != QImage::Format_ARGB32_Premultiplied) {
         return;
     }
-    mClip = Rect{std::max(0, clip.left), std::max(0, clip.top), std::min(image.width(), clip.right),
-                 std::min(image.height(), clip.bottom)};
+    mClip = clip.intersected(Rect{0, 0, image.width(), image.height()});
     if (mClip.isEmpty()) return;
     mBits = image.bits();
     mStride = image.bytesPerLine();
@@ -52,14 +51,11 @@ TraceRasteriser::TraceRasteriser(QImage& image, const Rect& clip, const QImage& 
                                  const Rect& maskRect, int wordsPerRow, std::uint32_t ground)
     : TraceRasteriser(image, clip, source) {
     if (mBits == nullptr) return;
-    if (mClip.left < maskRect.left || mClip.top < maskRect.top || mClip.right > maskRect.right ||
-        mClip.bottom > maskRect.bottom) {
-        mClip = Rect{std::max(mClip.left, maskRect.left), std::max(mClip.top, maskRect.top),
-                     std::min(mClip.right, maskRect.right), std::min(mClip.bottom, maskRect.bottom)};
-        if (mClip.isEmpty()) {
-            mBits = nullptr;
-            return;
-        }
+    // The mask describes only its rectangle: nothing outside it is touched.
+    mClip = mClip.intersected(maskRect);
+    if (mClip.isEmpty()) {
+        mBits = nullptr;
+        return;
     }
     mMask = mask;
     mMaskRect = maskRect;
