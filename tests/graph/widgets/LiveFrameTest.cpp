@@ -51,6 +51,28 @@ int differences(const QImage& a, const QImage& b) {
     return n;
 }
 
+// Frame `frame` of both panes: the same eight sines loaded into each (the last
+// `trim` points left out), then `live` drawn over its previous frame and
+// `whole` drawn whole. Returns whether only the live areas were drawn again.
+bool drawBoth(Pane& live, Pane& whole, FrameInput input, double amplitude, std::size_t frame, int trim) {
+    input.channelCount = 8;
+    for (Pane* pane : {&live, &whole}) {
+        for (int k = 0; k < 8; ++k) {
+            const auto points = testing::sineTrace(pane->layout, pane->view.channels[static_cast<std::size_t>(k)],
+                                                   amplitude, 60.0 + 17.0 * k, 0.7 * static_cast<double>(frame) + k);
+            pane->renderer.loadTrace(k, points.data(), points.size());
+            input.pointCount = static_cast<int>(points.size()) - trim;
+        }
+    }
+    input.layout = &live.layout;
+    input.view = &live.view;
+    const bool liveOnly = live.renderer.drawLiveFrame(live.frame, live.background, input, true);
+    input.layout = &whole.layout;
+    input.view = &whole.view;
+    whole.renderer.drawFrame(whole.frame, whole.background, input);
+    return liveOnly;
+}
+
 TEST(LiveFrame, DrawnOverThePreviousFrameItIsTheWholeFramesPicture) {
     struct Step {
         const char* what;
@@ -98,23 +120,10 @@ TEST(LiveFrame, DrawnOverThePreviousFrameItIsTheWholeFramesPicture) {
         const bool cursors = i >= 5;
         time += 49152;
         FrameInput input;
-        input.channelCount = 8;
         input.cursorsShown = cursors;
         input.totalAcquiredTimeUs = time;
-        for (Pane* pane : {&live, &whole}) {
-            for (int k = 0; k < 8; ++k) {
-                const auto points = testing::sineTrace(pane->layout, pane->view.channels[static_cast<std::size_t>(k)],
-                                                       amplitude, 60.0 + 17.0 * k, 0.7 * static_cast<double>(i) + k);
-                pane->renderer.loadTrace(k, points.data(), points.size());
-                input.pointCount = static_cast<int>(points.size()) - static_cast<int>(i % 3);  // counts vary too
-            }
-        }
-        input.layout = &live.layout;
-        input.view = &live.view;
-        EXPECT_EQ(live.renderer.drawLiveFrame(live.frame, live.background, input, true), step.liveOnly) << step.what;
-        input.layout = &whole.layout;
-        input.view = &whole.view;
-        whole.renderer.drawFrame(whole.frame, whole.background, input);
+        const int trim = static_cast<int>(i % 3);  // point counts vary too
+        EXPECT_EQ(drawBoth(live, whole, input, amplitude, i, trim), step.liveOnly) << step.what;
         EXPECT_EQ(differences(live.frame, whole.frame), 0) << step.what;
     }
 }
@@ -167,27 +176,13 @@ TEST(LiveFrame, InactiveRowsAreLeftAloneAndActiveOnesDrawnAgain) {
     }
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         const Step& step = steps[i];
-        FrameInput input;
-        input.channelCount = 8;
-        input.totalAcquiredTimeUs = 1000000 + 49152 * i;
         for (CountingRows* rows : {&liveRows, &wholeRows}) {
             rows->active = step.active;
             rows->frame = static_cast<int>(i);
         }
-        for (Pane* pane : {&live, &whole}) {
-            for (int k = 0; k < 8; ++k) {
-                const auto points = testing::sineTrace(pane->layout, pane->view.channels[static_cast<std::size_t>(k)],
-                                                       2.5, 60.0 + 17.0 * k, 0.7 * static_cast<double>(i) + k);
-                pane->renderer.loadTrace(k, points.data(), points.size());
-                input.pointCount = static_cast<int>(points.size());
-            }
-        }
-        input.layout = &live.layout;
-        input.view = &live.view;
-        EXPECT_EQ(live.renderer.drawLiveFrame(live.frame, live.background, input, true), step.liveOnly) << step.what;
-        input.layout = &whole.layout;
-        input.view = &whole.view;
-        whole.renderer.drawFrame(whole.frame, whole.background, input);
+        FrameInput input;
+        input.totalAcquiredTimeUs = 1000000 + 49152 * i;
+        EXPECT_EQ(drawBoth(live, whole, input, 2.5, i, 0), step.liveOnly) << step.what;
         EXPECT_EQ(differences(live.frame, whole.frame), 0) << step.what;
     }
 }
