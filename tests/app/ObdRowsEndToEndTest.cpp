@@ -15,7 +15,6 @@
 #include "acquisition/PacketRing.h"
 #include "acquisition/SampleStore.h"
 #include "app/AcquisitionController.h"
-#include "app/StoreConvertTarget.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "device/LoggerContract.h"
@@ -26,11 +25,11 @@
 #include "obd/ObdValueDecoder.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/MemoryStatus.h"
-#include "recording/FileCommandView.h"
 #include "recording/FileCommands.h"
 #include "recording/RecordingFiles.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/VehicleModel.h"
+#include "EndToEndGraph.h"
 #include "SilencingBackend.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
@@ -53,47 +52,6 @@ constexpr double kPollRoundUs = 21.0 * 7168.0;
 constexpr double kPacketUs = 7168.0;
 
 // The graph as the file commands and the acquisition see it, with the layout of a 1024 x 768 pane.
-class Graph final : public GraphControl, public FileCommandView {
-public:
-    Graph(SampleStore& store, ObdRowSet& rows) : store(store), rows(rows), target(store, repaint) {
-        view::applyClientSize(store.view(), layout, 1024, 768, &rows);
-        view::defaultView(store.view(), layout, &rows);
-        store.setLayout(&layout);
-    }
-    ~Graph() override { store.setLayout(nullptr); }
-    DisplayMode displayMode() const override { return mode; }
-    void setDisplayMode(DisplayMode m) override { mode = m; }
-    void requestRefill() override {}
-    void requestRepaint() override {}
-    bool cursorsShown() const override { return false; }
-    void setCursorsShown(bool) override {}
-    bool dotsOnly() const override { return false; }
-    void toggleDotsOnly() override {}
-    void defaultView() override { view::defaultView(store.view(), layout, &rows); }
-    bool readDividers(ChannelDividerSource&) override { return true; }
-    bool triggerEnabled() const override { return false; }
-    ConvertTarget* convertTarget() override { return &target; }
-    void obdRowCountChanged(std::size_t n) override {
-        view::changeObdRowCount(store.view(), layout, static_cast<int>(n), &rows, nullptr);
-    }
-    void setWaitCursor(bool) override {}
-    bool loggerConnected() const override { return true; }
-
-    SampleStore& store;
-    ObdRowSet& rows;
-    CGraphLayout layout;
-    std::atomic<bool> repaint{false};
-    StoreConvertTarget target;
-    DisplayMode mode = DisplayMode::TimeGraph;
-};
-
-class Hooks final : public FileCommandHooks {
-public:
-    explicit Hooks(FileCommands& commands) : commands(commands) {}
-    std::string saveBeforeClearing() override { return commands.saveBeforeClearing(); }
-    void finishRecording() override { commands.finishRecording(); }
-    FileCommands& commands;
-};
 
 sim::Scenario drivingCar() {
     sim::Scenario scenario = sim::Scenario::benchCar();
@@ -118,7 +76,7 @@ protected:
           protocol(link, prompts),
           store(memory, prompts, sink),
           rows(store.obdChannels()),
-          graph(store, rows),
+          graph(store, DisplayMode::TimeGraph, &rows),
           files(store, sink),
           commands({store, files, prompts, settings, graph, sink, folder.string()}),
           hooks(commands),
@@ -217,10 +175,10 @@ protected:
     MemorySettingsStore settings;
     SampleStore store;
     ObdRowSet rows;
-    Graph graph;
+    test::EndToEndGraph graph;
     RecordingFiles files;
     FileCommands commands;
-    Hooks hooks;
+    test::FileCommandsAsHooks hooks;
     std::atomic<bool> running{false};
     AcquisitionController controller;
     std::uint64_t droppedBefore = 0;

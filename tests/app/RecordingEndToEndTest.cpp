@@ -16,20 +16,19 @@
 #include "app/AcquisitionController.h"
 #include "app/CommandIds.h"
 #include "app/CommandRules.h"
-#include "app/StoreConvertTarget.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "graph/CGraphLayout.h"
 #include "graph/ViewCommands.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/MemoryStatus.h"
-#include "recording/FileCommandView.h"
 #include "recording/FileCommands.h"
 #include "recording/RecordingFiles.h"
 #include "recording/RecordingFormat.h"
 #include "recording/TempFileSetting.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/Waveform.h"
+#include "EndToEndGraph.h"
 #include "SilencingBackend.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
@@ -47,44 +46,6 @@ constexpr double kSpeedFactor = 10;                  // in 20 s
 // loaded machine catches up instead of losing packets: these tests check the
 // recorder, not the scheduler.
 constexpr std::size_t kDeepFifoPackets = 8192;
-
-class Graph final : public GraphControl, public FileCommandView {
-public:
-    explicit Graph(SampleStore& store) : target(store, repaint) {
-        view::applyClientSize(store.view(), layout, 1024, 768, nullptr);
-        view::defaultView(store.view(), layout, nullptr);
-    }
-    DisplayMode displayMode() const override { return mode; }
-    void setDisplayMode(DisplayMode m) override { mode = m; }
-    void requestRefill() override {}
-    void requestRepaint() override {}
-    bool cursorsShown() const override { return false; }
-    void setCursorsShown(bool) override {}
-    bool dotsOnly() const override { return false; }
-    void toggleDotsOnly() override {}
-    void defaultView() override {}
-    bool readDividers(ChannelDividerSource&) override { return true; }
-    bool triggerEnabled() const override { return false; }
-    ConvertTarget* convertTarget() override { return &target; }
-    void obdRowCountChanged(std::size_t rows) override { obdRows = rows; }
-    void setWaitCursor(bool) override {}
-    bool loggerConnected() const override { return connected; }
-
-    CGraphLayout layout;
-    std::atomic<bool> repaint{false};
-    StoreConvertTarget target;
-    DisplayMode mode = DisplayMode::StartPicture;
-    std::size_t obdRows = 0;
-    bool connected = true;
-};
-
-class Hooks final : public FileCommandHooks {
-public:
-    explicit Hooks(FileCommands& commands) : commands(commands) {}
-    std::string saveBeforeClearing() override { return commands.saveBeforeClearing(); }
-    void finishRecording() override { commands.finishRecording(); }
-    FileCommands& commands;
-};
 
 // Checks that the file's blocks continue the "sequence" of channel 1 without a
 // gap or a repeat (each block's first reading follows the previous block's by
@@ -123,7 +84,7 @@ protected:
           link(backend, prompts, &sink),
           protocol(link, prompts),
           store(memory, prompts, sink),
-          graph(store),
+          graph(store, DisplayMode::StartPicture),
           files(store, sink),
           commands({store, files, prompts, settings, graph, sink, folder.string()}),
           hooks(commands),
@@ -168,10 +129,10 @@ protected:
     FixedMemoryStatus memory{std::uint64_t{1} << 40};
     MemorySettingsStore settings;
     SampleStore store;
-    Graph graph;
+    test::EndToEndGraph graph;
     RecordingFiles files;
     FileCommands commands;
-    Hooks hooks;
+    test::FileCommandsAsHooks hooks;
     std::atomic<bool> running{false};
     AcquisitionController controller;
     std::uint64_t droppedBefore = 0;
