@@ -2,7 +2,10 @@
 
 #include "HalfRingBackend.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
@@ -96,6 +99,20 @@ SequenceAcquisition runSequenceAcquisition(UsbBackend& backend, sim::SimulatedLo
     result.split = logger.packetsSplit() - splitBefore;
     result.messages = prompts.messageTexts();
     return result;
+}
+
+void expectWholeSplitRun(const SequenceAcquisition& run, const char* over, std::uint32_t k,
+                         std::uint64_t splitsExpected) {
+    std::printf("%s k=%u blocks=%zu split=%llu breaks=%zu incomplete=%llu lost=%llu\n", over, k, run.blocks,
+                static_cast<unsigned long long>(run.split), run.breaks,
+                static_cast<unsigned long long>(run.incomplete), static_cast<unsigned long long>(run.lostInLogger));
+    ASSERT_TRUE(run.arrived) << run.blocks << " blocks";
+    EXPECT_GE(run.split, splitsExpected);
+    EXPECT_EQ(run.breaks, 0u);
+    EXPECT_EQ(run.lostInLogger, 0u);
+    EXPECT_EQ(run.dropped, 0u);
+    EXPECT_LE(run.incomplete, 1u);  // at most the one the STOP cut short
+    EXPECT_TRUE(run.messages.empty());
 }
 
 }  // namespace kvx::test

@@ -37,5 +37,11 @@ struct SequenceAcquisition {
 // `logger` is the one behind `backend`; the run ends once `blocks` blocks are in the store.
 SequenceAcquisition runSequenceAcquisition(UsbBackend& backend, sim::SimulatedLogger& logger, std::size_t blocks);
 
+// Prints the run (named `over`, with the split size k) and checks that a run
+// whose logger split about `splitsExpected` packets in two reads lost nothing:
+// no break in any channel, nothing dropped, at most the one packet STOP cut short.
+void expectWholeSplitRun(const SequenceAcquisition& run, const char* over, std::uint32_t k,
+                         std::uint64_t splitsExpected);
+
 }  // namespace test
 }  // namespace kvx

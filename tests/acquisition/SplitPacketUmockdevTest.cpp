@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 
 #include "SequenceAcquisition.h"
@@ -36,16 +35,7 @@ TEST_P(SplitPacketsOverLibusb, StoreHoldsEveryChannelsSequenceUnbroken) {
     ASSERT_TRUE(backend.load());
 
     const test::SequenceAcquisition run = test::runSequenceAcquisition(backend, *logger, kPackets);
-    std::printf("libusb k=%u blocks=%zu split=%llu breaks=%zu incomplete=%llu lost=%llu\n", k, run.blocks,
-                static_cast<unsigned long long>(run.split), run.breaks,
-                static_cast<unsigned long long>(run.incomplete), static_cast<unsigned long long>(run.lostInLogger));
-    ASSERT_TRUE(run.arrived) << run.blocks << " blocks";
-    EXPECT_GE(run.split, kPackets / kSplitEvery - 1);
-    EXPECT_EQ(run.breaks, 0u);
-    EXPECT_EQ(run.lostInLogger, 0u);
-    EXPECT_EQ(run.dropped, 0u);
-    EXPECT_LE(run.incomplete, 1u);  // at most the one the STOP cut short
-    EXPECT_TRUE(run.messages.empty());
+    test::expectWholeSplitRun(run, "libusb", k, kPackets / kSplitEvery - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtK, SplitPacketsOverLibusb, ::testing::Values(1u, 63u, 64u, 2048u, 4095u));
