@@ -15,6 +15,7 @@
 #include "graph/GraphColours.h"
 #include "graph/Scales.h"
 #include "graph/widgets/CGraphWnd.h"
+#include "support/widgets/GraphPaneHarness.h"
 #include "platform/MarshalledEvents.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NotificationDispatcher.h"
@@ -31,23 +32,8 @@ QRgb colour(std::uint32_t c) {
 
 // The pane as the main window builds it: the fill-done events come through the
 // dispatcher to the pane, which draws the frame (counted on the way).
-class GraphWndTest : public ::testing::Test {
+class GraphWndTest : public ::testing::Test, public test::GraphPaneHarness {
 protected:
-    // Hands the pane's events on to it, counting the fills.
-    class CountingPane final : public WorkerEvents {
-    public:
-        CountingPane(CGraphWnd& graph, int& fills) : mGraph(graph), mFills(fills) {}
-        void fillDone(std::uint32_t pointCount) override {
-            mGraph.fillDone(pointCount);
-            ++mFills;
-        }
-        void layoutChanged() override { mGraph.layoutChanged(); }
-
-    private:
-        CGraphWnd& mGraph;
-        int& mFills;
-    };
-
     void SetUp() override {
         store = std::make_unique<SampleStore>(memory, prompts, events);
         store->setOwnerDispatcher(&dispatcher);
@@ -59,22 +45,6 @@ protected:
     void TearDown() override {
         graph.attachStore(nullptr);
         store.reset();  // serves a last fill-done while it stops the thread
-    }
-
-    // Runs timer ticks and serves the fill thread's sends until a frame came from a fill.
-    bool tickUntilFrameDrawn() {
-        const int before = fillsDrawn;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < end) {
-            graph.requestRepaint();
-            graph.onTimerTick();
-            for (int i = 0; i < 50 && fillsDrawn == before; ++i) {
-                dispatcher.serveSends();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            if (fillsDrawn != before) return true;
-        }
-        return false;
     }
 
     // y range of the pixels of a colour inside the plot; {max, min} when there are none.
@@ -96,12 +66,7 @@ protected:
 
     FixedMemoryStatus memory{kRingBytes + 1};
     ScriptedPrompts prompts;
-    int fillsDrawn = 0;
-    NotificationDispatcher dispatcher{[] {}};
     std::atomic<bool> running{false};
-    CGraphWnd graph;
-    CountingPane pane{graph, fillsDrawn};
-    MarshalledEvents events{dispatcher, pane};
     std::unique_ptr<SampleStore> store;
 };
 

@@ -17,6 +17,7 @@
 #include "graph/Scales.h"
 #include "graph/ViewCommands.h"
 #include "graph/widgets/CGraphWnd.h"
+#include "support/widgets/GraphPaneHarness.h"
 #include "graph/widgets/PaintHelpers.h"
 #include "obd/ObdRowSet.h"
 #include "obd/widgets/ObdRowDrawing.h"
@@ -33,22 +34,8 @@ namespace {
 constexpr std::array<std::uint8_t, 8> kPids = {0x0C, 0x0D, 0x05, 0x11, 0x04, 0x0F, 0x10, 0x0B};
 constexpr std::uint32_t kBlocksPerAnswer = 7;
 
-class ObdRowsPaneTest : public ::testing::Test {
+class ObdRowsPaneTest : public ::testing::Test, public test::GraphPaneHarness {
 protected:
-    class Pane final : public WorkerEvents {
-    public:
-        Pane(CGraphWnd& graph, int& fills) : mGraph(graph), mFills(fills) {}
-        void fillDone(std::uint32_t pointCount) override {
-            mGraph.fillDone(pointCount);
-            ++mFills;
-        }
-        void layoutChanged() override { mGraph.layoutChanged(); }
-
-    private:
-        CGraphWnd& mGraph;
-        int& mFills;
-    };
-
     void SetUp() override {
         store = std::make_unique<SampleStore>(memory, prompts, events);
         store->setOwnerDispatcher(&dispatcher);
@@ -108,26 +95,6 @@ protected:
         dispatcher.serveSends();
     }
 
-    // A frame drawn from what the store holds now: a fill requested earlier
-    // (by a relayout, say) may still be waiting for its done event and would
-    // count as the first one, so it takes a second.
-    bool drawFreshFrame() { return tickUntilFrameDrawn() && tickUntilFrameDrawn(); }
-
-    bool tickUntilFrameDrawn() {
-        const int before = fills;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < end) {
-            graph.requestRepaint();
-            graph.onTimerTick();
-            for (int i = 0; i < 50 && fills == before; ++i) {
-                dispatcher.serveSends();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            if (fills != before) return true;
-        }
-        return false;
-    }
-
     int pixelsOf(const Rect& r, std::uint32_t colour) {
         const QImage& image = graph.frameImage();
         const QRgb wanted = paint::toQColor(colour).rgb() & 0xFFFFFFu;
@@ -147,12 +114,7 @@ protected:
 
     FixedMemoryStatus memory{kRingBytes + 1};
     ScriptedPrompts prompts;
-    NotificationDispatcher dispatcher{[] {}};
     std::atomic<bool> running{true};  // a live display
-    CGraphWnd graph;
-    int fills = 0;
-    Pane pane{graph, fills};
-    MarshalledEvents events{dispatcher, pane};
     std::unique_ptr<SampleStore> store;
     std::unique_ptr<ObdRowSet> rows;
     std::unique_ptr<ObdRowDrawing> drawing;

@@ -1,0 +1,62 @@
+#pragma once
+
+// The graph pane as the main window wires it, for widget tests: the store's
+// fill-done and layout events come through the dispatcher to the pane, which
+// draws the frame; the frames that came from a fill are counted.
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "graph/widgets/CGraphWnd.h"
+#include "platform/MarshalledEvents.h"
+#include "platform/NotificationDispatcher.h"
+#include "platform/WorkerEvents.h"
+
+namespace kvx::test {
+
+struct GraphPaneHarness {
+    // Hands the pane's events on to it, counting the fills.
+    class CountingPane final : public WorkerEvents {
+    public:
+        CountingPane(CGraphWnd& graph, int& fills) : mGraph(graph), mFills(fills) {}
+        void fillDone(std::uint32_t pointCount) override {
+            mGraph.fillDone(pointCount);
+            ++mFills;
+        }
+        void layoutChanged() override { mGraph.layoutChanged(); }
+
+    private:
+        CGraphWnd& mGraph;
+        int& mFills;
+    };
+
+    // Runs timer ticks and serves the fill thread's sends until a frame came from a fill.
+    bool tickUntilFrameDrawn() {
+        const int before = fillsDrawn;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            graph.requestRepaint();
+            graph.onTimerTick();
+            for (int i = 0; i < 50 && fillsDrawn == before; ++i) {
+                dispatcher.serveSends();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (fillsDrawn != before) return true;
+        }
+        return false;
+    }
+
+    // A frame drawn from what the store holds now: a fill requested earlier
+    // (by a relayout, say) may still be waiting for its done event and would
+    // count as the first one, so it takes a second.
+    bool drawFreshFrame() { return tickUntilFrameDrawn() && tickUntilFrameDrawn(); }
+
+    int fillsDrawn = 0;
+    NotificationDispatcher dispatcher{[] {}};
+    CGraphWnd graph;
+    CountingPane pane{graph, fillsDrawn};
+    MarshalledEvents events{dispatcher, pane};  // give these to the store
+};
+
+}  // namespace kvx::test
