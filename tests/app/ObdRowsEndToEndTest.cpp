@@ -29,7 +29,7 @@
 #include "recording/RecordingFiles.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/VehicleModel.h"
-#include "EndToEndGraph.h"
+#include "EndToEndProgram.h"
 #include "SilencingBackend.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
@@ -68,20 +68,9 @@ struct Reading {
     double value = 0.0;
 };
 
-class ObdRowsEndToEndTest : public ::testing::Test {
+class ObdRowsEndToEndTest : public ::testing::Test, public test::EndToEndProgram {
 protected:
-    ObdRowsEndToEndTest()
-        : backend(std::make_unique<sim::SimulatedBackend>(logger)),
-          link(backend, prompts, &sink),
-          protocol(link, prompts),
-          store(memory, prompts, sink),
-          rows(store.obdChannels()),
-          graph(store, DisplayMode::TimeGraph, &rows),
-          files(store, sink),
-          commands({store, files, prompts, settings, graph, sink, folder.string()}),
-          hooks(commands),
-          controller({link, protocol, store, graph, prompts, running, nullptr, nullptr, &hooks}) {
-        fs::create_directories(folder);
+    ObdRowsEndToEndTest() : EndToEndProgram("kvx-obd-rows-e2e", DisplayMode::TimeGraph, true) {
         scenario = drivingCar();
         logger->setScenario(scenario);
         logger->setUnpaced(true);  // as fast as the reader reads; nothing is lost
@@ -89,10 +78,6 @@ protected:
         store.setObdPositionDecoder(&obdvalue::rowY);
         view::setTimeBase(store.view(), graph.layout, kTimeBase);
         controller.connect();
-    }
-    ~ObdRowsEndToEndTest() override {
-        controller.disconnect();
-        fs::remove_all(folder);
     }
 
     // The control panel's "apply": the logger keeps the PIDs, the main window the rows.
@@ -162,25 +147,8 @@ protected:
         ASSERT_GE(store.totalAcquiredTime(), kAcquiredUs);
     }
 
-    fs::path folder = fs::temp_directory_path() / ("kvx-obd-rows-e2e-" + std::to_string(::getpid()));
-    std::shared_ptr<sim::SimulatedLogger> logger = std::make_shared<sim::SimulatedLogger>();
     sim::Scenario scenario;
     sim::VehicleModel car;
-    test::SilencingBackend backend;
-    ScriptedPrompts prompts;
-    test::RecordingEvents sink;
-    DeviceLink link;
-    CommandProtocol protocol;
-    FixedMemoryStatus memory{std::uint64_t{1} << 40};
-    MemorySettingsStore settings;
-    SampleStore store;
-    ObdRowSet rows;
-    test::EndToEndGraph graph;
-    RecordingFiles files;
-    FileCommands commands;
-    test::FileCommandsAsHooks hooks;
-    std::atomic<bool> running{false};
-    AcquisitionController controller;
     std::uint64_t droppedBefore = 0;
 };
 

@@ -28,7 +28,7 @@
 #include "recording/TempFileSetting.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/Waveform.h"
-#include "EndToEndGraph.h"
+#include "EndToEndProgram.h"
 #include "SilencingBackend.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
@@ -77,19 +77,9 @@ std::int64_t checkSequenceFile(const std::string& path, int channels, bool stric
     return blocks;
 }
 
-class RecordingEndToEndTest : public ::testing::Test {
+class RecordingEndToEndTest : public ::testing::Test, public test::EndToEndProgram {
 protected:
-    RecordingEndToEndTest()
-        : backend(std::make_unique<sim::SimulatedBackend>(logger)),
-          link(backend, prompts, &sink),
-          protocol(link, prompts),
-          store(memory, prompts, sink),
-          graph(store, DisplayMode::StartPicture),
-          files(store, sink),
-          commands({store, files, prompts, settings, graph, sink, folder.string()}),
-          hooks(commands),
-          controller({link, protocol, store, graph, prompts, running, nullptr, nullptr, &hooks}) {
-        fs::create_directories(folder);
+    RecordingEndToEndTest() : EndToEndProgram("kvx-rec-e2e", DisplayMode::StartPicture, false) {
         logger->setScenario(sim::Scenario::sequence());
         logger->setSpeedFactor(kSpeedFactor);
         logger->setFifoPackets(kDeepFifoPackets);
@@ -97,10 +87,6 @@ protected:
         // The readings pass the range unchanged at 0.2 V per division.
         for (ChannelView& view : store.view().channels) view.voltsPerDiv = 0.2;
         for (int k = 0; k < 8; ++k) store.view().decoderRanges.setRangeCode(k, logger::kRangeCode02V);
-    }
-    ~RecordingEndToEndTest() override {
-        controller.disconnect();
-        fs::remove_all(folder);
     }
 
     void useTempFile(const std::string& path) {
@@ -119,22 +105,6 @@ protected:
             std::this_thread::sleep_for(10ms);
     }
 
-    fs::path folder = fs::temp_directory_path() / ("kvx-rec-e2e-" + std::to_string(::getpid()));
-    std::shared_ptr<sim::SimulatedLogger> logger = std::make_shared<sim::SimulatedLogger>();
-    test::SilencingBackend backend;
-    ScriptedPrompts prompts;
-    test::RecordingEvents sink;
-    DeviceLink link;
-    CommandProtocol protocol;
-    FixedMemoryStatus memory{std::uint64_t{1} << 40};
-    MemorySettingsStore settings;
-    SampleStore store;
-    test::EndToEndGraph graph;
-    RecordingFiles files;
-    FileCommands commands;
-    test::FileCommandsAsHooks hooks;
-    std::atomic<bool> running{false};
-    AcquisitionController controller;
     std::uint64_t droppedBefore = 0;
 
     // Blocks lost before the store (the logger's FIFO, the packet ring) while the
