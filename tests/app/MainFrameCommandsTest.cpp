@@ -17,12 +17,15 @@
 #include "graph/widgets/CGraphWnd.h"
 #include "platform/MemoryStatus.h"
 #include "platform/WorkerEvents.h"
+#include "support/widgets/EventWaits.h"
 #include "support/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
 #include "SilencingBackend.h"
 
 namespace kvx {
 namespace {
+
+using test::waitFor;
 
 using Ids = std::set<CommandId>;
 
@@ -37,13 +40,6 @@ const Ids kChannelModes = {cmd::kChannels1, cmd::kChannels2, cmd::kChannels4, cm
 Ids operator+(Ids a, const Ids& b) {
     a.insert(b.begin(), b.end());
     return a;
-}
-
-// Processes events until `done` or `ms` have passed; returns `done()`.
-bool waitFor(const std::function<bool()>& done, int ms = 3000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done() && std::chrono::steady_clock::now() < deadline) QTest::qWait(5);
-    return done();
 }
 
 class MainFrameCommandsTest : public ::testing::Test {

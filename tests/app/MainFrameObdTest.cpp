@@ -33,11 +33,15 @@
 #include "platform/TickSource.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/SimulatedLogger.h"
+#include "support/widgets/EventWaits.h"
 #include "support/ScriptedPrompts.h"
 #include "ui/widgets/ButtonIcons.h"
 
 namespace kvx {
 namespace {
+
+using test::waitFor;
+using test::whenShown;
 
 class FakeTick final : public TickSource {
 public:
@@ -47,24 +51,6 @@ public:
 private:
     std::atomic<std::uint32_t> mTick{5000};
 };
-
-bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done() && std::chrono::steady_clock::now() < deadline) QTest::qWait(5);
-    return done();
-}
-
-// Runs `act` once `widget` is shown, from inside whatever modal loop shows it.
-void whenShown(QWidget* widget, std::function<void()> act) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, widget, act = std::move(act)] {
-        if (!widget->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        act();
-    });
-    timer->start(5);
-}
 
 struct ListedCode {
     QString code;

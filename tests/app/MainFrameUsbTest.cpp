@@ -15,6 +15,7 @@
 #include "device/DeviceLink.h"
 #include "device/LibusbBackend.h"
 #include "platform/MemoryStatus.h"
+#include "support/widgets/EventWaits.h"
 #include "support/ScriptedPrompts.h"
 #include "simulator/SimulatedLogger.h"
 #include "simulator/umockdev/UmockdevLogger.h"
@@ -22,11 +23,7 @@
 namespace kvx {
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done() && std::chrono::steady_clock::now() < deadline) QTest::qWait(5);
-    return done();
-}
+using test::waitFor;
 
 TEST(MainFrameOverLibusb, HotplugConnectsAcquiresAndUnplugDisconnects) {
     if (!sim::UmockdevLogger::available()) GTEST_SKIP() << "needs umockdev-wrapper";

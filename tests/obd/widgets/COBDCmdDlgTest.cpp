@@ -36,11 +36,14 @@
 #include "platform/TickSource.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/SimulatedLogger.h"
+#include "support/widgets/EventWaits.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {
+
+using test::whenShown;
 
 using Texts = std::vector<std::string>;
 using Pids = COBDInterface::Pids;
@@ -52,18 +55,6 @@ public:
 
 // PIDs 01..1F supported, none beyond (bit 0 clear).
 constexpr std::uint32_t kPids01To1F = 0xFFFFFFFE;
-
-// Runs `act` once `widget` is shown, from inside whatever modal loop shows it.
-void whenShown(QWidget* widget, std::function<void()> act) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, widget, act = std::move(act)] {
-        if (!widget->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        act();
-    });
-    timer->start(5);
-}
 
 class COBDCmdDlgTest : public ::testing::Test {
 public:  // the case tables reach the model through the fixture
