@@ -1,4 +1,5 @@
 #include "simulator/SimulatedLogger.h"
+#include "simulator/WaveformBatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -480,12 +481,15 @@ void SimulatedLogger::producePacketLocked(std::uint8_t* out) {
                 if (++reading == kSequenceModulus) reading = 0;
             }
         } else {
-            ChannelSignal& signal = mSignals[ch];
+            const std::size_t count = lg::kSamplesPerPacket / n;
+            for (std::size_t i = 0; i < count; ++i)
+                mSampleTimes[i] = static_cast<double>(mSampleClock + ch + i * n) * kSecondsPerSample;
+            mSignals[ch].voltsAt(mSampleTimes.data(), count, mSampleVolts.data());
             const std::uint8_t range = mRangeCodes[ch];
-            for (std::size_t k = ch; k < lg::kSamplesPerPacket; k += n) {
-                const double t = static_cast<double>(mSampleClock + k) * kSecondsPerSample;
-                mReadings[k] = readingOf(signal.volts(t), range);
-            }
+            std::uint16_t* readings = mReadings.data() + ch;
+            for (std::size_t i = batch::readings(mSampleVolts.data(), count, kVoltsPerStep[range], readings, n);
+                 i < count; ++i)
+                readings[i * n] = readingOf(mSampleVolts[i], range);
         }
         mChannelCounters[ch] += lg::kSamplesPerPacket / n;
     }

@@ -210,6 +210,9 @@ private:
     bool mSplitHeld = false;            // a split packet waits for its rest: the pacing clock holds
     std::uint64_t mSplitPackets = 0;
     std::array<std::uint16_t, logger::kSamplesPerPacket> mReadings{};
+    // One channel's sample times and input volts while a packet is made.
+    std::array<double, logger::kSamplesPerPacket> mSampleTimes{};
+    std::array<double, logger::kSamplesPerPacket> mSampleVolts{};
 
     // OBD state
     std::array<std::uint8_t, logger::kObdSelectionPids> mKeptPids{};

@@ -1,4 +1,6 @@
 #include "simulator/Waveform.h"
+#include "simulator/WaveformBatch.h"
+#include "simulator/WaveformTables.h"
 
 #include <algorithm>
 #include <array>
@@ -31,25 +33,6 @@ double cyclePosition(double seconds, const SignalTerm& term) {
     return u < 1.0 ? u : 0.0;  // rounding can give 1.0 for tiny negative cycles
 }
 
-// The logger samples half a million times a second: sin and exp per sample
-// would cost more than the rest of the simulated logger. Both come from a table
-// of whole steps and a short series for the rest of the step, which agrees
-// with the library functions to about 1e-15 (sine) and 1e-10 (spike).
-constexpr std::size_t kSineSteps = 4096;  // per period
-constexpr std::size_t kSpikeSteps = 8192;  // per period
-// Spikes whose time constant spans fewer steps than this use exp itself.
-constexpr double kSpikeMinStepsPerTau = 16.0;
-
-const std::array<double, kSineSteps>& sineTable() {
-    static const std::array<double, kSineSteps> table = [] {
-        std::array<double, kSineSteps> t{};
-        for (std::size_t k = 0; k < kSineSteps; ++k)
-            t[k] = std::sin(2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(kSineSteps));
-        return t;
-    }();
-    return table;
-}
-
 // sin(2 pi u) for 0 <= u < 1: sin(a + b) with a a whole step and b below one step.
 double sineOfCycle(double u) {
     const auto& table = sineTable();
@@ -61,8 +44,6 @@ double sineOfCycle(double u) {
     const double cosB = 1.0 - b2 * 0.5 * (1.0 - b2 * (1.0 / 12.0) * (1.0 - b2 * (1.0 / 30.0)));
     return table[k] * cosB + table[(k + kSineSteps / 4) & (kSineSteps - 1)] * sinB;
 }
-
-double spikeTau(const SignalTerm& term) { return term.duty > 0.0 ? term.duty : 1e-6; }
 
 std::vector<double> spikeTable(const SignalTerm& term) {
     const double tau = spikeTau(term);
@@ -86,6 +67,16 @@ double spikeOfCycle(const std::vector<double>& table, double u, double tau) {
 
 }  // namespace
 
+const std::array<double, kSineSteps>& sineTable() {
+    static const std::array<double, kSineSteps> table = [] {
+        std::array<double, kSineSteps> t{};
+        for (std::size_t k = 0; k < kSineSteps; ++k)
+            t[k] = std::sin(2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(kSineSteps));
+        return t;
+    }();
+    return table;
+}
+
 std::optional<Waveform> waveformFromName(std::string_view name) {
     for (const auto& [text, waveform] : kNames)
         if (text == name) return waveform;
@@ -103,58 +94,112 @@ ChannelSignal::ChannelSignal(std::vector<SignalTerm> terms, std::uint32_t noiseS
     mSpikeTables.reserve(mTerms.size());
     for (const SignalTerm& term : mTerms) {
         if (term.waveform == Waveform::Sequence) mSequence = true;
+        if (term.waveform == Waveform::Noise) ++mNoiseTerms;
         mSpikeTables.push_back(spikeTable(term));
     }
 }
+
+namespace {
+
+// A term's shape at `seconds`: -1..1 (or 0..1), scaled by the amplitude by the
+// caller. One template per waveform, so a batch of samples runs one tight loop
+// per term. Noise is not here: it is a generator, not a function of time.
+template <Waveform W>
+double shapeAt(const SignalTerm& term, const std::vector<double>& spikeTable, double seconds) {
+    if constexpr (W == Waveform::Sine) {
+        return sineOfCycle(cyclePosition(seconds, term));
+    } else if constexpr (W == Waveform::Square) {
+        return cyclePosition(seconds, term) < term.duty ? 1.0 : -1.0;
+    } else if constexpr (W == Waveform::Triangle) {
+        const double u = cyclePosition(seconds, term);
+        return u < 0.5 ? 4.0 * u - 1.0 : 3.0 - 4.0 * u;
+    } else if constexpr (W == Waveform::Sawtooth) {
+        return 2.0 * cyclePosition(seconds, term) - 1.0;
+    } else if constexpr (W == Waveform::Pulse) {
+        return cyclePosition(seconds, term) < term.duty ? 1.0 : 0.0;
+    } else if constexpr (W == Waveform::Spike) {
+        return spikeOfCycle(spikeTable, cyclePosition(seconds, term), spikeTau(term));
+    } else if constexpr (W == Waveform::Teeth) {
+        const int teeth = term.teeth > 0 ? term.teeth : 1;
+        const double toothPos = cyclePosition(seconds, term) * teeth;
+        const int tooth = static_cast<int>(toothPos);
+        return tooth < teeth - term.missing ? sineOfCycle(toothPos - tooth) : 0.0;
+    } else {
+        return 0.0;  // Dc, Sequence
+    }
+}
+
+// xorshift32: cheap, repeatable, good enough for a noisy trace.
+double nextNoise(std::uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return static_cast<double>(state) / 2147483648.0 - 1.0;
+}
+
+// The vector path takes what it can, four at a time; the rest goes sample by sample.
+template <Waveform W>
+void addTerm(const SignalTerm& term, const std::vector<double>& spikeTable, const double* seconds, std::size_t count,
+             double* sum) {
+    for (std::size_t i = batch::addTerm(term, spikeTable, seconds, count, sum); i < count; ++i)
+        sum[i] += term.offset + term.amplitude * shapeAt<W>(term, spikeTable, seconds[i]);
+}
+
+}  // namespace
 
 double ChannelSignal::volts(double seconds) {
     double sum = 0.0;
     for (std::size_t index = 0; index < mTerms.size(); ++index) {
         const SignalTerm& term = mTerms[index];
-        double shape = 0.0;  // -1..1 (or 0..1), scaled by the amplitude below
+        const std::vector<double>& table = mSpikeTables[index];
+        double shape = 0.0;
         switch (term.waveform) {
-        case Waveform::Dc:
-        case Waveform::Sequence:
-            break;
-        case Waveform::Sine:
-            shape = sineOfCycle(cyclePosition(seconds, term));
-            break;
-        case Waveform::Square:
-            shape = cyclePosition(seconds, term) < term.duty ? 1.0 : -1.0;
-            break;
-        case Waveform::Triangle: {
-            const double u = cyclePosition(seconds, term);
-            shape = u < 0.5 ? 4.0 * u - 1.0 : 3.0 - 4.0 * u;
-            break;
-        }
-        case Waveform::Sawtooth:
-            shape = 2.0 * cyclePosition(seconds, term) - 1.0;
-            break;
-        case Waveform::Pulse:
-            shape = cyclePosition(seconds, term) < term.duty ? 1.0 : 0.0;
-            break;
-        case Waveform::Spike:
-            shape = spikeOfCycle(mSpikeTables[index], cyclePosition(seconds, term), spikeTau(term));
-            break;
-        case Waveform::Teeth: {
-            const int teeth = term.teeth > 0 ? term.teeth : 1;
-            const double toothPos = cyclePosition(seconds, term) * teeth;
-            const int tooth = static_cast<int>(toothPos);
-            if (tooth < teeth - term.missing)
-                shape = sineOfCycle(toothPos - tooth);
-            break;
-        }
-        case Waveform::Noise:
-            // xorshift32: cheap, repeatable, good enough for a noisy trace.
-            mNoiseState ^= mNoiseState << 13;
-            mNoiseState ^= mNoiseState >> 17;
-            mNoiseState ^= mNoiseState << 5;
-            shape = static_cast<double>(mNoiseState) / 2147483648.0 - 1.0;
-            break;
+        case Waveform::Dc: shape = shapeAt<Waveform::Dc>(term, table, seconds); break;
+        case Waveform::Sequence: shape = shapeAt<Waveform::Sequence>(term, table, seconds); break;
+        case Waveform::Sine: shape = shapeAt<Waveform::Sine>(term, table, seconds); break;
+        case Waveform::Square: shape = shapeAt<Waveform::Square>(term, table, seconds); break;
+        case Waveform::Triangle: shape = shapeAt<Waveform::Triangle>(term, table, seconds); break;
+        case Waveform::Sawtooth: shape = shapeAt<Waveform::Sawtooth>(term, table, seconds); break;
+        case Waveform::Pulse: shape = shapeAt<Waveform::Pulse>(term, table, seconds); break;
+        case Waveform::Spike: shape = shapeAt<Waveform::Spike>(term, table, seconds); break;
+        case Waveform::Teeth: shape = shapeAt<Waveform::Teeth>(term, table, seconds); break;
+        case Waveform::Noise: shape = nextNoise(mNoiseState); break;
         }
         sum += term.offset + term.amplitude * shape;
     }
     return sum;
+}
+
+void ChannelSignal::voltsAt(const double* seconds, std::size_t count, double* volts) {
+    // Two noise terms draw from one generator in turn, sample by sample: only
+    // the sample-by-sample order gives their values.
+    if (mNoiseTerms > 1) {
+        for (std::size_t i = 0; i < count; ++i) volts[i] = this->volts(seconds[i]);
+        return;
+    }
+    std::fill(volts, volts + count, 0.0);
+    for (std::size_t index = 0; index < mTerms.size(); ++index) {
+        const SignalTerm& term = mTerms[index];
+        const std::vector<double>& table = mSpikeTables[index];
+        switch (term.waveform) {
+        case Waveform::Dc:
+        case Waveform::Sequence: {
+            const double value = term.offset + term.amplitude * 0.0;
+            for (std::size_t i = 0; i < count; ++i) volts[i] += value;
+            break;
+        }
+        case Waveform::Sine: addTerm<Waveform::Sine>(term, table, seconds, count, volts); break;
+        case Waveform::Square: addTerm<Waveform::Square>(term, table, seconds, count, volts); break;
+        case Waveform::Triangle: addTerm<Waveform::Triangle>(term, table, seconds, count, volts); break;
+        case Waveform::Sawtooth: addTerm<Waveform::Sawtooth>(term, table, seconds, count, volts); break;
+        case Waveform::Pulse: addTerm<Waveform::Pulse>(term, table, seconds, count, volts); break;
+        case Waveform::Spike: addTerm<Waveform::Spike>(term, table, seconds, count, volts); break;
+        case Waveform::Teeth: addTerm<Waveform::Teeth>(term, table, seconds, count, volts); break;
+        case Waveform::Noise:
+            for (std::size_t i = 0; i < count; ++i) volts[i] += term.offset + term.amplitude * nextNoise(mNoiseState);
+            break;
+        }
+    }
 }
 
 }  // namespace kvx::sim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -71,6 +72,9 @@ public:
     bool isSequence() const { return mSequence; }
     // Input volts at time `seconds`. Noise terms advance the generator on every call.
     double volts(double seconds);
+    // volts() of each of `count` times, in order, into `volts`: the same values
+    // to the bit, computed a term at a time over the whole batch.
+    void voltsAt(const double* seconds, std::size_t count, double* volts);
 
 private:
     std::vector<SignalTerm> mTerms;
@@ -78,6 +82,7 @@ private:
     // table per term (empty for the others and for spikes too sharp for it).
     std::vector<std::vector<double>> mSpikeTables;
     bool mSequence = false;
+    int mNoiseTerms = 0;
     std::uint32_t mNoiseState = 0x9E3779B9u;
 };
 

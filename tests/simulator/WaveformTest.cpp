@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <bit>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "simulator/Waveform.h"
+#include "simulator/WaveformBatch.h"
 
 namespace kvx::sim {
 namespace {
@@ -127,6 +131,84 @@ TEST(Waveform, DcAndSequenceStayExact) {
         EXPECT_EQ(dc.volts(t), 13.8);
         EXPECT_EQ(sum.volts(t), 12.0 + 0.42);
         EXPECT_EQ(sequence.volts(t), 0.0);
+    }
+}
+
+// The packet maker evaluates a channel's samples a term at a time, four at a
+// time where the processor allows: every shape must give what the sample-by-
+// sample evaluation gives, to the bit, also in a batch's last samples.
+TEST(Waveform, BatchesGiveTheSampleBySampleValuesToTheBit) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    SignalTerm fourTeeth = signalTerm(Waveform::Teeth, 2.4, 0.1, 14.1667);
+    fourTeeth.teeth = 4;
+    fourTeeth.missing = 1;
+    SignalTerm noTeeth = fourTeeth;
+    noTeeth.teeth = 0;
+    const std::vector<std::vector<SignalTerm>> signals = {
+        {signalTerm(Waveform::Dc, 0.0, 13.8)},
+        {signalTerm(Waveform::Sine, 0.30, 0.42, 1.2)},
+        {signalTerm(Waveform::Sine, 40.0, -3.0, 12345.678, 0.5, 33.0)},
+        {signalTerm(Waveform::Square, 2.4, 2.4, 100.0, 0.3)},
+        {signalTerm(Waveform::Triangle, 2.0, 2.5, 0.2, 0.5, 270.0)},
+        {signalTerm(Waveform::Sawtooth, 4.0, 4.0, 1000.0)},
+        {signalTerm(Waveform::Pulse, -13.3, 0.0, 28.33, 0.1)},
+        {signalTerm(Waveform::Spike, 300.0, 0.0, 28.33, 0.004, 120.0)},  // from the table
+        {signalTerm(Waveform::Spike, 46.0, 0.0, 14.17, 0.001, 40.0)},    // too sharp: exp itself
+        {signalTerm(Waveform::Teeth, 2.4, 0.0, 14.1667)},
+        {fourTeeth},
+        {noTeeth},
+        {signalTerm(Waveform::Sine, 1.0, 0.0, inf)},  // no finite cycle count
+        {signalTerm(Waveform::Sine, inf, 0.0, 5.0)},
+        {signalTerm(Waveform::Noise, 0.05, 0.0)},
+        {signalTerm(Waveform::Dc, 0.0, 12.0), signalTerm(Waveform::Pulse, -13.5, 0.0, 14.17, 0.02),
+         signalTerm(Waveform::Spike, 46.0, 0.0, 14.17, 0.002, 7.2)},
+        {signalTerm(Waveform::Teeth, 2.4, 0.0, 14.1667), signalTerm(Waveform::Noise, 0.05, 0.0)},
+        {signalTerm(Waveform::Noise, 0.05, 0.0), signalTerm(Waveform::Noise, 0.5, 1.0)},  // one generator, in turn
+        {signalTerm(Waveform::Sequence, 0, 0)},
+    };
+    constexpr std::size_t kMost = 451;  // not a multiple of four: the last ones go one by one
+    for (double firstSecond : {0.0, 3.0000017, 7200.5, 1e9}) {
+        std::vector<double> times(kMost);
+        for (std::size_t i = 0; i < kMost; ++i) times[i] = firstSecond + static_cast<double>(i) * 1.6e-5;
+        for (std::size_t s = 0; s < signals.size(); ++s) {
+            for (std::size_t count : {std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{7}, kMost}) {
+                SCOPED_TRACE(testing::Message() << "signal " << s << " from " << firstSecond << " s, " << count);
+                ChannelSignal batched(signals[s], 77);
+                ChannelSignal single(signals[s], 77);
+                std::vector<double> got(count);
+                batched.voltsAt(times.data(), count, got.data());
+                for (std::size_t i = 0; i < count; ++i) {
+                    const double want = single.volts(times[i]);
+                    if (std::isnan(want)) {
+                        ASSERT_TRUE(std::isnan(got[i])) << i;
+                    } else {
+                        ASSERT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(want))
+                            << i << ": " << got[i] << " against " << want;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(Waveform, BatchReadingsRoundHalvesToEvenAndClip) {
+    constexpr double step = 0.0625;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double volts[] = {0.0,         -0.0,        step / 2,     3 * step / 2, -step / 2,    -3 * step / 2,
+                            1.0,         -1.0,        15.96,        15.97,        16.0,         -16.0,
+                            -16.1,       100.0,       inf,          -inf,         std::nan(""), 2.5e300,
+                            0.03125001, -0.03125001, 7.0,          -7.0};
+    constexpr std::size_t n = std::size(volts);
+    constexpr std::size_t stride = 3;
+    std::vector<std::uint16_t> out(n * stride, 0xFFFF);
+    const std::size_t done = batch::readings(volts, n, step, out.data(), stride);
+    EXPECT_TRUE(done == 0 || done == n - n % 4) << done;
+    for (std::size_t i = 0; i < done; ++i) {
+        const double v = volts[i];
+        const double want =
+            std::isnan(v) ? 256.0 : std::clamp(256.0 + std::nearbyint(v / step), 0.0, 511.0);
+        EXPECT_EQ(out[i * stride], static_cast<std::uint16_t>(want)) << "volts " << v;
+        EXPECT_EQ(out[i * stride + 1], 0xFFFF) << "only every third entry is written";
     }
 }
 
