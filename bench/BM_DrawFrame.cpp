@@ -68,6 +68,52 @@ void BM_DrawFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The live frames that follow the first one at 1280 x 1024: the last traces
+// taken away and the new ones drawn, the rest of the window left alone. Two
+// sets of traces take turns, dense ones (a few columns per period, a whole
+// division high, as a crank sensor's) and flat ones.
+void BM_DrawLiveFrame(benchmark::State& state) {
+    kvx::CGraphLayout layout;
+    kvx::GraphViewState view;
+    kvx::GraphRenderer renderer;
+    layout.layout(1280, 1024);
+    view.timeTrack.init(layout.track(), view.usPerDivision());
+    kvx::view::defaultView(view, layout, nullptr);
+    view.timeTrack.setDataExtent(view.timeTrack.axisLength() / 3);
+    view.timeTrack.followEnd();
+    QImage background(1280, 1024, QImage::Format_RGB32);
+    QImage frame(1280, 1024, QImage::Format_RGB32);
+    renderer.drawBackground(background, layout);
+    std::array<std::array<std::vector<kvx::testing::TracePoint>, 8>, 2> traces;
+    for (int turn = 0; turn < 2; ++turn) {
+        for (int k = 0; k < 8; ++k) {
+            const bool dense = k % 2 == 0;
+            traces[turn][k] = kvx::testing::sineTrace(layout, view.channels[static_cast<std::size_t>(k)],
+                                                      dense ? 4.0 : 0.4, dense ? 9.0 + k : 400.0 + 50.0 * k,
+                                                      0.9 * turn + 0.3 * k);
+        }
+    }
+    kvx::FrameInput input;
+    input.layout = &layout;
+    input.view = &view;
+    input.channelCount = 8;
+    input.pointCount = static_cast<int>(traces[0][0].size());
+    input.acquisitionRunning = true;
+    input.totalAcquiredTimeUs = 39096837;
+    renderer.drawFrame(frame, background, input);
+    int turn = 0;
+    for (auto _ : state) {
+        turn ^= 1;
+        for (int k = 0; k < 8; ++k) renderer.loadTrace(k, traces[turn][k].data(), traces[turn][k].size());
+        input.totalAcquiredTimeUs += 50000;
+        const bool liveOnly = renderer.drawLiveFrame(frame, background, input, true);
+        if (!liveOnly) state.SkipWithError("a whole frame was drawn");
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.SetLabel("1280x1024, 8 traces, half of them dense");
+}
+BENCHMARK(BM_DrawLiveFrame)->Unit(benchmark::kMicrosecond);
+
 void BM_DrawBackground(benchmark::State& state) {
     Scene scene(false);
     for (auto _ : state) {

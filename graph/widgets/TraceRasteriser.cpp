@@ -126,9 +126,16 @@ void TraceRasteriser::segment(int x0, int y0, int x1, int y1, std::uint32_t pixe
 
     const std::int64_t twoMajor = 2 * major;
     const std::int64_t twoMinor = 2 * minor;
-    const std::int64_t start = static_cast<std::int64_t>(first) * twoMinor + major;
-    std::int64_t offset = start / twoMajor;  // minor steps taken after `first` major steps
-    std::int64_t error = start % twoMajor;
+    // Minor steps taken after `first` major steps, and the remainder. A walk
+    // that starts at its first pixel (the usual case: the segment begins
+    // inside the clip) needs no division: major / (2 major) is 0.
+    std::int64_t offset = 0;
+    std::int64_t error = major;
+    if (first != 0) {
+        const std::int64_t start = static_cast<std::int64_t>(first) * twoMinor + major;
+        offset = start / twoMajor;
+        error = start % twoMajor;
+    }
 
     if (xMajor) {
         int x = x0 + sx * first;
