@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "graph/CGraphLayout.h"
@@ -226,7 +227,24 @@ bool reaches(const Rect* area, const Rect& bounds) {
     return area == nullptr || !area->intersected(bounds.grown(kInkSlack)).isEmpty();
 }
 
+// Whether the pixels of `ink` (known exactly, without slack) lie in `area`; null area: everything.
+bool overlaps(const Rect* area, const Rect& ink) { return area == nullptr || !area->intersected(ink).isEmpty(); }
+
 }  // namespace
+
+// The pixels the zero markers' arrows can cover: a 3-pixel pen along each
+// visible channel's arrow, from a pixel right of the strip's left edge to four
+// left of its right edge, five above and below the zero level.
+Rect GraphRenderer::zeroMarkerInk(const FrameInput& input) const {
+    const Rect& strip = input.layout->zeroStrip();
+    Rect ink;
+    for (int k = 0; k < input.channelCount; ++k) {
+        const ChannelView& channel = input.view->channels[static_cast<std::size_t>(k)];
+        if (!channel.isVisible()) continue;
+        ink = ink.united(Rect{strip.left, channel.zeroY - 7, strip.right - 2, channel.zeroY + 8});
+    }
+    return ink;
+}
 
 unsigned GraphRenderer::activeRows(const CGraphLayout& layout) const {
     unsigned active = 0;
@@ -261,6 +279,110 @@ std::array<Rect, GraphRenderer::kLiveAreas> GraphRenderer::liveAreas(const CGrap
             .intersected(whole),
         rows ? layout.obdArea().intersected(whole) : Rect{},
     };
+}
+
+namespace {
+
+// Bits from..from + count - 1 (count at most 16) of a ground mask row, bit 0 first.
+unsigned maskBits(const std::uint64_t* row, int from, int count) {
+    const int word = from >> 6;
+    const int shift = from & 63;
+    std::uint64_t bits = row[word] >> shift;
+    if (shift + count > 64) bits |= row[word + 1] << (64 - shift);
+    return static_cast<unsigned>(bits & ((std::uint64_t{1} << count) - 1));
+}
+
+}  // namespace
+
+// The plot of a live frame, before the new traces: the background goes back
+// wherever the last traces may have drawn. Everything else drawn in the plot
+// is drawn again after this, so putting back more than the traces' pixels is
+// harmless. The plot is taken in groups of 16 columns, a cache line of a row:
+// in each group the rows each trace's segments span (their ends' bounding
+// boxes), merged over the traces, are restored a line at a time. A dense trace
+// (a crank sensor's teeth) sets nearly every pixel of such a block anyway, and
+// walking it pixel by pixel comes back to every line 16 times, column by
+// column, from further out in the cache hierarchy each time: rows a frame's
+// width apart share a few cache sets.
+void GraphRenderer::restoreUnderLastTraces(QImage& frame, const QImage& background, const Rect& clip,
+                                           const GraphViewState& view, int channelCount) {
+    if (clip.isEmpty() || mDrawnPointCount <= 0) return;
+    constexpr int kGroup = 16;
+    constexpr int kChannels = logger::kMaxChannels;
+    const int firstGroup = clip.left / kGroup;
+    const int groups = (clip.right - 1) / kGroup - firstGroup + 1;
+    const std::size_t entries = static_cast<std::size_t>(groups) * kChannels;
+    if (mSpanTop.size() < entries) {  // grows with the window only
+        mSpanTop.resize(entries);
+        mSpanBottom.resize(entries);
+    }
+    std::fill_n(mSpanTop.begin(), entries, std::numeric_limits<int>::max());
+    std::fill_n(mSpanBottom.begin(), entries, std::numeric_limits<int>::min());
+    // Columns xa..xb and rows ya..yb (inclusive) of channel k.
+    const auto cover = [&](int k, int xa, int xb, int ya, int yb) {
+        xa = std::max(xa, clip.left);
+        xb = std::min(xb, clip.right - 1);
+        ya = std::max(ya, clip.top);
+        yb = std::min(yb, clip.bottom - 1);
+        if (xa > xb || ya > yb) return;
+        for (int g = xa / kGroup; g <= xb / kGroup; ++g) {
+            const std::size_t slot = static_cast<std::size_t>(g - firstGroup) * kChannels + static_cast<std::size_t>(k);
+            mSpanTop[slot] = std::min(mSpanTop[slot], ya);
+            mSpanBottom[slot] = std::max(mSpanBottom[slot], yb);
+        }
+    };
+    for (int k = 0; k < channelCount && k < kChannels; ++k) {
+        if (!view.channels[static_cast<std::size_t>(k)].isVisible()) continue;
+        const QPoint* p = mDrawnTraces[static_cast<std::size_t>(k)].data();
+        if (view.dotsOnly) {
+            for (int i = 0; i < mDrawnPointCount; ++i) cover(k, p[i].x(), p[i].x(), p[i].y(), p[i].y());
+            continue;
+        }
+        for (int i = 0; i + 1 < mDrawnPointCount; ++i) {
+            cover(k, std::min(p[i].x(), p[i + 1].x()), std::max(p[i].x(), p[i + 1].x()),
+                  std::min(p[i].y(), p[i + 1].y()), std::max(p[i].y(), p[i + 1].y()));
+        }
+    }
+
+    uchar* frameBits = frame.bits();
+    const uchar* backgroundBits = background.constBits();
+    const qsizetype frameStride = frame.bytesPerLine();
+    const qsizetype backgroundStride = background.bytesPerLine();
+    for (int g = 0; g < groups; ++g) {
+        // The group's spans, sorted by their top, then merged where they meet.
+        std::array<std::pair<int, int>, kChannels> spans;
+        int count = 0;
+        for (int k = 0; k < kChannels; ++k) {
+            const std::size_t entry = static_cast<std::size_t>(g) * kChannels + static_cast<std::size_t>(k);
+            if (mSpanTop[entry] > mSpanBottom[entry]) continue;
+            std::pair<int, int> span{mSpanTop[entry], mSpanBottom[entry] + 1};
+            int at = count++;
+            for (; at > 0 && spans[static_cast<std::size_t>(at - 1)].first > span.first; --at)
+                spans[static_cast<std::size_t>(at)] = spans[static_cast<std::size_t>(at - 1)];
+            spans[static_cast<std::size_t>(at)] = span;
+        }
+        const int left = std::max((firstGroup + g) * kGroup, clip.left);
+        const int width = std::min((firstGroup + g + 1) * kGroup, clip.right) - left;
+        for (int j = 0; j < count;) {
+            const int top = spans[static_cast<std::size_t>(j)].first;
+            int bottom = spans[static_cast<std::size_t>(j)].second;
+            for (++j; j < count && spans[static_cast<std::size_t>(j)].first <= bottom; ++j)
+                bottom = std::max(bottom, spans[static_cast<std::size_t>(j)].second);
+            for (int y = top; y < bottom; ++y) {
+                auto* to = reinterpret_cast<std::uint32_t*>(frameBits + y * frameStride) + left;
+                const std::uint64_t* mask =
+                    mGroundMask.data() + static_cast<std::ptrdiff_t>(y - mGroundMaskRect.top) * mGroundMaskWords;
+                const unsigned marked = maskBits(mask, left - mGroundMaskRect.left, width);
+                if (marked == 0) {
+                    for (int x = 0; x < width; ++x) to[x] = kGround;
+                    continue;
+                }
+                // Grid pixels: only these are read from the background.
+                const auto* from = reinterpret_cast<const std::uint32_t*>(backgroundBits + y * backgroundStride) + left;
+                for (int x = 0; x < width; ++x) to[x] = (marked >> x) & 1u ? from[x] : kGround;
+            }
+        }
+    }
 }
 
 void GraphRenderer::updateGroundMask(const QImage& background, const Rect& plotArea) {
@@ -302,17 +424,7 @@ void GraphRenderer::drawLiveAreas(QImage& frame, const QImage& background, const
         if (area.isEmpty()) continue;
         if (i == 0 && plotTextFree) {
             updateGroundMask(background, area);
-            TraceRasteriser erase(frame, traceClip.intersected(area), background, mGroundMask.data(), mGroundMaskRect,
-                                  mGroundMaskWords, kGround);
-            for (int k = 0; k < in.channelCount; ++k) {
-                const std::size_t index = static_cast<std::size_t>(k);
-                if (!view.channels[index].isVisible()) continue;
-                if (view.dotsOnly) {
-                    erase.dots(mDrawnTraces[index].data(), mDrawnPointCount, 0);
-                } else {
-                    erase.polyline(mDrawnTraces[index].data(), mDrawnPointCount, 0);
-                }
-            }
+            restoreUnderLastTraces(frame, background, traceClip.intersected(area), view, in.channelCount);
         } else {
             copyBackgroundArea(frame, background, area);
         }
@@ -347,7 +459,7 @@ void GraphRenderer::drawLayers(QPainter& painter, TraceRasteriser& traces, const
         drawSelectedLabelBox(painter, in);
     // 4. Zero-level markers (a dragged one's line and value lie in the plot).
     const bool zeroDragged = std::find(in.view->zeroDrag.begin(), in.view->zeroDrag.end(), true) != in.view->zeroDrag.end();
-    if (reaches(area, zeroDragged ? layout.zeroStrip().united(plot) : layout.zeroStrip()))
+    if (zeroDragged ? reaches(area, layout.zeroStrip().united(plot)) : overlaps(area, zeroMarkerInk(in)))
         drawZeroMarkers(painter, in, device);
     // 5. Trigger level and time markers.
     if (reaches(area, layout.levelStrip().united(layout.timeMarkerStrip()).united(plot))) drawTriggerMarkers(painter, in);
@@ -358,7 +470,8 @@ void GraphRenderer::drawLayers(QPainter& painter, TraceRasteriser& traces, const
     if (area == nullptr || !area->intersected(traceClip).isEmpty()) drawTraces(painter, traces, in);
     Rect boxes;
     for (int k = 0; k < logger::kMaxChannels; ++k) boxes = boxes.united(layout.labelBox(k)).united(layout.scaleBox(k));
-    if (reaches(area, boxes)) {
+    // Their ink stays inside their boxes: a text that could reach over an edge is clipped to it.
+    if (overlaps(area, boxes)) {
         drawShortNames(painter, in, device);
         drawScaleTexts(painter, in, device);
     }

@@ -151,12 +151,15 @@ private:
     void drawLayers(QPainter& painter, TraceRasteriser& traces, const FrameInput& in, const QPaintDevice* device,
                     const Rect* area);
     void drawLiveAreas(QImage& frame, const QImage& background, const FrameInput& in);
+    void restoreUnderLastTraces(QImage& frame, const QImage& background, const Rect& clip, const GraphViewState& view,
+                                int channelCount);
     void updateFonts(const CGraphLayout& layout, const QPaintDevice* device);
     void updatePens(const GraphViewState& view);
     int channelAt(const FrameInput& input, int step) const;  // step 0..N-1 in drawing order
 
     void drawSelectedLabelBox(QPainter& painter, const FrameInput& input);
     void drawZeroMarkers(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
+    Rect zeroMarkerInk(const FrameInput& input) const;
     void drawMarkerValue(QPainter& painter, const FrameInput& input, TextSlot& slot, int y, const QPaintDevice* device);
     void drawTriggerMarkers(QPainter& painter, const FrameInput& input);  // TriggerMarkerPainting.cpp
     void drawLevelMarker(QPainter& painter, const FrameInput& input);
@@ -191,6 +194,9 @@ private:
     Rect mGroundMaskRect;
     int mGroundMaskWords = 0;
     qint64 mGroundMaskBackground = 0;
+    // Per 16-column group and channel: the rows the last traces span (restoreUnderLastTraces).
+    std::vector<int> mSpanTop;
+    std::vector<int> mSpanBottom;
     std::array<ChannelPens, logger::kMaxChannels> mPens{};
     QPen mSelectedOutlinePen;
     QBrush mSelectedFill;
