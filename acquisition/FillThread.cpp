@@ -30,8 +30,14 @@ void FillThread::run() {
             mEvents.fillDone(count);
             mFillLock.release();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kFillPauseMs));
+        // The pause after a pass: the next pass starts no earlier than its end.
+        // It is slept only when a request comes within it, not after every
+        // pass: the display asks every 50 ms, so a sleep of its own would be a
+        // wake-up per frame for nothing. A request during the pause stays set,
+        // so passes start when they did with a plain sleep first.
+        const auto pauseEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFillPauseMs);
         (void)mRequest.wait(kWaitForever);
+        std::this_thread::sleep_until(pauseEnd);
     }
     mTerminated.set();
 }

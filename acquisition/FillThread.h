@@ -16,7 +16,7 @@ class WorkerEvents;
 inline constexpr std::uint32_t kFillRequestLockTimeoutMs = 50;
 // The thread waits this long for the fill lock before it sleeps again.
 inline constexpr std::uint32_t kFillLockTimeoutMs = 1000;
-// Pause after every pass, before the thread waits for the next request.
+// Pause after every pass: the next one starts no earlier than this after it.
 inline constexpr std::uint32_t kFillPauseMs = 20;
 
 // The display fill thread: runs at the lowest priority, wakes on its request
