@@ -20,11 +20,12 @@ namespace {
 
 // Position inside the current period, 0 <= u < 1; 0 where the cycle count is
 // not finite or rounding gives 1.0.
-// A gather of four table entries (the masked form: the plain one reads an
-// uninitialised source operand, which the compiler rightly warns about).
+// Four table entries. Four loads cost less than the gather instruction on
+// the processors this runs on.
 KVX_AVX2 inline __m256d gather(const double* table, __m128i index) {
-    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, index, all, 8);
+    alignas(16) std::int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+    return _mm256_set_pd(table[at[3]], table[at[2]], table[at[1]], table[at[0]]);
 }
 
 KVX_AVX2 inline __m256d cyclePosition(__m256d seconds, __m256d frequency, __m256d phaseCycles) {
