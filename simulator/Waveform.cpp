@@ -45,27 +45,26 @@ double sineOfCycle(double u) {
     return table[k] * cosB + table[(k + kSineSteps / 4) & (kSineSteps - 1)] * sinB;
 }
 
-std::vector<double> spikeTable(const SignalTerm& term) {
-    const double tau = spikeTau(term);
-    if (term.waveform != Waveform::Spike || !(tau * static_cast<double>(kSpikeSteps) >= kSpikeMinStepsPerTau))
-        return {};
-    std::vector<double> table(kSpikeSteps + 1);
-    for (std::size_t k = 0; k <= kSpikeSteps; ++k)
-        table[k] = std::exp(-static_cast<double>(k) / (static_cast<double>(kSpikeSteps) * tau));
-    return table;
-}
-
-// e^(-u / tau) for 0 <= u < 1: the table's whole step times a series for the rest.
-double spikeOfCycle(const std::vector<double>& table, double u, double tau) {
-    if (table.empty()) return std::exp(-u / tau);
-    const double steps = u * static_cast<double>(kSpikeSteps);
-    const auto k = std::min(static_cast<std::size_t>(steps), kSpikeSteps);
-    const double x = (steps - static_cast<double>(k)) / (static_cast<double>(kSpikeSteps) * tau);  // below 1/16
+// e^-z for z >= 0: the table's whole step times a series for the rest of it.
+double spikeOfTaus(double z) {
+    const double steps = z * kSpikeStepsPerTau;
+    if (!(steps < static_cast<double>(kSpikeSteps))) return 0.0;
+    const auto k = static_cast<std::size_t>(steps);
+    const double x = (steps - static_cast<double>(k)) * (1.0 / kSpikeStepsPerTau);  // below 1/16
     const double rest = 1.0 - x * (1.0 - x * 0.5 * (1.0 - x * (1.0 / 3.0) * (1.0 - x * 0.25 * (1.0 - x * 0.2))));
-    return table[k] * rest;
+    return spikeTable()[k] * rest;
 }
 
 }  // namespace
+
+const std::array<double, kSpikeSteps>& spikeTable() {
+    static const std::array<double, kSpikeSteps> table = [] {
+        std::array<double, kSpikeSteps> t{};
+        for (std::size_t k = 0; k < kSpikeSteps; ++k) t[k] = std::exp(-static_cast<double>(k) / kSpikeStepsPerTau);
+        return t;
+    }();
+    return table;
+}
 
 const std::array<double, kSineSteps>& sineTable() {
     static const std::array<double, kSineSteps> table = [] {
@@ -91,11 +90,9 @@ std::string_view waveformName(Waveform waveform) {
 
 ChannelSignal::ChannelSignal(std::vector<SignalTerm> terms, std::uint32_t noiseSeed)
     : mTerms(std::move(terms)), mNoiseState(noiseSeed == 0 ? 1u : noiseSeed) {
-    mSpikeTables.reserve(mTerms.size());
     for (const SignalTerm& term : mTerms) {
         if (term.waveform == Waveform::Sequence) mSequence = true;
         if (term.waveform == Waveform::Noise) ++mNoiseTerms;
-        mSpikeTables.push_back(spikeTable(term));
     }
 }
 
@@ -105,7 +102,7 @@ namespace {
 // caller. One template per waveform, so a batch of samples runs one tight loop
 // per term. Noise is not here: it is a generator, not a function of time.
 template <Waveform W>
-double shapeAt(const SignalTerm& term, const std::vector<double>& spikeTable, double seconds) {
+double shapeAt(const SignalTerm& term, double seconds) {
     if constexpr (W == Waveform::Sine) {
         return sineOfCycle(cyclePosition(seconds, term));
     } else if constexpr (W == Waveform::Square) {
@@ -118,7 +115,7 @@ double shapeAt(const SignalTerm& term, const std::vector<double>& spikeTable, do
     } else if constexpr (W == Waveform::Pulse) {
         return cyclePosition(seconds, term) < term.duty ? 1.0 : 0.0;
     } else if constexpr (W == Waveform::Spike) {
-        return spikeOfCycle(spikeTable, cyclePosition(seconds, term), spikeTau(term));
+        return spikeOfTaus(cyclePosition(seconds, term) / spikeTau(term));
     } else if constexpr (W == Waveform::Teeth) {
         const int teeth = term.teeth > 0 ? term.teeth : 1;
         const double toothPos = cyclePosition(seconds, term) * teeth;
@@ -139,10 +136,9 @@ double nextNoise(std::uint32_t& state) {
 
 // The vector path takes what it can, four at a time; the rest goes sample by sample.
 template <Waveform W>
-void addTerm(const SignalTerm& term, const std::vector<double>& spikeTable, const double* seconds, std::size_t count,
-             double* sum) {
-    for (std::size_t i = batch::addTerm(term, spikeTable, seconds, count, sum); i < count; ++i)
-        sum[i] += term.offset + term.amplitude * shapeAt<W>(term, spikeTable, seconds[i]);
+void addTerm(const SignalTerm& term, const double* seconds, std::size_t count, double* sum) {
+    for (std::size_t i = batch::addTerm(term, seconds, count, sum); i < count; ++i)
+        sum[i] += term.offset + term.amplitude * shapeAt<W>(term, seconds[i]);
 }
 
 }  // namespace
@@ -151,18 +147,17 @@ double ChannelSignal::volts(double seconds) {
     double sum = 0.0;
     for (std::size_t index = 0; index < mTerms.size(); ++index) {
         const SignalTerm& term = mTerms[index];
-        const std::vector<double>& table = mSpikeTables[index];
         double shape = 0.0;
         switch (term.waveform) {
-        case Waveform::Dc: shape = shapeAt<Waveform::Dc>(term, table, seconds); break;
-        case Waveform::Sequence: shape = shapeAt<Waveform::Sequence>(term, table, seconds); break;
-        case Waveform::Sine: shape = shapeAt<Waveform::Sine>(term, table, seconds); break;
-        case Waveform::Square: shape = shapeAt<Waveform::Square>(term, table, seconds); break;
-        case Waveform::Triangle: shape = shapeAt<Waveform::Triangle>(term, table, seconds); break;
-        case Waveform::Sawtooth: shape = shapeAt<Waveform::Sawtooth>(term, table, seconds); break;
-        case Waveform::Pulse: shape = shapeAt<Waveform::Pulse>(term, table, seconds); break;
-        case Waveform::Spike: shape = shapeAt<Waveform::Spike>(term, table, seconds); break;
-        case Waveform::Teeth: shape = shapeAt<Waveform::Teeth>(term, table, seconds); break;
+        case Waveform::Dc: shape = shapeAt<Waveform::Dc>(term, seconds); break;
+        case Waveform::Sequence: shape = shapeAt<Waveform::Sequence>(term, seconds); break;
+        case Waveform::Sine: shape = shapeAt<Waveform::Sine>(term, seconds); break;
+        case Waveform::Square: shape = shapeAt<Waveform::Square>(term, seconds); break;
+        case Waveform::Triangle: shape = shapeAt<Waveform::Triangle>(term, seconds); break;
+        case Waveform::Sawtooth: shape = shapeAt<Waveform::Sawtooth>(term, seconds); break;
+        case Waveform::Pulse: shape = shapeAt<Waveform::Pulse>(term, seconds); break;
+        case Waveform::Spike: shape = shapeAt<Waveform::Spike>(term, seconds); break;
+        case Waveform::Teeth: shape = shapeAt<Waveform::Teeth>(term, seconds); break;
         case Waveform::Noise: shape = nextNoise(mNoiseState); break;
         }
         sum += term.offset + term.amplitude * shape;
@@ -180,7 +175,6 @@ void ChannelSignal::voltsAt(const double* seconds, std::size_t count, double* vo
     std::fill(volts, volts + count, 0.0);
     for (std::size_t index = 0; index < mTerms.size(); ++index) {
         const SignalTerm& term = mTerms[index];
-        const std::vector<double>& table = mSpikeTables[index];
         switch (term.waveform) {
         case Waveform::Dc:
         case Waveform::Sequence: {
@@ -188,13 +182,13 @@ void ChannelSignal::voltsAt(const double* seconds, std::size_t count, double* vo
             for (std::size_t i = 0; i < count; ++i) volts[i] += value;
             break;
         }
-        case Waveform::Sine: addTerm<Waveform::Sine>(term, table, seconds, count, volts); break;
-        case Waveform::Square: addTerm<Waveform::Square>(term, table, seconds, count, volts); break;
-        case Waveform::Triangle: addTerm<Waveform::Triangle>(term, table, seconds, count, volts); break;
-        case Waveform::Sawtooth: addTerm<Waveform::Sawtooth>(term, table, seconds, count, volts); break;
-        case Waveform::Pulse: addTerm<Waveform::Pulse>(term, table, seconds, count, volts); break;
-        case Waveform::Spike: addTerm<Waveform::Spike>(term, table, seconds, count, volts); break;
-        case Waveform::Teeth: addTerm<Waveform::Teeth>(term, table, seconds, count, volts); break;
+        case Waveform::Sine: addTerm<Waveform::Sine>(term, seconds, count, volts); break;
+        case Waveform::Square: addTerm<Waveform::Square>(term, seconds, count, volts); break;
+        case Waveform::Triangle: addTerm<Waveform::Triangle>(term, seconds, count, volts); break;
+        case Waveform::Sawtooth: addTerm<Waveform::Sawtooth>(term, seconds, count, volts); break;
+        case Waveform::Pulse: addTerm<Waveform::Pulse>(term, seconds, count, volts); break;
+        case Waveform::Spike: addTerm<Waveform::Spike>(term, seconds, count, volts); break;
+        case Waveform::Teeth: addTerm<Waveform::Teeth>(term, seconds, count, volts); break;
         case Waveform::Noise:
             for (std::size_t i = 0; i < count; ++i) volts[i] += term.offset + term.amplitude * nextNoise(mNoiseState);
             break;

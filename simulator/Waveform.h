@@ -78,9 +78,6 @@ public:
 
 private:
     std::vector<SignalTerm> mTerms;
-    // Spike terms: e^(-k / (kSpikeSteps x tau)) for k = 0..kSpikeSteps, one
-    // table per term (empty for the others and for spikes too sharp for it).
-    std::vector<std::vector<double>> mSpikeTables;
     bool mSequence = false;
     int mNoiseTerms = 0;
     std::uint32_t mNoiseState = 0x9E3779B9u;

@@ -61,12 +61,14 @@ KVX_AVX2 inline __m256d sineOfCycle(__m256d u) {
     return _mm256_add_pd(_mm256_mul_pd(sinA, cosB), _mm256_mul_pd(cosA, sinB));
 }
 
-// e^(-u / tau) for 0 <= u < 1 from the term's table, as spikeOfCycle.
-KVX_AVX2 inline __m256d spikeOfCycle(const double* table, __m256d u, __m256d stepsPerTau) {
-    const __m256d steps = _mm256_mul_pd(u, _mm256_set1_pd(static_cast<double>(kSpikeSteps)));
-    // u < 1, so the whole steps are below kSpikeSteps and the truncation is the floor.
-    const __m128i k = _mm_min_epi32(_mm256_cvttpd_epi32(steps), _mm_set1_epi32(kSpikeSteps));
-    const __m256d x = _mm256_div_pd(_mm256_sub_pd(steps, _mm256_cvtepi32_pd(k)), stepsPerTau);
+// e^(-u / tau), as spikeOfTaus(u / tau): a step of the table and the series for the rest; 0 beyond it.
+KVX_AVX2 inline __m256d spikeOfCycle(__m256d u, __m256d tau) {
+    const double* table = spikeTable().data();
+    const __m256d steps = _mm256_mul_pd(_mm256_div_pd(u, tau), _mm256_set1_pd(kSpikeStepsPerTau));
+    const __m256d inside = _mm256_cmp_pd(steps, _mm256_set1_pd(static_cast<double>(kSpikeSteps)), _CMP_LT_OQ);
+    // Lanes beyond the table read its last entry and are cleared below.
+    const __m128i k = _mm256_cvttpd_epi32(_mm256_min_pd(steps, _mm256_set1_pd(static_cast<double>(kSpikeSteps - 1))));
+    const __m256d x = _mm256_mul_pd(_mm256_sub_pd(steps, _mm256_cvtepi32_pd(k)), _mm256_set1_pd(1.0 / kSpikeStepsPerTau));
     const __m256d one = _mm256_set1_pd(1.0);
     // 1 - x (1 - x 0.5 (1 - x (1/3) (1 - x 0.25 (1 - x 0.2))))
     __m256d rest = _mm256_sub_pd(one, _mm256_mul_pd(x, _mm256_set1_pd(0.2)));
@@ -74,7 +76,7 @@ KVX_AVX2 inline __m256d spikeOfCycle(const double* table, __m256d u, __m256d ste
     rest = _mm256_sub_pd(one, _mm256_mul_pd(_mm256_mul_pd(x, _mm256_set1_pd(1.0 / 3.0)), rest));
     rest = _mm256_sub_pd(one, _mm256_mul_pd(_mm256_mul_pd(x, _mm256_set1_pd(0.5)), rest));
     rest = _mm256_sub_pd(one, _mm256_mul_pd(x, rest));
-    return _mm256_mul_pd(gather(table, k), rest);
+    return _mm256_and_pd(_mm256_mul_pd(gather(table, k), rest), inside);
 }
 
 KVX_AVX2 inline __m256d select(__m256d mask, __m256d yes, __m256d no) { return _mm256_blendv_pd(no, yes, mask); }
@@ -83,8 +85,7 @@ KVX_AVX2 inline __m256d select(__m256d mask, __m256d yes, __m256d no) { return _
 struct Lanes {
     __m256d frequency, phaseCycles, offset, amplitude, duty;
     __m256d teeth, soundingTeeth;  // Teeth
-    __m256d stepsPerTau;           // Spike
-    const double* spikeTable;
+    __m256d tau;                   // Spike
 };
 
 // The shape at cycle position u, as shapeAt in the sample-by-sample code.
@@ -104,7 +105,7 @@ KVX_AVX2 inline __m256d shapeOf(const Lanes& c, __m256d u) {
     } else if constexpr (W == Waveform::Sawtooth) {
         return _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), u), one);
     } else if constexpr (W == Waveform::Spike) {
-        return spikeOfCycle(c.spikeTable, u, c.stepsPerTau);
+        return spikeOfCycle(u, c.tau);
     } else {
         static_assert(W == Waveform::Teeth);
         const __m256d toothPos = _mm256_mul_pd(u, c.teeth);
@@ -126,8 +127,7 @@ KVX_AVX2 std::size_t addShape(const Lanes& c, const double* seconds, std::size_t
     return whole;
 }
 
-KVX_AVX2 std::size_t addTermAvx2(const SignalTerm& term, const std::vector<double>& spikeTable,
-                                 const double* seconds, std::size_t count, double* sum) {
+KVX_AVX2 std::size_t addTermAvx2(const SignalTerm& term, const double* seconds, std::size_t count, double* sum) {
     const int teeth = term.teeth > 0 ? term.teeth : 1;
     Lanes c;
     c.frequency = _mm256_set1_pd(term.frequency);
@@ -138,17 +138,14 @@ KVX_AVX2 std::size_t addTermAvx2(const SignalTerm& term, const std::vector<doubl
     // Compared as doubles: both sides are whole numbers well inside the exact range.
     c.teeth = _mm256_set1_pd(static_cast<double>(teeth));
     c.soundingTeeth = _mm256_set1_pd(static_cast<double>(teeth - term.missing));
-    c.stepsPerTau = _mm256_set1_pd(static_cast<double>(kSpikeSteps) * spikeTau(term));
-    c.spikeTable = spikeTable.data();
+    c.tau = _mm256_set1_pd(spikeTau(term));
     switch (term.waveform) {
     case Waveform::Sine: return addShape<Waveform::Sine>(c, seconds, count, sum);
     case Waveform::Square: return addShape<Waveform::Square>(c, seconds, count, sum);
     case Waveform::Pulse: return addShape<Waveform::Pulse>(c, seconds, count, sum);
     case Waveform::Triangle: return addShape<Waveform::Triangle>(c, seconds, count, sum);
     case Waveform::Sawtooth: return addShape<Waveform::Sawtooth>(c, seconds, count, sum);
-    case Waveform::Spike:
-        // A spike too sharp for the table uses exp itself: no vector form.
-        return spikeTable.size() == kSpikeSteps + 1 ? addShape<Waveform::Spike>(c, seconds, count, sum) : 0;
+    case Waveform::Spike: return addShape<Waveform::Spike>(c, seconds, count, sum);
     case Waveform::Teeth: return addShape<Waveform::Teeth>(c, seconds, count, sum);
     case Waveform::Dc:
     case Waveform::Sequence:
@@ -184,9 +181,8 @@ bool available() {
     return avx2;
 }
 
-std::size_t addTerm(const SignalTerm& term, const std::vector<double>& spikeTable, const double* seconds,
-                    std::size_t count, double* sum) {
-    return available() ? addTermAvx2(term, spikeTable, seconds, count, sum) : 0;
+std::size_t addTerm(const SignalTerm& term, const double* seconds, std::size_t count, double* sum) {
+    return available() ? addTermAvx2(term, seconds, count, sum) : 0;
 }
 
 std::size_t readings(const double* volts, std::size_t count, double voltsPerStep, std::uint16_t* out,

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "simulator/Waveform.h"
 
@@ -17,10 +16,9 @@ namespace kvx::sim::batch {
 // Whether the processor runs the vector paths; with 0 returned by every function otherwise.
 bool available();
 
-// sum[i] += term.offset + term.amplitude * shape(seconds[i]). Noise, and spikes
-// too sharp for the table (exp itself), have no vector form: 0.
-std::size_t addTerm(const SignalTerm& term, const std::vector<double>& spikeTable, const double* seconds,
-                    std::size_t count, double* sum);
+// sum[i] += term.offset + term.amplitude * shape(seconds[i]). Noise has no
+// vector form: 0.
+std::size_t addTerm(const SignalTerm& term, const double* seconds, std::size_t count, double* sum);
 
 // out[i * stride] = the reading of volts[i] at `voltsPerStep`: 256 + the
 // nearest whole step (halves to even), clipped to 0..511; 256 for NaN.
