@@ -108,6 +108,21 @@ void offerLaterAnswers(const FillParams& params, const ObdRowsByPid& byPid, std:
     }
 }
 
+// The answers of the blocks the walk entered, blocks 1 .. `entered` after
+// `first`, each at the column in which the walk entered its block: the first
+// column u with reached[u] at or past the block.
+void offerWalkAnswers(const FillParams& params, const ObdRowsByPid& byPid, std::uint32_t first,
+                      std::uint32_t entered, const std::uint32_t* reached) {
+    const auto every = [](const OBDChannel&) { return true; };
+    std::uint32_t u = 0;
+    for (std::uint32_t d = 1; d <= entered; ++d) {
+        const std::uint32_t b = (first + d) & kRingMask;
+        if (params.index && !params.index->hasObd[b]) continue;
+        while (reached[u] < d) ++u;
+        offerBlock(params, byPid, b, static_cast<std::int32_t>(u), every);
+    }
+}
+
 }  // namespace
 
 FillStart findFillStart(FillParams& params, const FillHooks& hooks) {
@@ -172,10 +187,6 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
     const std::uint32_t r = params.oldestIndex & kRingMask;
     const SampleBlock* ring = params.ring;
     const BlockIndex* index = params.index;
-    const auto offer = [&](std::uint32_t slot, std::uint32_t column) {
-        const auto every = [](const OBDChannel&) { return true; };
-        if (rows) offerBlock(params, byPid, slot, static_cast<std::int32_t>(column), every);
-    };
     const std::uint32_t spb = static_cast<std::uint32_t>(logger::kSamplesPerPacket) / n;
     const double p = 2.0 * n;
     const double step = static_cast<double>(params.usPerDivision) / static_cast<double>(columns / 10);
@@ -190,6 +201,12 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
     std::uint32_t s = std::min(start.sample, spb - 1);
     bool hasData = b != w;
     if (rows && hasData) offerEarlierAnswers(params, byPid, b, w, r);
+
+    // How far the walk had gone after each column, in blocks from the first
+    // block: the answers of the blocks it entered in a column are offered
+    // after the walk, at that column, so the walk itself calls nothing.
+    std::array<std::uint32_t, kFillMaxColumns> reached;
+    const std::uint32_t first = b;
 
     LaneRange column = LaneRange::empty();
     LaneRange::Lanes low;
@@ -263,7 +280,6 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
                 hasData = false;
                 break;
             }
-            offer(b, u);
             // Whole blocks inside this column count by their stored extremes.
             while (acc > kBlockUs) {
                 // Stored per channel: lane c is channel c already.
@@ -277,7 +293,6 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
                     hasData = false;
                     break;
                 }
-                offer(b, u);
             }
             if (!hasData) break;
             if (acc > p) {
@@ -286,8 +301,15 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
             }
             mergeSamples(ring[b].samples.data(), 0, n, n, column);
         }
+        reached[u] = (b - first) & kRingMask;
     }
 
+    if (rows) {
+        // The block the walk ended on was entered unless it is the end of the data.
+        const std::uint32_t walked = (b - first) & kRingMask;
+        const std::uint32_t entered = hasData || walked == 0 ? walked : walked - 1;
+        offerWalkAnswers(params, byPid, first, entered, reached.data());
+    }
     if (rows && hasData) offerLaterAnswers(params, byPid, b, w, static_cast<std::int32_t>(columns), began);
     return count;
 }
