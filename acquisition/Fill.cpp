@@ -75,8 +75,14 @@ void prefetchAhead(const SampleBlock* ring, const BlockIndex* index, std::uint32
 template <typename Takes>
 void offerBlock(const FillParams& params, const ObdRowsByPid& byPid, std::uint32_t b, std::int32_t column,
                 Takes takes) {
-    if (params.index && !params.index->hasObd[b]) return;
-    for (const ObdSlot& slot : params.index ? params.index->answers[b] : params.ring[b].obd)
+    if (const BlockIndex* index = params.index) {
+        const std::uint32_t first = index->firstAnswer[b];
+        const std::uint32_t count = index->answerCount[b];
+        for (std::uint32_t k = 0; k < count && k < kObdSlotsPerBlock; ++k)
+            byPid.offerTo(index->log[(first + k) & kAnswerLogMask].answer, column, takes);
+        return;
+    }
+    for (const ObdSlot& slot : params.ring[b].obd)
         if (slot.pid != 0) byPid.offerTo(slot, column, takes);
 }
 
@@ -110,17 +116,30 @@ void offerLaterAnswers(const FillParams& params, const ObdRowsByPid& byPid, std:
 
 // The answers of the blocks the walk entered, blocks 1 .. `entered` after
 // `first`, each at the column in which the walk entered its block: the first
-// column u with reached[u] at or past the block.
+// column u with reached[u] at or past the block. With the index they are one
+// stretch of its answer log.
 void offerWalkAnswers(const FillParams& params, const ObdRowsByPid& byPid, std::uint32_t first,
-                      std::uint32_t entered, const std::uint32_t* reached) {
-    const auto every = [](const OBDChannel&) { return true; };
+                      std::uint32_t entered, const std::uint32_t* reached, std::uint32_t columns) {
+    if (entered == 0) return;
     std::uint32_t u = 0;
-    for (std::uint32_t d = 1; d <= entered; ++d) {
-        const std::uint32_t b = (first + d) & kRingMask;
-        if (params.index && !params.index->hasObd[b]) continue;
-        while (reached[u] < d) ++u;
-        offerBlock(params, byPid, b, static_cast<std::int32_t>(u), every);
+    const auto columnOf = [&](std::uint32_t d) {
+        while (u + 1 < columns && reached[u] < d) ++u;
+        return static_cast<std::int32_t>(u);
+    };
+    if (const BlockIndex* index = params.index) {
+        const std::uint32_t last = (first + entered) & kRingMask;
+        const std::uint32_t from = index->firstAnswer[(first + 1) & kRingMask];
+        const std::uint32_t count = std::min(index->firstAnswer[last] + index->answerCount[last] - from,
+                                             kAnswerLogEntries);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const LoggedAnswer& logged = index->log[(from + k) & kAnswerLogMask];
+            byPid.offer(logged.answer, columnOf((logged.slot - first) & kRingMask));
+        }
+        return;
     }
+    const auto every = [](const OBDChannel&) { return true; };
+    for (std::uint32_t d = 1; d <= entered; ++d)
+        offerBlock(params, byPid, (first + d) & kRingMask, columnOf(d), every);
 }
 
 }  // namespace
@@ -308,7 +327,7 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
         // The block the walk ended on was entered unless it is the end of the data.
         const std::uint32_t walked = (b - first) & kRingMask;
         const std::uint32_t entered = hasData || walked == 0 ? walked : walked - 1;
-        offerWalkAnswers(params, byPid, first, entered, reached.data());
+        offerWalkAnswers(params, byPid, first, entered, reached.data(), columns);
     }
     if (rows && hasData) offerLaterAnswers(params, byPid, b, w, static_cast<std::int32_t>(columns), began);
     return count;

@@ -121,8 +121,7 @@ void SampleStore::clear() {
     if (mRing) std::memset(static_cast<void*>(mRing.get()), 0, kRingBytes);
     if (mIndex) {
         mIndex->extremes.fill(BlockExtremes{});
-        mIndex->hasObd.fill(0);
-        mIndex->answers.fill({});
+        mIndex->clearAnswers();
         mIndex->parts.fill({});
         mIndex->cuts.fill({});
     }

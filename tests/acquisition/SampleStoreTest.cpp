@@ -306,7 +306,7 @@ TEST(SampleStoreBlockIndex, FollowsAppendsOverwritesLoadsAndClear) {
         EXPECT_EQ(index.extremes[slot].maximum, block.maximum) << slot;
         bool answer = false;
         for (const ObdSlot& obd : block.obd) answer = answer || obd.pid != 0;
-        EXPECT_EQ(index.hasObd[slot] != 0, answer) << slot;
+        EXPECT_EQ(index.answerCount[slot] != 0, answer) << slot;
     };
     for (std::uint32_t k = 0; k < kRingSlots + 5; ++k) {  // the last six overwrite the oldest slots
         SampleBlock block = tagged(static_cast<std::uint16_t>(k + 1));
