@@ -50,10 +50,11 @@ void BlockIndex::set(std::uint32_t slot, const SampleBlock& block) {
 }
 
 void BlockIndex::clearAnswers() {
+    // The log's positions count on: a position never stands for two answers
+    // (until they count past 2^32), so what a fill keeps by position stays right.
     answerCount.fill(0);
-    firstAnswer.fill(0);
+    firstAnswer.fill(logEnd);
     log.fill(LoggedAnswer{});
-    logEnd = 0;
 }
 
 }  // namespace kvx

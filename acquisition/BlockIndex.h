@@ -83,7 +83,8 @@ struct BlockIndex {
     std::array<std::array<BlockCut, kBlockCuts>, 16384> cuts;
 
     void set(std::uint32_t slot, const SampleBlock& block);
-    // No answers and an empty log (the extremes, parts and cuts are left as they are).
+    // No answers and an empty log, its positions counting on from logEnd (the
+    // extremes, parts and cuts are left as they are).
     void clearAnswers();
 };
 static_assert(sizeof(BlockIndex::extremes) == 16384 * 8 * 2 * 2);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "acquisition/FillAnswerPositions.h"
 #include "acquisition/FillReduce.h"
 #include "acquisition/SampleStore.h"
 #include "obd/OBDChannel.h"
@@ -114,26 +115,60 @@ void offerLaterAnswers(const FillParams& params, const ObdRowsByPid& byPid, std:
     }
 }
 
+// Where the walk stood after each column: reached[u] is the block it had got
+// to, counted from its first block, after column u (rising, and followed by
+// four entries past every block). The answers of the block d blocks on are
+// offered at the column in which the walk entered it, the first u with
+// reached[u] >= d.
+struct WalkColumns {
+    const std::uint32_t* reached;
+    std::uint32_t columns;
+    double startUs;      // where the walk began inside its first block
+    double columnsPerUs; // one over the column width
+
+    // The column of block d. The columns are equally wide, so the guess from
+    // the time of the block's start is right or next to it; each answer's
+    // column is found on its own, so a fill's thousands of answers do not
+    // wait for each other.
+    std::int32_t of(std::uint32_t d) const {
+        const double guess = (static_cast<double>(d) * kBlockUs - startUs) * columnsPerUs;
+        std::uint32_t u = guess <= 0.0 ? 0
+                          : guess >= static_cast<double>(columns - 1) ? columns - 1
+                                                                      : static_cast<std::uint32_t>(guess);
+        while (u > 0 && reached[u - 1] >= d) --u;
+        while (reached[u] < d) ++u;
+        return static_cast<std::int32_t>(std::min(u, columns - 1));
+    }
+};
+
 // The answers of the blocks the walk entered, blocks 1 .. `entered` after
-// `first`, each at the column in which the walk entered its block: the first
-// column u with reached[u] at or past the block. With the index they are one
-// stretch of its answer log.
+// `first`, each at its column. With the index they are one stretch of its
+// answer log.
 void offerWalkAnswers(const FillParams& params, const ObdRowsByPid& byPid, std::uint32_t first,
-                      std::uint32_t entered, const std::uint32_t* reached, std::uint32_t columns) {
+                      std::uint32_t entered, const WalkColumns& walk) {
     if (entered == 0) return;
-    std::uint32_t u = 0;
-    const auto columnOf = [&](std::uint32_t d) {
-        while (u + 1 < columns && reached[u] < d) ++u;
-        return static_cast<std::int32_t>(u);
-    };
+    const auto columnOf = [&walk](std::uint32_t d) { return walk.of(d); };
     if (const BlockIndex* index = params.index) {
         const std::uint32_t last = (first + entered) & kRingMask;
         const std::uint32_t from = index->firstAnswer[(first + 1) & kRingMask];
         const std::uint32_t count = std::min(index->firstAnswer[last] + index->answerCount[last] - from,
                                              kAnswerLogEntries);
+        FillAnswerPositions* positions = params.answerPositions;
+        if (positions) positions->beginFill(params.obdChannels, index->logEnd);
         for (std::uint32_t k = 0; k < count; ++k) {
-            const LoggedAnswer& logged = index->log[(from + k) & kAnswerLogMask];
-            byPid.offer(logged.answer, columnOf((logged.slot - first) & kRingMask));
+            const std::uint32_t position = from + k;
+            const LoggedAnswer& logged = index->log[position & kAnswerLogMask];
+            unsigned rows = byPid.rowsOf(logged.answer.pid);
+            if (rows == 0) continue;
+            const std::int32_t u = columnOf((logged.slot - first) & kRingMask);
+            if (positions) {
+                // The lowest row of the PID keeps its y from the last fills; others decode.
+                OBDChannel& row = byPid.row(static_cast<unsigned>(__builtin_ctz(rows)));
+                row.addPositioned(logged.answer, u, positions->positionOf(position, logged.answer, row));
+                rows &= rows - 1;
+            }
+            for (; rows != 0; rows &= rows - 1)
+                byPid.row(static_cast<unsigned>(__builtin_ctz(rows))).addOwnSample(logged.answer, u);
         }
         return;
     }
@@ -224,8 +259,9 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
     // How far the walk had gone after each column, in blocks from the first
     // block: the answers of the blocks it entered in a column are offered
     // after the walk, at that column, so the walk itself calls nothing.
-    std::array<std::uint32_t, kFillMaxColumns> reached;
+    std::array<std::uint32_t, kFillMaxColumns + 4> reached;
     const std::uint32_t first = b;
+    const double startUs = s * p;
 
     LaneRange column = LaneRange::empty();
     LaneRange::Lanes low;
@@ -327,7 +363,9 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
         // The block the walk ended on was entered unless it is the end of the data.
         const std::uint32_t walked = (b - first) & kRingMask;
         const std::uint32_t entered = hasData || walked == 0 ? walked : walked - 1;
-        offerWalkAnswers(params, byPid, first, entered, reached.data(), columns);
+        for (std::uint32_t u = columns; u < columns + 4; ++u) reached[u] = 0xFFFFFFFFu;
+        const WalkColumns walk{reached.data(), columns, startUs, 1.0 / step};
+        offerWalkAnswers(params, byPid, first, entered, walk);
     }
     if (rows && hasData) offerLaterAnswers(params, byPid, b, w, static_cast<std::int32_t>(columns), began);
     return count;

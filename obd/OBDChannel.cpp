@@ -12,12 +12,6 @@ void OBDChannel::Trace::clear() {
     pointCount = 0;
 }
 
-void OBDChannel::Trace::begin(const ObdSlot& answer, std::int32_t entry) {
-    answers[static_cast<std::size_t>(answerCount)] = answer;
-    at[static_cast<std::size_t>(answerCount)] = static_cast<std::int16_t>(entry);
-    ++answerCount;
-}
-
 ObdSlot OBDChannel::Trace::entryAt(std::int32_t column) const {
     if (column < 0 || column >= historyLength) return ObdSlot{};
     // The last answer that begins at or before the column.
@@ -78,36 +72,6 @@ std::int32_t OBDChannel::positionOf(const ObdSlot& answer) {
     const std::int32_t y = mDecoder ? mDecoder(mDefinition, answer, mInner) : mInner.bottom;
     mLast = LastPosition{answer.data, y, true};
     return y;
-}
-
-void OBDChannel::addOwnSample(const ObdSlot& answer, std::int32_t column) {
-    if (column < 0 || column >= static_cast<std::int32_t>(kHistoryEntries)) return;
-    Trace& t = work();
-    std::int32_t written = 0;
-    if (column == 0) {
-        t.clear();
-    } else {
-        if (t.historyLength == 0) {
-            // The columns before the first answer show "-".
-            t.begin(ObdSlot{}, 0);
-            t.historyLength = 1;
-        }
-        if (t.historyLength >= static_cast<std::int32_t>(kHistoryEntries)) return;
-        // Every column up to the new one repeats the latest earlier answer.
-        written = std::max(t.historyLength, column);
-    }
-    t.begin(answer, written);
-    t.historyLength = written;
-    const std::int32_t y = positionOf(answer);
-    const std::int32_t x = mInner.left + column + 1;
-    // At most two points per history entry, so the points never run out.
-    if (t.pointCount > 0) {
-        t.points[t.pointCount] = PixelPoint{x, t.points[t.pointCount - 1].y};
-        ++t.pointCount;
-    }
-    t.points[t.pointCount] = PixelPoint{x, y};
-    ++t.pointCount;
-    ++t.historyLength;
 }
 
 }  // namespace kvx

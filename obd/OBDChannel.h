@@ -78,7 +78,16 @@ public:
     }
     // addSample for an answer already known to carry this row's PID (not 0):
     // the fill's rows-by-PID table has made the comparison.
-    void addOwnSample(const ObdSlot& answer, std::int32_t column);
+    void addOwnSample(const ObdSlot& answer, std::int32_t column) {
+        if (column < 0 || column >= static_cast<std::int32_t>(kHistoryEntries)) return;
+        addPositioned(answer, column, positionOf(answer));
+    }
+    // addOwnSample for an answer whose y in this row (what positionOf gives) is known already.
+    void addPositioned(const ObdSlot& answer, std::int32_t column, std::int32_t y);
+    // The answer's client y in this row: its position decoder's, for the row's
+    // definition and inner rectangle as they are now.
+    std::int32_t positionOf(const ObdSlot& answer);
+    ObdPositionDecoder positionDecoder() const { return mDecoder; }
     // Fill thread: the work side becomes the shown side.
     void publish();
 
@@ -119,7 +128,12 @@ private:
         std::int32_t historyLength = 0;
         std::int32_t pointCount = 0;
         void clear();
-        void begin(const ObdSlot& answer, std::int32_t entry);  // answer k = answerCount begins `entry`
+        // Answer k = answerCount begins `entry`.
+        void begin(const ObdSlot& answer, std::int32_t entry) {
+            answers[static_cast<std::size_t>(answerCount)] = answer;
+            at[static_cast<std::size_t>(answerCount)] = static_cast<std::int16_t>(entry);
+            ++answerCount;
+        }
         ObdSlot entryAt(std::int32_t column) const;
     };
     static_assert(kHistoryEntries <= 32767, "entries are counted in 16 bits");
@@ -127,7 +141,6 @@ private:
     Trace& work() { return (*mTraces)[mWork]; }
     const Trace& work() const { return (*mTraces)[mWork]; }
     const Trace& shown() const { return (*mTraces)[mShown.load(std::memory_order_acquire)]; }
-    std::int32_t positionOf(const ObdSlot& answer);
 
     // The last decoded answer of this fill: a vehicle's values repeat for
     // long stretches, and equal data bytes give the equal position.
@@ -151,5 +164,50 @@ private:
     ObdPositionDecoder mDecoder = nullptr;
     LastPosition mLast;  // fill thread only; forgotten with every clearHistory
 };
+
+// Inline: the fill adds thousands of answers in one loop.
+inline void OBDChannel::addPositioned(const ObdSlot& answer, std::int32_t column, std::int32_t y) {
+    constexpr auto kEntries = static_cast<std::int32_t>(kHistoryEntries);
+    if (column < 0 || column >= kEntries) return;
+    Trace& t = work();
+    // The counters in locals: the stores of answer bytes could otherwise be
+    // taken for stores to them, and they would be read again after each.
+    std::int32_t length = t.historyLength;
+    auto answers = static_cast<std::size_t>(t.answerCount);
+    auto n = static_cast<std::size_t>(t.pointCount);
+    std::int32_t written = 0;
+    if (column == 0) {
+        length = 0;
+        answers = 0;
+        n = 0;
+    } else {
+        if (length == 0) {
+            // The columns before the first answer show "-".
+            t.answers[answers] = ObdSlot{};
+            t.at[answers] = 0;
+            ++answers;
+            length = 1;
+        }
+        if (length >= kEntries) {
+            t.answerCount = static_cast<std::int32_t>(answers);
+            t.historyLength = length;
+            return;
+        }
+        // Every column up to the new one repeats the latest earlier answer.
+        written = length > column ? length : column;
+    }
+    t.answers[answers] = answer;
+    t.at[answers] = static_cast<std::int16_t>(written);
+    const std::int32_t x = mInner.left + column + 1;
+    // At most two points per history entry, so the points never run out.
+    if (n > 0) {
+        t.points[n] = PixelPoint{x, t.points[n - 1].y};
+        ++n;
+    }
+    t.points[n] = PixelPoint{x, y};
+    t.answerCount = static_cast<std::int32_t>(answers + 1);
+    t.pointCount = static_cast<std::int32_t>(n + 1);
+    t.historyLength = written + 1;
+}
 
 }  // namespace kvx
