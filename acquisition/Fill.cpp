@@ -155,21 +155,28 @@ void offerWalkAnswers(const FillParams& params, const ObdRowsByPid& byPid, std::
                                              kAnswerLogEntries);
         FillAnswerPositions* positions = params.answerPositions;
         if (positions) positions->beginFill(params.obdChannels, index->logEnd);
+        OBDChannel* rows = params.obdChannels;
+        std::array<OBDChannel::Writer, ObdRowsByPid::kRows> writers{
+            OBDChannel::Writer(rows[0]), OBDChannel::Writer(rows[1]), OBDChannel::Writer(rows[2]),
+            OBDChannel::Writer(rows[3]), OBDChannel::Writer(rows[4]), OBDChannel::Writer(rows[5]),
+            OBDChannel::Writer(rows[6]), OBDChannel::Writer(rows[7])};
         for (std::uint32_t k = 0; k < count; ++k) {
             const std::uint32_t position = from + k;
             const LoggedAnswer& logged = index->log[position & kAnswerLogMask];
-            unsigned rows = byPid.rowsOf(logged.answer.pid);
-            if (rows == 0) continue;
+            unsigned mask = byPid.rowsOf(logged.answer.pid);
+            if (mask == 0) continue;
             const std::int32_t u = columnOf((logged.slot - first) & kRingMask);
-            if (positions) {
-                // The lowest row of the PID keeps its y from the last fills; others decode.
-                OBDChannel& row = byPid.row(static_cast<unsigned>(__builtin_ctz(rows)));
-                row.addPositioned(logged.answer, u, positions->positionOf(position, logged.answer, row));
-                rows &= rows - 1;
+            // The lowest row of the PID keeps its y from the last fills; others decode.
+            auto k0 = static_cast<unsigned>(__builtin_ctz(mask));
+            const std::int32_t y =
+                positions ? positions->positionOf(position, logged.answer, rows[k0]) : rows[k0].positionOf(logged.answer);
+            writers[k0].add(logged.answer, u, y);
+            for (mask &= mask - 1; mask != 0; mask &= mask - 1) {
+                const auto k1 = static_cast<unsigned>(__builtin_ctz(mask));
+                writers[k1].add(logged.answer, u, rows[k1].positionOf(logged.answer));
             }
-            for (; rows != 0; rows &= rows - 1)
-                byPid.row(static_cast<unsigned>(__builtin_ctz(rows))).addOwnSample(logged.answer, u);
         }
+        for (OBDChannel::Writer& writer : writers) writer.finish();
         return;
     }
     const auto every = [](const OBDChannel&) { return true; };

@@ -6,17 +6,11 @@ namespace kvx {
 
 OBDChannel::OBDChannel() : mTraces(std::make_unique<std::array<Trace, 2>>()) {}
 
-void OBDChannel::Trace::clear() {
-    answerCount = 0;
-    historyLength = 0;
-    pointCount = 0;
-}
-
-ObdSlot OBDChannel::Trace::entryAt(std::int32_t column) const {
-    if (column < 0 || column >= historyLength) return ObdSlot{};
+ObdSlot OBDChannel::Trace::entryAt(const Counts& counts, std::int32_t column) const {
+    if (column < 0 || column >= counts.historyLength) return ObdSlot{};
     // The last answer that begins at or before the column.
     const auto first = at.begin();
-    const auto last = first + answerCount;
+    const auto last = first + counts.answerCount;
     const auto after = std::upper_bound(first, last, column);
     return answers[static_cast<std::size_t>(after - first - 1)];
 }
@@ -27,13 +21,13 @@ void OBDChannel::resetDefinition() {
 }
 
 void OBDChannel::clearHistory() {
-    work().clear();
+    mCounts[mWork] = Counts{};
     // Definition and rectangles may have changed since the last fill.
     mLast.valid = false;
 }
 
 void OBDChannel::clear() {
-    (*mTraces)[mShown.load(std::memory_order_acquire)].clear();
+    mCounts[shownSide()] = Counts{};
     resetDefinition();
 }
 
@@ -43,7 +37,7 @@ void OBDChannel::publish() {
 }
 
 ObdDecodedValue OBDChannel::cursorValue() const {
-    const ObdSlot entry = shown().entryAt(mValueColumn - 1);
+    const ObdSlot entry = shownHistoryAt(mValueColumn - 1);
     if (entry.pid == 0) return ObdDecodedValue{};
     return obdvalue::decode(mDefinition.pid, mDefinition.valueIndex, entry.data);
 }
