@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -151,6 +152,7 @@ protected:
         p.obdChannels = store->obdChannels().data();
         p.ring = store->ringData();
         p.index = store->blockIndex();
+        p.answerPositions = store->fillAnswerPositions();
         p.writeIndex = store->writeIndex();
         p.oldestIndex = store->oldestIndex();
         p.windowStart = store->windowStart();
@@ -683,10 +685,13 @@ TEST_F(FillTest, ObdRowsMatchThePlainReferenceOnRandomAnswers) {
         if (c.oldest != placedOldest || c.held != placedHeld) withAnswers(c.held, c.oldest);
         placedOldest = c.oldest;
         placedHeld = c.held;
-        for (const bool withIndex : {true, false}) {
-            SCOPED_TRACE(withIndex ? "index" : "blocks");
+        // With the index and the kept positions (as the store's requests
+        // give them), with the index alone, and from the blocks themselves.
+        for (const int variant : {0, 1, 2}) {
+            SCOPED_TRACE(variant);
             FillParams p = params(c.t, c.position, c.columns);
-            if (!withIndex) p.index = nullptr;
+            if (variant >= 1) p.answerPositions = nullptr;
+            if (variant == 2) p.index = nullptr;
             const FillStart start = findFillStart(p, {});
             // Twice: what a fill keeps from the last one must not change the next.
             for (int fill = 0; fill < 2; ++fill) {
@@ -701,6 +706,91 @@ TEST_F(FillTest, ObdRowsMatchThePlainReferenceOnRandomAnswers) {
             }
         }
     }
+}
+
+// What a fill keeps of the answers' positions must never show once the rows
+// or the answers have changed: every change below is followed by a fill that
+// must match a fresh decoding of every answer.
+std::int32_t otherY(const ObdPanelDefinition& definition, const ObdSlot& answer, const Rect& inner) {
+    return inner.bottom - definition.pid - answer.data[0];
+}
+
+TEST_F(FillTest, KeptObdPositionsFollowRowsAnswersAndLoads) {
+    auto& rows = store->obdChannels();
+    std::array<OBDChannel, kObdRows> want;
+    const std::array<std::uint8_t, kObdRows> pids = {0x0C, 0x0D, 0x05, 0x11, 0x04, 0x0F, 0x10, 0x0B};
+    const auto forBoth = [&](std::size_t k, const std::function<void(OBDChannel&)>& change) {
+        change(rows[k]);
+        change(want[k]);
+    };
+    for (std::size_t k = 0; k < kObdRows; ++k)
+        forBoth(k, [&](OBDChannel& row) {
+            row.definition().pid = pids[k];
+            row.setActive(true);
+            const auto top = static_cast<std::int32_t>(500 + 40 * k);
+            row.setRectangles(Rect{0, top, 2200, top + 38}, Rect{0, top, 190, top + 38}, Rect{192, top, 2200, top + 38},
+                              Rect{193, top + 2, 2199, top + 36});
+            row.setPositionDecoder(&mixedY);
+        });
+    // Every block answers in all eight slots, so that two loads of a full
+    // ring write more answers than the log holds and its positions come round.
+    std::uint8_t tag = 0;
+    const auto load = [&](std::uint32_t oldest, std::uint32_t count) {
+        ++tag;
+        place(oldest, count, 8, [&](std::uint32_t k) {
+            SampleBlock block = test::makeBlock(8, [](std::uint32_t, std::uint32_t) { return std::uint16_t{6400}; });
+            for (std::size_t slot = 0; slot < kObdSlotsPerBlock; ++slot)
+                block.obd[slot] = ObdSlot{pids[(k + slot) % pids.size()],
+                                          {static_cast<std::uint8_t>(k), tag, static_cast<std::uint8_t>(slot), 0}};
+            return block;
+        });
+    };
+    const auto expectFresh = [&](const char* after) {
+        SCOPED_TRACE(after);
+        FillParams p = params(10000000, kLivePosition, 2000);
+        const FillStart start = findFillStart(p, {});
+        runFill(p, {});
+        const Reference ref = referenceFill(store->ringData(), p.writeIndex, p.channelCount, p.usPerDivision,
+                                            p.columns, start, p.scale);
+        referenceRows(want, store->ringData(), p.oldestIndex, p.writeIndex, start, 2000, ref);
+        for (std::size_t k = 0; k < kObdRows; ++k) {
+            SCOPED_TRACE(testing::Message() << "row " << k);
+            ASSERT_GT(want[k].historyLength(), 1);
+            expectSameRow(rows[k], want[k]);
+        }
+    };
+    load(0, 16383);
+    expectFresh("the first fill");
+    expectFresh("a second fill of the same answers");
+    forBoth(2, [](OBDChannel& row) { row.definition().pid = 0x0D; });  // two rows of 0D now, none of 05
+    expectFresh("a row's PID");
+    forBoth(2, [](OBDChannel& row) { row.definition().pid = 0x05; });
+    forBoth(3, [](OBDChannel& row) { row.definition().valueIndex = 1; });
+    expectFresh("a row's value index");
+    forBoth(4, [](OBDChannel& row) { row.definition().upperEnd = 77.0; });
+    expectFresh("a row's range");
+    forBoth(5, [](OBDChannel& row) {
+        Rect inner = row.inner();
+        inner.top += 3;
+        row.setRectangles(row.row(), row.label(), row.graph(), inner);
+    });
+    expectFresh("a row's inner rectangle");
+    forBoth(6, [](OBDChannel& row) { row.setPositionDecoder(&otherY); });
+    expectFresh("a row's position decoder");
+    load(0, 16383);
+    expectFresh("a file load over the same slots");
+    load(0, 16383);
+    expectFresh("a second load: the log's positions came round");
+    // New blocks overwrite the oldest slots of the full ring.
+    for (std::uint32_t k = 0; k < 3000; ++k) {
+        SampleBlock block = test::makeBlock(8, [](std::uint32_t, std::uint32_t) { return std::uint16_t{6400}; });
+        block.obd[k % kObdSlotsPerBlock] = ObdSlot{pids[k % pids.size()], {static_cast<std::uint8_t>(k >> 3), 99, 0, 1}};
+        ASSERT_TRUE(store->appendBlock(block));
+    }
+    expectFresh("appended blocks over the oldest slots");
+    store->clear();
+    load(100, 16000);
+    expectFresh("a clear and a new load");
 }
 
 }  // namespace
