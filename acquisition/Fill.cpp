@@ -147,7 +147,6 @@ struct WalkColumns {
 void offerWalkAnswers(const FillParams& params, const ObdRowsByPid& byPid, std::uint32_t first,
                       std::uint32_t entered, const WalkColumns& walk) {
     if (entered == 0) return;
-    const auto columnOf = [&walk](std::uint32_t d) { return walk.of(d); };
     if (const BlockIndex* index = params.index) {
         const std::uint32_t last = (first + entered) & kRingMask;
         const std::uint32_t from = index->firstAnswer[(first + 1) & kRingMask];
@@ -165,9 +164,9 @@ void offerWalkAnswers(const FillParams& params, const ObdRowsByPid& byPid, std::
             const LoggedAnswer& logged = index->log[position & kAnswerLogMask];
             unsigned mask = byPid.rowsOf(logged.answer.pid);
             if (mask == 0) continue;
-            const std::int32_t u = columnOf((logged.slot - first) & kRingMask);
+            const std::int32_t u = walk.of((logged.slot - first) & kRingMask);
             // The lowest row of the PID keeps its y from the last fills; others decode.
-            auto k0 = static_cast<unsigned>(__builtin_ctz(mask));
+            const auto k0 = static_cast<unsigned>(__builtin_ctz(mask));
             const std::int32_t y =
                 positions ? positions->positionOf(position, logged.answer, rows[k0]) : rows[k0].positionOf(logged.answer);
             writers[k0].add(logged.answer, u, y);
@@ -181,7 +180,7 @@ void offerWalkAnswers(const FillParams& params, const ObdRowsByPid& byPid, std::
     }
     const auto every = [](const OBDChannel&) { return true; };
     for (std::uint32_t d = 1; d <= entered; ++d)
-        offerBlock(params, byPid, (first + d) & kRingMask, columnOf(d), every);
+        offerBlock(params, byPid, (first + d) & kRingMask, walk.of(d), every);
 }
 
 }  // namespace

@@ -27,7 +27,6 @@ public:
 
     // The rows (bit k = row k) that take answers of `pid`.
     std::uint8_t rowsOf(std::uint8_t pid) const { return mMask[pid]; }
-    OBDChannel& row(unsigned k) const { return mRows[k]; }
 
     void offer(const ObdSlot& answer, std::int32_t column) const {
         offerTo(answer, column, [](const OBDChannel&) { return true; });
