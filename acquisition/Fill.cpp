@@ -115,37 +115,12 @@ void offerLaterAnswers(const FillParams& params, const ObdRowsByPid& byPid, std:
     }
 }
 
-// Where the walk stood after each column: reached[u] is the block it had got
-// to, counted from its first block, after column u (rising, and followed by
-// four entries past every block). The answers of the block d blocks on are
-// offered at the column in which the walk entered it, the first u with
-// reached[u] >= d.
-struct WalkColumns {
-    const std::uint32_t* reached;
-    std::uint32_t columns;
-    double startUs;      // where the walk began inside its first block
-    double columnsPerUs; // one over the column width
-
-    // The column of block d. The columns are equally wide, so the guess from
-    // the time of the block's start is right or next to it; each answer's
-    // column is found on its own, so a fill's thousands of answers do not
-    // wait for each other.
-    std::int32_t of(std::uint32_t d) const {
-        const double guess = (static_cast<double>(d) * kBlockUs - startUs) * columnsPerUs;
-        std::uint32_t u = guess <= 0.0 ? 0
-                          : guess >= static_cast<double>(columns - 1) ? columns - 1
-                                                                      : static_cast<std::uint32_t>(guess);
-        while (u > 0 && reached[u - 1] >= d) --u;
-        while (reached[u] < d) ++u;
-        return static_cast<std::int32_t>(std::min(u, columns - 1));
-    }
-};
-
 // The answers of the blocks the walk entered, blocks 1 .. `entered` after
-// `first`, each at its column. With the index they are one stretch of its
-// answer log.
+// `first`, each at the column in which the walk entered its block
+// (enteredIn[d] for the block d blocks on). With the index they are one
+// stretch of its answer log.
 void offerWalkAnswers(const FillParams& params, const ObdRowsByPid& byPid, std::uint32_t first,
-                      std::uint32_t entered, const WalkColumns& walk) {
+                      std::uint32_t entered, const std::uint16_t* enteredIn) {
     if (entered == 0) return;
     if (const BlockIndex* index = params.index) {
         const std::uint32_t last = (first + entered) & kRingMask;
@@ -164,7 +139,10 @@ void offerWalkAnswers(const FillParams& params, const ObdRowsByPid& byPid, std::
             const LoggedAnswer& logged = index->log[position & kAnswerLogMask];
             unsigned mask = byPid.rowsOf(logged.answer.pid);
             if (mask == 0) continue;
-            const std::int32_t u = walk.of((logged.slot - first) & kRingMask);
+            // A block outside the walk (only while the converter overwrites what
+            // the fill reads) takes the first column.
+            const std::uint32_t d = (logged.slot - first) & kRingMask;
+            const std::int32_t u = d - 1 < entered ? enteredIn[d] : 0;
             // The lowest row of the PID keeps its y from the last fills; others decode.
             const auto k0 = static_cast<unsigned>(__builtin_ctz(mask));
             const std::int32_t y =
@@ -180,7 +158,7 @@ void offerWalkAnswers(const FillParams& params, const ObdRowsByPid& byPid, std::
     }
     const auto every = [](const OBDChannel&) { return true; };
     for (std::uint32_t d = 1; d <= entered; ++d)
-        offerBlock(params, byPid, (first + d) & kRingMask, walk.of(d), every);
+        offerBlock(params, byPid, (first + d) & kRingMask, enteredIn[d], every);
 }
 
 }  // namespace
@@ -262,12 +240,11 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
     bool hasData = b != w;
     if (rows && hasData) offerEarlierAnswers(params, byPid, b, w, r);
 
-    // How far the walk had gone after each column, in blocks from the first
-    // block: the answers of the blocks it entered in a column are offered
-    // after the walk, at that column, so the walk itself calls nothing.
-    std::array<std::uint32_t, kFillMaxColumns + 4> reached;
+    // The column in which the walk stepped onto each block, by the block's
+    // distance from the first one: the answers of the blocks are offered
+    // after the walk, at those columns, so the walk itself calls nothing.
+    std::array<std::uint16_t, kRingSlots> enteredIn;
     const std::uint32_t first = b;
-    const double startUs = s * p;
 
     LaneRange column = LaneRange::empty();
     LaneRange::Lanes low;
@@ -341,6 +318,7 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
                 hasData = false;
                 break;
             }
+            if (rows) enteredIn[(b - first) & kRingMask] = static_cast<std::uint16_t>(u);
             // Whole blocks inside this column count by their stored extremes.
             while (acc > kBlockUs) {
                 // Stored per channel: lane c is channel c already.
@@ -354,6 +332,7 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
                     hasData = false;
                     break;
                 }
+                if (rows) enteredIn[(b - first) & kRingMask] = static_cast<std::uint16_t>(u);
             }
             if (!hasData) break;
             if (acc > p) {
@@ -362,16 +341,13 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
             }
             mergeSamples(ring[b].samples.data(), 0, n, n, column);
         }
-        reached[u] = (b - first) & kRingMask;
     }
 
     if (rows) {
         // The block the walk ended on was entered unless it is the end of the data.
         const std::uint32_t walked = (b - first) & kRingMask;
         const std::uint32_t entered = hasData || walked == 0 ? walked : walked - 1;
-        for (std::uint32_t u = columns; u < columns + 4; ++u) reached[u] = 0xFFFFFFFFu;
-        const WalkColumns walk{reached.data(), columns, startUs, 1.0 / step};
-        offerWalkAnswers(params, byPid, first, entered, walk);
+        offerWalkAnswers(params, byPid, first, entered, enteredIn.data());
     }
     if (rows && hasData) offerLaterAnswers(params, byPid, b, w, static_cast<std::int32_t>(columns), began);
     return count;
