@@ -11,10 +11,15 @@ void store(const LaneRange& range, LaneExtremes& into) { range.store(into.minimu
 
 void BlockIndex::set(std::uint32_t slot, const SampleBlock& block) {
     extremes[slot] = BlockExtremes{block.minimum, block.maximum};
-    bool any = false;
-    for (const ObdSlot& answer : block.obd) any = any || answer.pid != 0;
-    hasObd[slot] = any ? 1 : 0;
-    answers[slot] = block.obd;
+    std::uint32_t count = 0;
+    for (const ObdSlot& answer : block.obd) {
+        if (answer.pid == 0) continue;
+        log[(logEnd + count) & kAnswerLogMask] = LoggedAnswer{static_cast<std::uint16_t>(slot), answer, 0};
+        ++count;
+    }
+    firstAnswer[slot] = logEnd;
+    answerCount[slot] = static_cast<std::uint8_t>(count);
+    logEnd += count;
 
     // Every cut's lanes, eight samples a step; the parts and the running
     // extremes before and after each cut are merged from them. A file load
@@ -42,6 +47,14 @@ void BlockIndex::set(std::uint32_t slot, const SampleBlock& block) {
         store(running, cuts[slot][k].after);
         running.merge(cut[k]);
     }
+}
+
+void BlockIndex::clearAnswers() {
+    // The log's positions count on: a position never stands for two answers
+    // (until they count past 2^32), so what a fill keeps by position stays right.
+    answerCount.fill(0);
+    firstAnswer.fill(logEnd);
+    log.fill(LoggedAnswer{});
 }
 
 }  // namespace kvx

@@ -43,22 +43,49 @@ struct alignas(64) BlockCut {
 };
 static_assert(sizeof(BlockCut) == 64);
 
+// One answer as the index's answer log keeps it: the ring slot of its block and the answer.
+struct LoggedAnswer {
+    std::uint16_t slot = 0;
+    ObdSlot answer;
+    std::uint8_t spare = 0;
+};
+static_assert(sizeof(LoggedAnswer) == 8);
+
+// The log holds eight answers for every slot of the ring, so the answers of
+// the held blocks and of the block being written always fit.
+inline constexpr std::uint32_t kAnswerLogEntries = 16384 * kObdSlotsPerBlock;
+inline constexpr std::uint32_t kAnswerLogMask = kAnswerLogEntries - 1;
+
 // What a fill needs of every slot of the ring, kept beside it in contiguous
 // arrays: the walk over minutes of data then reads 512 KB of extremes (and the
 // answers of the blocks that have any) in order instead of one cache line in
 // each of thousands of 7240-byte blocks, and a column boundary inside a block
 // reads one cut's raw samples instead of the block's.
 // Slot k describes ring slot k; it is written together with the slot.
+//
+// The blocks' OBD answers are kept densely, in the order the blocks were
+// written: a fill over minutes of data reads a few thousand answers of 8
+// bytes in a row instead of a line of each block that has one. The answers
+// of block k are log positions firstAnswer[k] .. firstAnswer[k] +
+// answerCount[k] - 1 (modulo kAnswerLogEntries, in slot order as the block
+// holds them, empty slots left out). Blocks written one after the other
+// (appends, a rebuilt held range) keep their answers one after the other, so
+// the held blocks' answers form one stretch of the log in ring order.
 struct BlockIndex {
     std::array<BlockExtremes, 16384> extremes;
-    std::array<std::uint8_t, 16384> hasObd;  // non-zero: the block holds an OBD answer
-    std::array<std::array<ObdSlot, kObdSlotsPerBlock>, 16384> answers;  // the block's OBD slots
+    std::array<std::uint8_t, 16384> answerCount;   // 0 .. 8
+    std::array<std::uint32_t, 16384> firstAnswer;  // log position, counting on past the log's end
+    std::array<LoggedAnswer, kAnswerLogEntries> log;
+    std::uint32_t logEnd = 0;  // the next log position to write
     // For a column that lies inside one block: the parts wholly inside it.
     std::array<std::array<LaneExtremes, kBlockParts>, 16384> parts;
     // For a column that begins or ends in a block.
     std::array<std::array<BlockCut, kBlockCuts>, 16384> cuts;
 
     void set(std::uint32_t slot, const SampleBlock& block);
+    // No answers and an empty log, its positions counting on from logEnd (the
+    // extremes, parts and cuts are left as they are).
+    void clearAnswers();
 };
 static_assert(sizeof(BlockIndex::extremes) == 16384 * 8 * 2 * 2);
 static_assert(sizeof(BlockIndex::parts) == 16384 * kBlockParts * 8 * 2 * 2);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "acquisition/FillAnswerPositions.h"
 #include "acquisition/FillReduce.h"
 #include "acquisition/SampleStore.h"
 #include "obd/OBDChannel.h"
@@ -75,8 +76,14 @@ void prefetchAhead(const SampleBlock* ring, const BlockIndex* index, std::uint32
 template <typename Takes>
 void offerBlock(const FillParams& params, const ObdRowsByPid& byPid, std::uint32_t b, std::int32_t column,
                 Takes takes) {
-    if (params.index && !params.index->hasObd[b]) return;
-    for (const ObdSlot& slot : params.index ? params.index->answers[b] : params.ring[b].obd)
+    if (const BlockIndex* index = params.index) {
+        const std::uint32_t first = index->firstAnswer[b];
+        const std::uint32_t count = index->answerCount[b];
+        for (std::uint32_t k = 0; k < count && k < kObdSlotsPerBlock; ++k)
+            byPid.offerTo(index->log[(first + k) & kAnswerLogMask].answer, column, takes);
+        return;
+    }
+    for (const ObdSlot& slot : params.ring[b].obd)
         if (slot.pid != 0) byPid.offerTo(slot, column, takes);
 }
 
@@ -106,6 +113,52 @@ void offerLaterAnswers(const FillParams& params, const ObdRowsByPid& byPid, std:
         offerBlock(params, byPid, b, j, [columns](const OBDChannel& row) { return row.historyLength() < columns; });
         if (everyShownRowHas(rows, j)) break;
     }
+}
+
+// The answers of the blocks the walk entered, blocks 1 .. `entered` after
+// `first`, each at the column in which the walk entered its block
+// (enteredIn[d] for the block d blocks on). With the index they are one
+// stretch of its answer log.
+void offerWalkAnswers(const FillParams& params, const ObdRowsByPid& byPid, std::uint32_t first,
+                      std::uint32_t entered, const std::uint16_t* enteredIn) {
+    if (entered == 0) return;
+    if (const BlockIndex* index = params.index) {
+        const std::uint32_t last = (first + entered) & kRingMask;
+        const std::uint32_t from = index->firstAnswer[(first + 1) & kRingMask];
+        const std::uint32_t count = std::min(index->firstAnswer[last] + index->answerCount[last] - from,
+                                             kAnswerLogEntries);
+        FillAnswerPositions* positions = params.answerPositions;
+        if (positions) positions->beginFill(params.obdChannels, index->logEnd);
+        OBDChannel* rows = params.obdChannels;
+        std::array<OBDChannel::Writer, ObdRowsByPid::kRows> writers{
+            OBDChannel::Writer(rows[0]), OBDChannel::Writer(rows[1]), OBDChannel::Writer(rows[2]),
+            OBDChannel::Writer(rows[3]), OBDChannel::Writer(rows[4]), OBDChannel::Writer(rows[5]),
+            OBDChannel::Writer(rows[6]), OBDChannel::Writer(rows[7])};
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t position = from + k;
+            const LoggedAnswer& logged = index->log[position & kAnswerLogMask];
+            unsigned mask = byPid.rowsOf(logged.answer.pid);
+            if (mask == 0) continue;
+            // A block outside the walk (only while the converter overwrites what
+            // the fill reads) takes the first column.
+            const std::uint32_t d = (logged.slot - first) & kRingMask;
+            const std::int32_t u = d - 1 < entered ? enteredIn[d] : 0;
+            // The lowest row of the PID keeps its y from the last fills; others decode.
+            const auto k0 = static_cast<unsigned>(__builtin_ctz(mask));
+            const std::int32_t y =
+                positions ? positions->positionOf(position, logged.answer, rows[k0]) : rows[k0].positionOf(logged.answer);
+            writers[k0].add(logged.answer, u, y);
+            for (mask &= mask - 1; mask != 0; mask &= mask - 1) {
+                const auto k1 = static_cast<unsigned>(__builtin_ctz(mask));
+                writers[k1].add(logged.answer, u, rows[k1].positionOf(logged.answer));
+            }
+        }
+        for (OBDChannel::Writer& writer : writers) writer.finish();
+        return;
+    }
+    const auto every = [](const OBDChannel&) { return true; };
+    for (std::uint32_t d = 1; d <= entered; ++d)
+        offerBlock(params, byPid, (first + d) & kRingMask, enteredIn[d], every);
 }
 
 }  // namespace
@@ -172,10 +225,6 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
     const std::uint32_t r = params.oldestIndex & kRingMask;
     const SampleBlock* ring = params.ring;
     const BlockIndex* index = params.index;
-    const auto offer = [&](std::uint32_t slot, std::uint32_t column) {
-        const auto every = [](const OBDChannel&) { return true; };
-        if (rows) offerBlock(params, byPid, slot, static_cast<std::int32_t>(column), every);
-    };
     const std::uint32_t spb = static_cast<std::uint32_t>(logger::kSamplesPerPacket) / n;
     const double p = 2.0 * n;
     const double step = static_cast<double>(params.usPerDivision) / static_cast<double>(columns / 10);
@@ -190,6 +239,12 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
     std::uint32_t s = std::min(start.sample, spb - 1);
     bool hasData = b != w;
     if (rows && hasData) offerEarlierAnswers(params, byPid, b, w, r);
+
+    // The column in which the walk stepped onto each block, by the block's
+    // distance from the first one: the answers of the blocks are offered
+    // after the walk, at those columns, so the walk itself calls nothing.
+    std::array<std::uint16_t, kRingSlots> enteredIn;
+    const std::uint32_t first = b;
 
     LaneRange column = LaneRange::empty();
     LaneRange::Lanes low;
@@ -263,7 +318,7 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
                 hasData = false;
                 break;
             }
-            offer(b, u);
+            if (rows) enteredIn[(b - first) & kRingMask] = static_cast<std::uint16_t>(u);
             // Whole blocks inside this column count by their stored extremes.
             while (acc > kBlockUs) {
                 // Stored per channel: lane c is channel c already.
@@ -277,7 +332,7 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
                     hasData = false;
                     break;
                 }
-                offer(b, u);
+                if (rows) enteredIn[(b - first) & kRingMask] = static_cast<std::uint16_t>(u);
             }
             if (!hasData) break;
             if (acc > p) {
@@ -288,6 +343,12 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
         }
     }
 
+    if (rows) {
+        // The block the walk ended on was entered unless it is the end of the data.
+        const std::uint32_t walked = (b - first) & kRingMask;
+        const std::uint32_t entered = hasData || walked == 0 ? walked : walked - 1;
+        offerWalkAnswers(params, byPid, first, entered, enteredIn.data());
+    }
     if (rows && hasData) offerLaterAnswers(params, byPid, b, w, static_cast<std::int32_t>(columns), began);
     return count;
 }

@@ -14,6 +14,7 @@
 namespace kvx {
 
 class SampleStore;
+class FillAnswerPositions;
 class OBDChannel;
 class CGraphLayout;
 
@@ -34,6 +35,9 @@ struct FillParams {
     const SampleBlock* ring = nullptr;
     // The ring's block index; without one whole blocks are read from the ring.
     const BlockIndex* index = nullptr;
+    // The y of the index's answers kept from the last fills (the fill thread's
+    // own); without it every answer is decoded.
+    FillAnswerPositions* answerPositions = nullptr;
     std::uint32_t writeIndex = 0;       // copied at the request; a windowed reload updates it
     std::uint32_t oldestIndex = 0;      // copied at the request; a windowed reload updates it
     std::uint64_t windowStart = 0;      // microseconds; copied at the request; a windowed reload updates it

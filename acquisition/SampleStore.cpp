@@ -67,6 +67,7 @@ SampleStore::SampleStore(const MemoryStatus& memory, Prompts& prompts, WorkerEve
     mFillParams.obdChannels = mObdChannels.data();
     mFillParams.ring = mRing.get();
     mFillParams.index = mIndex.get();
+    mFillParams.answerPositions = &mAnswerPositions;
     mFillParams.points = &(*mPointBuffers)[1];
     mFillParams.channelCount = 1;
     mFillParams.usPerDivision = mView.usPerDivision();
@@ -121,8 +122,7 @@ void SampleStore::clear() {
     if (mRing) std::memset(static_cast<void*>(mRing.get()), 0, kRingBytes);
     if (mIndex) {
         mIndex->extremes.fill(BlockExtremes{});
-        mIndex->hasObd.fill(0);
-        mIndex->answers.fill({});
+        mIndex->clearAnswers();
         mIndex->parts.fill({});
         mIndex->cuts.fill({});
     }
@@ -224,6 +224,7 @@ void SampleStore::requestFill(std::uint64_t position, std::uint16_t columns) {
         p.obdChannels = mObdChannels.data();
         p.ring = mRing.get();
         p.index = mIndex.get();
+        p.answerPositions = &mAnswerPositions;
         p.writeIndex = writeIndex();  // write first: the oldest read after it belongs to it
         p.oldestIndex = oldestIndex();
         p.windowStart = windowStart();

@@ -12,6 +12,7 @@
 
 #include "acquisition/BlockIndex.h"
 #include "acquisition/Fill.h"
+#include "acquisition/FillAnswerPositions.h"
 #include "acquisition/FillParams.h"
 #include "acquisition/FillThread.h"
 #include "acquisition/LiveTriggerSearch.h"
@@ -148,8 +149,10 @@ public:
     // The ring itself, for the file commands that load into it (null without a ring).
     SampleBlock* ringData() { return mRing.get(); }
     const SampleBlock* ringData() const { return mRing.get(); }
-    // The extremes and OBD flags of every slot (null without a ring).
+    // The extremes and OBD answers of every slot (null without a ring).
     const BlockIndex* blockIndex() const { return mIndex.get(); }
+    // The fill thread's y of the index's answers, which the store's fill requests give.
+    FillAnswerPositions* fillAnswerPositions() { return &mAnswerPositions; }
     // File load and windowed reload (buffer lock held or no worker running):
     // the held range and the time they stand for. The blocks of the range were
     // written straight into the ring: the block index is rebuilt from them.
@@ -246,6 +249,7 @@ private:
     std::atomic<std::uint32_t> mUnrecordedDrops{0};
     GraphViewState mView;
     std::array<OBDChannel, kObdRows> mObdChannels;
+    FillAnswerPositions mAnswerPositions;  // fill thread only
     FillParams mFillParams;  // guarded by mFillLock
     LiveTriggerSearch mTriggerSearch;  // the default trigger search of live fills
     FillHooks mFillHooks;

@@ -90,7 +90,8 @@ void BM_Fill(benchmark::State& state) {
     params.store = r.store.get();
     params.obdChannels = r.store->obdChannels().data();
     params.ring = r.store->ringData();
-    params.index = r.store->blockIndex();  // as the store's own requests give it
+    params.index = r.store->blockIndex();  // as the store's own requests give them
+    params.answerPositions = r.store->fillAnswerPositions();
     params.writeIndex = r.store->writeIndex();
     params.oldestIndex = r.store->oldestIndex();
     params.points = &points;

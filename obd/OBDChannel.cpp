@@ -6,23 +6,11 @@ namespace kvx {
 
 OBDChannel::OBDChannel() : mTraces(std::make_unique<std::array<Trace, 2>>()) {}
 
-void OBDChannel::Trace::clear() {
-    answerCount = 0;
-    historyLength = 0;
-    pointCount = 0;
-}
-
-void OBDChannel::Trace::begin(const ObdSlot& answer, std::int32_t entry) {
-    answers[static_cast<std::size_t>(answerCount)] = answer;
-    at[static_cast<std::size_t>(answerCount)] = static_cast<std::int16_t>(entry);
-    ++answerCount;
-}
-
-ObdSlot OBDChannel::Trace::entryAt(std::int32_t column) const {
-    if (column < 0 || column >= historyLength) return ObdSlot{};
+ObdSlot OBDChannel::Trace::entryAt(const Counts& counts, std::int32_t column) const {
+    if (column < 0 || column >= counts.historyLength) return ObdSlot{};
     // The last answer that begins at or before the column.
     const auto first = at.begin();
-    const auto last = first + answerCount;
+    const auto last = first + counts.answerCount;
     const auto after = std::upper_bound(first, last, column);
     return answers[static_cast<std::size_t>(after - first - 1)];
 }
@@ -33,13 +21,13 @@ void OBDChannel::resetDefinition() {
 }
 
 void OBDChannel::clearHistory() {
-    work().clear();
+    mCounts[mWork] = Counts{};
     // Definition and rectangles may have changed since the last fill.
     mLast.valid = false;
 }
 
 void OBDChannel::clear() {
-    (*mTraces)[mShown.load(std::memory_order_acquire)].clear();
+    mCounts[shownSide()] = Counts{};
     resetDefinition();
 }
 
@@ -49,7 +37,7 @@ void OBDChannel::publish() {
 }
 
 ObdDecodedValue OBDChannel::cursorValue() const {
-    const ObdSlot entry = shown().entryAt(mValueColumn - 1);
+    const ObdSlot entry = shownHistoryAt(mValueColumn - 1);
     if (entry.pid == 0) return ObdDecodedValue{};
     return obdvalue::decode(mDefinition.pid, mDefinition.valueIndex, entry.data);
 }
@@ -78,36 +66,6 @@ std::int32_t OBDChannel::positionOf(const ObdSlot& answer) {
     const std::int32_t y = mDecoder ? mDecoder(mDefinition, answer, mInner) : mInner.bottom;
     mLast = LastPosition{answer.data, y, true};
     return y;
-}
-
-void OBDChannel::addOwnSample(const ObdSlot& answer, std::int32_t column) {
-    if (column < 0 || column >= static_cast<std::int32_t>(kHistoryEntries)) return;
-    Trace& t = work();
-    std::int32_t written = 0;
-    if (column == 0) {
-        t.clear();
-    } else {
-        if (t.historyLength == 0) {
-            // The columns before the first answer show "-".
-            t.begin(ObdSlot{}, 0);
-            t.historyLength = 1;
-        }
-        if (t.historyLength >= static_cast<std::int32_t>(kHistoryEntries)) return;
-        // Every column up to the new one repeats the latest earlier answer.
-        written = std::max(t.historyLength, column);
-    }
-    t.begin(answer, written);
-    t.historyLength = written;
-    const std::int32_t y = positionOf(answer);
-    const std::int32_t x = mInner.left + column + 1;
-    // At most two points per history entry, so the points never run out.
-    if (t.pointCount > 0) {
-        t.points[t.pointCount] = PixelPoint{x, t.points[t.pointCount - 1].y};
-        ++t.pointCount;
-    }
-    t.points[t.pointCount] = PixelPoint{x, y};
-    ++t.pointCount;
-    ++t.historyLength;
 }
 
 }  // namespace kvx

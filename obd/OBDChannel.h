@@ -78,9 +78,20 @@ public:
     }
     // addSample for an answer already known to carry this row's PID (not 0):
     // the fill's rows-by-PID table has made the comparison.
-    void addOwnSample(const ObdSlot& answer, std::int32_t column);
+    void addOwnSample(const ObdSlot& answer, std::int32_t column) {
+        if (column < 0 || column >= static_cast<std::int32_t>(kHistoryEntries)) return;
+        addPositioned(answer, column, positionOf(answer));
+    }
+    // addOwnSample for an answer whose y in this row (what positionOf gives) is known already.
+    void addPositioned(const ObdSlot& answer, std::int32_t column, std::int32_t y);
+    // The answer's client y in this row: its position decoder's, for the row's
+    // definition and inner rectangle as they are now.
+    std::int32_t positionOf(const ObdSlot& answer);
+    ObdPositionDecoder positionDecoder() const { return mDecoder; }
     // Fill thread: the work side becomes the shown side.
     void publish();
+
+    class Writer;
 
     const Rect& row() const { return mRow; }
     const Rect& label() const { return mLabel; }
@@ -91,16 +102,19 @@ public:
 
     // The work side (fill thread). The history entry of a column at or beyond
     // the history's length holds zero bytes.
-    std::int32_t historyLength() const { return work().historyLength; }
-    std::int32_t pointCount() const { return work().pointCount; }
-    ObdSlot historyAt(std::int32_t column) const { return work().entryAt(column); }
+    std::int32_t historyLength() const { return mCounts[mWork].historyLength; }
+    std::int32_t pointCount() const { return mCounts[mWork].pointCount; }
+    ObdSlot historyAt(std::int32_t column) const { return work().entryAt(mCounts[mWork], column); }
     std::span<const PixelPoint, kMaxPoints> points() const { return work().points; }
 
     // The shown side (drawing, user-interface thread).
-    std::int32_t shownHistoryLength() const { return shown().historyLength; }
-    std::int32_t shownPointCount() const { return shown().pointCount; }
-    ObdSlot shownHistoryAt(std::int32_t column) const { return shown().entryAt(column); }
-    std::span<const PixelPoint, kMaxPoints> shownPoints() const { return shown().points; }
+    std::int32_t shownHistoryLength() const { return mCounts[shownSide()].historyLength; }
+    std::int32_t shownPointCount() const { return mCounts[shownSide()].pointCount; }
+    ObdSlot shownHistoryAt(std::int32_t column) const {
+        const std::size_t side = shownSide();
+        return (*mTraces)[side].entryAt(mCounts[side], column);
+    }
+    std::span<const PixelPoint, kMaxPoints> shownPoints() const { return (*mTraces)[shownSide()].points; }
     // The value at cursor A: the shown history entry at value column - 1,
     // decoded. An entry of zero bytes, and a cursor at x 0 or left of it or
     // beyond the history, show "-".
@@ -111,23 +125,25 @@ private:
     // before it; it is kept as the answers and the entries they begin (entry
     // at[k] up to at[k + 1] - 1 repeat answer k), so that a fill writes what
     // it was given rather than thousands of repeated entries, and a clear is free.
+    // A trace's counts are kept in the row, apart from its arrays: the rows'
+    // arrays all begin at the same place of a page, and their counts there
+    // would share one set of the first-level cache with every row's stream.
+    struct Counts {
+        std::int32_t answerCount = 0;
+        std::int32_t historyLength = 0;
+        std::int32_t pointCount = 0;
+    };
     struct Trace {
         std::array<ObdSlot, kHistoryEntries> answers{};
         std::array<std::int16_t, kHistoryEntries> at{};  // rising; at[0] == 0
         std::array<PixelPoint, kMaxPoints> points{};
-        std::int32_t answerCount = 0;
-        std::int32_t historyLength = 0;
-        std::int32_t pointCount = 0;
-        void clear();
-        void begin(const ObdSlot& answer, std::int32_t entry);  // answer k = answerCount begins `entry`
-        ObdSlot entryAt(std::int32_t column) const;
+        ObdSlot entryAt(const Counts& counts, std::int32_t column) const;
     };
     static_assert(kHistoryEntries <= 32767, "entries are counted in 16 bits");
 
     Trace& work() { return (*mTraces)[mWork]; }
     const Trace& work() const { return (*mTraces)[mWork]; }
-    const Trace& shown() const { return (*mTraces)[mShown.load(std::memory_order_acquire)]; }
-    std::int32_t positionOf(const ObdSlot& answer);
+    std::size_t shownSide() const { return mShown.load(std::memory_order_acquire); }
 
     // The last decoded answer of this fill: a vehicle's values repeat for
     // long stretches, and equal data bytes give the equal position.
@@ -145,11 +161,87 @@ private:
     std::uint32_t mColour = 0;
     bool mActive = false;
     std::unique_ptr<std::array<Trace, 2>> mTraces;  // allocated once
+    std::array<Counts, 2> mCounts{};                // of the two traces
     std::size_t mWork = 0;                          // fill thread only
     std::atomic<std::size_t> mShown{1};
     std::int32_t mValueColumn = 0;
     ObdPositionDecoder mDecoder = nullptr;
     LastPosition mLast;  // fill thread only; forgotten with every clearHistory
 };
+
+// Adds answers to a row's work side as addPositioned does, holding the
+// trace's arrays and counts itself, so that the fill's loop over thousands
+// of answers reads nothing of the row per answer. Nothing else may add to
+// the row between the writer's construction and finish().
+class OBDChannel::Writer {
+public:
+    explicit Writer(OBDChannel& row)
+        : mRow(&row.mCounts[row.mWork]),
+          mAnswers(row.work().answers.data()),
+          mAt(row.work().at.data()),
+          mPoints(row.work().points.data()),
+          mLeft(row.mInner.left),
+          mCounts(*mRow) {}
+
+    // Inline: the fill adds thousands of answers in one loop.
+    void add(const ObdSlot& answer, std::int32_t column, std::int32_t y) {
+        constexpr auto kEntries = static_cast<std::int32_t>(kHistoryEntries);
+        if (column < 0 || column >= kEntries) return;
+        // The counts in locals: the stores of answer bytes could otherwise be
+        // taken for stores to them, and they would be read again after each.
+        std::int32_t length = mCounts.historyLength;
+        auto answers = static_cast<std::size_t>(mCounts.answerCount);
+        auto n = static_cast<std::size_t>(mCounts.pointCount);
+        std::int32_t written = 0;
+        if (column == 0) {
+            length = 0;
+            answers = 0;
+            n = 0;
+        } else {
+            if (length == 0) {
+                // The columns before the first answer show "-".
+                mAnswers[answers] = ObdSlot{};
+                mAt[answers] = 0;
+                ++answers;
+                length = 1;
+            }
+            if (length >= kEntries) {
+                mCounts.answerCount = static_cast<std::int32_t>(answers);
+                mCounts.historyLength = length;
+                return;
+            }
+            // Every column up to the new one repeats the latest earlier answer.
+            written = length > column ? length : column;
+        }
+        mAnswers[answers] = answer;
+        mAt[answers] = static_cast<std::int16_t>(written);
+        const std::int32_t x = mLeft + column + 1;
+        // At most two points per history entry, so the points never run out.
+        if (n > 0) {
+            mPoints[n] = PixelPoint{x, mPoints[n - 1].y};
+            ++n;
+        }
+        mPoints[n] = PixelPoint{x, y};
+        mCounts.answerCount = static_cast<std::int32_t>(answers + 1);
+        mCounts.pointCount = static_cast<std::int32_t>(n + 1);
+        mCounts.historyLength = written + 1;
+    }
+    // The counts back into the row.
+    void finish() { *mRow = mCounts; }
+
+private:
+    Counts* mRow;
+    ObdSlot* mAnswers;
+    std::int16_t* mAt;
+    PixelPoint* mPoints;
+    std::int32_t mLeft;
+    Counts mCounts;
+};
+
+inline void OBDChannel::addPositioned(const ObdSlot& answer, std::int32_t column, std::int32_t y) {
+    Writer writer(*this);
+    writer.add(answer, column, y);
+    writer.finish();
+}
 
 }  // namespace kvx

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -34,6 +35,11 @@ FillScale testScale() {
 struct Reference {
     std::uint32_t count = 0;
     std::array<std::vector<PixelPoint>, logger::kMaxChannels> points;
+    // Every block the walk stepped onto after its first one, with the column it was in.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> entered;
+    std::uint32_t endBlock = 0;  // where the walk stopped
+    bool endHasData = false;     // false: it ran out of data
+    std::int32_t began = 0;      // columns that began with data
 };
 
 std::int32_t referenceY(const FillScale& scale, std::uint32_t channel, std::uint16_t value) {
@@ -62,6 +68,7 @@ Reference referenceFill(const SampleBlock* ring, std::uint32_t w, std::uint32_t 
     std::int64_t lastB = -1;
     std::int64_t lastS = -1;
     for (std::uint32_t u = 0; u < columns; ++u) {
+        if (hasData) ++out.began;
         if (hasData && (b != lastB || s != lastS)) {
             lastB = b;
             lastS = s;
@@ -91,6 +98,7 @@ Reference referenceFill(const SampleBlock* ring, std::uint32_t w, std::uint32_t 
                     hasData = false;
                     break;
                 }
+                out.entered.emplace_back(b, u);
                 while (acc > 7168) {
                     for (std::uint32_t i = 0; i < n; ++i) {
                         mergeOne(mn[i], ring[b].minimum[i], true);
@@ -102,6 +110,7 @@ Reference referenceFill(const SampleBlock* ring, std::uint32_t w, std::uint32_t 
                         hasData = false;
                         break;
                     }
+                    out.entered.emplace_back(b, u);
                 }
             }
             if (hasData) {
@@ -112,6 +121,8 @@ Reference referenceFill(const SampleBlock* ring, std::uint32_t w, std::uint32_t 
             }
         }
     }
+    out.endBlock = b;
+    out.endHasData = hasData;
     return out;
 }
 
@@ -141,6 +152,7 @@ protected:
         p.obdChannels = store->obdChannels().data();
         p.ring = store->ringData();
         p.index = store->blockIndex();
+        p.answerPositions = store->fillAnswerPositions();
         p.writeIndex = store->writeIndex();
         p.oldestIndex = store->oldestIndex();
         p.windowStart = store->windowStart();
@@ -549,6 +561,236 @@ TEST_F(FillTest, ObdRowsGetTheNearestEarlierAnswerThenEveryAnswerAtItsColumn) {
     ASSERT_EQ(runFill(again, {}), 1600u);
     EXPECT_EQ(rows[0].historyLength(), 801);
     EXPECT_EQ(rows[0].pointCount(), 5);
+}
+
+// --- The OBD rows against a plain reference ---
+
+// Depends on every data byte, the row's PID and its rectangle, so that an
+// answer given to the wrong row, at the wrong place or with a position kept
+// from another row shows.
+std::int32_t mixedY(const ObdPanelDefinition& definition, const ObdSlot& answer, const Rect& inner) {
+    return inner.top + definition.pid + 3 * answer.data[0] + 5 * answer.data[1] + 7 * answer.data[2] +
+           11 * answer.data[3];
+}
+
+// How the fill is defined to feed the rows, with plain addSample to every row:
+// before the columns each row starts with the nearest answer at or before the
+// first block, every block the walk steps onto gives its answers at the column
+// the walk is in, and after the columns the answers after the screen continue
+// the rows up to J.
+void referenceRows(std::array<OBDChannel, kObdRows>& rows, const SampleBlock* ring, std::uint32_t r,
+                   std::uint32_t w, FillStart start, std::int32_t columns, const Reference& ref) {
+    for (OBDChannel& row : rows) row.clearHistory();
+    if (start.block == w) return;
+    const auto everyShownRowHas = [&rows](std::int32_t entries) {
+        for (const OBDChannel& row : rows)
+            if (row.shows() && row.historyLength() < entries) return false;
+        return true;
+    };
+    bool anyShown = false;
+    for (const OBDChannel& row : rows) anyShown = anyShown || row.shows();
+    if (!anyShown) return;
+    for (std::uint32_t b = start.block; b != w; b = (b - 1) & kRingMask) {
+        for (const ObdSlot& slot : ring[b].obd)
+            for (OBDChannel& row : rows)
+                if (row.historyLength() == 0) row.addSample(slot, 0);
+        if (everyShownRowHas(1) || b == r) break;
+    }
+    for (const auto& [b, u] : ref.entered)
+        for (const ObdSlot& slot : ring[b].obd)
+            for (OBDChannel& row : rows) row.addSample(slot, static_cast<std::int32_t>(u));
+    if (!ref.endHasData) return;
+    for (std::uint32_t b = ref.endBlock; b != w; b = (b + 1) & kRingMask) {
+        for (const ObdSlot& slot : ring[b].obd)
+            for (OBDChannel& row : rows)
+                if (row.historyLength() < columns) row.addSample(slot, ref.began);
+        if (everyShownRowHas(ref.began)) break;
+    }
+}
+
+void expectSameRow(const OBDChannel& got, const OBDChannel& want) {
+    ASSERT_EQ(got.historyLength(), want.historyLength());
+    for (std::int32_t u = -1; u <= want.historyLength(); ++u) {
+        const ObdSlot a = got.historyAt(u);
+        const ObdSlot b = want.historyAt(u);
+        ASSERT_EQ(a.pid, b.pid) << "column " << u;
+        ASSERT_EQ(a.data, b.data) << "column " << u;
+    }
+    ASSERT_EQ(got.pointCount(), want.pointCount());
+    for (std::int32_t k = 0; k < want.pointCount(); ++k)
+        ASSERT_EQ(got.points()[static_cast<std::size_t>(k)], want.points()[static_cast<std::size_t>(k)]) << "point " << k;
+}
+
+TEST_F(FillTest, ObdRowsMatchThePlainReferenceOnRandomAnswers) {
+    // Two rows share PID 0C, an inactive row still takes 05, 2F belongs to no
+    // row, and a shown row of PID 0 takes nothing. Answers come in random
+    // slots of a fifth of the blocks, their data from a few values so that
+    // repeats occur.
+    struct RowSetup {
+        std::uint8_t pid;
+        bool active;
+    };
+    const std::array<RowSetup, kObdRows> setup = {
+        RowSetup{0x0C, true}, {0x0D, true}, {0x0C, true}, {0x05, false},
+        {0x11, true},         {0x00, true}, {0x00, false}, {0x10, true},
+    };
+    const std::array<std::uint8_t, 6> pids = {0x0C, 0x0D, 0x05, 0x11, 0x2F, 0x10};
+    std::array<OBDChannel, kObdRows> want;
+    auto& rows = store->obdChannels();
+    for (std::size_t k = 0; k < kObdRows; ++k) {
+        for (OBDChannel* row : {&rows[k], &want[k]}) {
+            row->definition().pid = setup[k].pid;
+            row->setActive(setup[k].active);
+            const auto top = static_cast<std::int32_t>(500 + 40 * k);
+            row->setRectangles(Rect{0, top, 2200, top + 38}, Rect{0, top, 190, top + 38},
+                               Rect{192, top, 2200, top + 38}, Rect{193 + static_cast<std::int32_t>(k), top + 2, 2199, top + 36});
+            row->setPositionDecoder(&mixedY);
+        }
+    }
+    const auto withAnswers = [&](std::uint32_t count, std::uint32_t oldest) {
+        place(oldest, count, 8, [&](std::uint32_t) {
+            SampleBlock block = test::randomBlock(8, random);
+            block.obd = {};
+            if (random() % 5 == 0) {
+                const std::uint32_t answers = 1 + random() % 3;
+                for (std::uint32_t a = 0; a < answers; ++a) {
+                    const auto value = static_cast<std::uint8_t>(random() % 3);
+                    block.obd[random() % kObdSlotsPerBlock] =
+                        ObdSlot{pids[random() % pids.size()], {value, static_cast<std::uint8_t>(value * 7), 1, 2}};
+                }
+            }
+            return block;
+        });
+    };
+    struct Case {
+        std::uint32_t oldest;
+        std::uint32_t held;
+        std::uint32_t t;
+        std::uint16_t columns;
+        std::uint64_t position;
+    };
+    const Case cases[] = {
+        {5000, 16383, 10000000, 2000, kLivePosition},  // the whole ring, across its end
+        {5000, 16383, 1000000, 2000, kLivePosition},
+        {5000, 16383, 10000, 800, kLivePosition},
+        {5000, 16383, 100, 2000, kLivePosition},       // many columns per block
+        {5000, 16383, 2500000, 1050, 12500000 + 9000 * kBlockUs + 3000},  // answers after the screen
+        {5000, 16383, 1000000, 2000, 5000000},         // the screen starts at the oldest block
+        {16000, 1000, 1000000, 2000, 5000000 + 7 * kBlockUs + 1234},  // runs out of data mid-screen
+    };
+    std::uint32_t placedOldest = 1;
+    std::uint32_t placedHeld = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "T " << c.t << " C " << c.columns << " held " << c.held);
+        if (c.oldest != placedOldest || c.held != placedHeld) withAnswers(c.held, c.oldest);
+        placedOldest = c.oldest;
+        placedHeld = c.held;
+        // With the index and the kept positions (as the store's requests
+        // give them), with the index alone, and from the blocks themselves.
+        for (const int variant : {0, 1, 2}) {
+            SCOPED_TRACE(variant);
+            FillParams p = params(c.t, c.position, c.columns);
+            if (variant >= 1) p.answerPositions = nullptr;
+            if (variant == 2) p.index = nullptr;
+            const FillStart start = findFillStart(p, {});
+            // Twice: what a fill keeps from the last one must not change the next.
+            for (int fill = 0; fill < 2; ++fill) {
+                runFill(p, {});
+                const Reference ref = referenceFill(store->ringData(), p.writeIndex, p.channelCount,
+                                                    p.usPerDivision, p.columns, start, p.scale);
+                referenceRows(want, store->ringData(), p.oldestIndex, p.writeIndex, start, c.columns, ref);
+                for (std::size_t k = 0; k < kObdRows; ++k) {
+                    SCOPED_TRACE(testing::Message() << "row " << k << " fill " << fill);
+                    expectSameRow(rows[k], want[k]);
+                }
+            }
+        }
+    }
+}
+
+// What a fill keeps of the answers' positions must never show once the rows
+// or the answers have changed: every change below is followed by a fill that
+// must match a fresh decoding of every answer.
+std::int32_t otherY(const ObdPanelDefinition& definition, const ObdSlot& answer, const Rect& inner) {
+    return inner.bottom - definition.pid - answer.data[0];
+}
+
+TEST_F(FillTest, KeptObdPositionsFollowRowsAnswersAndLoads) {
+    auto& rows = store->obdChannels();
+    std::array<OBDChannel, kObdRows> want;
+    const std::array<std::uint8_t, kObdRows> pids = {0x0C, 0x0D, 0x05, 0x11, 0x04, 0x0F, 0x10, 0x0B};
+    const auto forBoth = [&](std::size_t k, const std::function<void(OBDChannel&)>& change) {
+        change(rows[k]);
+        change(want[k]);
+    };
+    for (std::size_t k = 0; k < kObdRows; ++k)
+        forBoth(k, [&](OBDChannel& row) {
+            row.definition().pid = pids[k];
+            row.setActive(true);
+            const auto top = static_cast<std::int32_t>(500 + 40 * k);
+            row.setRectangles(Rect{0, top, 2200, top + 38}, Rect{0, top, 190, top + 38}, Rect{192, top, 2200, top + 38},
+                              Rect{193, top + 2, 2199, top + 36});
+            row.setPositionDecoder(&mixedY);
+        });
+    // Every block answers in all eight slots, so that two loads of a full
+    // ring write more answers than the log holds and its positions come round.
+    std::uint8_t tag = 0;
+    const auto load = [&](std::uint32_t oldest, std::uint32_t count) {
+        ++tag;
+        place(oldest, count, 8, [&](std::uint32_t k) {
+            SampleBlock block = test::makeBlock(8, [](std::uint32_t, std::uint32_t) { return std::uint16_t{6400}; });
+            for (std::size_t slot = 0; slot < kObdSlotsPerBlock; ++slot)
+                block.obd[slot] = ObdSlot{pids[(k + slot) % pids.size()],
+                                          {static_cast<std::uint8_t>(k), tag, static_cast<std::uint8_t>(slot), 0}};
+            return block;
+        });
+    };
+    const auto expectFresh = [&](const char* after) {
+        SCOPED_TRACE(after);
+        FillParams p = params(10000000, kLivePosition, 2000);
+        const FillStart start = findFillStart(p, {});
+        runFill(p, {});
+        const Reference ref = referenceFill(store->ringData(), p.writeIndex, p.channelCount, p.usPerDivision,
+                                            p.columns, start, p.scale);
+        referenceRows(want, store->ringData(), p.oldestIndex, p.writeIndex, start, 2000, ref);
+        for (std::size_t k = 0; k < kObdRows; ++k) {
+            SCOPED_TRACE(testing::Message() << "row " << k);
+            ASSERT_GT(want[k].historyLength(), 1);
+            expectSameRow(rows[k], want[k]);
+        }
+    };
+    load(0, 16383);
+    expectFresh("the first fill");
+    expectFresh("a second fill of the same answers");
+    forBoth(2, [](OBDChannel& row) { row.definition().pid = 0x0D; });  // two rows of 0D now, none of 05
+    expectFresh("a row's PID");
+    forBoth(2, [](OBDChannel& row) { row.definition().pid = 0x05; });
+    forBoth(3, [](OBDChannel& row) { row.definition().valueIndex = 1; });
+    expectFresh("a row's value index");
+    forBoth(4, [](OBDChannel& row) { row.definition().upperEnd = 77.0; });
+    expectFresh("a row's range");
+    forBoth(5, [](OBDChannel& row) {
+        Rect inner = row.inner();
+        inner.top += 3;
+        row.setRectangles(row.row(), row.label(), row.graph(), inner);
+    });
+    expectFresh("a row's inner rectangle");
+    forBoth(6, [](OBDChannel& row) { row.setPositionDecoder(&otherY); });
+    expectFresh("a row's position decoder");
+    load(0, 16383);
+    expectFresh("a file load over the same slots");
+    load(0, 16383);
+    expectFresh("a second load: the log's positions came round");
+    // New blocks overwrite the oldest slots of the full ring.
+    for (std::uint32_t k = 0; k < 3000; ++k) {
+        SampleBlock block = test::makeBlock(8, [](std::uint32_t, std::uint32_t) { return std::uint16_t{6400}; });
+        block.obd[k % kObdSlotsPerBlock] = ObdSlot{pids[k % pids.size()], {static_cast<std::uint8_t>(k >> 3), 99, 0, 1}};
+        ASSERT_TRUE(store->appendBlock(block));
+    }
+    expectFresh("appended blocks over the oldest slots");
+    store->clear();
+    load(100, 16000);
+    expectFresh("a clear and a new load");
 }
 
 }  // namespace

@@ -304,16 +304,33 @@ TEST(SampleStoreBlockIndex, FollowsAppendsOverwritesLoadsAndClear) {
         const SampleBlock& block = store->block(slot);
         EXPECT_EQ(index.extremes[slot].minimum, block.minimum) << slot;
         EXPECT_EQ(index.extremes[slot].maximum, block.maximum) << slot;
-        bool answer = false;
-        for (const ObdSlot& obd : block.obd) answer = answer || obd.pid != 0;
-        EXPECT_EQ(index.hasObd[slot] != 0, answer) << slot;
+        // The block's answers, in slot order without the empty slots, are its stretch of the log.
+        std::uint32_t count = 0;
+        for (const ObdSlot& obd : block.obd) {
+            if (obd.pid == 0) continue;
+            const LoggedAnswer& logged = index.log[(index.firstAnswer[slot] + count) & kAnswerLogMask];
+            EXPECT_EQ(logged.slot, slot);
+            EXPECT_EQ(logged.answer.pid, obd.pid) << slot;
+            EXPECT_EQ(logged.answer.data, obd.data) << slot;
+            ++count;
+        }
+        EXPECT_EQ(index.answerCount[slot], count) << slot;
+    };
+    // The held blocks' answers follow each other in the log in ring order.
+    const auto expectOneStretch = [&] {
+        const std::uint32_t w = store->writeIndex();
+        for (std::uint32_t slot = store->oldestIndex(); ((slot + 1) & kRingMask) != w; slot = (slot + 1) & kRingMask)
+            ASSERT_EQ(index.firstAnswer[(slot + 1) & kRingMask], index.firstAnswer[slot] + index.answerCount[slot])
+                << slot;
     };
     for (std::uint32_t k = 0; k < kRingSlots + 5; ++k) {  // the last six overwrite the oldest slots
         SampleBlock block = tagged(static_cast<std::uint16_t>(k + 1));
-        if (k % 3 == 0) block.obd[k % kObdSlotsPerBlock].pid = 0x0C;
+        if (k % 3 == 0) block.obd[k % kObdSlotsPerBlock] = ObdSlot{0x0C, {static_cast<std::uint8_t>(k), 1, 2, 3}};
+        if (k % 5 == 0) block.obd[(k + 3) % kObdSlotsPerBlock] = ObdSlot{0x0D, {static_cast<std::uint8_t>(k), 4, 5, 6}};
         ASSERT_TRUE(store->appendBlock(block));
     }
     for (std::uint32_t slot : {0u, 1u, 5u, 6u, 100u, kRingMaxHeld}) expectSlot(slot);
+    expectOneStretch();
     EXPECT_EQ(index.extremes[3].maximum[0], kRingSlots + 4);  // written by the second lap
 
     // A file load writes the ring itself, then sets the held range.
@@ -321,8 +338,11 @@ TEST(SampleStoreBlockIndex, FollowsAppendsOverwritesLoadsAndClear) {
     loaded.minimum[3] = 17;
     loaded.obd = {};
     for (std::uint32_t slot = 10; slot < 20; ++slot) store->ringData()[slot] = loaded;
+    loaded.obd[6] = ObdSlot{0x05, {9, 8, 7, 6}};
+    for (std::uint32_t slot = 14; slot < 16; ++slot) store->ringData()[slot] = loaded;
     store->setHeldRange(10, 20);
     for (std::uint32_t slot = 9; slot < 21; ++slot) expectSlot(slot);
+    expectOneStretch();
     EXPECT_EQ(index.extremes[15].minimum[3], 17);
 
     store->clear();
