@@ -187,7 +187,7 @@ private:
     std::array<std::array<QPoint, kPointsPerChannel>, logger::kMaxChannels> mDrawnTraces{};
     int mDrawnPointCount = 0;
     // The background's plot as a bit per pixel that is not the plain ground:
-    // taking traces away reads the background only there (it is a large image, seldom in the cache).
+    // putting the plot back reads the background only there (it is a large image, seldom in the cache).
     void updateGroundMask(const QImage& background, const Rect& plotArea);
     static constexpr std::uint32_t kGround = 0xFF000000u;
     std::vector<std::uint64_t> mGroundMask;

@@ -37,32 +37,6 @@ TraceRasteriser::TraceRasteriser(QImage& image, const Rect& clip) {
     mStride = image.bytesPerLine();
 }
 
-TraceRasteriser::TraceRasteriser(QImage& image, const Rect& clip, const QImage& source) : TraceRasteriser(image, clip) {
-    if (source.size() != image.size() || source.depth() != 32) {
-        mBits = nullptr;
-        return;
-    }
-    if (mBits == nullptr) return;
-    mSource = source.constBits();
-    mSourceStride = source.bytesPerLine();
-}
-
-TraceRasteriser::TraceRasteriser(QImage& image, const Rect& clip, const QImage& source, const std::uint64_t* mask,
-                                 const Rect& maskRect, int wordsPerRow, std::uint32_t ground)
-    : TraceRasteriser(image, clip, source) {
-    if (mBits == nullptr) return;
-    // The mask describes only its rectangle: nothing outside it is touched.
-    mClip = mClip.intersected(maskRect);
-    if (mClip.isEmpty()) {
-        mBits = nullptr;
-        return;
-    }
-    mMask = mask;
-    mMaskRect = maskRect;
-    mMaskWords = wordsPerRow;
-    mGround = ground;
-}
-
 void TraceRasteriser::dots(const QPoint* points, int count, std::uint32_t rgb) {
     if (mBits == nullptr) return;
     const std::uint32_t pixel = kOpaque | rgb;

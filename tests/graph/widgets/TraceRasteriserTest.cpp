@@ -65,42 +65,6 @@ TEST(TraceRasteriser, PolylinesMatchAPlainWalkOfEveryLineInsideTheClip) {
     }
 }
 
-TEST(TraceRasteriser, TakingATraceAwayPutsBackTheSourcesPixels) {
-    // A background with a grid (not ground) and ground elsewhere; the mask
-    // marks the grid. Both restoring variants give the background back.
-    const Rect clip{10, 8, 100, 71};
-    QImage background = blank();
-    for (int y = 0; y < background.height(); y += 10)
-        for (int x = 0; x < background.width(); ++x) background.setPixel(x, y, 0xFF404040u);
-    for (int x = 0; x < background.width(); x += 7)
-        for (int y = 0; y < background.height(); ++y) background.setPixel(x, y, 0xFF808080u);
-    const Rect maskRect{0, 0, background.width(), background.height()};
-    const int words = (maskRect.width() + 63) / 64;
-    std::vector<std::uint64_t> mask(static_cast<std::size_t>(words * maskRect.height()), 0);
-    for (int y = 0; y < maskRect.height(); ++y)
-        for (int x = 0; x < maskRect.width(); ++x)
-            if (background.pixel(x, y) != 0xFF000000u) mask[static_cast<std::size_t>(y * words + x / 64)] |= 1ull << (x % 64);
-    std::mt19937 random(11);
-    std::uniform_int_distribution<int> nearX(-20, 140);
-    std::uniform_int_distribution<int> nearY(-20, 110);
-    for (int round = 0; round < 100; ++round) {
-        std::vector<QPoint> points;
-        for (int i = 0; i < 12; ++i) points.emplace_back(nearX(random), nearY(random));
-        for (const bool withMask : {false, true}) {
-            QImage image = background.copy();
-            TraceRasteriser(image, clip).polyline(points.data(), static_cast<int>(points.size()), kInk & 0xFFFFFFu);
-            ASSERT_NE(image, background);
-            if (withMask) {
-                TraceRasteriser erase(image, clip, background, mask.data(), maskRect, words, 0xFF000000u);
-                erase.polyline(points.data(), static_cast<int>(points.size()), 0);
-            } else {
-                TraceRasteriser(image, clip, background).polyline(points.data(), static_cast<int>(points.size()), 0);
-            }
-            ASSERT_EQ(image, background) << "round " << round << (withMask ? " with the mask" : "");
-        }
-    }
-}
-
 TEST(TraceRasteriser, EveryJointOfAFillTraceIsSetAndTheLastPointLeftOut) {
     // Minimum and maximum per column, turning back within a pixel.
     const std::vector<QPoint> points = {{20, 30}, {20, 26}, {21, 25}, {21, 25}, {22, 26}, {22, 25},
