@@ -11,6 +11,10 @@
 #include <limits>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graph/CGraphLayout.h"
 #include "graph/CursorReadouts.h"
 #include "graph/GraphColours.h"
@@ -292,6 +296,33 @@ unsigned maskBits(const std::uint64_t* row, int from, int count) {
     return static_cast<unsigned>(bits & ((std::uint64_t{1} << count) - 1));
 }
 
+// One row of a 16-column group put back: ground, and the background's own
+// pixel where a bit of `marked` says the background has more than ground
+// there. A whole group is written four pixels a store: these rows are the
+// ones the display server has just read, so each store waits for its cache
+// line, and fewer, wider stores keep more lines in flight.
+void restoreGroupRow(std::uint32_t* to, const std::uint32_t* from, unsigned marked, int width, std::uint32_t ground) {
+#if defined(__SSE2__)
+    if (width == 16) {
+        const __m128i groundLanes = _mm_set1_epi32(static_cast<int>(ground));
+        if (marked == 0) {
+            for (int x = 0; x < 16; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), groundLanes);
+            return;
+        }
+        const __m128i lanes = _mm_setr_epi32(1, 2, 4, 8);
+        for (int x = 0; x < 16; x += 4) {
+            const __m128i bits = _mm_set1_epi32(static_cast<int>((marked >> x) & 0xFu));
+            const __m128i grid = _mm_cmpeq_epi32(_mm_and_si128(bits, lanes), lanes);
+            const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                             _mm_or_si128(_mm_and_si128(grid, back), _mm_andnot_si128(grid, groundLanes)));
+        }
+        return;
+    }
+#endif
+    for (int x = 0; x < width; ++x) to[x] = (marked >> x) & 1u ? from[x] : ground;
+}
+
 }  // namespace
 
 // The plot of a live frame, before the new traces: the background goes back
@@ -373,13 +404,9 @@ void GraphRenderer::restoreUnderLastTraces(QImage& frame, const QImage& backgrou
                 const std::uint64_t* mask =
                     mGroundMask.data() + static_cast<std::ptrdiff_t>(y - mGroundMaskRect.top) * mGroundMaskWords;
                 const unsigned marked = maskBits(mask, left - mGroundMaskRect.left, width);
-                if (marked == 0) {
-                    for (int x = 0; x < width; ++x) to[x] = kGround;
-                    continue;
-                }
                 // Grid pixels: only these are read from the background.
                 const auto* from = reinterpret_cast<const std::uint32_t*>(backgroundBits + y * backgroundStride) + left;
-                for (int x = 0; x < width; ++x) to[x] = (marked >> x) & 1u ? from[x] : kGround;
+                restoreGroupRow(to, from, marked, width, kGround);
             }
         }
     }
