@@ -22,6 +22,7 @@
 #include "graph/Scales.h"
 #include "graph/TimeBaseTable.h"
 #include "graph/widgets/ObdRowPainter.h"
+#include "graph/widgets/InkReach.h"
 #include "graph/widgets/PaintHelpers.h"
 #include "graph/widgets/ScaleFont.h"
 #include "graph/widgets/TraceRasteriser.h"
@@ -222,19 +223,8 @@ bool GraphRenderer::drawLiveFrame(QImage& frame, const QImage& background, const
     return false;
 }
 
-namespace {
-
-constexpr int kInkSlack = 4;  // pixels a step's ink may reach beyond its rectangle (pen widths, glyph edges)
-
-// Whether a step whose ink lies within `bounds` (grown by the slack) can reach `area`; null area: everything.
-bool reaches(const Rect* area, const Rect& bounds) {
-    return area == nullptr || !area->intersected(bounds.grown(kInkSlack)).isEmpty();
-}
-
-// Whether the pixels of `ink` (known exactly, without slack) lie in `area`; null area: everything.
-bool overlaps(const Rect* area, const Rect& ink) { return area == nullptr || !area->intersected(ink).isEmpty(); }
-
-}  // namespace
+using ink::overlaps;
+using ink::reaches;
 
 // The pixels the zero markers' arrows can cover: a 3-pixel pen along each
 // visible channel's arrow, from a pixel right of the strip's left edge to four
@@ -278,8 +268,8 @@ std::array<Rect, GraphRenderer::kLiveAreas> GraphRenderer::liveAreas(const CGrap
         // The whole scroll row: an edge across a button's outline could end the outline's stroke differently.
         layout.stepBack1().united(layout.stepFwd1()).united(layout.track()).grown(2).intersected(whole),
         // The readout column's eleven lines (the cursors' ones included) and a line to spare.
-        Rect{layout.readoutX() - 2 * kInkSlack, layout.frame().top - kInkSlack, width,
-             layout.frame().top + 12 * mReadoutStep + static_cast<int>(std::ceil(mScaleTextHeight)) + kInkSlack}
+        Rect{layout.readoutX() - 2 * ink::kSlack, layout.frame().top - ink::kSlack, width,
+             layout.frame().top + 12 * mReadoutStep + static_cast<int>(std::ceil(mScaleTextHeight)) + ink::kSlack}
             .intersected(whole),
         rows ? layout.obdArea().intersected(whole) : Rect{},
     };
@@ -489,7 +479,7 @@ void GraphRenderer::drawLayers(QPainter& painter, TraceRasteriser& traces, const
     if (zeroDragged ? reaches(area, layout.zeroStrip().united(plot)) : overlaps(area, zeroMarkerInk(in)))
         drawZeroMarkers(painter, in, device);
     // 5. Trigger level and time markers.
-    if (reaches(area, layout.levelStrip().united(layout.timeMarkerStrip()).united(plot))) drawTriggerMarkers(painter, in);
+    drawTriggerMarkers(painter, in, area);
     // 7. Traces, short names and scale texts, channel by channel in the order of
     //    step 4. Names and scale texts lie in their own boxes, apart from the plot
     //    and from each other, so each kind is written in one pass with one font.

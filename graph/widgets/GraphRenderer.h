@@ -161,9 +161,10 @@ private:
     void drawZeroMarkers(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
     Rect zeroMarkerInk(const FrameInput& input) const;
     void drawMarkerValue(QPainter& painter, const FrameInput& input, TextSlot& slot, int y, const QPaintDevice* device);
-    void drawTriggerMarkers(QPainter& painter, const FrameInput& input);  // TriggerMarkerPainting.cpp
-    void drawLevelMarker(QPainter& painter, const FrameInput& input);
-    void drawTimeMarker(QPainter& painter, const FrameInput& input);
+    // TriggerMarkerPainting.cpp; a null area: the whole frame.
+    void drawTriggerMarkers(QPainter& painter, const FrameInput& input, const Rect* area);
+    void drawLevelMarker(QPainter& painter, const FrameInput& input, const Rect* area);
+    void drawTimeMarker(QPainter& painter, const FrameInput& input, const Rect* area);
     void drawTraces(QPainter& painter, TraceRasteriser& traces, const FrameInput& input);
     void drawShortNames(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
     void drawScaleTexts(QPainter& painter, const FrameInput& input, const QPaintDevice* device);

@@ -14,6 +14,7 @@
 #include "graph/CGraphLayout.h"
 #include "graph/GraphViewState.h"
 #include "graph/widgets/GraphRenderer.h"
+#include "graph/widgets/InkReach.h"
 
 namespace kvx {
 
@@ -34,12 +35,13 @@ std::string_view formatTriggerTime(char* buffer, std::size_t size, std::int32_t 
 
 }  // namespace
 
-void GraphRenderer::drawTriggerMarkers(QPainter& painter, const FrameInput& input) {
-    if (input.view->trigger.enabled) drawLevelMarker(painter, input);
-    drawTimeMarker(painter, input);
+void GraphRenderer::drawTriggerMarkers(QPainter& painter, const FrameInput& input, const Rect* area) {
+    if (input.view->trigger.enabled) drawLevelMarker(painter, input, area);
+    drawTimeMarker(painter, input, area);
 }
 
-void GraphRenderer::drawLevelMarker(QPainter& painter, const FrameInput& input) {
+// The marker's ink is clipped to its strip; a dragged level's line and value lie in the plot.
+void GraphRenderer::drawLevelMarker(QPainter& painter, const FrameInput& input, const Rect* area) {
     const CGraphLayout& layout = *input.layout;
     const Rect& strip = layout.levelStrip();
     const Rect& plot = layout.plot();
@@ -48,6 +50,10 @@ void GraphRenderer::drawLevelMarker(QPainter& painter, const FrameInput& input) 
     const ChannelPens& pens = mPens[source];
     const int m = (strip.left + strip.right) / 2;
     const int y = trigger.markerY;
+    if (!ink::overlaps(area, Rect{strip.left, strip.top, strip.right, strip.bottom + 1}) &&
+        !(input.view->levelDrag && ink::reaches(area, plot))) {
+        return;
+    }
 
     painter.setClipRect(QRect(strip.left, strip.top, strip.width(), strip.height() + 1));
     painter.setPen(pens.wide);
@@ -79,20 +85,27 @@ void GraphRenderer::drawLevelMarker(QPainter& painter, const FrameInput& input) 
     drawMarkerValue(painter, input, mLevelDragText, y, painter.device());
 }
 
-void GraphRenderer::drawTimeMarker(QPainter& painter, const FrameInput& input) {
+// The triangle sits above the plot: the 3-pixel pen around its lowest point,
+// two rows above the plot, ends a row above the plot's top. The line runs down
+// the plot in one column, its last row included.
+void GraphRenderer::drawTimeMarker(QPainter& painter, const FrameInput& input, const Rect* area) {
     const Rect& plot = input.layout->plot();
     const std::size_t selected = static_cast<std::size_t>(std::clamp(input.view->selectedChannel, 0, 7));
     const ChannelPens& pens = mPens[selected];
     const int x = input.view->triggerTimeMarkerX;
-    const std::array<QPoint, 5> triangle = {QPoint(x, plot.top - 2), QPoint(x - 5, plot.top - 8),
-                                            QPoint(x + 5, plot.top - 8), QPoint(x, plot.top - 2),
-                                            QPoint(x, plot.top - 8)};
-    painter.setPen(pens.wide);
-    painter.drawPolyline(triangle.data(), static_cast<int>(triangle.size()));
-    painter.setPen(mTimeMarkerLinePen);
-    painter.drawLine(QPoint(x, plot.top), QPoint(x, plot.bottom));
+    if (ink::overlaps(area, Rect{x - 7, plot.top - 10, x + 8, plot.top})) {
+        const std::array<QPoint, 5> triangle = {QPoint(x, plot.top - 2), QPoint(x - 5, plot.top - 8),
+                                                QPoint(x + 5, plot.top - 8), QPoint(x, plot.top - 2),
+                                                QPoint(x, plot.top - 8)};
+        painter.setPen(pens.wide);
+        painter.drawPolyline(triangle.data(), static_cast<int>(triangle.size()));
+    }
+    if (ink::overlaps(area, Rect{x, plot.top, x + 1, plot.bottom + 1})) {
+        painter.setPen(mTimeMarkerLinePen);
+        painter.drawLine(QPoint(x, plot.top), QPoint(x, plot.bottom));
+    }
 
-    if (!input.view->timeMarkerDrag) return;
+    if (!input.view->timeMarkerDrag || !ink::reaches(area, plot)) return;
     painter.setPen(pens.thin);
     painter.drawLine(QPoint(x, plot.top), QPoint(x, plot.bottom));
     char buffer[48];
