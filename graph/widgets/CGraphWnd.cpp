@@ -86,9 +86,26 @@ void CGraphWnd::fillDone(std::uint32_t pointCount) {
 // composed and copied per frame.
 void CGraphWnd::drawFrame(int pointCount) {
     mLastPointCount = pointCount < 0 ? 0 : pointCount;
+    const bool wasTimeGraph = mShowsTimeGraph;
     mShowsTimeGraph = true;
     mFrameImageStale = true;
-    update();
+    // While the renderer can draw the next frame over its last one in the
+    // window, only its live areas change: the display server then takes only
+    // those from the window's image. The paint event catches a guess that
+    // turns out wrong (paintWindow).
+    if (wasTimeGraph && mDirectKept && mStore != nullptr &&
+        mRenderer.keepsLastFrame(mDirectTarget, mBackgroundLayer, frameInput())) {
+        update(liveRegion());
+    } else {
+        update();
+    }
+}
+
+QRegion CGraphWnd::liveRegion() const {
+    QRegion region;
+    for (const Rect& area : mRenderer.liveAreas(mLayout, mWidth, mHeight))
+        if (!area.isEmpty()) region += QRect(area.left, area.top, area.width(), area.height());
+    return region;
 }
 
 const QImage& CGraphWnd::frameImage() {
@@ -168,22 +185,26 @@ void CGraphWnd::drawTimeGraph(QImage& target) {
         painter.drawImage(QPoint(0, 0), mBackgroundLayer);
         return;
     }
-    const int channels = mStore->channelCount();
+    const FrameInput input = frameInput();
     const std::size_t count = static_cast<std::size_t>(mLastPointCount);
     const FillPointArrays& points = mStore->points();
-    for (int k = 0; k < channels; ++k) {
+    for (int k = 0; k < input.channelCount; ++k) {
         mRenderer.loadTrace(k, points.channel[static_cast<std::size_t>(k)].data(), count);
     }
+    mLastDrawLiveOnly = mRenderer.drawLiveFrame(target, mBackgroundLayer, input, kept);
+    if (&target == &mDirectTarget) mDirectKept = true;
+}
+
+FrameInput CGraphWnd::frameInput() const {
     FrameInput input;
     input.layout = &mLayout;
     input.view = &mStore->view();
-    input.channelCount = channels;
+    input.channelCount = mStore->channelCount();
     input.pointCount = mLastPointCount;
     input.cursorsShown = mCursorsShown;
     input.acquisitionRunning = acquisitionRunning();
     input.totalAcquiredTimeUs = mStore->totalAcquiredTime();
-    mLastDrawLiveOnly = mRenderer.drawLiveFrame(target, mBackgroundLayer, input, kept);
-    if (&target == &mDirectTarget) mDirectKept = true;
+    return input;
 }
 
 void CGraphWnd::resizeEvent(QResizeEvent* event) {
@@ -226,23 +247,28 @@ QImage* CGraphWnd::directTarget(QPainter& probe) {
 
 void CGraphWnd::paintEvent(QPaintEvent* event) {
     if (mFrameTimes.enabled()) mFrameTimes.paintBegin(FrameTimeProbe::Clock::now());
-    paintWindow(event->region().boundingRect());
+    paintWindow(event->region());
     if (mFrameTimes.enabled() && mShowsTimeGraph) mFrameTimes.paintEnd(FrameTimeProbe::Clock::now());
 }
 
-void CGraphWnd::paintWindow(const QRect& dirty) {
+void CGraphWnd::paintWindow(const QRegion& dirty) {
     mLastDrawLiveOnly = false;
     QPainter painter(this);
     if (mShowsTimeGraph) {
         if (QImage* target = directTarget(painter)) {
             painter.end();
             drawTimeGraph(*target);
+            // The window's image changed beyond what this event brings to the
+            // screen (a whole frame where only the live areas were expected,
+            // or live areas outside an exposed part): the rest follows at once.
+            const QRegion drawn = mLastDrawLiveOnly ? liveRegion() : QRegion(0, 0, mWidth, mHeight);
+            if (!(drawn - dirty).isEmpty()) update(drawn);
             return;
         }
         frameImage();  // composed once, then copied
     }
     mDirectKept = false;
-    const QRect area = dirty & QRect(0, 0, mWidth, mHeight);
+    const QRect area = dirty.boundingRect() & QRect(0, 0, mWidth, mHeight);
     painter.drawImage(area.topLeft(), mFrameImage, area);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <atomic>
@@ -21,14 +22,15 @@ class ObdRowTarget;
 class GraphSource;
 
 // The graph pane of the main window. It shows the start picture (DisplayMode::StartPicture)
-// or the time graph (DisplayMode::TimeGraph). Drawing goes into the frame image on a
-// 50 ms timer when a repaint was requested; the paint event only copies the
-// frame image to the window.
+// or the time graph (DisplayMode::TimeGraph). A repaint request is served on a
+// 50 ms timer; the paint event draws the time graph straight into the window's
+// image where it can, and over the last frame there only the live areas
+// (GraphRenderer::drawLiveFrame), which are then all the window brings to the screen.
 //
-// Three buffers: the background layer (frames, boxes, grid; redrawn only when
-// the geometry changes), the frame image (a copy of the background layer with
-// the dynamic layer drawn over it) and the window, which only ever receives a
-// copy of the frame image. The timer is the only one between a request and the
+// Buffers: the background layer (frames, boxes, grid; redrawn only when the
+// geometry changes) and the frame image (the start picture, or the time graph
+// composed whole for a paint device that is not the window's image, and for
+// frameImage()). The timer is the only one between a request and the
 // frame: it turns repaint and refill requests into fill requests of the sample
 // store's fill thread, whose fill-done event reaches this pane (it is the
 // handler of fillDone and layoutChanged) and draws the frame.
@@ -106,6 +108,8 @@ public:
     // The picture the window shows (the time graph is composed here on demand:
     // the paint event draws it straight into the window where it can).
     const QImage& frameImage();
+    // The part of the pane a live frame changes (the renderer's live areas), valid after the first frame.
+    QRegion liveRegion() const;
     // Index of the start picture last drawn (StartPicture sizes), -1 before the first.
     int shownStartPicture() const { return mShownStartPicture; }
 
@@ -126,7 +130,9 @@ private:
     // The paint event's target as an image this window covers one to one (its
     // own pixels at a whole-pixel offset), or null when it is not one.
     QImage* directTarget(QPainter& probe);
-    void paintWindow(const QRect& dirty);
+    void paintWindow(const QRegion& dirty);
+    // What the renderer draws the store's current frame from.
+    FrameInput frameInput() const;
     void requestFill(std::uint64_t position);
 
     QImage mFrameImage;     // the start picture, or the time graph where it cannot be drawn into the window

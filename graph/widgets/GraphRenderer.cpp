@@ -206,12 +206,18 @@ void GraphRenderer::keepDrawnTraces(const FrameInput& in) {
     }
 }
 
+namespace {
+
+bool sameBytes(const QImage& frame, const QImage& background) {
+    return frame.format() == background.format() ||
+           (background.format() == QImage::Format_RGB32 && frame.format() == QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
 bool GraphRenderer::drawLiveFrame(QImage& frame, const QImage& background, const FrameInput& input, bool frameKept) {
     if (input.layout == nullptr || input.view == nullptr) return false;
-    const bool sameBytes = frame.format() == background.format() ||
-                           (background.format() == QImage::Format_RGB32 &&
-                            frame.format() == QImage::Format_ARGB32_Premultiplied);
-    if (frameKept && sameBytes && frame.size() == background.size() && mLastKey.bits != nullptr) {
+    if (frameKept && sameBytes(frame, background) && frame.size() == background.size() && mLastKey.bits != nullptr) {
         const FrameInput in = prepare(input, frame);
         if (keyOf(frame, background, in) == mLastKey) {
             drawLiveAreas(frame, background, in);
@@ -221,6 +227,14 @@ bool GraphRenderer::drawLiveFrame(QImage& frame, const QImage& background, const
     }
     drawFrame(frame, background, input);
     return false;
+}
+
+bool GraphRenderer::keepsLastFrame(const QImage& frame, const QImage& background, const FrameInput& input) const {
+    if (input.layout == nullptr || input.view == nullptr || mLastKey.bits == nullptr) return false;
+    if (!sameBytes(frame, background) || frame.size() != background.size()) return false;
+    FrameInput in = input;
+    in.channelCount = std::clamp(in.channelCount, 1, static_cast<int>(logger::kMaxChannels));
+    return keyOf(frame, background, in) == mLastKey;
 }
 
 using ink::overlaps;

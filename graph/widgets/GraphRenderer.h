@@ -88,6 +88,9 @@ public:
     // background and drawn again; otherwise the whole frame is drawn.
     // Returns whether it drew only the live areas.
     bool drawLiveFrame(QImage& frame, const QImage& background, const FrameInput& input, bool frameKept);
+    // Whether drawLiveFrame would draw only the live areas of a kept `frame`
+    // (a guess made before the paint: it takes the fonts as they are now).
+    bool keepsLastFrame(const QImage& frame, const QImage& background, const FrameInput& input) const;
     // The live areas of a `width` x `height` frame (empty ones included); valid after the first frame.
     static constexpr int kLiveAreas = 4;
     std::array<Rect, kLiveAreas> liveAreas(const CGraphLayout& layout, int width, int height) const;

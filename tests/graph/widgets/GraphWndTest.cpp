@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QString>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "acquisition/SampleStore.h"
 #include "graph/GraphColours.h"
@@ -118,6 +122,69 @@ TEST_F(GraphWndTest, PaintDrawsTheFrameStraightIntoItsTargetImage) {
             EXPECT_EQ(target.pixel(c.offset.x() - 1, c.offset.y() + 100), qRgb(1, 2, 3));
         }
     }
+}
+
+// The regions of the paint events a widget receives.
+class PaintRegions : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+    std::vector<QRegion> regions;
+};
+
+// A frame drawn over the last one in the window brings only the live areas to
+// the screen; anything else, or a guess that the paint finds wrong, the whole pane.
+TEST_F(GraphWndTest, LiveFramesBringOnlyTheLiveAreasToTheScreen) {
+    ASSERT_TRUE(store->setChannelCount(4));
+    testing::feedSines(*store, 4, 40, testing::defaultSines());
+    graph.setDisplayMode(DisplayMode::TimeGraph);
+    running = true;  // every tick asks for a fill of the newest data
+    PaintRegions paints;
+    graph.installEventFilter(&paints);
+    const auto paintNow = [&] {
+        paints.regions.clear();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    };
+    const QRegion whole(graph.rect());
+
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    paintNow();
+    ASSERT_FALSE(paints.regions.empty());
+    EXPECT_EQ(paints.regions.back(), whole) << "the first frame";
+
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    paintNow();
+    const QRegion live = graph.liveRegion();
+    EXPECT_TRUE(live.contains(QRect(graph.layout().plot().left, graph.layout().plot().top, 10, 10)));
+    EXPECT_FALSE(live.contains(QPoint(graph.layout().labelBox(0).left + 2, graph.layout().labelBox(0).top + 2)));
+    ASSERT_EQ(paints.regions.size(), 1u);
+    EXPECT_EQ(paints.regions[0], live) << "the same view again";
+
+    store->view().selectedChannel = 2;
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    paintNow();
+    ASSERT_EQ(paints.regions.size(), 1u);
+    EXPECT_EQ(paints.regions[0], whole) << "another channel selected";
+
+    // The view changes between the frame's request and its paint: the paint
+    // draws the whole frame, and the rest of the pane follows at once.
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    store->view().selectedChannel = 1;
+    paintNow();
+    ASSERT_EQ(paints.regions.size(), 2u);
+    EXPECT_EQ(paints.regions[0], live);
+    EXPECT_EQ(paints.regions[1], whole);
+
+    // A small part exposed: the paint draws the live areas again, and they follow.
+    graph.update(QRect(0, 0, 8, 8));
+    paintNow();
+    ASSERT_EQ(paints.regions.size(), 2u);
+    EXPECT_EQ(paints.regions[0], QRegion(0, 0, 8, 8));
+    EXPECT_TRUE((live - paints.regions[1]).isEmpty());
+    graph.removeEventFilter(&paints);
+    running = false;
 }
 
 TEST_F(GraphWndTest, HiddenChannelDrawsNoTrace) {
