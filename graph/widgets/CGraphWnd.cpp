@@ -103,7 +103,7 @@ void CGraphWnd::drawFrame(int pointCount) {
 
 QRegion CGraphWnd::liveRegion() const {
     QRegion region;
-    for (const Rect& area : mRenderer.liveAreas(mLayout, mWidth, mHeight))
+    for (const Rect& area : mRenderer.liveAreas(mLayout, mWidth, mHeight, mCursorsShown))
         if (!area.isEmpty()) region += QRect(area.left, area.top, area.width(), area.height());
     return region;
 }

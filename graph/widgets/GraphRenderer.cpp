@@ -270,21 +270,32 @@ void GraphRenderer::copyBackgroundArea(QImage& frame, const QImage& background, 
         std::memcpy(to, from, rowBytes);
 }
 
-std::array<Rect, GraphRenderer::kLiveAreas> GraphRenderer::liveAreas(const CGraphLayout& layout, int width,
-                                                                    int height) const {
+Rect GraphRenderer::readoutLineBox(const CGraphLayout& layout, int line, int right) const {
+    const int top = layout.frame().top + line * mReadoutStep;
+    return Rect{layout.readoutX(), top, right, top + static_cast<int>(std::ceil(mScaleTextHeight))};
+}
+
+std::array<Rect, GraphRenderer::kLiveAreas> GraphRenderer::liveAreas(const CGraphLayout& layout, int width, int height,
+                                                                    bool cursorsShown) const {
     const Rect& plot = layout.plot();
     // Rows without a PID or inactive draw nothing over their background: then
     // the rows stay as the last frame left them.
     const bool rows = activeRows(layout) != 0;
     const Rect whole{0, 0, width, height};
+    // Of the readout column only the total time and the position change with
+    // new data; with the cursors shown, the column's eleven lines (the
+    // cursors' ones included) and a line to spare are taken whole.
+    const auto readoutArea = [&](int firstLine, int lastLine) {
+        return Rect{layout.readoutX() - 2 * ink::kSlack, readoutLineBox(layout, firstLine, width).top - ink::kSlack,
+                    width, readoutLineBox(layout, lastLine, width).bottom + ink::kSlack}
+            .intersected(whole);
+    };
     return {
         Rect{plot.left, plot.top, plot.right, plot.bottom + 1}.intersected(whole),
         // The whole scroll row: an edge across a button's outline could end the outline's stroke differently.
         layout.stepBack1().united(layout.stepFwd1()).united(layout.track()).grown(2).intersected(whole),
-        // The readout column's eleven lines (the cursors' ones included) and a line to spare.
-        Rect{layout.readoutX() - 2 * ink::kSlack, layout.frame().top - ink::kSlack, width,
-             layout.frame().top + 12 * mReadoutStep + static_cast<int>(std::ceil(mScaleTextHeight)) + ink::kSlack}
-            .intersected(whole),
+        cursorsShown ? readoutArea(0, 12) : readoutArea(1, 1),
+        cursorsShown ? Rect{} : readoutArea(3, 3),
         rows ? layout.obdArea().intersected(whole) : Rect{},
     };
 }
@@ -441,7 +452,7 @@ void GraphRenderer::drawLiveAreas(QImage& frame, const QImage& background, const
     const CGraphLayout& layout = *in.layout;
     const Rect& plot = layout.plot();
     const Rect whole{0, 0, frame.width(), frame.height()};
-    const std::array<Rect, kLiveAreas> areas = liveAreas(layout, frame.width(), frame.height());
+    const std::array<Rect, kLiveAreas> areas = liveAreas(layout, frame.width(), frame.height(), in.cursorsShown);
     const Rect traceClip{plot.left, plot.top, plot.right, plot.bottom + 1};
     // In the plot everything but the traces is drawn opaque and without
     // smoothing, so drawing it again over itself changes no pixel: taking the
@@ -514,7 +525,7 @@ void GraphRenderer::drawLayers(QPainter& painter, TraceRasteriser& traces, const
     if (reaches(area, layout.timeBaseBox())) drawTimeBaseLabel(painter, in, device);
     // 11. Readout column.
     if (reaches(area, Rect{layout.readoutX(), 0, layout.client().right, layout.client().bottom}))
-        drawReadouts(painter, in, device);
+        drawReadouts(painter, in, device, area);
 }
 
 void GraphRenderer::drawSelectedLabelBox(QPainter& painter, const FrameInput& input) {
@@ -700,21 +711,28 @@ void GraphRenderer::drawTimeBaseLabel(QPainter& painter, const FrameInput& input
     mTimeBaseText.drawTopLeft(painter, cx - mTimeBaseText.width() / 2.0, bottom - mTimeBaseTextHeight);
 }
 
-void GraphRenderer::drawReadouts(QPainter& painter, const FrameInput& input, const QPaintDevice* device) {
-    const int x = input.layout->readoutX();
-    const int y0 = input.layout->frame().top;
+void GraphRenderer::drawReadouts(QPainter& painter, const FrameInput& input, const QPaintDevice* device,
+                                 const Rect* area) {
+    const CGraphLayout& layout = *input.layout;
+    const int x = layout.readoutX();
+    const int y0 = layout.frame().top;
     const int s = mReadoutStep;
+    // A line is written where its text can reach the area (lines are closer than a text's height).
+    const auto lineReaches = [&](int line) { return reaches(area, readoutLineBox(layout, line, layout.client().right)); };
     mTotalTimeCaption.set(kTotalTimeCaption, TextSlot::Encoding::Utf8, mScaleFont, mFontGeneration, device);
     mPositionCaption.set(kPositionCaption, TextSlot::Encoding::Utf8, mScaleFont, mFontGeneration, device);
     mReadoutNumbers.setFont(mScaleFont, mFontGeneration, device);
     char buffer[48];
     painter.setPen(mReadoutPen);
     painter.setFont(mScaleFont);
-    mTotalTimeCaption.drawTopLeft(painter, x, y0);
-    mReadoutNumbers.drawTopLeft(painter, x, y0 + s, formatDuration(buffer, sizeof buffer, input.totalAcquiredTimeUs));
-    mPositionCaption.drawTopLeft(painter, x, y0 + 2 * s);
-    mReadoutNumbers.drawTopLeft(painter, x, y0 + 3 * s,
-                                formatDuration(buffer, sizeof buffer, input.view->timeTrack.position()));
+    if (lineReaches(0)) mTotalTimeCaption.drawTopLeft(painter, x, y0);
+    if (lineReaches(1))
+        mReadoutNumbers.drawTopLeft(painter, x, y0 + s, formatDuration(buffer, sizeof buffer, input.totalAcquiredTimeUs));
+    if (lineReaches(2)) mPositionCaption.drawTopLeft(painter, x, y0 + 2 * s);
+    if (lineReaches(3)) {
+        mReadoutNumbers.drawTopLeft(painter, x, y0 + 3 * s,
+                                    formatDuration(buffer, sizeof buffer, input.view->timeTrack.position()));
+    }
     if (input.cursorsShown) drawCursorReadouts(painter, input, x, y0, s);
 }
 

@@ -92,8 +92,8 @@ public:
     // (a guess made before the paint: it takes the fonts as they are now).
     bool keepsLastFrame(const QImage& frame, const QImage& background, const FrameInput& input) const;
     // The live areas of a `width` x `height` frame (empty ones included); valid after the first frame.
-    static constexpr int kLiveAreas = 4;
-    std::array<Rect, kLiveAreas> liveAreas(const CGraphLayout& layout, int width, int height) const;
+    static constexpr int kLiveAreas = 5;
+    std::array<Rect, kLiveAreas> liveAreas(const CGraphLayout& layout, int width, int height, bool cursorsShown) const;
     // Bit k set: OBD row k is active and draws its values (k < 32).
     unsigned activeRows(const CGraphLayout& layout) const;
 
@@ -175,7 +175,9 @@ private:
     void drawObdRowValues(QPainter& painter, const FrameInput& input);
     void drawCursorLines(QPainter& painter, const FrameInput& input);
     void drawTimeBaseLabel(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
-    void drawReadouts(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
+    void drawReadouts(QPainter& painter, const FrameInput& input, const QPaintDevice* device, const Rect* area);
+    // Line `line` of the readout column: its text's box, up to `right`.
+    Rect readoutLineBox(const CGraphLayout& layout, int line, int right) const;
     void drawCursorReadouts(QPainter& painter, const FrameInput& input, int x, int y0, int step);
 
     FrameKey mLastKey;          // of the last frame drawn; bits null when none is known
