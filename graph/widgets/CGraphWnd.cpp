@@ -101,11 +101,16 @@ void CGraphWnd::drawFrame(int pointCount) {
     }
 }
 
-QRegion CGraphWnd::liveRegion() const {
-    QRegion region;
-    for (const Rect& area : mRenderer.liveAreas(mLayout, mWidth, mHeight, mCursorsShown))
-        if (!area.isEmpty()) region += QRect(area.left, area.top, area.width(), area.height());
-    return region;
+const QRegion& CGraphWnd::liveRegion() const {
+    // Asked for twice a frame; the region is made again only when the areas move.
+    const auto areas = mRenderer.liveAreas(mLayout, mWidth, mHeight, mCursorsShown);
+    if (areas != mLiveRegionAreas) {
+        mLiveRegionAreas = areas;
+        mLiveRegion = QRegion();
+        for (const Rect& area : areas)
+            if (!area.isEmpty()) mLiveRegion += QRect(area.left, area.top, area.width(), area.height());
+    }
+    return mLiveRegion;
 }
 
 const QImage& CGraphWnd::frameImage() {
@@ -262,7 +267,7 @@ void CGraphWnd::paintWindow(const QRegion& dirty) {
             // screen (a whole frame where only the live areas were expected,
             // or live areas outside an exposed part): the rest follows at once.
             const QRegion drawn = mLastDrawLiveOnly ? liveRegion() : QRegion(0, 0, mWidth, mHeight);
-            if (!(drawn - dirty).isEmpty()) update(drawn);
+            if (dirty != drawn && !(drawn - dirty).isEmpty()) update(drawn);
             return;
         }
         frameImage();  // composed once, then copied

@@ -4,6 +4,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -109,7 +110,7 @@ public:
     // the paint event draws it straight into the window where it can).
     const QImage& frameImage();
     // The part of the pane a live frame changes (the renderer's live areas), valid after the first frame.
-    QRegion liveRegion() const;
+    const QRegion& liveRegion() const;
     // Index of the start picture last drawn (StartPicture sizes), -1 before the first.
     int shownStartPicture() const { return mShownStartPicture; }
 
@@ -141,6 +142,8 @@ private:
     QImage mDirectTarget;   // the window's pixels seen as an image, made again only when they move
     bool mDirectKept = false;  // the window's pixels still hold the renderer's last frame
     bool mLastDrawLiveOnly = false;  // the last paint event drew only the renderer's live areas
+    mutable std::array<Rect, GraphRenderer::kLiveAreas> mLiveRegionAreas{};  // what mLiveRegion was made of
+    mutable QRegion mLiveRegion;
     int mWidth = 0;         // size of the area copied to the window
     int mHeight = 0;
     int mTimer = 0;         // Qt's id of the 50 ms timer (our timer 10)

@@ -138,10 +138,20 @@ int GraphRenderer::channelAt(const FrameInput& input, int step) const {
     return (selected + 1 + step) % n;
 }
 
-FrameInput GraphRenderer::prepare(const FrameInput& input, const QImage& frame) {
+namespace {
+
+// The counts kept within what the renderer holds.
+FrameInput withinLimits(const FrameInput& input) {
     FrameInput in = input;
     in.channelCount = std::clamp(in.channelCount, 1, static_cast<int>(logger::kMaxChannels));
-    in.pointCount = std::clamp(in.pointCount, 0, static_cast<int>(kPointsPerChannel));
+    in.pointCount = std::clamp(in.pointCount, 0, static_cast<int>(GraphRenderer::kPointsPerChannel));
+    return in;
+}
+
+}  // namespace
+
+FrameInput GraphRenderer::prepare(const FrameInput& input, const QImage& frame) {
+    const FrameInput in = withinLimits(input);
     updateFonts(*in.layout, &frame);
     updatePens(*in.view);
     return in;
@@ -232,9 +242,7 @@ bool GraphRenderer::drawLiveFrame(QImage& frame, const QImage& background, const
 bool GraphRenderer::keepsLastFrame(const QImage& frame, const QImage& background, const FrameInput& input) const {
     if (input.layout == nullptr || input.view == nullptr || mLastKey.bits == nullptr) return false;
     if (!sameBytes(frame, background) || frame.size() != background.size()) return false;
-    FrameInput in = input;
-    in.channelCount = std::clamp(in.channelCount, 1, static_cast<int>(logger::kMaxChannels));
-    return keyOf(frame, background, in) == mLastKey;
+    return keyOf(frame, background, withinLimits(input)) == mLastKey;
 }
 
 using ink::overlaps;
