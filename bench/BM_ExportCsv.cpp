@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "export/CsvExport.h"
+#include "export/ExportSelection.h"
+#include "export/OutputBuffer.h"
+#include "export/RecordingSource.h"
 #include "recording/PosixRecordingFile.h"
 #include "recording/RecordingFormat.h"
 #include "recording/RecordingHeader.h"
 #include "recording/SampleBlockImage.h"
-#include "tools/CsvExport.h"
-#include "tools/ExportSelection.h"
-#include "tools/OutputBuffer.h"
-#include "tools/RecordingSource.h"
 
 namespace {
 

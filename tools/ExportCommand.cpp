@@ -1,12 +1,12 @@
 #include "tools/ExportCommand.h"
 
+#include "export/AtomicOutputFile.h"
+#include "export/CsvExport.h"
+#include "export/ExportSelection.h"
+#include "export/ProgressLine.h"
+#include "export/RecordingSource.h"
+#include "export/SigrokExport.h"
 #include "recording/RecordingFormat.h"
-#include "tools/AtomicOutputFile.h"
-#include "tools/CsvExport.h"
-#include "tools/ExportSelection.h"
-#include "tools/ProgressLine.h"
-#include "tools/RecordingSource.h"
-#include "tools/SigrokExport.h"
 
 namespace kvx::cli {
 

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "export/RecordingSource.h"
+#include "export/SampleVolts.h"
 #include "platform/Cp1250.h"
 #include "recording/RecordingFormat.h"
-#include "tools/RecordingSource.h"
-#include "tools/SampleVolts.h"
 #include "tools/TimeText.h"
 
 namespace kvx::cli {

@@ -16,6 +16,8 @@
 #include "app/StoreConvertTarget.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
+#include "export/CliError.h"
+#include "export/StopSignals.h"
 #include "graph/CGraphLayout.h"
 #include "graph/ViewCommands.h"
 #include "platform/MemoryStatus.h"
@@ -23,9 +25,7 @@
 #include "recording/RecordingFormat.h"
 #include "recording/RecordingHeader.h"
 #include "simulator/SimulatedBackend.h"
-#include "tools/CliError.h"
 #include "tools/ConsolePrompts.h"
-#include "tools/StopSignals.h"
 #include "tools/StoreRecorder.h"
 #include "tools/TimeText.h"
 

@@ -4,11 +4,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include "tools/CliError.h"
+#include "export/CliError.h"
+#include "export/StopSignals.h"
 #include "tools/ExportCommand.h"
 #include "tools/InfoCommand.h"
 #include "tools/RecordCommand.h"
-#include "tools/StopSignals.h"
 
 namespace {
 

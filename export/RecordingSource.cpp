@@ -1,11 +1,11 @@
-#include "tools/RecordingSource.h"
+#include "export/RecordingSource.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "export/CliError.h"
 #include "recording/RecordingFormat.h"
 #include "recording/SampleBlockImage.h"
-#include "tools/CliError.h"
 
 namespace kvx::cli {
 

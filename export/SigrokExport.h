@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/ExportSelection.h"
+#include "export/ExportSelection.h"
 
 namespace kvx::cli {
 

@@ -1,20 +1,20 @@
-#include "tools/CsvExport.h"
+#include "export/CsvExport.h"
 
 #include <array>
 #include <charconv>
 #include <cstring>
 #include <vector>
 
+#include "export/CliError.h"
+#include "export/ExportColumns.h"
+#include "export/OutputBuffer.h"
+#include "export/ProgressLine.h"
+#include "export/RecordingSource.h"
+#include "export/SampleVolts.h"
+#include "export/StopSignals.h"
 #include "obd/ObdValueDecoder.h"
 #include "platform/Cp1250.h"
 #include "recording/RecordingFormat.h"
-#include "tools/CliError.h"
-#include "tools/ExportColumns.h"
-#include "tools/OutputBuffer.h"
-#include "tools/ProgressLine.h"
-#include "tools/RecordingSource.h"
-#include "tools/SampleVolts.h"
-#include "tools/StopSignals.h"
 
 namespace kvx::cli {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/OutputBuffer.h"
+#include "export/OutputBuffer.h"
 
 namespace kvx::cli {
 

@@ -1,4 +1,4 @@
-#include "tools/StopSignals.h"
+#include "export/StopSignals.h"
 
 #include <csignal>
 

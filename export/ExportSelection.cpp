@@ -1,12 +1,12 @@
-#include "tools/ExportSelection.h"
+#include "export/ExportSelection.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "export/CliError.h"
+#include "export/SampleVolts.h"
 #include "recording/RecordingFormat.h"
-#include "tools/CliError.h"
-#include "tools/SampleVolts.h"
 
 namespace kvx::cli {
 

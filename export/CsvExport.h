@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tools/ExportSelection.h"
+#include "export/ExportSelection.h"
 
 namespace kvx::cli {
 

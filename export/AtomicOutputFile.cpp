@@ -1,4 +1,4 @@
-#include "tools/AtomicOutputFile.h"
+#include "export/AtomicOutputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/CliError.h"
+#include "export/CliError.h"
 
 namespace kvx::cli {
 

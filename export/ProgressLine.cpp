@@ -1,4 +1,4 @@
-#include "tools/ProgressLine.h"
+#include "export/ProgressLine.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "tools/SigrokExport.h"
+#include "export/SigrokExport.h"
 
 #include <zip.h>
 
@@ -9,13 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "export/CliError.h"
+#include "export/ExportColumns.h"
+#include "export/ProgressLine.h"
+#include "export/RecordingSource.h"
+#include "export/SampleVolts.h"
+#include "export/StopSignals.h"
 #include "platform/LittleEndian.h"
-#include "tools/CliError.h"
-#include "tools/ExportColumns.h"
-#include "tools/ProgressLine.h"
-#include "tools/RecordingSource.h"
-#include "tools/SampleVolts.h"
-#include "tools/StopSignals.h"
 
 namespace kvx::cli {
 

@@ -1,4 +1,4 @@
-#include "tools/ExportColumns.h"
+#include "export/ExportColumns.h"
 
 #include <algorithm>
 

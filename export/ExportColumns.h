@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "export/ExportSelection.h"
 #include "recording/RecordingHeader.h"
-#include "tools/ExportSelection.h"
 
 namespace kvx::cli {
 
