@@ -9,7 +9,7 @@
 #include "acquisition/BlockIndex.h"
 #include "obd/OBDChannel.h"
 #include "obd/ObdRowsByPid.h"
-#include "obd/ObdPanelDefinition.h"
+#include "types/ObdPanelDefinition.h"
 #include "types/Rect.h"
 #include "types/SampleBlock.h"
 

@@ -6,7 +6,7 @@
 
 #include "device/LoggerContract.h"
 #include "graph/GraphSource.h"
-#include "graph/TriggerSettings.h"
+#include "types/TriggerSettings.h"
 #include "acquisition/BlockIndex.h"
 #include "types/FillPoints.h"
 #include "types/SampleBlock.h"

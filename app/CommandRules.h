@@ -5,7 +5,7 @@
 #include <span>
 
 #include "app/CommandIds.h"
-#include "graph/DisplayMode.h"
+#include "types/DisplayMode.h"
 
 namespace kvx {
 

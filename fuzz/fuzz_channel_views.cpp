@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graph/ChannelView.h"
-#include "graph/VoltsPerDivision.h"
+#include "types/ChannelView.h"
+#include "types/VoltsPerDivision.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::array<std::uint8_t, kvx::kChannelViewBlockBytes> block{};

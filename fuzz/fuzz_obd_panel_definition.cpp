@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "obd/ObdPanelDefinition.h"
+#include "types/ObdPanelDefinition.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::array<std::uint8_t, kvx::ObdPanelDefinition::kBytes> image{};

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "device/LoggerContract.h"
-#include "graph/ChannelView.h"
+#include "types/ChannelView.h"
 
 namespace kvx {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "graph/ChannelView.h"
+#include "types/ChannelView.h"
 
 namespace kvx::graphcolour {
 

@@ -4,7 +4,7 @@
 
 #include "graph/TriggerMarkers.h"
 #include "graph/ViewCommands.h"
-#include "graph/VoltsPerDivision.h"
+#include "types/VoltsPerDivision.h"
 
 namespace kvx {
 

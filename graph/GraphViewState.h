@@ -5,10 +5,10 @@
 
 #include "device/LoggerContract.h"
 #include "graph/CTimeTrack.h"
-#include "graph/ChannelView.h"
+#include "types/ChannelView.h"
 #include "graph/DecoderRanges.h"
 #include "graph/TimeBaseTable.h"
-#include "graph/TriggerSettings.h"
+#include "types/TriggerSettings.h"
 
 namespace kvx {
 

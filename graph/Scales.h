@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "graph/ChannelView.h"
+#include "types/ChannelView.h"
 #include "types/Rect.h"
 
 namespace kvx::scales {

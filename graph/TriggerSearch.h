@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "graph/TriggerSettings.h"
+#include "types/TriggerSettings.h"
 #include "types/SampleBlock.h"
 
 namespace kvx::trigger {

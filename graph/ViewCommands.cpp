@@ -5,7 +5,7 @@
 
 #include "graph/Scales.h"
 #include "graph/TriggerMarkers.h"
-#include "graph/VoltsPerDivision.h"
+#include "types/VoltsPerDivision.h"
 
 namespace kvx::view {
 

@@ -68,4 +68,20 @@ std::int32_t OBDChannel::positionOf(const ObdSlot& answer) {
     return y;
 }
 
+std::array<ObdPanelDefinition, 8> obdPanelsOf(std::span<const OBDChannel, 8> rows) {
+    std::array<ObdPanelDefinition, 8> panels;
+    for (std::size_t k = 0; k < panels.size(); ++k) panels[k] = rows[k].definition();
+    return panels;
+}
+
+std::size_t applyObdPanels(std::span<const ObdPanelDefinition, 8> panels, std::span<OBDChannel, 8> rows) {
+    std::size_t active = 0;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        rows[k].definition() = panels[k];
+        rows[k].setActive(panels[k].pid != 0);
+        active += panels[k].pid != 0 ? 1 : 0;
+    }
+    return active;
+}
+
 }  // namespace kvx

@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "obd/ObdPanelDefinition.h"
+#include "types/ObdPanelDefinition.h"
 #include "obd/ObdValueDecoder.h"
 #include "types/FillPoints.h"
 #include "types/ObdRowRects.h"
@@ -237,6 +237,12 @@ private:
     std::int32_t mLeft;
     Counts mCounts;
 };
+
+// The definitions of the eight rows, as a recording file's header stores them.
+std::array<ObdPanelDefinition, 8> obdPanelsOf(std::span<const OBDChannel, 8> rows);
+// Gives each row its stored definition, active when it has a PID, inactive
+// otherwise (also when it was active before). Returns the active count.
+std::size_t applyObdPanels(std::span<const ObdPanelDefinition, 8> panels, std::span<OBDChannel, 8> rows);
 
 inline void OBDChannel::addPositioned(const ObdSlot& answer, std::int32_t column, std::int32_t y) {
     Writer writer(*this);

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "obd/Cp1250Literal.h"
-#include "obd/ObdPanelDefinition.h"
+#include "types/ObdPanelDefinition.h"
 
 namespace kvx {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "types/Rect.h"
-#include "obd/ObdPanelDefinition.h"
+#include "types/ObdPanelDefinition.h"
 
 namespace kvx {
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "graph/DisplayMode.h"
+#include "types/DisplayMode.h"
 
 namespace kvx {
 

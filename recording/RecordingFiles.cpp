@@ -13,7 +13,7 @@ namespace {
 
 RecordingHeader headerOf(SampleStore& store) {
     return RecordingHeader::of(static_cast<std::uint32_t>(store.channelCount()), store.view().channels,
-                               std::span<const OBDChannel, kRecordingObdPanels>(store.obdChannels()));
+                               obdPanelsOf(store.obdChannels()));
 }
 
 std::span<SampleBlock> ringOf(SampleStore& store) { return {store.ringData(), kRingSlots}; }
@@ -48,7 +48,7 @@ OpenStatus RecordingFiles::openRecording(const std::string& path, std::size_t& a
     mStore.clearForNewData();
     mStore.setChannelCount(static_cast<int>(info.header.channelCount));
     mStore.view().channels = info.header.channels;
-    activeObdRows = info.header.applyObdPanels(std::span<OBDChannel, kRecordingObdPanels>(mStore.obdChannels()));
+    activeObdRows = applyObdPanels(info.header.obdPanels, mStore.obdChannels());
 
     const RecordingWindow window = planRecordingWindow(info.blockCount, 0, kRingSlots);
     const WindowLoadResult loaded = mOpenReader.loadWindow(file, window, ringOf(mStore));

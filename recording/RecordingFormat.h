@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "types/SampleBlock.h"
-#include "graph/ChannelView.h"
-#include "obd/ObdPanelDefinition.h"
+#include "types/ChannelView.h"
+#include "types/ObdPanelDefinition.h"
 
 namespace kvx {
 

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "obd/OBDChannel.h"
 #include "platform/LittleEndian.h"
 #include "recording/RecordingFile.h"
 
@@ -16,20 +15,12 @@ std::size_t RecordingHeader::activeObdPanels() const {
 }
 
 RecordingHeader RecordingHeader::of(std::uint32_t channelCount, const ChannelViews& channels,
-                                    std::span<const OBDChannel, kRecordingObdPanels> obdRows) {
+                                    std::span<const ObdPanelDefinition, kRecordingObdPanels> obdPanels) {
     RecordingHeader header;
     header.channelCount = channelCount;
     header.channels = channels;
-    for (std::size_t k = 0; k < kRecordingObdPanels; ++k) header.obdPanels[k] = obdRows[k].definition();
+    for (std::size_t k = 0; k < kRecordingObdPanels; ++k) header.obdPanels[k] = obdPanels[k];
     return header;
-}
-
-std::size_t RecordingHeader::applyObdPanels(std::span<OBDChannel, kRecordingObdPanels> obdRows) const {
-    for (std::size_t k = 0; k < kRecordingObdPanels; ++k) {
-        obdRows[k].definition() = obdPanels[k];
-        obdRows[k].setActive(obdPanels[k].pid != 0);
-    }
-    return activeObdPanels();
 }
 
 void encodeRecordingHeader(const RecordingHeader& header, std::span<std::uint8_t, kRecordingHeaderBytes> out) {

@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <span>
 
-#include "graph/ChannelView.h"
-#include "obd/ObdPanelDefinition.h"
 #include "recording/RecordingFormat.h"
+#include "types/ChannelView.h"
+#include "types/ObdPanelDefinition.h"
 
 namespace kvx {
 
-class OBDChannel;
 class RecordingFile;
 
 // The state a recording file's header carries: the channel count, the eight
@@ -24,12 +23,9 @@ struct RecordingHeader {
     // Rows with a PID are the active ones.
     std::size_t activeObdPanels() const;
 
-    // The header of the store's current state.
+    // The header of the current channel count, channel records and OBD row definitions.
     static RecordingHeader of(std::uint32_t channelCount, const ChannelViews& channels,
-                              std::span<const OBDChannel, kRecordingObdPanels> obdRows);
-    // Gives each OBD row its definition, active when it has a PID, inactive
-    // otherwise (also when it was active before). Returns the active count.
-    std::size_t applyObdPanels(std::span<OBDChannel, kRecordingObdPanels> obdRows) const;
+                              std::span<const ObdPanelDefinition, kRecordingObdPanels> obdPanels);
 
     friend bool operator==(const RecordingHeader&, const RecordingHeader&) = default;
 };

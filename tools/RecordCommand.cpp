@@ -106,7 +106,7 @@ int runRecord(const RecordRequest& request) {
     if (const int error = file.create(request.output); error != 0)
         throw badInput("cannot create '" + request.output + "': " + std::strerror(error));
     const RecordingHeader header =
-        RecordingHeader::of(static_cast<std::uint32_t>(channels), store.view().channels, store.obdChannels());
+        RecordingHeader::of(static_cast<std::uint32_t>(channels), store.view().channels, obdPanelsOf(store.obdChannels()));
     if (const WriteStatus wrote = WriteFileHeader(file, header); !wrote.ok())
         throw CliError(kExitFailed, "writing '" + request.output + "' failed: " + std::strerror(wrote.error));
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "graph/ChannelView.h"
+#include "types/ChannelView.h"
 
 class QCheckBox;
 class QLineEdit;

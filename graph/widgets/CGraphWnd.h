@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "graph/CGraphLayout.h"
-#include "graph/DisplayMode.h"
+#include "types/DisplayMode.h"
 #include "graph/FrameTimeProbe.h"
 #include "graph/widgets/GraphRenderer.h"
 #include "platform/WorkerEvents.h"

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "graph/TriggerSettings.h"
+#include "types/TriggerSettings.h"
 
 class QCheckBox;
 class QComboBox;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "device/LoggerContract.h"
-#include "graph/ChannelView.h"
-#include "graph/TriggerSettings.h"
+#include "types/ChannelView.h"
+#include "types/TriggerSettings.h"
 #include "graph/widgets/AsciiText.h"
 #include "graph/widgets/BackgroundLayer.h"
 #include "graph/widgets/TextSlot.h"

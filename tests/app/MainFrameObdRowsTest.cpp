@@ -7,7 +7,7 @@
 #include "acquisition/SampleStore.h"
 #include "app/CommandIds.h"
 #include "app/widgets/CMainFrame.h"
-#include "graph/ChannelView.h"
+#include "types/ChannelView.h"
 #include "graph/widgets/CGraphWnd.h"
 
 namespace kvx {

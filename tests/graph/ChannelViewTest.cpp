@@ -6,10 +6,10 @@
 #include <cstring>
 #include <limits>
 
-#include "graph/ChannelView.h"
+#include "types/ChannelView.h"
 #include "graph/GraphViewState.h"
 #include "graph/TimeBaseTable.h"
-#include "graph/VoltsPerDivision.h"
+#include "types/VoltsPerDivision.h"
 
 namespace kvx {
 namespace {

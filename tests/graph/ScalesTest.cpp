@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "graph/Scales.h"
-#include "graph/VoltsPerDivision.h"
+#include "types/VoltsPerDivision.h"
 
 namespace kvx {
 namespace {

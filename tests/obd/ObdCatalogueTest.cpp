@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "obd/ObdCatalogue.h"
-#include "obd/ObdPanelDefinition.h"
+#include "types/ObdPanelDefinition.h"
 #include "platform/Cp1250.h"
 #include "platform/LittleEndian.h"
 

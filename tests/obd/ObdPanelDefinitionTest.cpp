@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "obd/ObdPanelDefinition.h"
+#include "types/ObdPanelDefinition.h"
 #include "platform/LittleEndian.h"
 
 namespace kvx {

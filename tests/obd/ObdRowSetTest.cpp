@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "graph/ChannelView.h"
+#include "types/ChannelView.h"
 #include "graph/GraphViewState.h"
 #include "graph/ViewCommands.h"
 #include "obd/ObdCatalogue.h"

@@ -156,7 +156,7 @@ TEST(RecordingHeader, PanelsWithoutPidBecomeInactive) {
         row.setActive(true);
     }
     RecordingHeader allEmpty;  // eight reset definitions, PID 0
-    EXPECT_EQ(allEmpty.applyObdPanels(*rows), 0u);
+    EXPECT_EQ(applyObdPanels(allEmpty.obdPanels, *rows), 0u);
     for (const OBDChannel& row : *rows) {
         EXPECT_FALSE(row.active());
         EXPECT_EQ(row.pid(), 0);
@@ -164,10 +164,10 @@ TEST(RecordingHeader, PanelsWithoutPidBecomeInactive) {
 
     RecordingHeader mixed = knownHeader();
     mixed.obdPanels[5].pid = 0x05;
-    EXPECT_EQ(mixed.applyObdPanels(*rows), 2u);
+    EXPECT_EQ(applyObdPanels(mixed.obdPanels, *rows), 2u);
     for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ((*rows)[k].active(), k == 0 || k == 5) << k;
     EXPECT_EQ(obdText((*rows)[0].definition().unit), "1/min");
-    EXPECT_EQ(RecordingHeader::of(2, mixed.channels, *rows), mixed);
+    EXPECT_EQ(RecordingHeader::of(2, mixed.channels, obdPanelsOf(*rows)), mixed);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "graph/CGraphLayout.h"
-#include "graph/ChannelView.h"
+#include "types/ChannelView.h"
 #include "graph/GraphColours.h"
 #include "graph/GraphViewState.h"
 #include "graph/TriggerMarkers.h"

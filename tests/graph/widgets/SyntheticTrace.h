@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "graph/CGraphLayout.h"
-#include "graph/ChannelView.h"
+#include "types/ChannelView.h"
 #include "graph/Scales.h"
 
 namespace kvx::testing {

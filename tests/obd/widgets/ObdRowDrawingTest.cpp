@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "graph/CGraphLayout.h"
-#include "graph/ChannelView.h"
+#include "types/ChannelView.h"
 #include "graph/GraphViewState.h"
 #include "graph/ViewCommands.h"
 #include "obd/ObdRowSet.h"

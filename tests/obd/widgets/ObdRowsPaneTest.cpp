@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "acquisition/SampleStore.h"
-#include "graph/ChannelView.h"
+#include "types/ChannelView.h"
 #include "graph/Scales.h"
 #include "graph/ViewCommands.h"
 #include "graph/widgets/CGraphWnd.h"

@@ -1,10 +1,10 @@
-#include "graph/ChannelView.h"
+#include "types/ChannelView.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "graph/VoltsPerDivision.h"
+#include "types/VoltsPerDivision.h"
 #include "platform/LittleEndian.h"
 
 namespace kvx {

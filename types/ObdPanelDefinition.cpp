@@ -1,4 +1,4 @@
-#include "obd/ObdPanelDefinition.h"
+#include "types/ObdPanelDefinition.h"
 
 #include <cmath>
 #include <cstring>
