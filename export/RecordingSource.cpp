@@ -24,7 +24,8 @@ std::string refusalText(OpenStatus status) {
 
 RecordingSource::RecordingSource(const std::string& path) : mPath(path) {
     if (const int error = mFile.openForReading(path); error != 0)
-        throw badInput("cannot open '" + path + "': " + std::strerror(error));
+        throw badInput("cannot open '" + path +
+                       "': " + (error == kNotRegularFileError ? "not a regular file" : std::strerror(error)));
     RecordingReader reader(0);
     const OpenStatus status = reader.inspect(mFile, mInfo);
     if (status == OpenStatus::readFailed)

@@ -22,10 +22,13 @@ bool sameFile(const std::string& a, const std::string& b) {
     return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
 }
 
-// Another program holds the file: it may not be replaced under it.
-bool heldByAnother(const std::string& path) {
+// A save may not replace the file at `path`: another program holds it, or it
+// is no regular file (a FIFO, a device, a socket, a directory). The probe opens
+// without waiting, so a FIFO does not hold it up.
+bool refusedAsTarget(const std::string& path) {
     PosixRecordingFile probe;
-    return probe.openForReading(path) == EWOULDBLOCK;
+    const int error = probe.openForReading(path);
+    return error == EWOULDBLOCK || error == kNotRegularFileError;
 }
 
 class WaitCursor {
@@ -194,7 +197,7 @@ int FileCommands::saveRecordingFile() {
             limitToRing();
             return 0;
         }
-        if (!heldByAnother(chosen)) break;
+        if (!refusedAsTarget(chosen)) break;
         mParts.prompts.message(kSaveCreateFailedMessage, MessageIcon::Error);
     }
     int result;

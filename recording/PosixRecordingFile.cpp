@@ -26,13 +26,24 @@ PosixRecordingFile& PosixRecordingFile::operator=(PosixRecordingFile&& other) no
 
 int PosixRecordingFile::openLocked(const std::string& path, int flags) {
     close();
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
-    if (fd < 0) return errno;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
+    // O_NONBLOCK: a FIFO without a writer would otherwise hold open() until one
+    // comes. The file kind is known only once it is open; then the descriptor
+    // goes back to blocking reads and writes.
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        // ENXIO: a socket, or a device with nothing behind it; EISDIR: a directory opened for writing.
+        return errno == ENXIO || errno == EISDIR ? kNotRegularFileError : errno;
+    }
+    const auto refuse = [fd](int error) {
         ::close(fd);
         return error;
-    }
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return refuse(errno);
+    if (!S_ISREG(st.st_mode)) return refuse(kNotRegularFileError);
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) return refuse(errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return refuse(errno);
     mFd = fd;
     mPath = path;
     return 0;

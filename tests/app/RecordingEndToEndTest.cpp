@@ -32,6 +32,7 @@
 #include "SilencingBackend.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
+#include "support/SpecialFiles.h"
 
 namespace kvx {
 namespace {
@@ -176,6 +177,47 @@ TEST_F(RecordingEndToEndTest, SaveTargetMayNotBeTheTemporaryFile) {
     EXPECT_EQ(texts[1], kRecordingSavedMessage);
     EXPECT_GT(checkSequenceFile(saved, 8, !upstreamLost()), 0);
     EXPECT_EQ(store.openedFileName(), saved);
+}
+
+// A save onto a FIFO, a socket or a directory is refused with the create
+// message and asked again, at once: the probe of the target does not wait for
+// a writer of the FIFO. (A device stays out: as root a rename would replace it.)
+TEST_F(RecordingEndToEndTest, SaveTargetThatIsNoRegularFileIsRefusedAtOnce) {
+    const std::string temp = (folder / "KVXTemp.VNdat").string();
+    const std::string saved = (folder / "other.VNdat").string();
+    useTempFile(temp);
+    std::vector<test::SpecialFile> specials = test::makeSpecialFiles(folder);
+    std::erase_if(specials, [](const test::SpecialFile& s) { return std::string(s.kind) == "device"; });
+    const test::FifoRelease release(folder);
+    recordFor(1'000'000, 20s);
+    for (const test::SpecialFile& special : specials) prompts.answerNextFile(special.path);
+    prompts.answerNextFile(saved);
+    ASSERT_TRUE(controller.stop());
+    EXPECT_FALSE(release.released()) << "the save waited for a writer of the FIFO";
+    std::vector<std::string> expected(specials.size(), std::string(kSaveCreateFailedMessage));
+    expected.push_back(std::string(kRecordingSavedMessage));
+    EXPECT_EQ(prompts.messageTexts(), expected);
+    EXPECT_TRUE(fs::is_fifo(specials[0].path));
+    EXPECT_TRUE(fs::is_directory(specials[2].path));
+    EXPECT_EQ(store.openedFileName(), saved);
+
+    // Save of the memory onto each kind (the device too: it is never truncated).
+    commands.close();
+    ASSERT_TRUE(controller.start());
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (store.totalAcquiredTime() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(controller.stop());
+    ASSERT_TRUE(store.hasUnsavedData());
+    fs::create_directory(folder / "again");
+    for (const test::SpecialFile& special : test::makeSpecialFiles(folder / "again")) {
+        SCOPED_TRACE(special.kind);
+        prompts.clear();
+        prompts.answerNextFile(special.path);
+        EXPECT_TRUE(commands.saveMemoryAs().empty());
+        EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{std::string(kSaveCreateFailedMessage)});
+        EXPECT_TRUE(store.hasUnsavedData());
+    }
 }
 
 // Yes to "save first?" before a channel mode (asked by the mode command and by

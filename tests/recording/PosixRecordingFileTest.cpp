@@ -14,6 +14,7 @@
 #include "recording/PosixRecordingFile.h"
 #include "recording/RecordingHeader.h"
 #include "recording/RecordingReader.h"
+#include "support/SpecialFiles.h"
 
 namespace kvx {
 namespace {
@@ -48,6 +49,33 @@ TEST(PosixRecordingFile, CreateEmptiesAnExistingFileAndMissingFilesDoNotOpen) {
     EXPECT_EQ(missing.openForReading(folder.file("none.VNdat")), ENOENT);
     EXPECT_EQ(missing.create(folder.file("no/such/folder.VNdat")), ENOENT);
     EXPECT_EQ(missing.write(std::span<const std::uint8_t>()).error, EBADF);
+}
+
+// Only regular files are recordings: a FIFO without a writer, a device, a
+// socket and a directory are refused at once, for reading and for creating,
+// and left as they are.
+TEST(PosixRecordingFile, AnythingButARegularFileIsRefusedWithoutWaiting) {
+    test::TempFolder folder;
+    const std::vector<test::SpecialFile> specials = test::makeSpecialFiles(folder.path());
+    const test::FifoRelease release(folder.path());
+    for (const test::SpecialFile& special : specials) {
+        SCOPED_TRACE(special.kind);
+        PosixRecordingFile file;
+        EXPECT_EQ(file.openForReading(special.path), kNotRegularFileError);
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_EQ(file.create(special.path), kNotRegularFileError);
+        EXPECT_FALSE(file.isOpen());
+    }
+    EXPECT_FALSE(release.released()) << "an open waited for a writer of the FIFO";
+    EXPECT_TRUE(std::filesystem::is_fifo(specials[0].path));
+    EXPECT_TRUE(std::filesystem::is_directory(specials[3].path));
+
+    // A regular file still opens.
+    const std::string path = folder.file("plain.VNdat");
+    test::writePatternFile(path, 1, 1);
+    PosixRecordingFile plain;
+    ASSERT_EQ(plain.openForReading(path), 0);
+    EXPECT_EQ(plain.size().bytes, 1612u + 7240);
 }
 
 // A real full disk: a small tmpfs. Needs the right to mount (root in CI).

@@ -8,6 +8,7 @@ import json
 import math
 import os
 import signal
+import socket
 import shutil
 import subprocess
 import sys
@@ -316,6 +317,28 @@ class BadInputTest(Folder):
                 self.assertEqual(len(lines), 1, result.stderr)
                 self.assertIn(words, lines[0])
                 self.assertEqual(self.files(), before)
+
+    def test_anything_but_a_regular_file_is_refused_at_once(self):
+        fifo = self.path("pipe.VNdat")
+        os.mkfifo(fifo)
+        sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(sock.close)
+        sock.bind(self.path("socket.VNdat"))
+        folder = self.path("folder.VNdat")
+        os.mkdir(folder)
+        out = self.path("out.csv")
+        for kind, path in [("FIFO", fifo), ("device", "/dev/zero"), ("socket", self.path("socket.VNdat")),
+                           ("directory", folder)]:
+            for args in (["info", path], ["export", path, "--format", "csv", "-o", out]):
+                with self.subTest(kind=kind, command=args[0]):
+                    try:
+                        # A FIFO without a writer held the open until one came: a time limit, not a hang.
+                        result = run(*args, timeout=10)
+                    except subprocess.TimeoutExpired:
+                        self.fail("%s waited on the %s" % (args[0], kind))
+                    self.assertEqual(result.returncode, 2, result.stderr)
+                    self.assertEqual(result.stderr.strip(), "kvx4100-cli: cannot open '%s': not a regular file" % path)
+                    self.assertFalse(os.path.exists(out))
 
     def test_program_refuses_a_bad_scenario_before_any_window(self):
         if not PROGRAM:
