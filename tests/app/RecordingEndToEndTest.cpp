@@ -2,13 +2,19 @@
 // reader, converter and recording threads into real files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "acquisition/PacketRing.h"
@@ -177,6 +183,55 @@ TEST_F(RecordingEndToEndTest, SaveTargetMayNotBeTheTemporaryFile) {
     EXPECT_EQ(texts[1], kRecordingSavedMessage);
     EXPECT_GT(checkSequenceFile(saved, 8, !upstreamLost()), 0);
     EXPECT_EQ(store.openedFileName(), saved);
+}
+
+// A target another program holds (its own open file, locked) is neither
+// replaced by the end of a recording nor written by Save: each says it cannot
+// create the file, and the other program's file keeps its bytes and its inode.
+TEST_F(RecordingEndToEndTest, SaveTargetAnotherProgramHoldsIsNeitherReplacedNorWritten) {
+    const std::string temp = (folder / "KVXTemp.VNdat").string();
+    const std::string held = (folder / "held.VNdat").string();
+    const std::string saved = (folder / "saved.VNdat").string();
+    const std::string theirs = "another program's data";
+    std::FILE* out = std::fopen(held.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs(theirs.c_str(), out);
+    std::fclose(out);
+    const int other = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);  // a description of its own, as another process has
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(held.c_str(), &before), 0);
+    const auto unchanged = [&] {
+        struct stat now {};
+        std::ifstream in(held, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return ::stat(held.c_str(), &now) == 0 && now.st_ino == before.st_ino && bytes == theirs;
+    };
+
+    useTempFile(temp);
+    recordFor(1'000'000, 20s);
+    prompts.answerNextFile(held);  // refused, asked again
+    prompts.answerNextFile(saved);
+    ASSERT_TRUE(controller.stop());
+    EXPECT_EQ(prompts.messageTexts(), (std::vector<std::string>{std::string(kSaveCreateFailedMessage),
+                                                                std::string(kRecordingSavedMessage)}));
+    EXPECT_TRUE(unchanged());
+    EXPECT_GT(checkSequenceFile(saved, 8, !upstreamLost()), 0);
+
+    commands.close();
+    ASSERT_TRUE(controller.start());
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (store.totalAcquiredTime() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(controller.stop());
+    prompts.clear();
+    prompts.answerNextFile(held);
+    EXPECT_TRUE(commands.saveMemoryAs().empty());
+    EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{std::string(kSaveCreateFailedMessage)});
+    EXPECT_TRUE(store.hasUnsavedData());
+    EXPECT_TRUE(unchanged());
+    ::close(other);
 }
 
 // A save onto a FIFO, a socket or a directory is refused with the create
