@@ -221,6 +221,11 @@ int FileCommands::saveRecordingFile() {
     return result;
 }
 
+void FileCommands::endRecordingUnsaved() {
+    std::uint32_t unrecorded = 0;
+    (void)mParts.files.stopRecording(unrecorded);
+}
+
 void FileCommands::limitToRing() {
     SampleStore& store = mParts.store;
     SemaphoreGuard lock(store.bufferLock(), RecordingFiles::kBufferLockTimeoutMs);

@@ -77,6 +77,11 @@ public:
     void finishRecording();
     // 0 = nothing to save or cancelled, 1 = moved, 2 = the move failed.
     int saveRecordingFile();
+    // Ends a running recording without the save dialog, when the user gave its
+    // data up (No to the question before the window closes): the recording
+    // thread stops and the temporary file is closed, as it is when the save
+    // dialog is cancelled. The acquisition itself goes on.
+    void endRecordingUnsaved();
 
 private:
     // The save dialog; empty on cancel. `refused` is a path it may not choose.

@@ -41,7 +41,12 @@ bool MainFrameFiles::confirmClose() {
     if (!recording && !mStore.hasUnsavedData()) return true;
     const PromptAnswer answer = mPrompts.message(kCloseQuestion, MessageIcon::Question, MessageButtons::YesNoCancel);
     if (answer == PromptAnswer::Cancel) return false;
-    if (answer == PromptAnswer::No) return true;
+    if (answer == PromptAnswer::No) {
+        // The data are given up: the recording ends here, so that the stop at
+        // shutdown does not offer its save dialog after all.
+        if (recording) mCommands.endRecordingUnsaved();
+        return true;
+    }
     if (recording) {
         // The recording ends with its own save dialog; a cancelled one leaves the data unsaved.
         (void)mFrame.controller().stop();

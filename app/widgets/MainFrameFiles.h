@@ -42,7 +42,9 @@ public:
     void record();
     // Before the window closes: with unsaved data or a recording, asks whether
     // to save. Yes saves (a recording ends with its save dialog); a save that
-    // did not happen, or Cancel, keeps the window open. True: close.
+    // did not happen, a STOP the logger did not take, or Cancel, keeps the
+    // window open. No gives the data up: a recording ends without its dialog.
+    // True: close.
     bool confirmClose();
     // The first shutdown step: the shown file is closed.
     void closeShownFile() { (void)mFiles.closeShown(); }

@@ -112,5 +112,68 @@ TEST_F(MainFrameFilesTest, OpeningWhatIsNoRegularFileSaysSoWithoutWaiting) {
     EXPECT_FALSE(release.released()) << "the open waited for a writer of the FIFO";
 }
 
+// Closing the window with data that would be lost asks first: unsaved data
+// held after a STOP, and a recording that runs. Each answer, and each way the
+// save after Yes can fail: the window stays open whenever the data were not saved.
+TEST_F(MainFrameFilesTest, CloseQuestionKeepsTheWindowOpenUnlessTheDataAreSavedOrGivenUp) {
+    enum class Save { none, cancelled, failed, saved };
+    struct Case {
+        const char* name;
+        bool recording;
+        PromptAnswer answer;
+        Save save;              // what the save dialog after Yes gets
+        bool stopFails = false;  // the logger takes no STOP
+        bool closes;
+        std::vector<std::string_view> afterQuestion;  // the messages that follow the question
+    };
+    const std::vector<Case> cases = {
+        {"data, Cancel", false, PromptAnswer::Cancel, Save::none, false, false, {}},
+        {"data, No", false, PromptAnswer::No, Save::none, false, true, {}},
+        {"data, Yes, dialog cancelled", false, PromptAnswer::Yes, Save::cancelled, false, false, {}},
+        {"data, Yes, save fails", false, PromptAnswer::Yes, Save::failed, false, false, {kSaveCreateFailedMessage}},
+        {"data, Yes, saved", false, PromptAnswer::Yes, Save::saved, false, true, {kSavedMessage}},
+        {"recording, Cancel", true, PromptAnswer::Cancel, Save::none, false, false, {}},
+        {"recording, No", true, PromptAnswer::No, Save::none, false, true, {}},
+        {"recording, Yes, dialog cancelled", true, PromptAnswer::Yes, Save::cancelled, false, false, {}},
+        {"recording, Yes, move fails", true, PromptAnswer::Yes, Save::failed, false, false,
+         {kRecordingSaveFailedMessage}},
+        {"recording, Yes, saved", true, PromptAnswer::Yes, Save::saved, false, true, {kRecordingSavedMessage}},
+        {"recording, Yes, STOP fails", true, PromptAnswer::Yes, Save::none, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path saved = folder.path() / (std::string(c.name) + ".VNdat");
+        Window window(folder.path());
+        window.acquire(c.recording, 5);
+        if (!c.recording) {
+            window.run(cmd::kStop);
+            ASSERT_TRUE(window.store().hasUnsavedData());
+        }
+        window.prompts.clear();
+        window.prompts.answerNextMessage(c.answer);
+        switch (c.save) {
+            case Save::none: break;
+            case Save::cancelled: window.prompts.answerNextFile(std::nullopt); break;
+            case Save::failed: window.prompts.answerNextFile((folder.path() / "no such folder" / "x.VNdat").string()); break;
+            case Save::saved: window.prompts.answerNextFile(saved.string()); break;
+        }
+        window.backend->silent = c.stopFails;
+
+        EXPECT_EQ(window.frame->close(), c.closes);
+        std::vector<std::string> expected{std::string(kCloseQuestion)};
+        for (std::string_view text : c.afterQuestion) expected.emplace_back(text);
+        EXPECT_EQ(window.prompts.messageTexts(), expected);
+        EXPECT_EQ(window.fileDialogShown(), c.save != Save::none) << "a save dialog exactly when Yes can save";
+        EXPECT_EQ(window.frame->isVisible(), !c.closes);
+        EXPECT_EQ(fs::exists(saved), c.save == Save::saved);
+        if (!c.closes) {
+            // What was held is still there to be saved, or still being recorded.
+            EXPECT_TRUE(c.recording && (c.answer == PromptAnswer::Cancel || c.stopFails)
+                            ? window.store().isRecording()
+                            : window.store().hasUnsavedData());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kvx
