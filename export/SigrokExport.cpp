@@ -160,7 +160,7 @@ std::string sigrokMetadata(const RecordingSource& source, const ExportSelection&
 }
 
 void writeSigrokSession(RecordingSource& source, const ExportSelection& selection, const std::string& zipPath,
-                        ProgressLine* progress) {
+                        ProgressLine* progress, std::uint32_t deflateLevel) {
     int error = 0;
     zip_t* archive = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (archive == nullptr) {
@@ -186,10 +186,14 @@ void writeSigrokSession(RecordingSource& source, const ExportSelection& selectio
                                                                progress, &doneBlocks));
                 zip_source_t* data = zip_source_function(archive, &ChunkEntry::callback, entries.back().get());
                 const std::string name = "analog-1-" + std::to_string(k + 1) + "-" + std::to_string(chunk);
-                if (data == nullptr || zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8) < 0) {
+                const zip_int64_t added =
+                    data == nullptr ? -1 : zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8);
+                if (added < 0) {
                     if (data) zip_source_free(data);
                     throw CliError(kExitFailed, "writing the session failed: " + zipFailure(archive));
                 }
+                if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, deflateLevel) != 0)
+                    throw CliError(kExitFailed, "writing the session failed: " + zipFailure(archive));
             }
         }
     } catch (...) {

@@ -163,6 +163,10 @@ class ExportTest(Folder):
             metadata = archive.read("metadata").decode()
             self.assertIn("samplerate=250000 Hz", metadata)
             self.assertIn("total analog=2\nanalog1=CH1\nanalog2=CH2\n", metadata)
+            # The samples are deflated (at the fast level).
+            for entry in archive.infolist():
+                if entry.filename.startswith("analog-"):
+                    self.assertEqual(entry.compress_type, zipfile.ZIP_DEFLATED, entry.filename)
             values = archive.read("analog-1-1-1")
             self.assertEqual(len(values), 4 * 4 * 1792)
             import struct
