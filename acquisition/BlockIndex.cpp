@@ -1,6 +1,7 @@
 #include "acquisition/BlockIndex.h"
 
 #include "acquisition/LaneRange.h"
+#include "platform/ZeroPages.h"
 
 namespace kvx {
 namespace {
@@ -49,12 +50,19 @@ void BlockIndex::set(std::uint32_t slot, const SampleBlock& block) {
     }
 }
 
+void BlockIndex::clear() {
+    zeroPages(extremes.data(), sizeof extremes);
+    zeroPages(parts.data(), sizeof parts);
+    zeroPages(cuts.data(), sizeof cuts);
+    clearAnswers();
+}
+
 void BlockIndex::clearAnswers() {
     // The log's positions count on: a position never stands for two answers
     // (until they count past 2^32), so what a fill keeps by position stays right.
     answerCount.fill(0);
     firstAnswer.fill(logEnd);
-    log.fill(LoggedAnswer{});
+    zeroPages(log.data(), sizeof log);
 }
 
 }  // namespace kvx

@@ -83,6 +83,11 @@ struct BlockIndex {
     std::array<std::array<BlockCut, kBlockCuts>, 16384> cuts;
 
     void set(std::uint32_t slot, const SampleBlock& block);
+    // Every slot empty, as a fresh mapping: the arrays' pages go back to the
+    // system, so only slots written afterwards are resident. The log's
+    // positions count on (clearAnswers). The index lies in a private
+    // anonymous mapping of its own.
+    void clear();
     // No answers and an empty log, its positions counting on from logEnd (the
     // extremes, parts and cuts are left as they are).
     void clearAnswers();

@@ -14,6 +14,7 @@
 #include "platform/NotificationDispatcher.h"
 #include "platform/Prompts.h"
 #include "platform/Threads.h"
+#include "platform/ZeroPages.h"
 
 namespace kvx {
 namespace {
@@ -119,13 +120,10 @@ bool SampleStore::appendBlock(const SampleBlock& block) {
 }
 
 void SampleStore::clear() {
-    if (mRing) std::memset(static_cast<void*>(mRing.get()), 0, kRingBytes);
-    if (mIndex) {
-        mIndex->extremes.fill(BlockExtremes{});
-        mIndex->clearAnswers();
-        mIndex->parts.fill({});
-        mIndex->cuts.fill({});
-    }
+    // Both go back to the system: what a short run or a short file writes
+    // again is all that is resident afterwards.
+    if (mRing) zeroPages(mRing.get(), kRingBytes);
+    if (mIndex) mIndex->clear();
     mOldestIndex.store(0, std::memory_order_release);
     mWriteIndex.store(0, std::memory_order_release);
     mTotalTime.store(0, std::memory_order_release);
