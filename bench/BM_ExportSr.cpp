@@ -11,9 +11,9 @@
 #include <string>
 
 #include "bench/support/BenchRecording.h"
-#include "tools/ExportSelection.h"
-#include "tools/RecordingSource.h"
-#include "tools/SigrokExport.h"
+#include "export/ExportSelection.h"
+#include "export/RecordingSource.h"
+#include "export/SigrokExport.h"
 
 namespace {
 
