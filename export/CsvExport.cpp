@@ -52,15 +52,22 @@ const std::array<VoltsText, 65536>& voltsTexts() {
     return *table;
 }
 
-// A header field, quoted when it holds a comma, a quote or a line break.
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
+// Appends a header field after a comma, quoted when it holds a comma, a quote
+// or a line break. Appending in place, rather than joining temporaries with
+// `"," + field`, also keeps g++ 12 at -O3 from a false -Wrestrict inside
+// std::string's insert.
+void appendCsvField(std::string& line, const std::string& text) {
+    line += ',';
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        line += text;
+        return;
     }
-    return quoted + "\"";
+    line += '"';
+    for (const char c : text) {
+        if (c == '"') line += '"';
+        line += c;
+    }
+    line += '"';
 }
 
 // "s.uuuuuu" of a time in microseconds.
@@ -100,9 +107,9 @@ void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputB
     for (const ObdPanelDefinition& panel : activeObdPanels(header)) obd.push_back(ObdColumn{panel});
 
     std::string head = "time_s";
-    for (const std::string& name : channelColumnNames(header, selection)) head += "," + csvField(name);
-    for (const ObdColumn& column : obd) head += "," + csvField(cp1250ToUtf8(obdText(column.panel.shortName)));
-    head += "\n";
+    for (const std::string& name : channelColumnNames(header, selection)) appendCsvField(head, name);
+    for (const ObdColumn& column : obd) appendCsvField(head, cp1250ToUtf8(obdText(column.panel.shortName)));
+    head += '\n';
     char* start = out.reserve(head.size());
     std::memcpy(start, head.data(), head.size());
     out.commitReserved(start + head.size());

@@ -30,22 +30,26 @@ protected:
 
 TEST_F(TempFileSettingTest, StoredPathIsReadWhenItFitsTheBuffer) {
     const std::string fits(kTempFileNameBufferBytes - 1, 'a');  // with its zero: the whole buffer
+    // The stored value's kind and text side by side, not as one SettingsValue:
+    // g++ 12 at -O3 sees a table of those nested aggregates as possibly
+    // uninitialised strings and warns.
     const struct {
         const char* name;
-        SettingsValue stored;
+        SettingsValue::Kind kind;
+        std::string text;
         std::optional<std::string> read;
     } cases[] = {
-        {"string", {SettingsValue::Kind::String, "/data/KVXTemp.VNdat"}, "/data/KVXTemp.VNdat"},
-        {"empty string", {SettingsValue::Kind::String, ""}, ""},
-        {"fits", {SettingsValue::Kind::String, fits}, fits},
-        {"one byte too long", {SettingsValue::Kind::String, fits + "b"}, std::nullopt},
-        {"not a string", {SettingsValue::Kind::Other, {}}, std::nullopt},
-        {"missing", {}, std::nullopt},
+        {"string", SettingsValue::Kind::String, "/data/KVXTemp.VNdat", "/data/KVXTemp.VNdat"},
+        {"empty string", SettingsValue::Kind::String, "", ""},
+        {"fits", SettingsValue::Kind::String, fits, fits},
+        {"one byte too long", SettingsValue::Kind::String, fits + "b", std::nullopt},
+        {"not a string", SettingsValue::Kind::Other, "", std::nullopt},
+        {"missing", SettingsValue::Kind::Missing, "", std::nullopt},
     };
     for (const auto& c : cases) {
-        if (c.stored.kind == SettingsValue::Kind::String) store.setString(kTempFileNameValue, c.stored.text);
-        if (c.stored.kind == SettingsValue::Kind::Other) store.setOther(kTempFileNameValue);
-        if (c.stored.kind == SettingsValue::Kind::Missing) store.remove(kTempFileNameValue);
+        if (c.kind == SettingsValue::Kind::String) store.setString(kTempFileNameValue, c.text);
+        if (c.kind == SettingsValue::Kind::Other) store.setOther(kTempFileNameValue);
+        if (c.kind == SettingsValue::Kind::Missing) store.remove(kTempFileNameValue);
         const auto key = store.open();
         ASSERT_TRUE(key);
         EXPECT_EQ(readTempFileName(*key), c.read) << c.name;
