@@ -186,6 +186,45 @@ TEST_F(RingFixture, EdgeCases) {
     EXPECT_EQ(found, (trigger::RingPosition{oldest, 0}));
 }
 
+// An edge goes from strictly one side of the level to strictly the other: a
+// channel resting exactly on the level with one pulse (up or down) has no edge
+// in either direction, so the walk runs to its budget's end rather than locking
+// onto an end of the pulse. Resting one step off the level, the pulse's start
+// is the edge.
+TEST_F(RingFixture, ASignalRestingOnTheLevelHasNoEdgeAtItsPulses) {
+    const std::uint32_t oldest = 16000;
+    const std::uint32_t held = 1000;
+    const std::uint32_t t = 10000;
+    const trigger::RingView ring = view(oldest, held, 1);
+    const std::uint64_t d = 5 * t + 200000;
+    const std::uint64_t startG = (held - (d / 7168 + 1)) * 3584 + 3584 - (d % 7168) / 2 - 1;
+    const std::uint64_t budgetEnd = startG - 10 * t / 2;
+    const std::uint64_t g0 = startG - 1234;  // the pulse: samples g0 .. g0 + 299
+    const struct {
+        TriggerEdge edge;
+        std::uint16_t rest;
+        std::uint16_t pulse;
+        std::uint64_t point;
+    } cases[] = {
+        {TriggerEdge::Rising, 6400, 6600, budgetEnd},
+        {TriggerEdge::Rising, 6400, 6200, budgetEnd},
+        {TriggerEdge::Falling, 6400, 6200, budgetEnd},
+        {TriggerEdge::Falling, 6400, 6600, budgetEnd},
+        {TriggerEdge::Rising, 6399, 6600, g0 - 1},
+        {TriggerEdge::Falling, 6401, 6200, g0 - 1},
+    };
+    for (const auto& c : cases) {
+        fill(oldest, held, 1, [&](std::uint64_t g, std::uint32_t) { return g >= g0 && g < g0 + 300 ? c.pulse : c.rest; });
+        TriggerSettings s;
+        s.edge = c.edge;
+        s.rawLevel = 6400;
+        const trigger::RingPosition found = trigger::findTriggerPoint(ring, s, t, 0);
+        EXPECT_EQ(std::uint64_t{(found.block - oldest) & kMask} * 3584 + found.sample, c.point)
+            << (c.edge == TriggerEdge::Rising ? "rising" : "falling") << ", resting at " << c.rest << ", pulse to "
+            << c.pulse;
+    }
+}
+
 TEST(TriggerSource, AChannelTheModeDoesNotHaveFallsBackToTheFirst) {
     TriggerSettings s;
     const struct {
