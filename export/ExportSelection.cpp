@@ -33,9 +33,22 @@ std::vector<std::uint32_t> parseChannels(const std::string& list, std::uint32_t 
     return channels;
 }
 
-std::uint64_t toMicros(double seconds, const char* option) {
+// The first whole microsecond at or after a time in seconds. Samples lie on
+// whole microseconds, so a range [from, to) in seconds holds the same samples as
+// [firstMicrosAtOrAfter(from), firstMicrosAtOrAfter(to)): rounding to the nearest
+// microsecond instead would take a sample before `from` and drop one before `to`.
+// `seconds * 1e6` is itself rounded, so the candidate is checked the other way:
+// t / 1e6 is the double nearest to t microseconds, the same double the option's
+// text gives when it names t exactly ("0.007168"), so such a time stays itself.
+std::uint64_t firstMicrosAtOrAfter(double seconds, const char* option) {
     if (!std::isfinite(seconds) || seconds < 0) throw badInput(std::string(option) + " must be a time of 0 s or more");
-    return static_cast<std::uint64_t>(std::llround(seconds * 1e6));
+    constexpr double kBeyondAnyRecording = 1e18;  // µs: some 30,000 years
+    if (seconds * 1e6 >= kBeyondAnyRecording) return static_cast<std::uint64_t>(kBeyondAnyRecording);
+    const auto at = [](std::uint64_t micros) { return static_cast<double>(micros) / 1e6; };
+    auto micros = static_cast<std::uint64_t>(std::ceil(seconds * 1e6));
+    while (micros > 0 && at(micros - 1) >= seconds) --micros;
+    while (at(micros) < seconds) ++micros;
+    return micros;
 }
 
 }  // namespace
@@ -75,8 +88,8 @@ ExportSelection selectExport(const RecordingInfo& info, std::optional<double> fr
         for (std::uint32_t k = 0; k < selection.channelCount; ++k) selection.channels.push_back(k);
     }
     const std::uint64_t duration = info.totalTime();
-    selection.fromMicros = fromSeconds ? toMicros(*fromSeconds, "--from") : 0;
-    selection.toMicros = toSeconds ? std::min(toMicros(*toSeconds, "--to"), duration) : duration;
+    selection.fromMicros = fromSeconds ? firstMicrosAtOrAfter(*fromSeconds, "--from") : 0;
+    selection.toMicros = toSeconds ? std::min(firstMicrosAtOrAfter(*toSeconds, "--to"), duration) : duration;
     if (fromSeconds || toSeconds) {
         if (toSeconds && fromSeconds && *toSeconds <= *fromSeconds)
             throw badInput("the time range is empty or reversed (--to must be after --from)");

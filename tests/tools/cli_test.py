@@ -154,6 +154,31 @@ class ExportTest(Folder):
                 self.assertEqual(len(rows) - 1, count)
                 self.assertAlmostEqual(float(rows[1][0]), first, places=6)
 
+    def test_range_edges_off_the_sample_grid_and_obd_answers_before_the_range(self):
+        """Samples lie every 4 us; answers in blocks 1 and 3 (block 1 starts at 7168 us, block 2 at 14336 us)."""
+        path, samples = self.make_file()
+        cases = [
+            # from, to, sample instants exported (us), OBD column
+            ("0.0100041", "0.0100081", [10008], "41"),           # both ends just past a sample
+            ("0.0100039", "0.0100079", [10004], "41"),           # both ends just before one
+            ("0.010004", "0.010012", [10004, 10008], "41"),      # on the grid: from kept, to left out
+            ("0.0143339", "0.0143361", [14336], "41"),           # over a block edge
+            ("0.0200001", "0.020009", [20004, 20008], "41"),     # inside block 2, which holds no answer
+            ("0.0036", "0.0036041", [3600, 3604], ""),           # before the first answer
+            ("0.0286679", None, [28668], "43"),                  # the file's last sample
+        ]
+        for start, end, times, obd in cases:
+            with self.subTest(start=start, end=end):
+                args = ["export", path, "--format", "csv", "-o", self.path("r.csv"), "--from", start]
+                if end:
+                    args += ["--to", end]
+                result = run(*args)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(self.path("r.csv")) as f:
+                    rows = list(csv.reader(f))[1:]
+                self.assertEqual([row[0] for row in rows], ["%.6f" % (t / 1e6) for t in times])
+                self.assertEqual([row[3] for row in rows], [obd] * len(times))
+
     def test_sigrok_session_layout(self):
         path, samples = self.make_file()
         result = run("export", path, "--format", "sr", "-o", self.path("out.sr"))
