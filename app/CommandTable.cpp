@@ -18,10 +18,10 @@ constexpr CommandInfo kCommands[] = {
     {kSettings, "Beállítások...", "Beállítások megjelenítése", "Beállítások"},
     {kExit, "&Kilépés", "Kilépés a programból", "Kilépés"},
     // Edit
-    {kUndo, "&Undo\tCtrl+Z", "Undo the last action", "Undo"},
-    {kCut, "Cu&t\tCtrl+X", "Cut the selection and put it on the Clipboard", "Cut"},
-    {kCopy, "&Copy\tCtrl+C", "Copy the selection and put it on the Clipboard", "Copy"},
-    {kPaste, "&Paste\tCtrl+V", "Insert Clipboard contents", "Paste"},
+    {kUndo, "&Visszavonás\tCtrl+Z", "Az utolsó művelet visszavonása", "Visszavonás"},
+    {kCut, "&Kivágás\tCtrl+X", "A kijelölés kivágása és vágólapra helyezése", "Kivágás"},
+    {kCopy, "&Másolás\tCtrl+C", "A kijelölés másolása a vágólapra", "Másolás"},
+    {kPaste, "&Beillesztés\tCtrl+V", "A vágólap tartalmának beillesztése", "Beillesztés"},
     // KVX-4100
     {kConnect, "Kapcsolódás", "Kapcsolódás az interfészhez", "Kapcsolódás"},
     {kDisconnect, "Kapcsolat bontása", "Kapcsolat bontása az interfésszel.", "Kapcsolat bontása"},
@@ -29,22 +29,23 @@ constexpr CommandInfo kCommands[] = {
     {kChannels2, "2 csatornás üzemmód", "2 csatornás üzemmód", "2 csatornás üzemmód"},
     {kChannels4, "4 csatornás üzemmód", "4 csatornás üzemmód", "4 csatornás üzemmód"},
     {kChannels8, "8 csatornás üzemmód", "8 csatornás üzemmód", "8 csatornás üzemmód"},
-    {kStart, "START", "Start", "Start"},
+    {kStart, "START", "Mérés indítása", "Mérés indítása"},
     {kRecord, "Rögzítés", "Rögzítés indítása", "Rögzítés indítása"},
     {kStop, "STOP", "STOP", "STOP"},
     // OBD
     {kObdInterface, "OBD interfész kezelése", "OBD Interfész kezelése", "OBD Interfész kezelése."},
-    {kResetReader, "Reset Reader", "Reset Reader", "Reset Reader"},
-    {kObdEcuStart, "OBD<->ECU Start", "OBD<->ECU Start", "OBD<->ECU Start"},
-    {kObdEcuStop, "OBD<->ECU Stop", "OBD<->ECU Stop", "OBD<->ECU Stop"},
-    {kReadDtcCountRi, "Read DTC# + RI", "Read DTC# + RI", "Read DTC# + RI"},
-    {kReadDtcMode3, "Read DTC Mode 3", "Read DTC Mode 3", "Read DTC Mode 3"},
-    {kReadDtcMode7, "Read DTC Mode 7", "Read DTC Mode 7", "Read DTC Mode 7"},
-    {kClearDtc, "Clear DTC Codes", "Clear DTC Codes", "Clear DTC Codes"},
+    {kResetReader, "Olvasó alaphelyzetbe állítása", "Az OBD olvasó alaphelyzetbe állítása", "Olvasó alaphelyzetbe állítása"},
+    {kObdEcuStart, "OBD<->ECU kapcsolat indítása", "Az OBD és az ECU közötti kapcsolat indítása", "OBD<->ECU kapcsolat indítása"},
+    {kObdEcuStop, "OBD<->ECU kapcsolat leállítása", "Az OBD és az ECU közötti kapcsolat leállítása", "OBD<->ECU kapcsolat leállítása"},
+    {kReadDtcCountRi, "Hibakódok száma + RI olvasása", "A tárolt hibakódok számának és a RI állapotának olvasása", "Hibakódok száma + RI olvasása"},
+    {kReadDtcMode3, "Hibakódok olvasása Mode 3", "Tárolt hibakódok olvasása (Mode 3)", "Hibakódok olvasása Mode 3"},
+    {kReadDtcMode7, "Hibakódok olvasása Mode 7", "Sporadikus hibakódok olvasása (Mode 7)", "Hibakódok olvasása Mode 7"},
+    {kClearDtc, "Hibakódok törlése", "A tárolt hibakódok törlése", "Hibakódok törlése"},
     // View
-    {kToolbar, "&Toolbar", "Show or hide the toolbar", "Toggle ToolBar"},
-    {kStatusBar, "&Status Bar", "Show or hide the status bar", "Toggle StatusBar"},
-    {kDefaultView, "Default View", "Set default colors & positions", "Set default colors & positions"},
+    {kToolbar, "&Eszköztár", "Az eszköztár megjelenítése vagy elrejtése", "Eszköztár be/ki"},
+    {kStatusBar, "Á&llapotsor", "Az állapotsor megjelenítése vagy elrejtése", "Állapotsor be/ki"},
+    {kDefaultView, "Default View", "Alapértelmezett színek és pozíciók beállítása",
+     "Alapértelmezett színek és pozíciók beállítása"},
     {kStartPicture, "Kezdőkép", "Bejelentkező képernyő", "Bejelentkező képernyő megjelenítése."},
     {kTimeGraph, "Idő grafikon", "Idő alapú megjelenítés", "Idő alapú megjelenítés"},
     {kCursor, "Kurzor", "Kurzorok be/ki", "Kurzorok megjelenítése/elrejtése."},
@@ -55,8 +56,8 @@ constexpr CommandInfo kCommands[] = {
     {kSerialNumber, "Interfész sorozatszáma", "Interfész sorozatszámának lekérdezése.", "Interfész sorozatszáma"},
     {kFirmwareVersion, "Interfész program verzió", "Interfész program verziójának lekérdezése",
      "Interfész program verzió"},
-    {kAbout, "KVX-4100 Data Logger &névjegye", "Display program information, version number and copyright",
-     "About"},
+    {kAbout, "KVX-4100 Data Logger &névjegye",
+     "A program adatainak, verziószámának és szerzői jogának megjelenítése", "Névjegy"},
 };
 
 constexpr CommandId kFileItems[] = {kNewMeasurement, kOpen, kClose, kSeparator, kSave,
@@ -72,7 +73,7 @@ constexpr CommandId kHelpItems[] = {kDriverVersion, kSerialNumber, kFirmwareVers
 
 constexpr MenuDefinition kMenu[] = {
     {"&Fájl", kFileItems},  {"S&zerkesztés", kEditItems}, {"KVX-4100", kDeviceItems},
-    {"OBD", kObdItems},     {"&Nézet", kViewItems},      {"&Help", kHelpItems},
+    {"OBD", kObdItems},     {"&Nézet", kViewItems},      {"&Súgó", kHelpItems},
 };
 
 constexpr CommandId kToolBar[] = {kNewMeasurement, kOpen,      kClose,      kSave,      kSeparator, kConnect,

@@ -17,9 +17,9 @@ struct TimeBaseStep {
 
 // The plot is 10 divisions wide, so the screen spans ten times the value.
 inline constexpr std::array<TimeBaseStep, 19> kTimeBaseTable = {{
-    {"100 us/div", 100},
-    {"250 us/div", 250},
-    {"500 us/div", 500},
+    {"100 µs/div", 100},
+    {"250 µs/div", 250},
+    {"500 µs/div", 500},
     {"  1 ms/div", 1000},
     {"2,5 ms/div", 2500},
     {"  5 ms/div", 5000},

@@ -249,7 +249,7 @@ void CMainFrame::createMenus() {
 void CMainFrame::createToolBar() {
     QToolBar* bar = mToolBar.get();
     bar->setObjectName(QStringLiteral("mainToolBar"));
-    bar->setWindowTitle(QStringLiteral("Main"));
+    bar->setWindowTitle(QStringLiteral("Eszköztár"));
     bar->setIconSize(QSize(24, 24));
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->setMovable(true);
@@ -269,7 +269,7 @@ void CMainFrame::createToolBar() {
 void CMainFrame::createStatusBar() {
     QStatusBar* bar = mStatusBar.get();
     bar->setObjectName(QStringLiteral("statusBar"));
-    mPanes[kMessagePane] = new QLabel(QStringLiteral("Ready"));
+    mPanes[kMessagePane] = new QLabel(QStringLiteral("Kész"));
     mPanes[kMessagePane]->setObjectName(QStringLiteral("messagePane"));
     mPanes[kMessagePane]->setIndent(3);
     bar->addWidget(mPanes[kMessagePane], 1);  // hidden while a prompt is shown

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "platform/Cp1250.h"
+#include "graph/widgets/TypedLengthLimit.h"
 #include "platform/Prompts.h"
 
 namespace kvx {
@@ -15,6 +16,8 @@ namespace {
 
 // Dialog units to pixels. The horizontal unit is a little wider than the
 // original dialog font's, so that the labels fit in the sans face used here.
+// The fields start a little right of the original's, so the widest caption
+// ("Megjegyzés:") keeps clear of its field.
 QRect units(int x, int y, int w, int h) {
     auto px = [](int v) { return v * 7 / 4; };
     auto py = [](int v) { return v * 13 / 8; };
@@ -39,7 +42,7 @@ CDlgChProp::CDlgChProp(int channel, const ChannelView& record, Prompts* prompts,
     mChannelText = new QLineEdit(this);
     mChannelText->setObjectName(QStringLiteral("channelText"));
     mChannelText->setReadOnly(true);
-    mChannelText->setGeometry(units(50, 7, 70, 12));
+    mChannelText->setGeometry(units(52, 7, 68, 12));
     mChannelText->setText(QStringLiteral("CH%1").arg(channel + 1).left(kMaxChannelText));
     mX10 = new QCheckBox(QStringLiteral("x10"), this);
     mX10->setObjectName(QStringLiteral("x10"));
@@ -48,21 +51,23 @@ CDlgChProp::CDlgChProp(int channel, const ChannelView& record, Prompts* prompts,
     label(QStringLiteral("Rövid név:"), units(7, 23, 42, 8));
     mShortName = new QLineEdit(fromRecord(record.shortNameText()), this);
     mShortName->setObjectName(QStringLiteral("shortName"));
-    mShortName->setGeometry(units(50, 21, 70, 12));
+    mShortName->setGeometry(units(52, 21, 68, 12));
+    new TypedLengthLimit(*mShortName, kMaxShortName);
     label(QStringLiteral("Szín:"), units(7, 36, 40, 8));
     mChangeColour = new QPushButton(QStringLiteral("Módosít"), this);
     mChangeColour->setObjectName(QStringLiteral("changeColour"));
     mChangeColour->setAutoDefault(false);
     mChangeColour->setGeometry(units(129, 35, 50, 12));
-    label(QStringLiteral("Megjegyzés:"), units(7, 54, 42, 8));
+    label(QStringLiteral("Megjegyzés:"), units(7, 54, 44, 8));
     mComment = new QLineEdit(fromRecord(record.commentText()), this);
     mComment->setObjectName(QStringLiteral("comment"));
-    mComment->setGeometry(units(49, 52, 130, 12));
+    mComment->setGeometry(units(52, 52, 127, 12));
+    new TypedLengthLimit(*mComment, kMaxComment);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
     ok->setGeometry(units(38, 74, 50, 14));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Mégse"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
     cancel->setAutoDefault(false);
     cancel->setGeometry(units(97, 74, 50, 14));
@@ -70,6 +75,10 @@ CDlgChProp::CDlgChProp(int channel, const ChannelView& record, Prompts* prompts,
     connect(ok, &QPushButton::clicked, this, &CDlgChProp::accept);
     connect(cancel, &QPushButton::clicked, this, &CDlgChProp::reject);
     connect(mChangeColour, &QPushButton::clicked, this, &CDlgChProp::changeColour);
+    // The name is what one opens the dialog to change; the channel field only tells which.
+    mChannelText->setFocusPolicy(Qt::NoFocus);
+    mShortName->setFocus();
+    mShortName->selectAll();
 }
 
 bool CDlgChProp::x10() const { return mX10->isChecked(); }
@@ -86,7 +95,7 @@ void CDlgChProp::changeColour() {
 
 bool CDlgChProp::checkLength(QLineEdit* field, int limit) {
     if (field->text().size() <= limit) return true;
-    const QString text = QStringLiteral("Please enter no more than %1 characters.").arg(limit);
+    const QString text = QStringLiteral("Legfeljebb %1 karakter írható be.").arg(limit);
     if (mPrompts != nullptr) mPrompts->message(text.toStdString(), MessageIcon::Warning);
     field->setFocus();
     field->selectAll();

@@ -16,7 +16,8 @@ class Prompts;
 
 // "Tulajdonságok": one channel's short name, comment, colour and x10 probe
 // flag. The dialog edits copies; writeTo() puts them into the record after OK.
-// Texts longer than their fields stop the OK with the platform's message and
+// The name has the focus when it opens. Typing stops at a field's length;
+// longer texts (pasted) stop the OK with "Legfeljebb N karakter írható be." and
 // the field focused. The colour chooser comes through the Prompts layer.
 class CDlgChProp final : public QDialog {
     Q_OBJECT

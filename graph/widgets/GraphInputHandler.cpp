@@ -10,6 +10,7 @@
 #include "graph/GraphSource.h"
 #include "graph/widgets/CDlgChProp.h"
 #include "graph/widgets/CGraphWnd.h"
+#include "platform/Cp1250.h"
 
 namespace kvx {
 
@@ -67,6 +68,12 @@ QString GraphInputHandler::scaleTip(int k) const {
     const ChannelView& channel = store->view().channels[static_cast<std::size_t>(k & 7)];
     return channel.hasX10() ? QString::asprintf("%.0f V/div", channel.voltsPerDiv * 10.0)
                             : QString::asprintf("%.1f V/div", channel.voltsPerDiv);
+}
+
+QString GraphInputHandler::commentTip(int k) const {
+    GraphSource* store = mGraph.store();
+    if (store == nullptr) return {};
+    return QString::fromStdString(cp1250ToUtf8(store->view().channels[static_cast<std::size_t>(k & 7)].commentText()));
 }
 
 bool GraphInputHandler::eventFilter(QObject* watched, QEvent* event) {
@@ -146,6 +153,14 @@ bool GraphInputHandler::dispatch(QEvent* event) {
                     QToolTip::showText(help->globalPos(), scaleTip(k), &mGraph);
                     return true;
                 }
+            }
+            // A channel's label box tells the comment given in its properties.
+            for (int k = 0; k < store->channelCount(); ++k) {
+                if (!mGraph.mLayout.labelBox(k).contains(help->pos().x(), help->pos().y())) continue;
+                const QString comment = commentTip(k);
+                if (comment.isEmpty()) break;
+                QToolTip::showText(help->globalPos(), comment, &mGraph);
+                return true;
             }
             QToolTip::hideText();
             event->ignore();

@@ -21,7 +21,8 @@ class Prompts;
 // the pane as an event filter, so the pane itself keeps only its drawing.
 //
 // Beyond the clicks and drags: Space starts or stops the acquisition (the
-// logger host decides), and the scale boxes tell their scale in a tool tip.
+// logger host decides), the scale boxes tell their scale in a tool tip and the
+// label boxes their channel's comment.
 class GraphInputHandler final : public QObject, private GraphInputHost {
     Q_OBJECT
 
@@ -46,6 +47,8 @@ public:
     const GraphInput& input() const { return mInput; }
     // The scale tool tip of channel k: "2.0 V/div", or "20 V/div" with x10.
     QString scaleTip(int k) const;
+    // The label box tool tip of channel k: its comment (empty: no tip).
+    QString commentTip(int k) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

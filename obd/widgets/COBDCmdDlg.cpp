@@ -110,7 +110,7 @@ void COBDCmdDlg::createControls() {
                           {buttonicon::kSet, P::kIconLeft, QStringLiteral("A kiválasztott OBD protokoll beállítása")},
                           du.rect(259, 7, 50, 15));
     mConnect = button("obdConnect", QStringLiteral("Csatlakozás"),
-                      {buttonicon::kConnect, P::kIconAbove, QStringLiteral("Csatlakozás a jármuhöz.")}, du.rect(7, 27, 50, 45));
+                      {buttonicon::kConnect, P::kIconAbove, QStringLiteral("Csatlakozás a járműhöz.")}, du.rect(7, 27, 50, 45));
     mDisconnect = button("obdDisconnect", QStringLiteral("Kapcsolat\nbontása"),
                          {buttonicon::kDisconnect, P::kIconAbove, QStringLiteral("Kapcsolat bontása.")},
                          du.rect(70, 27, 50, 45));

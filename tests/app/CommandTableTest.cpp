@@ -38,7 +38,7 @@ TEST(CommandTable, PromptsAndToolTipsAreTheTwoHalvesOfTheString) {
         {cmd::kObdInterface, "OBD Interfész kezelése", "OBD Interfész kezelése."},
         {cmd::kStartPicture, "Bejelentkező képernyő", "Bejelentkező képernyő megjelenítése."},
         {cmd::kDots, "Pontok összekötése be/ki", "A mintákat összekötő vonalak be/ki kapcsolása."},
-        {cmd::kToolbar, "Show or hide the toolbar", "Toggle ToolBar"},
+        {cmd::kToolbar, "Az eszköztár megjelenítése vagy elrejtése", "Eszköztár be/ki"},
         {cmd::kFirmwareVersion, "Interfész program verziójának lekérdezése", "Interfész program verzió"},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 // Texts whose written form lost its ő/ű (an 8-bit code page turned them into õ/û
-// or plain o/u/ü): each as it was written beside what the program shows.
+// or plain o/u/ü): each as it was written beside what the program shows. A few
+// labels also had their compound words and closing full stop set right.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -47,8 +48,8 @@ const CorrectedText kCorrected[] = {
     {"Hajtómüvezérlés funkció-rendellenesség", "Hajtóművezérlés funkció-rendellenesség",
      [] { return description("P0700"); }},
     {"M1, PID 05: Hutovíz homérséklet", "M1, PID 05: Hűtővíz hőmérséklet", [] { return catalogueLabel(0x05); }},
-    {"M1, PID 0B: Szívócsonyomás.", "M1, PID 0B: Szívócsőnyomás.", [] { return catalogueLabel(0x0B); }},
-    {"M1, PID 0D: Jármu sebesség", "M1, PID 0D: Jármű sebesség", [] { return catalogueLabel(0x0D); }},
+    {"M1, PID 0B: Szívócsonyomás.", "M1, PID 0B: Szívócsőnyomás", [] { return catalogueLabel(0x0B); }},
+    {"M1, PID 0D: Jármu sebesség", "M1, PID 0D: Járműsebesség", [] { return catalogueLabel(0x0D); }},
     {"M1, PID 0E: Elogyújtási szög", "M1, PID 0E: Előgyújtási szög", [] { return catalogueLabel(0x0E); }},
     {"M1, PID 0F: Beszívott levego homérséklet", "M1, PID 0F: Beszívott levegő hőmérséklet",
      [] { return catalogueLabel(0x0F); }},
@@ -72,6 +73,14 @@ std::u32string codePoints(std::string_view utf8) {
     return out;
 }
 
+// The letters alone: compound words set right and a closing full stop dropped
+// are no accent change.
+std::u32string wordsJoined(std::u32string text) {
+    if (!text.empty() && text.back() == U'.') text.pop_back();
+    std::erase_if(text, [](char32_t c) { return c == U' ' || c == U'-'; });
+    return text;
+}
+
 // Whether `shown` is the letter `written` lost its double acute to.
 bool lostAccent(char32_t written, char32_t shown) {
     switch (shown) {
@@ -92,8 +101,8 @@ TEST(HungarianTexts, EachCorrectedTextIsShown) {
 TEST(HungarianTexts, CorrectionsChangeOnlyTheLostAccents) {
     for (const CorrectedText& text : kCorrected) {
         SCOPED_TRACE(text.shown);
-        const std::u32string written = codePoints(text.asWritten);
-        const std::u32string shown = codePoints(text.shown);
+        const std::u32string written = wordsJoined(codePoints(text.asWritten));
+        const std::u32string shown = wordsJoined(codePoints(text.shown));
         ASSERT_EQ(written.size(), shown.size());
         int changed = 0;
         for (std::size_t i = 0; i < written.size(); ++i) {

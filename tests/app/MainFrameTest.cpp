@@ -40,20 +40,21 @@ const std::vector<std::pair<const char*, std::vector<Item>>> kExpectedMenu = {
      {{57600, "&Új mérés"}, {32795, "Meg&nyitás..."}, {57602, "Be&zárás"}, {0, ""}, {57603, "&Mentés..."},
       {0, ""}, {32866, "Beállítások..."}, {0, ""}, {57665, "&Kilépés"}}},
     {"S&zerkesztés",
-     {{57643, "&Undo\tCtrl+Z"}, {0, ""}, {57635, "Cu&t\tCtrl+X"}, {57634, "&Copy\tCtrl+C"},
-      {57637, "&Paste\tCtrl+V"}}},
+     {{57643, "&Visszavonás\tCtrl+Z"}, {0, ""}, {57635, "&Kivágás\tCtrl+X"}, {57634, "&Másolás\tCtrl+C"},
+      {57637, "&Beillesztés\tCtrl+V"}}},
     {"KVX-4100",
      {{32780, "Kapcsolódás"}, {32781, "Kapcsolat bontása"}, {0, ""}, {32839, "1 csatornás üzemmód"},
       {32841, "2 csatornás üzemmód"}, {32843, "4 csatornás üzemmód"}, {32844, "8 csatornás üzemmód"}, {0, ""},
       {32789, "START"}, {32863, "Rögzítés"}, {32788, "STOP"}}},
     {"OBD",
-     {{32851, "OBD interfész kezelése"}, {32805, "Reset Reader"}, {0, ""}, {32853, "OBD<->ECU Start"},
-      {32854, "OBD<->ECU Stop"}, {32806, "Read DTC# + RI"}, {32809, "Read DTC Mode 3"},
-      {32819, "Read DTC Mode 7"}, {0, ""}, {32812, "Clear DTC Codes"}}},
+     {{32851, "OBD interfész kezelése"}, {32805, "Olvasó alaphelyzetbe állítása"}, {0, ""},
+      {32853, "OBD<->ECU kapcsolat indítása"}, {32854, "OBD<->ECU kapcsolat leállítása"},
+      {32806, "Hibakódok száma + RI olvasása"}, {32809, "Hibakódok olvasása Mode 3"},
+      {32819, "Hibakódok olvasása Mode 7"}, {0, ""}, {32812, "Hibakódok törlése"}}},
     {"&Nézet",
-     {{59392, "&Toolbar"}, {59393, "&Status Bar"}, {32807, "Default View"}, {0, ""}, {32836, "Kezdőkép"},
+     {{59392, "&Eszköztár"}, {59393, "Á&llapotsor"}, {32807, "Default View"}, {0, ""}, {32836, "Kezdőkép"},
       {32828, "Idő grafikon"}, {0, ""}, {32838, "Kurzor"}, {32848, "Raszteres"}, {32870, "Trigger"}}},
-    {"&Help",
+    {"&Súgó",
      {{32775, "Meghajtó verzió"}, {32857, "Interfész sorozatszáma"}, {32777, "Interfész program verzió"}, {0, ""},
       {57664, "KVX-4100 Data Logger &névjegye"}}},
 };
@@ -122,7 +123,7 @@ TEST_F(MainFrameTest, CommandsWithoutHandlerAreDisabled) {
 
 TEST_F(MainFrameTest, ToolBarButtonsInOrder) {
     QToolBar* bar = frame.mainToolBar();
-    EXPECT_EQ(bar->windowTitle(), QStringLiteral("Main"));
+    EXPECT_EQ(bar->windowTitle(), QStringLiteral("Eszköztár"));
     EXPECT_EQ(bar->iconSize(), QSize(24, 24));
     EXPECT_TRUE(bar->isMovable());
     EXPECT_TRUE(bar->isFloatable());
@@ -146,7 +147,7 @@ TEST_F(MainFrameTest, ToolBarButtonsInOrder) {
     }
     EXPECT_EQ(buttons, 17);
     EXPECT_EQ(frame.commandAction(32851)->toolTip(), QStringLiteral("OBD Interfész kezelése."));
-    EXPECT_EQ(frame.commandAction(32789)->toolTip(), QStringLiteral("Start"));
+    EXPECT_EQ(frame.commandAction(32789)->toolTip(), QStringLiteral("Mérés indítása"));
     EXPECT_EQ(frame.commandAction(57600)->statusTip(), QStringLiteral("Összes adat törlése és új mérés indítása"));
 }
 
@@ -171,13 +172,13 @@ TEST_F(MainFrameTest, DisabledToolBarButtonsStillShowTheirTips) {
     const QPoint inFrame = bar->mapTo(&frame, start->geometry().center());
     QHelpEvent atFrame(QEvent::ToolTip, inFrame, frame.mapToGlobal(inFrame));
     QCoreApplication::sendEvent(&frame, &atFrame);
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("Start"));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Mérés indítása"));
     QToolTip::hideText();
 }
 
 TEST_F(MainFrameTest, StatusBarHasFivePanesAndShowsPrompts) {
     frame.setLockKeySource([] { return std::optional<LockKeyState>(LockKeyState{true, true, true}); });
-    const char* texts[] = {"Ready", "CAPS", "NUM", "SCRL", ""};
+    const char* texts[] = {"Kész", "CAPS", "NUM", "SCRL", ""};
     for (int pane = 0; pane < CMainFrame::kPaneCount; ++pane) {
         ASSERT_NE(frame.statusPane(static_cast<CMainFrame::Pane>(pane)), nullptr);
         EXPECT_EQ(frame.statusPane(static_cast<CMainFrame::Pane>(pane))->text(), QString::fromUtf8(texts[pane]));
@@ -185,7 +186,7 @@ TEST_F(MainFrameTest, StatusBarHasFivePanesAndShowsPrompts) {
     EXPECT_EQ(frame.statusPane(CMainFrame::kEmptyPane)->objectName(), QStringLiteral("pane59142"));
     frame.show();
     QApplication::processEvents();
-    // Hovering an item shows its prompt in the message pane's place; leaving it brings "Ready" back.
+    // Hovering an item shows its prompt in the message pane's place; leaving it brings "Kész" back.
     frame.commandAction(cmd::kExit)->showStatusText(frame.mainToolBar());
     EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Kilépés a programból"));
     EXPECT_FALSE(frame.statusPane(CMainFrame::kMessagePane)->isVisible());
@@ -281,7 +282,7 @@ TEST_F(MainFrameTest, AboutCommandShowsTheAboutBox) {
         about->accept();
     });
     frame.executeCommand(cmd::kAbout);
-    EXPECT_EQ(shownVersion, QStringLiteral("Version 1.2.2.19"));
+    EXPECT_EQ(shownVersion, QStringLiteral("Verzió 1.2.2.19"));
 }
 
 TEST_F(MainFrameTest, FocusGoesToTheGraphPane) {

@@ -148,9 +148,9 @@ TEST(TimeBase, SetterClampsToTheSelectableSteps) {
         std::uint32_t usPerDiv;
     };
     const Case cases[] = {
-        {-1, 0, "100 us/div", 100},          {0, 0, "100 us/div", 100},          {4, 4, "2,5 ms/div", 2500},
+        {-1, 0, "100 µs/div", 100},          {0, 0, "100 µs/div", 100},          {4, 4, "2,5 ms/div", 2500},
         {6, 6, " 10 ms/div", 10000},         {15, 15, " 10 s/div", 10000000},    {16, 15, " 10 s/div", 10000000},
-        {18, 15, " 10 s/div", 10000000},     {-1000, 0, "100 us/div", 100},
+        {18, 15, " 10 s/div", 10000000},     {-1000, 0, "100 µs/div", 100},
     };
     for (const Case& c : cases) {
         GraphViewState state;

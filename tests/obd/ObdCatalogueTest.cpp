@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -123,11 +124,31 @@ constexpr CorrectedLabel kCorrectedLabels[] = {
     {"M1, PID 12: Szekunder levego státusz", "M1, PID 12: Szekunder levegő státusz"},
 };
 
-std::string shownLabel(const char* asWritten) {
-    for (const CorrectedLabel& corrected : kCorrectedLabels) {
-        if (std::string_view(corrected.asWritten) == asWritten) return corrected.shown;
+// Labels whose words are set right after the accents: compound words written as
+// one (or hyphenated where Hungarian spelling breaks a long compound), and no
+// closing full stop, which only some labels had.
+constexpr CorrectedLabel kRewordedLabels[] = {
+    {"M1, PID 03: 1. Üzemanyag rendszer státusz.", "M1, PID 03: 1. Üzemanyag rendszer státusz"},
+    {"M1, PID 03: 2. Üzemanyag rendszer státusz.", "M1, PID 03: 2. Üzemanyag rendszer státusz"},
+    {"M1, PID 04: Számított terhelés érték.", "M1, PID 04: Számított terhelés érték"},
+    {"M1, PID 0A: Üzemanyag nyomás", "M1, PID 0A: Üzemanyagnyomás"},
+    {"M1, PID 0B: Szívócsőnyomás.", "M1, PID 0B: Szívócsőnyomás"},
+    {"M1, PID 0D: Jármű sebesség", "M1, PID 0D: Járműsebesség"},
+    {"M1, PID 11: Fojtószelep helyzet", "M1, PID 11: Fojtószelephelyzet"},
+    {"M1, PID 21: A MIL lámpa aktiválása óta megtett út.", "M1, PID 21: A MIL lámpa aktiválása óta megtett út"},
+    {"M1, PID 22: Relatív üzemanyag nyomás", "M1, PID 22: Relatív üzemanyagnyomás"},
+    {"M1, PID 23: Dízel üzemanyag nyomás", "M1, PID 23: Dízelüzemanyag-nyomás"},
+};
+
+std::string corrected(std::span<const CorrectedLabel> table, std::string label) {
+    for (const CorrectedLabel& entry : table) {
+        if (entry.asWritten == label) return entry.shown;
     }
-    return asWritten;
+    return label;
+}
+
+std::string shownLabel(const char* asWritten) {
+    return corrected(kRewordedLabels, corrected(kCorrectedLabels, asWritten));
 }
 
 TEST(ObdCatalogue, HoldsTheEightyItemsInOrderWithTheirTexts) {
@@ -159,8 +180,24 @@ TEST(ObdCatalogue, CorrectedLabelsDifferOnlyInTheLostAccents) {
         EXPECT_EQ(back, corrected.asWritten);
         EXPECT_NE(std::string(corrected.shown), corrected.asWritten);
         bool found = false;
-        for (const ObdCatalogueItem& item : obdcatalogue::items()) found = found || cp1250ToUtf8(item.label.view()) == corrected.shown;
+        for (const ObdCatalogueItem& item : obdcatalogue::items()) found = found || cp1250ToUtf8(item.label.view()) == shownLabel(corrected.asWritten);
         EXPECT_TRUE(found);
+    }
+}
+
+TEST(ObdCatalogue, RewordedLabelsChangeOnlySpacesHyphensAndTheClosingStop) {
+    const auto letters = [](std::string text) {
+        if (!text.empty() && text.back() == '.') text.pop_back();
+        std::erase_if(text, [](char c) { return c == ' ' || c == '-'; });
+        return text;
+    };
+    for (const CorrectedLabel& reworded : kRewordedLabels) {
+        SCOPED_TRACE(reworded.shown);
+        EXPECT_NE(std::string(reworded.shown), reworded.asWritten);
+        EXPECT_EQ(letters(reworded.shown), letters(reworded.asWritten));
+    }
+    for (const ObdCatalogueItem& item : obdcatalogue::items()) {
+        EXPECT_NE(item.label.view().back(), '.') << cp1250ToUtf8(item.label.view());
     }
 }
 

@@ -14,8 +14,8 @@ namespace {
 TEST(AboutDlg, ShowsTheVersionOfTheProgramFile) {
     CAboutDlg about;  // this test program carries the version information
     EXPECT_EQ(about.windowTitle(), QStringLiteral("KVX-4100 Data Logger"));
-    EXPECT_EQ(about.versionText(), QStringLiteral("Version 1.2.2.19"));
-    EXPECT_EQ(about.versionLabel()->text(), QStringLiteral("Version 1.2.2.19"));
+    EXPECT_EQ(about.versionText(), QStringLiteral("Verzió 1.2.2.19"));
+    EXPECT_EQ(about.versionLabel()->text(), QStringLiteral("Verzió 1.2.2.19"));
     EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("aboutProduct"))->text(),
               QStringLiteral("Vendral KVX-4100 Data Logger"));
     EXPECT_TRUE(about.okButton()->isDefault());
@@ -23,7 +23,7 @@ TEST(AboutDlg, ShowsTheVersionOfTheProgramFile) {
 
 TEST(AboutDlg, WithoutVersionInformationTheTextEndsAfterVersion) {
     CAboutDlg about(nullptr, QStringLiteral("/nonexistent/kvx4100"));
-    EXPECT_EQ(about.versionText(), QStringLiteral("Version "));
+    EXPECT_EQ(about.versionText(), QStringLiteral("Verzió "));
 }
 
 TEST(AboutDlg, LaidOutFromTheTemplateInDialogUnits) {

@@ -30,7 +30,7 @@ CAboutDlg::CAboutDlg(QWidget* parent, QString programFile) : QDialog(parent), mP
     product->setText(QString::fromUtf8(product::kCompanyName) + QLatin1Char(' ') + QString::fromUtf8(product::kName));
     product->setGeometry(du.rect(48, 6, 127, 8));
 
-    mVersionLabel = new QLabel(QStringLiteral("Version 0.0.0.0"), this);
+    mVersionLabel = new QLabel(QStringLiteral("Verzió 0.0.0.0"), this);
     mVersionLabel->setObjectName(QStringLiteral("aboutVersion"));
     mVersionLabel->setTextFormat(Qt::PlainText);
     mVersionLabel->setGeometry(du.rect(54, 18, 114, 8));
@@ -55,7 +55,7 @@ void CAboutDlg::initDialog() {
     const QString file = mProgramFile.isEmpty() ? QCoreApplication::applicationFilePath() : mProgramFile;
     VersionInfoReader reader;
     reader.Load(file.toStdString());
-    mVersionText = QStringLiteral("Version ") + QString::fromStdString(reader.GetProductVersion());
+    mVersionText = QStringLiteral("Verzió ") + QString::fromStdString(reader.GetProductVersion());
     mVersionLabel->setText(mVersionText);
     reader.Release();
     mOk->setFocus();

@@ -8,7 +8,7 @@ class QPushButton;
 
 namespace kvx {
 
-// The about box (template 100): program icon, product name, "Version x.y.z.w"
+// The about box (template 100): program icon, product name, "Verzió x.y.z.w"
 // read back from the program file's version information, the maker's line, OK.
 class CAboutDlg final : public QDialog {
     Q_OBJECT

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHelpEvent>
@@ -20,6 +23,7 @@
 #include "graph/widgets/CGraphWnd.h"
 #include "graph/widgets/CTriggerPropDlg.h"
 #include "graph/widgets/GraphInputHandler.h"
+#include "platform/Cp1250.h"
 #include "support/ScriptedPrompts.h"
 
 namespace kvx {
@@ -221,6 +225,22 @@ TEST_F(GraphInputHandlerTest, ToolTipOverAScaleBoxTellsItsScale) {
     QToolTip::hideText();
 }
 
+TEST_F(GraphInputHandlerTest, ToolTipOverALabelBoxTellsTheChannelsComment) {
+    view().channels[1].setComment(utf8ToCp1250("Szívócső nyomás"));
+    view().channels[0].setComment("");
+    auto tipAt = [&](int k) {
+        QToolTip::hideText();
+        const Rect& box = graph.layout().labelBox(k);
+        const QPoint p(box.left + 3, box.top + 3);
+        QHelpEvent help(QEvent::ToolTip, p, graph.mapToGlobal(p));
+        QApplication::sendEvent(&graph, &help);
+        return help.isAccepted() ? QToolTip::text() : QString();  // ignored: no tip
+    };
+    EXPECT_EQ(tipAt(1), QStringLiteral("Szívócső nyomás"));
+    EXPECT_EQ(tipAt(0), QString());  // no comment, no tip
+    QToolTip::hideText();
+}
+
 class ChannelPropertiesTest : public ::testing::Test {
 protected:
     ChannelPropertiesTest() {
@@ -252,8 +272,8 @@ TEST_F(ChannelPropertiesTest, TextsBeyondTheirLimitsStopTheOkWithTheFieldFocused
     };
     const Case cases[] = {
         {QStringLiteral("0123456789"), QString(40, QChar('c')), true, nullptr},
-        {QStringLiteral("0123456789A"), QStringLiteral("x"), false, "Please enter no more than 10 characters."},
-        {QStringLiteral("ok"), QString(41, QChar('c')), false, "Please enter no more than 40 characters."},
+        {QStringLiteral("0123456789A"), QStringLiteral("x"), false, "Legfeljebb 10 karakter írható be."},
+        {QStringLiteral("ok"), QString(41, QChar('c')), false, "Legfeljebb 40 karakter írható be."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shortName.toStdString());
@@ -277,6 +297,54 @@ TEST_F(ChannelPropertiesTest, TextsBeyondTheirLimitsStopTheOkWithTheFieldFocused
             EXPECT_EQ(out.shortName[10], '\0');
         }
     }
+}
+
+TEST_F(ChannelPropertiesTest, SpeaksHungarianAndOpensOnTheName) {
+    CDlgChProp dialog(0, record, &prompts);
+    dialog.show();
+    EXPECT_EQ(dialog.focusWidget(), dialog.shortNameField());
+    EXPECT_EQ(dialog.shortNameField()->selectedText(), QStringLiteral("Motor"));
+    const QPushButton* cancel = dialog.findChild<QPushButton*>(QStringLiteral("cancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Mégse"));
+    // Every caption ends clear of the field beside it.
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        const QRect text(label->pos(), QSize(label->fontMetrics().horizontalAdvance(label->text()), label->height()));
+        for (const QLineEdit* field : dialog.findChildren<QLineEdit*>()) {
+            if (field->y() > text.bottom() || field->geometry().bottom() < text.top()) continue;
+            if (field->x() < text.left()) continue;
+            EXPECT_GE(field->x() - text.right(), 4) << label->text().toStdString();
+        }
+    }
+}
+
+TEST_F(ChannelPropertiesTest, TypingStopsAtTheLengthAPasteIsRefusedAtOk) {
+    CDlgChProp dialog(0, record, &prompts);
+    dialog.show();
+    QLineEdit* name = dialog.shortNameField();
+    name->clear();
+    auto type = [&](QLineEdit* field, const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+        }
+    };
+    type(name, QStringLiteral("0123456789AB"));
+    EXPECT_EQ(name->text(), QStringLiteral("0123456789"));
+    name->setSelection(0, 2);  // typing over a selection stays possible at the limit
+    type(name, QStringLiteral("X"));
+    EXPECT_EQ(name->text(), QStringLiteral("X23456789"));
+    type(dialog.commentField(), QString(45, QChar('c')));
+    EXPECT_EQ(dialog.commentField()->text().size(), CDlgChProp::kMaxComment);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("0123456789AB"));
+    name->selectAll();
+    name->paste();
+    EXPECT_EQ(name->text(), QStringLiteral("0123456789AB"));
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(prompts.messageTexts().size(), 1u);
+    EXPECT_EQ(prompts.messageTexts()[0], "Legfeljebb 10 karakter írható be.");
 }
 
 TEST_F(ChannelPropertiesTest, ColourChooserAndProbeFlag) {

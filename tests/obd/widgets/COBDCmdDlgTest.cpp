@@ -170,7 +170,7 @@ TEST_F(COBDCmdDlgTest, OpensWithItsCaptionsHintsAndCatalogue) {
     struct Look { const char* name; int icon; const char* hint; int placement; };
     const Look looks[] = {
         {"obdClose", 160, "Ablak bezárása", 2},
-        {"obdConnect", 146, "Csatlakozás a jármuhöz.", 1},
+        {"obdConnect", 146, "Csatlakozás a járműhöz.", 1},
         {"obdDisconnect", 145, "Kapcsolat bontása.", 1},
         {"obdReadStored", 163, "Állandó hibakódok olvasása. (Mode 3.)", 1},
         {"obdReadPending", 148, "Sporadikus hibakódok olvasása. (Mode 7.)", 1},

@@ -1,0 +1,34 @@
+#include "graph/widgets/TypedLengthLimit.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace kvx {
+
+TypedLengthLimit::TypedLengthLimit(QLineEdit& field, int limit) : QObject(&field), mField(field), mLimit(limit) {
+    field.installEventFilter(this);
+}
+
+bool TypedLengthLimit::wouldExceed(qsizetype inserted) const {
+    return mField.text().size() - mField.selectedText().size() + inserted > mLimit;
+}
+
+bool TypedLengthLimit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &mField) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        // Shortcuts (Ctrl+V among them) and editing keys carry no printable text.
+        const bool typesText = !text.isEmpty() && text.at(0).isPrint() &&
+                               (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) == 0;
+        return typesText && wouldExceed(text.size());
+    }
+    if (event->type() == QEvent::InputMethod) {
+        const auto* input = static_cast<QInputMethodEvent*>(event);
+        return !input->commitString().isEmpty() && wouldExceed(input->commitString().size());
+    }
+    return false;
+}
+
+}  // namespace kvx
