@@ -60,8 +60,8 @@ constexpr CommandInfo kCommands[] = {
      "A program adatainak, verziószámának és szerzői jogának megjelenítése", "Névjegy"},
 };
 
-constexpr CommandId kFileItems[] = {kNewMeasurement, kOpen, kClose, kSeparator, kSave,
-                                    kSeparator, kSettings, kSeparator, kExit};
+constexpr CommandId kFileItems[] = {kNewMeasurement, kOpen,     kRecentFilesMenu, kClose, kSeparator,
+                                    kSave,           kSeparator, kSettings,       kSeparator, kExit};
 constexpr CommandId kEditItems[] = {kUndo, kSeparator, kCut, kCopy, kPaste};
 constexpr CommandId kDeviceItems[] = {kConnect, kDisconnect, kSeparator, kChannels1, kChannels2, kChannels4,
                                       kChannels8, kSeparator, kStart, kRecord, kStop};

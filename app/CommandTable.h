@@ -17,8 +17,11 @@ struct CommandInfo {
     std::string_view toolTip;
 };
 
-// One top-level menu: its title and its items in order; kSeparator stands for a separator line.
+// One top-level menu: its title and its items in order; kSeparator stands for a
+// separator line, kRecentFilesMenu for the submenu of the recordings shown last.
 inline constexpr CommandId kSeparator = 0;
+inline constexpr CommandId kRecentFilesMenu = 1;
+inline constexpr std::string_view kRecentFilesTitle = "Legutóbbi fájlok";
 struct MenuDefinition {
     std::string_view title;
     std::span<const CommandId> items;

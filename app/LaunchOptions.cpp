@@ -49,11 +49,14 @@ LaunchParse parseLaunchOptions(std::span<const std::string_view> args) {
             result.options.scenarioPath = std::string(path);
         } else if (arg == "--help" || arg == "-h") {
             result.helpWanted = true;
-        } else {
+        } else if (arg.starts_with('-')) {
             result.ok = false;
-            result.error = arg.starts_with('-') ? "unknown option '" + std::string(arg) + "'"
-                                                : "unexpected argument '" + std::string(arg) + "'";
+            result.error = "unknown option '" + std::string(arg) + "'";
             return result;
+        } else if (result.options.openPath.empty()) {
+            result.options.openPath = std::string(arg);
+        } else {
+            result.options.refusedPaths.emplace_back(arg);
         }
     }
     return result;
@@ -63,10 +66,11 @@ std::string launchUsage(std::string_view program) {
     std::string text = "Usage: ";
     text += program;
     text +=
-        " [--simulate[=SCENARIO.json]]\n"
+        " [--simulate[=SCENARIO.json]] [FILE.VNdat]\n"
         "  --simulate                run against the simulated logger\n"
         "  --simulate=SCENARIO.json  run against the simulated logger with the signals of a scenario file\n"
-        "  --help                    show this text\n";
+        "  --help                    show this text\n"
+        "  FILE.VNdat                open this recording\n";
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kvx {
 
@@ -12,6 +13,12 @@ struct LaunchOptions {
     bool simulate = false;
     // The scenario file of --simulate=FILE; empty = the built-in scenario.
     std::string scenarioPath;
+    // The recording named on the command line, opened as the Open command
+    // opens it once the window shows; empty: none.
+    std::string openPath;
+    // Further files named after it: one recording is shown at a time, so the
+    // window tells that these were not opened.
+    std::vector<std::string> refusedPaths;
 };
 
 struct LaunchParse {
@@ -22,7 +29,7 @@ struct LaunchParse {
 };
 
 // Parses the program's arguments (without the program name): --simulate,
-// --simulate=SCENARIO.json, --help. Qt's own options (-platform NAME, -style=S,
+// --simulate=SCENARIO.json, --help and file names. Qt's own options (-platform NAME, -style=S,
 // -reverse, ...) are passed over; QApplication takes them.
 LaunchParse parseLaunchOptions(std::span<const std::string_view> args);
 

@@ -65,8 +65,8 @@ void FileCommands::newMeasurement() {
     mParts.view.requestRepaint();
 }
 
-bool FileCommands::open() {
-    const bool loaded = openRecording({}) == 0;
+bool FileCommands::open(const std::string& path) {
+    const bool loaded = openRecording(path) == 0;
     if (loaded) mParts.view.setDisplayMode(DisplayMode::TimeGraph);
     mParts.view.requestRefill();
     mParts.view.requestRepaint();

@@ -54,8 +54,9 @@ public:
 
     // New measurement: closes a shown file and clears the memory, asking nothing.
     void newMeasurement();
-    // Open: the open dialog, then the load; true when a file was loaded.
-    bool open();
+    // Open: the open dialog (or, given a path, that file: from the command
+    // line, a drop, the recent files), then the load; true when a file was loaded.
+    bool open(const std::string& path = {});
     // Close (CloseRecording with the command's steps).
     void close();
     // Save (SaveMemoryAs): the saved path, empty when nothing was saved

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -27,6 +30,7 @@
 #include "app/widgets/MainFrameGraph.h"
 #include "app/widgets/MainFrameGraphInput.h"
 #include "app/widgets/MainFrameObdPanel.h"
+#include "app/widgets/MainFrameOpening.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "platform/MarshalledEvents.h"
@@ -136,6 +140,7 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
     mGraphControl = std::make_unique<MainFrameGraph>(*mGraph, *mStore);
     mFiles = std::make_unique<MainFrameFiles>(*this, *mStore, *mGraph, *mPromptsInUse, *mEvents, services.settings,
                                               services.home);
+    mOpening = std::make_unique<MainFrameOpening>(*this, mFiles->commands(), *mPromptsInUse, mFiles->settings());
 
     // Steps 2-3: ReaderThreadParams start zeroed and idle (in the controller);
     // the DeviceLink loads the USB library and detects the logger.
@@ -160,6 +165,7 @@ CMainFrame::~CMainFrame() {
     // it may serve; the pane lets go of it before.
     mGraph->attachStore(nullptr);
     mGraphControl.reset();
+    mOpening.reset();
     mFiles.reset();
     mObdRows.reset();
     mStore.reset();
@@ -210,6 +216,9 @@ void CMainFrame::createWindow() {
     mDeviceLink->startDeviceChangeNotifications();
     mController->connectIfPresent();
     updateCommandStates();
+
+    setAcceptDrops(true);
+    mOpening->openLaunchFiles(mLaunchOptions);
 }
 
 void CMainFrame::createCommands() {
@@ -239,6 +248,11 @@ void CMainFrame::createMenus() {
         for (CommandId id : definition.items) {
             if (id == kSeparator) {
                 menu->addSeparator();
+            } else if (id == kRecentFilesMenu) {
+                QMenu* recent = menu->addMenu(fromUtf8(kRecentFilesTitle));
+                recent->setObjectName(QStringLiteral("recentFilesMenu"));
+                recent->menuAction()->setData(static_cast<uint>(kRecentFilesMenu));
+                mOpening->attachMenu(recent);
             } else {
                 menu->addAction(mCommands.at(id).action);
             }
@@ -361,6 +375,22 @@ void CMainFrame::executeCommand(CommandId id) {
     const CommandHandler handler = it->second.handler;
     handler();
     updateCommandStates();
+}
+
+bool CMainFrame::commandEnabled(CommandId id) const {
+    const auto it = mCommands.find(id);
+    if (it == mCommands.end() || !it->second.handler) return false;
+    return !it->second.rule || it->second.rule().enabled;
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData() && mOpening->acceptsDrop(*event->mimeData())) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    if (!event->mimeData() || !mOpening->acceptsDrop(*event->mimeData())) return;
+    event->acceptProposedAction();
+    mOpening->drop(*event->mimeData());
 }
 
 void CMainFrame::updateCommandStates() {

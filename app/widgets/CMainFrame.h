@@ -33,6 +33,7 @@ class MainFrameGraph;
 class MainFrameGraphInput;
 class MainFrameObdPanel;
 class MainFrameObdRows;
+class MainFrameOpening;
 class MarshalledEvents;
 class MemoryStatus;
 class NotificationDispatcher;
@@ -103,6 +104,8 @@ public:
     // Runs the command's handler if the command is enabled. Unknown or disabled
     // commands do nothing.
     void executeCommand(CommandId id);
+    // What the command's rule says now (false without a handler).
+    bool commandEnabled(CommandId id) const;
     void updateCommandStates();
     QAction* commandAction(CommandId id) const;
 
@@ -143,6 +146,8 @@ public:
     MainFrameObdRows& obdRows() { return *mObdRows; }
     // The file commands, the recording and the settings page (MainFrameFiles.cpp).
     MainFrameFiles& files() { return *mFiles; }
+    // The command line's file, drops and the recent files (MainFrameOpening.cpp).
+    MainFrameOpening& opening() { return *mOpening; }
     CommandProtocol& commandProtocol() { return *mProtocol; }
 
 protected:
@@ -150,6 +155,8 @@ protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     struct Command {
@@ -209,6 +216,7 @@ private:
     std::unique_ptr<MainFrameGraph> mGraphControl;
     // The store's files and the file commands; released just before the store.
     std::unique_ptr<MainFrameFiles> mFiles;
+    std::unique_ptr<MainFrameOpening> mOpening;  // over mFiles; released before it
     // 3. The acquisition-running flag.
     std::atomic<bool> mAcquisitionRunning{false};
     // The USB library behind the DeviceLink; it outlives the link.

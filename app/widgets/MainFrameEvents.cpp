@@ -6,6 +6,7 @@
 #include "app/AcquisitionController.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "app/widgets/CMainFrame.h"
+#include "app/widgets/MainFrameOpening.h"
 
 namespace kvx {
 
@@ -30,6 +31,7 @@ void MainFrameEvents::titleChanged() {
     const std::string shown = store.isFileShown() ? store.openedFileName() : std::string();
     if (!shown.empty()) store.view().timeTrack.setPosition(0);
     mFrame.refreshTitle(shown);
+    mFrame.opening().fileShown(shown);
     mFrame.graphWnd()->requestRefill();
     mFrame.graphWnd()->requestRepaint();
 }

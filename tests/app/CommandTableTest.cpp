@@ -18,7 +18,7 @@ TEST(CommandTable, EveryMenuItemHasExactlyOneEntry) {
     std::set<CommandId> inMenu;
     for (const MenuDefinition& menu : mainMenu()) {
         for (CommandId id : menu.items) {
-            if (id == kSeparator) continue;
+            if (id == kSeparator || id == kRecentFilesMenu) continue;
             EXPECT_NE(findCommand(id), nullptr) << id;
             EXPECT_TRUE(inMenu.insert(id).second) << "twice in the menu: " << id;
         }

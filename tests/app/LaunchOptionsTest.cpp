@@ -45,13 +45,32 @@ TEST(LaunchOptions, RefusesWhatItDoesNotKnow) {
         {{"--simulatex"}, "unknown option '--simulatex'"},
         {{"--simulate="}, "--simulate= needs a scenario file name"},
         {{"-x"}, "unknown option '-x'"},
-        {{"file.VNdat"}, "unexpected argument 'file.VNdat'"},
         {{"--simulate", "--verbose"}, "unknown option '--verbose'"},
     };
     for (const Case& c : cases) {
         const LaunchParse p = parse(c.args);
         EXPECT_FALSE(p.ok);
         EXPECT_EQ(p.error, c.error);
+    }
+}
+
+TEST(LaunchOptions, TheFirstFileIsOpenedAndTheOthersRefused) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string open;
+        std::vector<std::string> refused;
+    };
+    const Case cases[] = {
+        {{"run.VNdat"}, "run.VNdat", {}},
+        {{"--simulate", "/data/a b.VNdat"}, "/data/a b.VNdat", {}},
+        {{"-platform", "offscreen", "run.VNdat"}, "run.VNdat", {}},  // "offscreen" is Qt's, not a file
+        {{"a.VNdat", "--simulate", "b.VNdat", "c.VNdat"}, "a.VNdat", {"b.VNdat", "c.VNdat"}},
+    };
+    for (const Case& c : cases) {
+        const LaunchParse p = parse(c.args);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.options.openPath, c.open);
+        EXPECT_EQ(p.options.refusedPaths, c.refused);
     }
 }
 

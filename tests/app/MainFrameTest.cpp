@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/CommandTable.h"
 #include "app/widgets/MainFrameGraph.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "platform/Event.h"
@@ -30,14 +31,14 @@ namespace kvx {
 namespace {
 
 struct Item {
-    CommandId id;  // 0 = separator
+    CommandId id;  // 0 = separator, 1 = the recent files' submenu
     const char* text;
 };
 
 // The menu as the user sees it, written out independently of the command table.
 const std::vector<std::pair<const char*, std::vector<Item>>> kExpectedMenu = {
     {"&Fájl",
-     {{57600, "&Új mérés"}, {32795, "Meg&nyitás..."}, {57602, "Be&zárás"}, {0, ""}, {57603, "&Mentés..."},
+     {{57600, "&Új mérés"}, {32795, "Meg&nyitás..."}, {1, "Legutóbbi fájlok"}, {57602, "Be&zárás"}, {0, ""}, {57603, "&Mentés..."},
       {0, ""}, {32866, "Beállítások..."}, {0, ""}, {57665, "&Kilépés"}}},
     {"S&zerkesztés",
      {{57643, "&Visszavonás\tCtrl+Z"}, {0, ""}, {57635, "&Kivágás\tCtrl+X"}, {57634, "&Másolás\tCtrl+C"},
@@ -100,6 +101,10 @@ TEST_F(MainFrameTest, MenuHoldsEveryItemInOrder) {
             }
             EXPECT_EQ(idOf(a), items[i].id) << title << " item " << i;
             EXPECT_EQ(a->text(), QString::fromUtf8(items[i].text)) << items[i].id;
+            if (items[i].id == kRecentFilesMenu) {
+                EXPECT_NE(a->menu(), nullptr);
+                continue;
+            }
             EXPECT_EQ(frame.commandAction(items[i].id), a);
         }
     }
@@ -108,7 +113,7 @@ TEST_F(MainFrameTest, MenuHoldsEveryItemInOrder) {
 TEST_F(MainFrameTest, CommandsWithoutHandlerAreDisabled) {
     for (const auto& [title, items] : kExpectedMenu) {
         for (const Item& item : items) {
-            if (item.id == 0) continue;
+            if (item.id == 0 || item.id == kRecentFilesMenu) continue;
             const bool shell = std::find(kShellCommands.begin(), kShellCommands.end(), item.id) != kShellCommands.end();
             const bool device =
                 std::find(kDeviceCommands.begin(), kDeviceCommands.end(), item.id) != kDeviceCommands.end();
