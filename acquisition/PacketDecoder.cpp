@@ -23,8 +23,6 @@ static_assert(kMaxChannels == static_cast<int>(kLanes));
 constexpr std::size_t kGroup = 16;
 static_assert(kGroup % kLanes == 0 && kSamplesPerPacket % kGroup == 0);
 
-constexpr std::uint8_t kLineFeed = 0x0A;
-
 // Byte k of entry b is bit k of b: spreads one lowest-bits byte over its eight samples.
 constexpr auto kSpreadBits = [] {
     std::array<std::array<std::uint8_t, kLanes>, 256> table{};
@@ -66,26 +64,6 @@ GroupScaling groupScalingFor(const PacketScaling& scaling) {
         group.flag[k] = scaling.x10[channel] ? kX10Flag : 0;
     }
     return group;
-}
-
-bool isHexDigit(std::uint8_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-std::uint8_t hexValue(std::uint8_t c) {
-    if (c <= '9') return static_cast<std::uint8_t>(c - '0');
-    if (c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-    return static_cast<std::uint8_t>(c - 'a' + 10);
-}
-
-// One hexadecimal byte read at `position`: characters that are not digits are
-// skipped; a lone digit gives the high four bits; the end of the line gives 0.
-std::uint8_t readHexByte(const std::uint8_t* line, std::size_t length, std::size_t position) {
-    while (position < length && !isHexDigit(line[position])) ++position;
-    if (position >= length) return 0;
-    const auto high = static_cast<std::uint8_t>(hexValue(line[position]) << 4);
-    const bool hasLow = position + 1 < length && isHexDigit(line[position + 1]);
-    return static_cast<std::uint8_t>(high | (hasLow ? hexValue(line[position + 1]) : 0));
 }
 
 }  // namespace
@@ -153,10 +131,19 @@ void PacketDecoder::decode(std::span<const std::uint8_t, logger::kPacketSize> pa
 }
 
 void PacketDecoder::sideChannelCharacter(std::uint8_t character, SampleBlock& block, SlotCursor& cursor) {
+    // A line ends at CR, at LF or at the prompt, whatever the interpreter's
+    // line-end setting; the prompt also ends the request.
+    if (character == '\r' || character == '\n' || character == logger::kObdPrompt) {
+        endLine(block, cursor);
+        if (character == logger::kObdPrompt) mAnswered = false;
+        return;
+    }
     // A line longer than the buffer keeps its first characters; the rest is dropped.
-    if (mLineLength < kLineCapacity) mLine[mLineLength++] = character;
-    if (character != kLineFeed) return;
+    if (mLineLength < kLineCapacity) mLine[mLineLength++] = static_cast<char>(character);
+}
 
+void PacketDecoder::endLine(SampleBlock& block, SlotCursor& cursor) {
+    if (mLineLength == 0) return;
     mLine[mLineLength] = 0;
     ObdSlot& slot = block.obd[cursor.current];
     parseLine(slot);
@@ -167,19 +154,18 @@ void PacketDecoder::sideChannelCharacter(std::uint8_t character, SampleBlock& bl
     mLineLength = 0;
 }
 
-void PacketDecoder::parseLine(ObdSlot& slot) const {
-    const std::uint8_t* line = mLine.data();
-    const std::size_t length = mLineLength;
-    if (length < 3 || line[0] != '4' || line[1] != '1' || line[2] != ' ') return;
-
-    std::array<std::uint8_t, kObdSlotBytes> bytes{};
-    std::size_t fieldStart = 3;
-    for (auto& byte : bytes) {
-        byte = readHexByte(line, length, fieldStart);
-        fieldStart = std::min(fieldStart + 3, length);
-    }
-    slot.pid = bytes[0];
-    std::copy(bytes.begin() + 1, bytes.end(), slot.data.begin());
+void PacketDecoder::parseLine(ObdSlot& slot) {
+    // A Mode 01 answer "41 PP AA BB CC DD" in any of the interpreter's formats.
+    readElmLine(std::string_view(mLine.data(), mLineLength), mRead);
+    if (mRead.kind != ElmLine::Kind::Message || mRead.size < 2 || mRead.bytes[0] != 0x41) return;
+    const std::uint8_t pid = mRead.bytes[1];
+    if (mAnswered && pid == mAnsweredPid && mRead.ecu != mAnsweredEcu) return;
+    mAnswered = true;
+    mAnsweredPid = pid;
+    mAnsweredEcu = mRead.ecu;
+    slot.pid = pid;
+    for (std::size_t i = 0; i < slot.data.size(); ++i)
+        slot.data[i] = 2 + i < mRead.size ? mRead.bytes[2 + i] : std::uint8_t{0};
 }
 
 }  // namespace kvx

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "device/ElmLine.h"
 #include "device/LoggerContract.h"
 #include "types/SampleBlock.h"
 
@@ -39,7 +40,7 @@ public:
     void decode(std::span<const std::uint8_t, logger::kPacketSize> packet, const PacketScaling& scaling,
                 SampleBlock& block);
 
-    // Characters of an unfinished interpreter line waiting for its line feed.
+    // Characters of an unfinished interpreter line waiting for its line end.
     std::size_t pendingLineLength() const { return mLineLength; }
 
 private:
@@ -49,10 +50,18 @@ private:
     };
 
     void sideChannelCharacter(std::uint8_t character, SampleBlock& block, SlotCursor& cursor);
-    void parseLine(ObdSlot& slot) const;
+    void endLine(SampleBlock& block, SlotCursor& cursor);
+    void parseLine(ObdSlot& slot);
 
-    std::array<std::uint8_t, kLineCapacity + 1> mLine{};  // guarded by: converter thread only
+    // Guarded by: converter thread only.
+    std::array<char, kLineCapacity + 1> mLine{};
     std::size_t mLineLength = 0;
+    ElmLine mRead;
+    // The first answer since the last prompt: another control unit's answer
+    // to the same request is not taken.
+    bool mAnswered = false;
+    std::uint8_t mAnsweredPid = 0;
+    std::uint32_t mAnsweredEcu = 0;
 };
 
 }  // namespace kvx

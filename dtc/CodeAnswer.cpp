@@ -1,6 +1,6 @@
 #include "dtc/CodeAnswer.h"
 
-#include "dtc/HexText.h"
+#include "device/HexText.h"
 
 namespace kvx {
 

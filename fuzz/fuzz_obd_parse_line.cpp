@@ -23,7 +23,7 @@ struct CheckingCodes final : kvx::CodeAnswerSink {
 };
 
 struct CheckingEcho final : kvx::ObdEchoMarker {
-    void markEcho(std::string_view line) override { (void)kvx::isObdEchoOf(line, "0101\r\n"); }
+    bool markEcho(std::string_view line) override { return kvx::isObdEchoOf(line, "0101\r\n"); }
 };
 
 }  // namespace

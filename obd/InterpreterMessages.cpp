@@ -24,6 +24,12 @@ constexpr std::array kMessages = {
     InterpreterMessage{"BUS INIT: ERROR", InterpreterMessage::Action::Status, "Inicializálási hiba."},
     InterpreterMessage{"BUS INIT: OK", InterpreterMessage::Action::Status, "Inicializálás sikeres."},
     InterpreterMessage{"ELM327", InterpreterMessage::Action::InterfaceReady, "Interfész kész."},
+    InterpreterMessage{"OBDII to RS232 Interpreter", InterpreterMessage::Action::InterfaceReady, "Interfész kész."},
+    InterpreterMessage{"STOPPED", InterpreterMessage::Action::Status, "Hiba: A kérés megszakadt (STOPPED)"},
+    InterpreterMessage{"ACT ALERT", InterpreterMessage::Action::Status, "Figyelem: Nincs aktivitás (ACT ALERT)"},
+    // The interpreter restarted on its own and is back at its defaults.
+    InterpreterMessage{"LV RESET", InterpreterMessage::Action::InterfaceReady, "Hiba: Alacsony tápfeszültség (LV RESET)"},
+    InterpreterMessage{"ERR94", InterpreterMessage::Action::InterfaceReady, "Hiba: CAN-hiba, újraindulás (ERR94)"},
     InterpreterMessage{"SAE J1850 PWM", InterpreterMessage::Action::Status, "Protokoll: SAE J1850 PWM"},
     InterpreterMessage{"SAE J1850 VPW", InterpreterMessage::Action::Status, "Protokoll: SAE J1850 VPW"},
     InterpreterMessage{"ISO 9141-2", InterpreterMessage::Action::Status, "Protokoll: ISO 9141-2"},

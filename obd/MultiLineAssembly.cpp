@@ -2,11 +2,16 @@
 
 namespace kvx {
 
-void MultiLineAssembly::startHeader(std::uint8_t count) {
+void MultiLineAssembly::startHeader(std::uint16_t count) {
     mExpected = count;
     mLength = 0;
     mBuffer[0] = '\0';
     mHeaderSeen = true;
+}
+
+std::size_t MultiLineAssembly::wanted() const {
+    const std::size_t chars = kCharsPerByte * mExpected;
+    return chars < kBufferChars ? chars : kBufferChars;
 }
 
 bool MultiLineAssembly::appendSegment(std::string_view characters) {

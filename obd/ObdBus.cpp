@@ -32,10 +32,8 @@ std::optional<ObdBus> ofProtocolNumberAnswer(std::string_view line) {
     std::size_t at = 0;
     if (line.size() > 1 && (line[0] == 'A' || line[0] == 'a') && obdtext::isHexDigit(line[1])) at = 1;
     if (at >= line.size() || !onlyLineEndFrom(line, at + 1)) return std::nullopt;
-    const std::optional<ObdBus> bus = ofProtocolDigit(line[at]);
-    // "0" is no answer of "atdpn": the interpreter names the protocol it uses.
-    if (bus == ObdBus::Unknown) return std::nullopt;
-    return bus;
+    // "A0" and "0": automatic, and no protocol found yet.
+    return ofProtocolDigit(line[at]);
 }
 
 std::optional<ObdBus> ofProtocolSelection(std::string_view line) {

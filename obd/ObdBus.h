@@ -19,8 +19,8 @@ namespace obdbus {
 std::optional<ObdBus> ofProtocolDigit(char digit);
 
 // The answer to "atdpn": the protocol number, "A" first when the interpreter
-// found it by its automatic search ("A6", "3"), with the line end. Nothing
-// for any other line.
+// may search automatically ("A6", "3"), with the line end; "A0" and "0" (no
+// protocol found yet) are Unknown. Nothing for any other line.
 std::optional<ObdBus> ofProtocolNumberAnswer(std::string_view line);
 
 // The bus of a request line selecting a protocol ("atsp6", "ATSP A8", "attp 3",

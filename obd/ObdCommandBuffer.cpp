@@ -26,11 +26,13 @@ EnqueueResult ObdCommandBuffer::enqueue(std::string_view text) {
     return EnqueueResult::Queued;
 }
 
-void ObdCommandBuffer::markEcho(std::string_view line) {
+bool ObdCommandBuffer::markEcho(std::string_view line) {
     SemaphoreGuard guard(mLock, kEchoWaitMs);
-    if (!guard.held() || empty()) return;
+    if (!guard.held() || empty()) return false;
     OBDCmdSlot& slot = head();
-    if (isObdEchoOf(line, slot.text())) slot.echoSeen = 1;
+    if (!isObdEchoOf(line, slot.text())) return false;
+    slot.echoSeen = 1;
+    return true;
 }
 
 }  // namespace kvx

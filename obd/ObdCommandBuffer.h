@@ -55,7 +55,7 @@ public:
     // Appends one request (its text with CR LF) at the write index.
     EnqueueResult enqueue(std::string_view text);
     // Echo recognition: marks the request at the read index when `line` is its echo.
-    void markEcho(std::string_view line) override;
+    bool markEcho(std::string_view line) override;
 
     // The buffer's lock ("OBD_CMD_BUFF_ACCES").
     Semaphore& lock() { return mLock; }

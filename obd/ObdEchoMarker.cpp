@@ -3,15 +3,29 @@
 #include "obd/ObdText.h"
 
 namespace kvx {
+namespace {
+
+bool isInsignificant(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+
+// The next character from `at` on that counts for the comparison, or the end.
+std::size_t next(std::string_view text, std::size_t at) {
+    while (at < text.size() && isInsignificant(text[at])) ++at;
+    return at;
+}
+
+}  // namespace
 
 bool isObdEchoOf(std::string_view line, std::string_view requestText) {
-    // The interpreter ends its echo with a line end of its own, so only the
-    // line's first (length - 2) characters are compared, against the start of
-    // the request. An empty line carries nothing to compare and is no echo.
-    if (line.size() <= 2) return false;
-    const std::size_t n = line.size() - 2;
-    if (requestText.size() < n) return false;
-    return obdtext::startsWithIgnoreCase(line.substr(0, n), requestText.substr(0, n));
+    std::size_t l = next(line, 0);
+    std::size_t r = next(requestText, 0);
+    if (l == line.size()) return false;
+    while (l < line.size()) {
+        if (r == requestText.size()) return false;  // longer than the request
+        if (!obdtext::startsWithIgnoreCase(line.substr(l, 1), requestText.substr(r, 1))) return false;
+        l = next(line, l + 1);
+        r = next(requestText, r + 1);
+    }
+    return true;
 }
 
 }  // namespace kvx

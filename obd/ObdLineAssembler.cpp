@@ -21,34 +21,54 @@ void ObdLineAssembler::feedText(const char* text, std::size_t length) {
 void ObdLineAssembler::reset() {
     mCount = 0;
     mDropping = false;
+    mAfterCr = false;
+}
+
+void ObdLineAssembler::deliver(std::string_view end) {
+    for (const char c : end)
+        if (mCount < kMaxLine) mLine[mCount++] = c;
+    const std::size_t length = mCount;
+    mLine[length] = '\0';
+    mCount = 0;
+    mSink.line(mLine.data(), length);
 }
 
 void ObdLineAssembler::feed(char c) {
+    const bool afterCr = mAfterCr;
+    mAfterCr = false;
     if (c == logger::kObdPrompt) {
+        if (mCount > 0 && !mDropping) deliver("\r\n");
         mCount = 0;
         mDropping = false;
         mSink.prompt();
         return;
     }
+    if (afterCr && c == '\n') return;
+    const bool lineEnd = c == '\r' || c == '\n';
     if (mDropping) {
-        if (c == '\n') mDropping = false;
+        mDropping = !lineEnd;
+        mAfterCr = c == '\r';
         return;
     }
     if (mCount == kMaxLine) {
-        // The line does not fit with its "\n": hand over what is held.
+        // The line does not fit with its end: hand over what is held.
         mLine[mCount] = '\0';
         mCount = 0;
-        mDropping = c != '\n';
+        mDropping = !lineEnd;
+        mAfterCr = c == '\r';
         mSink.line(mLine.data(), kMaxLine);
         return;
     }
-    mLine[mCount++] = c;
-    if (c == '\n') {
-        const std::size_t length = mCount;
-        mLine[length] = '\0';
-        mCount = 0;
-        mSink.line(mLine.data(), length);
+    if (c == '\r') {
+        mAfterCr = true;
+        deliver("\r\n");
+        return;
     }
+    if (c == '\n') {
+        deliver("\n");
+        return;
+    }
+    mLine[mCount++] = c;
 }
 
 }  // namespace kvx

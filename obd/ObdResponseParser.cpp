@@ -1,7 +1,5 @@
 #include "obd/ObdResponseParser.h"
 
-#include <array>
-
 #include "obd/InterpreterMessages.h"
 #include "obd/ObdBus.h"
 #include "obd/ObdEchoMarker.h"
@@ -19,10 +17,29 @@ using obdtext::isHexDigit;
 using obdtext::startsWithIgnoreCase;
 
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+// A clone's name for itself: its banner after a reset, and every chip's answer to "at@1".
+constexpr std::string_view kCloneBanner = "OBDII to RS232 Interpreter";
 
 // The two characters at `position` equal `pid` (digits, so case does not matter).
 bool pidIs(std::string_view text, std::size_t position, std::string_view pid) {
     return position < text.size() && startsWithIgnoreCase(text.substr(position), pid);
+}
+
+// A CAN answer carries its code count after the service byte, so its bytes
+// number 2 + 2 x count; a line of three codes has seven.
+bool countFramed(std::string_view plain) {
+    std::size_t digits = 0;
+    for (const char c : plain) digits += isHexDigit(c) ? 1u : 0u;
+    const std::size_t bytes = digits / 2;
+    return bytes >= 2 && bytes == 2u + 2u * obdtext::readHexByte(plain, 3);
+}
+
+// One character that is no hex digit, alone before the line end: a byte of
+// noise that came before the prompt (a NUL, a stray character), no answer.
+bool isNoise(std::string_view text) {
+    std::size_t length = text.size();
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) --length;
+    return length == 1 && !isHexDigit(text[0]);
 }
 
 }  // namespace
@@ -31,36 +48,92 @@ ObdResponseParser::ObdResponseParser(ObdInterfaceModel& model, CodeAnswerSink& c
                                      ObdEchoMarker* echo)
     : mModel(model), mCodes(codes), mPrompts(prompts), mEcho(echo) {}
 
-void ObdResponseParser::parseLine(std::string_view line) {
-    if (mEcho) mEcho->markEcho(line);
-
-    if (startsWithIgnoreCase(line, "\r\n")) return;
-
-    // A multi-line header is the byte count alone: three hex digits, a space
-    // and the line end. The echo of a four-digit request looks the same.
-    if (line.size() == 6 && isHexDigit(line[0]) && isHexDigit(line[1]) && isHexDigit(line[2])) {
-        mAssembly.startHeader(obdtext::readCount(line));
-        return;
+std::string_view ObdResponseParser::plainText(std::span<const std::uint8_t> bytes, bool lineEnd) {
+    std::size_t n = 0;
+    for (const std::uint8_t b : bytes) {
+        mPlain[n++] = kHexDigits[b >> 4];
+        mPlain[n++] = kHexDigits[b & 0xF];
+        mPlain[n++] = ' ';
     }
-
-    for (const char digit : kHexDigits) {
-        const std::array<char, 3> prefix = {digit, ':', ' '};
-        const std::string_view prefixView(prefix.data(), prefix.size());
-        if (!startsWithIgnoreCase(line, prefixView)) continue;
-        if (!mAssembly.appendSegment(line.substr(prefix.size()))) return;  // wait for the next segment
-        classify(mAssembly.text());
-        return;
+    if (lineEnd) {
+        mPlain[n++] = '\r';
+        mPlain[n++] = '\n';
     }
-    classify(line);
+    mPlain[n] = '\0';
+    return {mPlain.data(), n};
 }
 
-void ObdResponseParser::classify(std::string_view text) {
+void ObdResponseParser::parseLine(std::string_view line) {
+    const bool echo = mEcho != nullptr && mEcho->markEcho(line);
+    if (startsWithIgnoreCase(line, "\r\n")) return;
+    if (echo) {
+        echoLine(line);
+        return;
+    }
+    readElmLine(line, mRead);
+    switch (mRead.kind) {
+    case ElmLine::Kind::Text: classify(line, 0); return;
+    case ElmLine::Kind::Message: classify(plainText(mRead.payload(), true), mRead.ecu); return;
+    case ElmLine::Kind::Count:
+        mAssembly.startHeader(mRead.count);
+        mAssemblyEcu = 0;
+        return;
+    case ElmLine::Kind::Segment:
+        // Against a complete buffer a segment hands the same text again.
+        if (mAssembly.appendSegment(plainText(mRead.payload(), false))) classify(mAssembly.text(), mAssemblyEcu);
+        return;
+    case ElmLine::Kind::FirstFrame:
+        mAssembly.startHeader(mRead.count);
+        mAssemblyEcu = mRead.ecu;
+        frame();
+        return;
+    case ElmLine::Kind::NextFrame:
+        // Frames of another unit, or past the end, belong to no answer being joined.
+        if (mRead.ecu == mAssemblyEcu && !mAssembly.complete()) frame();
+        return;
+    }
+}
+
+void ObdResponseParser::frame() {
+    if (mAssembly.appendSegment(plainText(mRead.payload(), false))) classify(mAssembly.text(), mAssemblyEcu);
+}
+
+void ObdResponseParser::echoLine(std::string_view line) {
+    mAssembly.clearHeaderSeen();
+    if (startsWithIgnoreCase(line, "at")) {
+        classify(line, 0);
+        return;
+    }
+    // A new request for the supported PIDs or the MIL: every unit answers afresh.
+    readElmLine(line, mRead);
+    if (mRead.kind != ElmLine::Kind::Message || mRead.size != 2 || mRead.bytes[0] != 0x01) return;
+    for (UnitState& u : mUnits) {
+        if (mRead.bytes[1] == 0x00) u.answered = false;
+        if (mRead.bytes[1] == 0x01) u.mil = false;
+    }
+}
+
+ObdResponseParser::UnitState& ObdResponseParser::unit(std::uint32_t ecu) {
+    for (UnitState& u : mUnits)
+        if (u.used && u.ecu == ecu) return u;
+    for (UnitState& u : mUnits) {
+        if (u.used) continue;
+        u = UnitState{.ecu = ecu, .used = true};
+        return u;
+    }
+    // More units than the table holds: the last one stands for the rest.
+    return mUnits.back();
+}
+
+void ObdResponseParser::forgetUnits() { mUnits = {}; }
+
+void ObdResponseParser::classify(std::string_view text, std::uint32_t ecu) {
     if (startsWithIgnoreCase(text, "01")) {
         mAssembly.clearHeaderSeen();
         return;
     }
     if (startsWithIgnoreCase(text, "41")) {
-        modeOneAnswer(text);
+        modeOneAnswer(text, ecu);
         return;
     }
     for (char n = '2'; n <= '9'; ++n) {
@@ -71,8 +144,9 @@ void ObdResponseParser::classify(std::string_view text) {
         }
         if (text[0] == '4') {
             if (n == '3' || n == '7') {
-                // A CAN frame carries its count like a joined multi-line answer does.
-                mCodes.codeAnswer(text, mAssembly.headerSeen() || mModel.bus() == ObdBus::Can);
+                // A CAN answer carries its count like a joined multi-line answer does.
+                const bool countFirst = mAssembly.headerSeen() || mModel.bus() == ObdBus::Can || countFramed(text);
+                mCodes.codeAnswer(text, countFirst);
                 mAssembly.clearHeaderSeen();
             }
             return;
@@ -82,14 +156,21 @@ void ObdResponseParser::classify(std::string_view text) {
         // The echo of a protocol choice; a reset goes back to the automatic search.
         if (const std::optional<ObdBus> bus = obdbus::ofProtocolSelection(text)) mModel.setBus(*bus);
         if (startsWithIgnoreCase(text, "atz") || startsWithIgnoreCase(text, "atws") ||
-            startsWithIgnoreCase(text, "atd\r") || startsWithIgnoreCase(text, "atd\n"))
+            startsWithIgnoreCase(text, "atd\r") || startsWithIgnoreCase(text, "atd\n")) {
             mModel.setBus(ObdBus::Unknown);
+            forgetUnits();
+        }
+        mAfterAtOne = startsWithIgnoreCase(text, "at@1");
         mAssembly.clearHeaderSeen();
         return;
     }
     if (startsWithIgnoreCase(text, "OK")) return;
     if (startsWithIgnoreCase(text, "?")) {
         mModel.setStatus(obdstatus::kUnknownCommand.view());
+        return;
+    }
+    if (startsWithIgnoreCase(text, kCloneBanner) && mAfterAtOne) {
+        mAfterAtOne = false;
         return;
     }
     if (const InterpreterMessage* message = findInterpreterMessage(text)) {
@@ -100,6 +181,7 @@ void ObdResponseParser::classify(std::string_view text) {
             break;
         case InterpreterMessage::Action::InterfaceReady:
             mModel.setBus(ObdBus::Unknown);
+            forgetUnits();
             mModel.setConnected(false);
             mModel.setStatus(message->text.view());
             break;
@@ -115,19 +197,38 @@ void ObdResponseParser::classify(std::string_view text) {
         mModel.setBus(*bus);
         return;
     }
+    if (isNoise(text)) return;
     mModel.setStatus(obdstatus::kUnknownAnswer.view());
 }
 
-void ObdResponseParser::modeOneAnswer(std::string_view text) {
+void ObdResponseParser::modeOneAnswer(std::string_view text, std::uint32_t ecu) {
     // "41 PP AA BB CC DD": the PID at 3, the data bytes at 6, 9, 12 and 15.
     const auto byteAt = [text](std::size_t position) { return obdtext::readHexByte(text, position); };
+    const auto mask = [&] { return obdtext::bytesToMask(byteAt(6), byteAt(9), byteAt(12), byteAt(15)); };
     if (pidIs(text, 3, "00")) {
-        mModel.supportedPids01To20(obdtext::bytesToMask(byteAt(6), byteAt(9), byteAt(12), byteAt(15)));
+        UnitState& answering = unit(ecu);
+        // A unit that answers again answers a new request (the echo may be off).
+        if (answering.answered)
+            for (UnitState& u : mUnits) u.answered = false;
+        std::uint32_t before = 0;
+        for (const UnitState& u : mUnits)
+            if (u.answered) before |= u.pids01To20;
+        answering.pids01To20 = mask();
+        answering.answered = true;
+        const std::uint32_t all = before | answering.pids01To20;
+        // PIDs 21-40 are asked once, by the first unit that has them.
+        mModel.supportedPids01To20((before & 1u) != 0 ? all & ~1u : all);
         mModel.setStatus(obdstatus::kConnected.view());
     } else if (pidIs(text, 3, "20")) {
-        mModel.supportedPids21To40(obdtext::bytesToMask(byteAt(6), byteAt(9), byteAt(12), byteAt(15)));
+        unit(ecu).pids21To40 = mask();
+        std::uint32_t all = 0;
+        for (const UnitState& u : mUnits) all |= u.pids21To40;
+        mModel.supportedPids21To40(all);
     } else if (pidIs(text, 3, "01")) {
-        mModel.setMil((byteAt(6) & 0x80u) != 0);
+        unit(ecu).mil = (byteAt(6) & 0x80u) != 0;
+        bool on = false;
+        for (const UnitState& u : mUnits) on = on || (u.used && u.mil);
+        mModel.setMil(on);
     }
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
+#include "device/ElmLine.h"
 #include "obd/MultiLineAssembly.h"
 
 namespace kvx {
@@ -17,6 +21,12 @@ class CodeAnswerSink;
 // supported PIDs and the MIL, trouble-code answers (handed on), and the
 // interpreter's messages, which become the control panel's status. Unknown
 // lines only set "Ismeretlen válasz.". No allocation per line.
+//
+// Answers are read whatever the interpreter's settings (ElmLine): headers,
+// spaces and case are taken off first, and each message is classified in the
+// interpreter's plain form ("41 0C 0D 48 \r\n"). Answers of several control
+// units are kept apart by their header: the supported-PID masks and the MIL
+// are the union over the units that answered.
 class ObdResponseParser {
 public:
     // `echo` may be null (no command buffer to mark). All must outlive the parser.
@@ -28,15 +38,37 @@ public:
     const MultiLineAssembly& assembly() const { return mAssembly; }
 
 private:
+    // What one control unit said last about its supported PIDs and its MIL.
+    struct UnitState {
+        std::uint32_t ecu = 0;
+        std::uint32_t pids01To20 = 0;
+        std::uint32_t pids21To40 = 0;
+        bool mil = false;
+        bool used = false;
+        bool answered = false;  // its masks of PID 00 arrived since the request was last asked
+    };
+    static constexpr std::size_t kUnits = 8;
+
+    // The message's bytes in the interpreter's plain form, with a CR LF.
+    std::string_view plainText(std::span<const std::uint8_t> bytes, bool lineEnd);
+    void echoLine(std::string_view line);
+    void frame();
     // Steps after the multi-line assembly, on the line or on the joined text.
-    void classify(std::string_view text);
-    void modeOneAnswer(std::string_view text);
+    void classify(std::string_view text, std::uint32_t ecu);
+    void modeOneAnswer(std::string_view text, std::uint32_t ecu);
+    UnitState& unit(std::uint32_t ecu);
+    void forgetUnits();
 
     ObdInterfaceModel& mModel;
     CodeAnswerSink& mCodes;
     Prompts& mPrompts;
     ObdEchoMarker* mEcho;
     MultiLineAssembly mAssembly;
+    std::uint32_t mAssemblyEcu = 0;
+    ElmLine mRead;
+    std::array<char, 3 * ElmLine::kMaxBytes + 3> mPlain{};
+    std::array<UnitState, kUnits> mUnits{};
+    bool mAfterAtOne = false;  // the last echo was "at@1", whose answer reads like a clone's banner
 };
 
 }  // namespace kvx

@@ -1,6 +1,6 @@
 #include "obd/ObdText.h"
 
-#include "dtc/HexText.h"
+#include "device/HexText.h"
 
 namespace kvx::obdtext {
 namespace {

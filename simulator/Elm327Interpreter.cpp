@@ -47,13 +47,16 @@ void Elm327Interpreter::setVehicle(const ScenarioVehicle& vehicle) {
 
 void Elm327Interpreter::defaults() {
     const InterpreterQuirks& q = mModel.vehicle().quirks;
-    mFormat = ElmFormat{.lineFeeds = true,
-                        .spaces = true,
+    const ElmPowerUpFormat& start = mModel.vehicle().format;
+    mFormat = ElmFormat{.lineFeeds = start.linefeeds,
+                        .spaces = start.spaces,
+                        .headers = start.headers,
+                        .autoFormat = true,
+                        .protocol = 0,
                         .lowerCaseHex = q.lowerCaseHex,
                         .strayByte = q.strayByte,
                         .doublePrompt = q.doublePrompt};
-    mEcho = !q.echoOff;
-    mHeaders = false;
+    mEcho = start.echo && !q.echoOff;
     mProtocol = elmprotocol::kAutomatic;
     mAutomatic = true;
     mOpenProtocol = 0;
@@ -176,6 +179,7 @@ bool Elm327Interpreter::openBus(ElmWriter& w) {
             return false;
         }
         mOpenProtocol = car.protocol;
+        mFormat.protocol = mOpenProtocol;
         return true;
     }
     const bool reached = carAwake && mProtocol == car.protocol;
@@ -184,7 +188,10 @@ bool Elm327Interpreter::openBus(ElmWriter& w) {
     } else if (!reached) {
         w.line(elmprotocol::isCan(mProtocol) ? "CAN ERROR" : "NO DATA");
     }
-    if (reached) mOpenProtocol = mProtocol;
+    if (reached) {
+        mOpenProtocol = mProtocol;
+        mFormat.protocol = mOpenProtocol;
+    }
     return reached;
 }
 
@@ -199,7 +206,7 @@ void Elm327Interpreter::vehicleRequest(const std::uint8_t* bytes, std::size_t co
         std::array<std::uint8_t, 2 + VehicleModel::kMaxData> answer{0x41, bytes[1]};
         const std::size_t n = mModel.mode01(bytes[1], seconds, answer.data() + 2);
         if (n > 0) {
-            w.bytesLine(answer.data(), 2 + n);
+            w.message(answer.data(), 2 + n);
             return;
         }
     } else if ((mode == 0x03 || mode == 0x07) && count == 1) {
@@ -210,7 +217,7 @@ void Elm327Interpreter::vehicleRequest(const std::uint8_t* bytes, std::size_t co
     } else if (mode == 0x04 && count == 1) {
         mModel.clearCodes();
         const std::uint8_t cleared = 0x44;
-        w.bytesLine(&cleared, 1);
+        w.message(&cleared, 1);
         return;
     }
     w.line("NO DATA");
@@ -253,11 +260,16 @@ void Elm327Interpreter::executeAt(std::string_view command, ElmWriter& w) {
         return;
     }
     if (isOneOf(command, "H", "01")) {
-        mHeaders = command.back() == '1';
+        mFormat.headers = command.back() == '1';
         ok();
         return;
     }
-    if (isOneOf(command, "M", "01") || isOneOf(command, "AT", "012") ||
+    if (command == "CAF0" || command == "CAF1") {
+        mFormat.autoFormat = command.back() == '1';
+        ok();
+        return;
+    }
+    if (command == "AL" || isOneOf(command, "M", "01") || isOneOf(command, "AT", "012") ||
         (command.size() == 4 && command.starts_with("ST") && isHexDigit(command[2]) && isHexDigit(command[3]))) {
         ok();
         return;

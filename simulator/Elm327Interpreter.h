@@ -13,12 +13,13 @@ namespace kvx::sim {
 
 // A stand-in for the ELM327 v1.5 interpreter inside the logger, on the car
 // that the scenario describes: echo, the ">" prompt, the AT commands a
-// program uses (Z, WS, D, I, @1, E, L, S, H, M, AT, ST, SP, TP, PC, DP, DPN,
-// RV), the protocol search ("SEARCHING...", "BUS INIT: ...OK", "UNABLE TO
-// CONNECT"), Mode 01 live values and masks, Mode 03 / 07 codes framed as the
-// car's bus sends them, Mode 04, "NO DATA" and "?". The scenario's quirks
-// bend this the way real adapters do. Lines end with CR LF (ATL1) as the
-// logger's interpreter is wired; headers are never shown. No allocation per request.
+// program uses (Z, WS, D, I, @1, E, L, S, H, CAF, AL, M, AT, ST, SP, TP, PC,
+// DP, DPN, RV), the protocol search ("SEARCHING...", "BUS INIT: ...OK",
+// "UNABLE TO CONNECT"), Mode 01 live values and masks, Mode 03 / 07 codes
+// framed as the car's bus sends them (headers, PCI bytes and checksums as the
+// bus has them when ATH1 shows them), Mode 04, "NO DATA" and "?". The
+// scenario's power-up format and quirks bend this the way real adapters do.
+// No allocation per request.
 class Elm327Interpreter final : public ObdInterpreter {
 public:
     static constexpr std::string_view kBanner = "ELM327 v1.5";
@@ -50,7 +51,6 @@ private:
     VehicleModel mModel;
     ElmFormat mFormat;
     bool mEcho = true;
-    bool mHeaders = false;     // accepted, never shown
     int mProtocol = 0;         // as set by ATSP / ATTP
     bool mAutomatic = true;    // searching allowed (ATSP 0 or ATSP An)
     int mOpenProtocol = 0;     // the bus in use, 0 while it is closed

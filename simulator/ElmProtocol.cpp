@@ -30,6 +30,10 @@ std::string_view name(int protocol) {
 
 bool isCan(int protocol) { return protocol >= 6 && protocol <= kLast; }
 
+bool isCan29(int protocol) { return protocol == 7 || protocol == 9 || protocol == 0xA; }
+
+bool hasLengthInHeader(int protocol) { return protocol == 4 || protocol == 5; }
+
 bool hasBusInit(int protocol) { return protocol >= 3 && protocol <= 5; }
 
 }  // namespace kvx::sim::elmprotocol

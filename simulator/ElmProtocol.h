@@ -11,6 +11,10 @@ constexpr int kLast = 0xC;
 // The interpreter's own name of a protocol ("ISO 15765-4 (CAN 11/500)"); "" for 0.
 std::string_view name(int protocol);
 bool isCan(int protocol);
+// CAN with 29-bit identifiers (7, 9 and A).
+bool isCan29(int protocol);
+// ISO 14230 (KWP): the message length is in the header's format byte.
+bool hasLengthInHeader(int protocol);
 // ISO 9141-2 and both KWP inits show "BUS INIT: ..." when a fixed protocol opens.
 bool hasBusInit(int protocol);
 

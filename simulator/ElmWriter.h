@@ -12,6 +12,9 @@ namespace kvx::sim {
 struct ElmFormat {
     bool lineFeeds = true;  // ATL1: CR LF after every line, ATL0: CR alone
     bool spaces = true;     // ATS1: a space after every answer byte
+    bool headers = false;   // ATH1: each frame with its header (and PCI byte or checksum)
+    bool autoFormat = true; // ATCAF1: CAN answers without PCI bytes, long ones as count and segments
+    int protocol = 6;       // the bus the answers come from, numbered as in ATSP
     bool lowerCaseHex = false;
     int strayByte = -1;     // 0..255: sent right before each prompt
     bool doublePrompt = false;
@@ -29,6 +32,11 @@ public:
     void line(std::string_view text);
     // One answer line of `count` bytes.
     void bytesLine(const std::uint8_t* bytes, std::size_t count);
+    // One answer message of the control unit `unit` (0 the engine's, 1 the
+    // next, ...) as the bus and the format show it: CAN frames (single, or
+    // first and consecutive, or count and segments), or one non-CAN frame,
+    // with headers as set.
+    void message(const std::uint8_t* bytes, std::size_t count, int unit = 0);
     // The byte count that heads a multi-frame answer ("00A").
     void countLine(std::size_t count);
     // One segment of a multi-frame answer ("1: 01 35 00 00 00 00 00 ").
@@ -39,6 +47,10 @@ public:
 private:
     void hexDigit(unsigned value);
     void bytes(const std::uint8_t* bytes, std::size_t count);
+    // A CAN frame: header (when shown), then `count` bytes.
+    void canFrame(int unit, const std::uint8_t* bytes, std::size_t count);
+    void canMessage(const std::uint8_t* bytes, std::size_t count, int unit);
+    void nonCanMessage(const std::uint8_t* bytes, std::size_t count, int unit);
 
     InterpreterOutput& mOut;
     const ElmFormat& mFormat;

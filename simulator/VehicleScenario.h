@@ -17,6 +17,15 @@ struct InterpreterQuirks {
     bool noAnswer = false;      // vehicle requests are echoed and then never answered
 };
 
+// The interpreter's settings at power-up and after ATZ / ATWS / ATD, as
+// another maker's adapter may choose them (ATE, ATL, ATH, ATS).
+struct ElmPowerUpFormat {
+    bool echo = true;
+    bool linefeeds = true;
+    bool headers = false;
+    bool spaces = true;
+};
+
 enum class Ignition { Off, On, Running };
 
 // The PIDs a car supports unless its scenario lists them: status, fuel system,
@@ -42,6 +51,7 @@ struct ScenarioVehicle {
     double coolantWarm = 90.0;    // deg C once warm
     double warmUpSeconds = 600.0; // about the time to warm up
     InterpreterQuirks quirks;
+    ElmPowerUpFormat format;
 };
 
 }  // namespace kvx::sim

@@ -94,6 +94,18 @@ void readRange(ScenarioReader& r, const Json& json, const char* key, const std::
     out = value;
 }
 
+void readFormat(ScenarioReader& r, const Json& json, const std::string& path, ElmPowerUpFormat& f) {
+    if (!json.is_object()) {
+        r.fail(path, "must be an object");
+        return;
+    }
+    r.onlyKeys(json, path, {"echo", "linefeeds", "headers", "spaces"});
+    r.flag(json, "echo", path, f.echo);
+    r.flag(json, "linefeeds", path, f.linefeeds);
+    r.flag(json, "headers", path, f.headers);
+    r.flag(json, "spaces", path, f.spaces);
+}
+
 void readQuirks(ScenarioReader& r, const Json& json, const std::string& path, InterpreterQuirks& q) {
     if (!json.is_object()) {
         r.fail(path, "must be an object");
@@ -122,7 +134,7 @@ void readVehicle(ScenarioReader& r, const Json& json, const std::string& path, S
     }
     r.onlyKeys(json, path,
                {"ignition", "protocol", "pids", "storedCodes", "pendingCodes", "mil", "idleRpm", "topSpeed",
-                "cycleSeconds", "coolantStart", "coolantWarm", "warmUpSeconds", "quirks"});
+                "cycleSeconds", "coolantStart", "coolantWarm", "warmUpSeconds", "quirks", "format"});
     std::string ignition;
     if (r.text(json, "ignition", path, 16, ignition)) {
         if (ignition == "off")
@@ -148,6 +160,8 @@ void readVehicle(ScenarioReader& r, const Json& json, const std::string& path, S
     readRange(r, json, "warmUpSeconds", path, 0.0, 36000.0, v.warmUpSeconds);
     const auto quirks = json.find("quirks");
     if (quirks != json.end()) readQuirks(r, *quirks, path + ".quirks", v.quirks);
+    const auto format = json.find("format");
+    if (format != json.end()) readFormat(r, *format, path + ".format", v.format);
 }
 
 }  // namespace kvx::sim

@@ -78,15 +78,19 @@ public:
             }
             const std::uint8_t character = packet[64 * c + 63];
             if (character == 0) continue;
-            if (mLine.size() < 255) mLine.push_back(static_cast<char>(character));
-            if (character == '\n') {
-                parse(block.obd[currentSlot]);
-                if (block.obd[currentSlot].pid != 0 && slotsUsed < 7) {
-                    ++slotsUsed;
-                    ++currentSlot;
+            if (character == '\r' || character == '\n' || character == '>') {
+                if (!mLine.empty()) {
+                    parse(block.obd[currentSlot]);
+                    if (block.obd[currentSlot].pid != 0 && slotsUsed < 7) {
+                        ++slotsUsed;
+                        ++currentSlot;
+                    }
+                    mLine.clear();
                 }
-                mLine.clear();
+                if (character == '>') mAnswered = false;
+                continue;
             }
+            if (mLine.size() < 255) mLine.push_back(static_cast<char>(character));
         }
         for (int i = 0; i < 8; ++i) {
             block.minimum[i] = 65535;
@@ -109,26 +113,61 @@ private:
         return -1;
     }
 
-    std::uint8_t readByte(std::size_t position) const {
-        while (position < mLine.size() && hexDigit(mLine[position]) < 0) ++position;
-        if (position >= mLine.size()) return 0;
-        int value = hexDigit(mLine[position]) * 16;
-        if (position + 1 < mLine.size() && hexDigit(mLine[position + 1]) >= 0) value += hexDigit(mLine[position + 1]);
-        return static_cast<std::uint8_t>(value);
-    }
-
-    void parse(ObdSlot& target) const {
-        if (mLine.compare(0, 3, "41 ") != 0) return;
-        std::uint8_t bytes[5];
-        std::size_t start = 3;
-        for (auto& byte : bytes) {
-            byte = readByte(start);
-            start = std::min(start + 3, mLine.size());
+    // The line's groups of hex digits between spaces; false for any other character.
+    bool groups(std::vector<std::string>& out) const {
+        std::string group;
+        for (const char c : mLine + " ") {
+            if (c == ' ' || c == '\t') {
+                if (!group.empty()) out.push_back(group);
+                group.clear();
+            } else if (hexDigit(c) < 0) {
+                return false;
+            } else {
+                group += c;
+            }
         }
-        target.pid = bytes[0];
-        for (int i = 0; i < 4; ++i) target.data[i] = bytes[i + 1];
+        return true;
     }
 
+    // A Mode 01 answer: headers off (spaced or not), a CAN 11-bit header with
+    // its PCI byte, or a bare PCI byte (no auto formatting).
+    void parse(ObdSlot& target) {
+        std::vector<std::string> g;
+        if (!groups(g) || g.empty()) return;
+        std::string digits;
+        for (const std::string& one : g) digits += one;
+        bool header = false;
+        if (g.size() == 1) {
+            header = digits.size() % 2 == 1;
+            if (digits.size() == 3) return;  // the count of a multi-line answer
+        } else {
+            for (std::size_t i = 1; i < g.size(); ++i)
+                if (g[i].size() != 2) return;
+            if (g[0].size() != 2 && g[0].size() != 3) return;
+            header = g[0].size() == 3;
+        }
+        std::vector<int> bytes;
+        for (std::size_t i = header ? 3 : 0; i + 1 < digits.size(); i += 2)
+            bytes.push_back(hexDigit(digits[i]) * 16 + hexDigit(digits[i + 1]));
+        const int ecu = header ? std::stoi(digits.substr(0, 3), nullptr, 16) : 0;
+        const auto n = static_cast<int>(bytes.size());
+        if (header || (n >= 2 && bytes[0] >= 1 && bytes[0] <= 7 && (bytes[0] == n - 1 || n == 8) && bytes[1] >= 0x40)) {
+            if (n < 1 || bytes[0] < 1 || bytes[0] > 15) return;
+            const int length = std::min(bytes[0], n - 1);
+            bytes = std::vector<int>(bytes.begin() + 1, bytes.begin() + 1 + length);
+        }
+        if (bytes.size() < 2 || bytes[0] != 0x41) return;
+        if (mAnswered && bytes[1] == mPid && ecu != mEcu) return;
+        mAnswered = true;
+        mPid = bytes[1];
+        mEcu = ecu;
+        target.pid = static_cast<std::uint8_t>(bytes[1]);
+        for (int i = 0; i < 4; ++i) target.data[i] = static_cast<std::uint8_t>(i + 2 < static_cast<int>(bytes.size()) ? bytes[i + 2] : 0);
+    }
+
+    bool mAnswered = false;
+    int mPid = 0;
+    int mEcu = 0;
     std::string mLine;
 };
 
@@ -250,14 +289,25 @@ TEST(PacketDecoder, LinesParseIntoSlotsByTheirFields) {
     const Case cases[] = {
         {"41 0C 1A F8\r\n", slot(0x0C, 0x1A, 0xF8, 0, 0)},
         {"41 05 7b\r\n", slot(0x05, 0x7B)},
+        {"41 0c 1a f8\r", slot(0x0C, 0x1A, 0xF8)},  // either case, CR alone
         {"41 0D 3C 01 02 03 04\r\n", slot(0x0D, 0x3C, 0x01, 0x02, 0x03)},
-        {"41 1  2\n", slot(0x10, 0x20)},  // a lone digit gives the high four bits
-        {"41 0C1AF8\r\n", slot(0x0C, 0xAF)},  // fields start three characters apart
-        {"41 xx 2A\r\n", slot(0x2A, 0x2A)},  // non-digits are skipped, and the next field starts inside them
+        {"410C1AF8\r\n", slot(0x0C, 0x1A, 0xF8)},  // spaces off
+        {" 41 0C\n", slot(0x0C)},
+        {"41 0C 1A F8>", slot(0x0C, 0x1A, 0xF8)},  // the prompt ends the line
+        {"7E8 04 41 0C 1A F8\r\n", slot(0x0C, 0x1A, 0xF8)},  // CAN 11-bit header and PCI byte
+        {"7E8041 0C1AF8\r", slot(0)},  // groups of mixed sizes are no bytes
+        {"7E804410C1AF8\r", slot(0x0C, 0x1A, 0xF8)},
+        {"18 DA F1 10 04 41 0C 1A F8\r", slot(0x0C, 0x1A, 0xF8)},  // CAN 29-bit
+        {"48 6B 10 41 0C 1A F8 22\r", slot(0x0C, 0x1A, 0xF8)},  // ISO 9141-2, checksum last
+        {"41 6B 10 41 0C 1A F8 3D\r", slot(0x0C, 0x1A, 0xF8)},  // J1850 PWM, CRC last
+        {"83 F1 11 41 0D 3C 0F\r", slot(0x0D, 0x3C)},  // ISO 14230
+        {"04 41 0C 1A F8 00 00 00\r", slot(0x0C, 0x1A, 0xF8)},  // no auto formatting: PCI and padding
+        {"41 1  2\n", slot(0)},  // single digits are no bytes
+        {"41 xx 2A\r\n", slot(0)},
         {"41\n", slot(0)},
         {"SEARCHING...\r\n", slot(0)},
-        {"7E8 41 0C\r\n", slot(0)},
-        {" 41 0C\r\n", slot(0)},
+        {"7E8 41 0C\r\n", slot(0)},  // a header is followed by its PCI byte
+        {"010C\r", slot(0)},  // the echo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -321,13 +371,14 @@ TEST(PacketDecoder, OverlongLineKeepsItsFirst255Characters) {
 
 std::string randomSideText(std::mt19937& rng) {
     static const char* kPieces[] = {"41 ", "41 0C 1A F8\r\n", "41 0d 3c\r\n", "\n", "\r", " ", ">", "SEARCHING...\r\n",
-                                    "41 00 ", "NO DATA\r\n", "41 1 2\n", "4", "1", "FF ", "zz", "41 05"};
+                                    "41 00 ", "NO DATA\r\n", "41 1 2\n", "4", "1", "FF ", "zz", "41 05",
+                                    "410C1AF8\r", "7E8 04 41 0C 1A F8\r", "7E9 03 41 0C 00\r", "03 41 0D 00 00 00 00 00\r"};
     std::string text;
     while (text.size() < logger::kChunksPerPacket) {
-        const unsigned pick = rng() % 24;
+        const unsigned pick = rng() % 28;
         if (pick < std::size(kPieces)) {
             text += kPieces[pick];
-        } else if (pick < 20) {
+        } else if (pick < 24) {
             text += '\0';
         } else {
             text += static_cast<char>(rng() % 256);

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "dtc/HexText.h"
+#include "device/HexText.h"
 
 namespace kvx {
 namespace {

@@ -33,7 +33,7 @@ TEST(ObdLinkQuirks, EachQuirkEndsWithItsStatusAndTheLinkKeepsWorking) {
     const QuirkCase cases[] = {
         {"none", [](sim::InterpreterQuirks&) {}, false, 0, "Csatlakoztatva", true},
         {"BUS INIT: ...ERROR", [](sim::InterpreterQuirks& q) { q.busInitError = true; }, false, 0, "Inicializálási hiba.", false},
-        {"STOPPED", [](sim::InterpreterQuirks& q) { q.stopped = true; }, false, 0, "Ismeretlen válasz.", false},
+        {"STOPPED", [](sim::InterpreterQuirks& q) { q.stopped = true; }, false, 0, "Hiba: A kérés megszakadt (STOPPED)", false},
         {"doubled prompt", [](sim::InterpreterQuirks& q) { q.doublePrompt = true; }, false, 0, "Csatlakoztatva", true},
         {"echo off", [](sim::InterpreterQuirks& q) { q.echoOff = true; }, false, 0, "Csatlakoztatva", true},
         {"lower-case hex", [](sim::InterpreterQuirks& q) { q.lowerCaseHex = true; }, false, 0, "Csatlakoztatva", true},

@@ -38,7 +38,10 @@ struct RecordingListener final : ObdInterfaceListener {
 
 struct RecordingEcho final : ObdEchoMarker {
     std::vector<std::string> offered;
-    void markEcho(std::string_view line) override { offered.emplace_back(line); }
+    bool markEcho(std::string_view line) override {
+        offered.emplace_back(line);
+        return false;
+    }
 };
 
 // A parser over a fresh model, with every outside party recorded.

@@ -50,6 +50,11 @@ const StatusCase kMessageCases[] = {
     {"BUS INIT: ERROR\r\n", "Inicializálási hiba."},
     {"BUS INIT: OK\r\n", "Inicializálás sikeres."},
     {"ELM327 v1.5\r\n", "Interfész kész."},
+    {"OBDII to RS232 Interpreter\r\n", "Interfész kész."},
+    {"STOPPED\r\n", "Hiba: A kérés megszakadt (STOPPED)"},
+    {"ACT ALERT\r\n", "Figyelem: Nincs aktivitás (ACT ALERT)"},
+    {"LV RESET\r\n", "Hiba: Alacsony tápfeszültség (LV RESET)"},
+    {"ERR94\r\n", "Hiba: CAN-hiba, újraindulás (ERR94)"},
     {"SAE J1850 PWM\r\n", "Protokoll: SAE J1850 PWM"},
     {"SAE J1850 VPW\r\n", "Protokoll: SAE J1850 VPW"},
     {"ISO 9141-2\r\n", "Protokoll: ISO 9141-2"},
@@ -75,7 +80,6 @@ const StatusCase kMessageCases[] = {
     {"Auto, Iso 9141-2\r\n", "Protokoll: AUTO, ISO 9141-2"},
     // Fixed answers.
     {"?\r\n", "Ismeretlen parancs."},
-    {"STOPPED\r\n", "Ismeretlen válasz."},
     {"40 00\r\n", "Ismeretlen válasz."},
     {"4A 01\r\n", "Ismeretlen válasz."},
     {"BUS INIT: ...\r\n", "Ismeretlen válasz."},
@@ -100,7 +104,7 @@ TEST(ObdResponseParser, TheMessageTableIsCoveredRowByRow) {
     for (const InterpreterMessage& message : interpreterMessages()) {
         EXPECT_EQ(findInterpreterMessage(std::string(message.prefix) + "\r\n"), &message) << message.prefix;
     }
-    EXPECT_EQ(interpreterMessages().size(), 38u);
+    EXPECT_EQ(interpreterMessages().size(), 43u);
 }
 
 TEST(ObdResponseParser, SerialErrorsShowABoxAndKeepTheStatus) {
@@ -308,15 +312,18 @@ TEST(ObdResponseParser, SegmentPrefixesAreTheSixteenHexDigits) {
     EXPECT_EQ(rig.status(), "Ismeretlen válasz.");
 }
 
-TEST(ObdResponseParser, HeaderRuleAndFourDigitEchoes) {
+// The count line heads a multi-line answer with or without its trailing space;
+// the echo of a four-digit request is a request, never a count.
+TEST(ObdResponseParser, CountLineAndFourDigitEchoes) {
     struct Case {
         const char* line;
         bool header;
         int count;
     };
     const Case cases[] = {
-        {"008 \r\n", true, 8},   {"0101\r\n", true, 1},  {"0100\r\n", true, 0}, {"01FF\r\n", true, 0xFF},
-        {"abc \r\n", true, 0xBC}, {"00G \r\n", false, 0}, {"008 \r\n\r", false, 0}, {"008\r\n", false, 0},
+        {"008 \r\n", true, 8},    {"008\r\n", true, 8},       {"00C\r", true, 12},  {"014 \n", true, 20},
+        {"abc \r\n", true, 0xABC}, {"008 \r\n\r", true, 8},   {"0101\r\n", false, 0}, {"0100\r\n", false, 0},
+        {"01FF\r\n", false, 0},   {"00G \r\n", false, 0},     {"08\r\n", false, 0},   {"0008\r\n", false, 0},
     };
     for (const Case& c : cases) {
         ParserRig rig;
@@ -435,7 +442,8 @@ TEST(ObdBus, ProtocolNumbersSelectionsAndNames) {
     const std::optional<ObdBus> none;
     const Case cases[] = {
         {"A6\r\n", C, none, none},     {"6\r\n", C, none, none},       {"A1\r", O, none, none},
-        {"C\r\n", C, none, none},      {"0\r\n", none, none, none},    {"A6 7\r\n", none, none, none},
+        {"C\r\n", C, none, none},      {"0\r\n", U, none, none},       {"A6 7\r\n", none, none, none},
+        {"A0\r\n", U, none, none},      {"AC\r\n", C, none, none},      {"D\r\n", none, none, none},
         {"41\r\n", none, none, none},  {"AB\r\n", C, none, none},      {"\r\n", none, none, none},
         {"atsp0\r\n", none, U, none},  {"atsp 9\r\n", none, C, none},  {"ATTP5\r\n", none, O, none},
         {"atspa3\r\n", none, U, none}, {"atsp\r\n", none, none, none}, {"atspx\r\n", none, none, none},

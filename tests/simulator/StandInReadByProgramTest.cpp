@@ -10,6 +10,7 @@
 
 #include "ProgramCodeList.h"
 #include "device/LoggerContract.h"
+#include "obd/ObdBus.h"
 #include "obd/ObdCatalogue.h"
 #include "obd/ObdInterfaceModel.h"
 #include "obd/ObdLineAssembler.h"
@@ -80,10 +81,15 @@ std::optional<bool> itemOfPidEnabled(const ObdInterfaceModel& model, std::uint8_
 
 // The program connects, reads the supported PIDs and the MIL, reads the stored
 // and pending codes, clears them: everything it reads matches the car.
+// `format`: the interpreter's power-up settings; `askBus`: the connect
+// sequence asks "atdpn" (otherwise the program never learns the bus).
 void readCodesBack(int protocol, const std::vector<std::uint16_t>& stored,
-                   const std::vector<std::uint16_t>& pending) {
+                   const std::vector<std::uint16_t>& pending, const ElmPowerUpFormat& format = {},
+                   bool askBus = true, bool lowerCase = false) {
     SCOPED_TRACE("protocol " + std::to_string(protocol) + ", " + std::to_string(stored.size()) + " codes");
     Scenario scenario = Scenario::benchCar();
+    scenario.vehicle.format = format;
+    scenario.vehicle.quirks.lowerCaseHex = lowerCase;
     scenario.vehicle.protocol = protocol;
     scenario.vehicle.storedCodes = stored;
     scenario.vehicle.pendingCodes = pending;
@@ -92,7 +98,8 @@ void readCodesBack(int protocol, const std::vector<std::uint16_t>& stored,
     Program program;
     // The program's connect sequence, then its trouble-code reads.
     for (const char* request : {"atz\r\n", "atpc\r\n", "0100\r\n", "atdpn\r\n", "0120\r\n", "0101\r\n"})
-        program.exchange(logger, request);
+        if (askBus || std::string_view(request) != "atdpn\r\n") program.exchange(logger, request);
+    EXPECT_EQ(program.model.bus(), !askBus ? ObdBus::Unknown : protocol >= 6 ? ObdBus::Can : ObdBus::Other);
     EXPECT_TRUE(program.model.connected());
     EXPECT_EQ(program.model.mil(), !stored.empty());
     for (std::uint8_t pid = 1; pid <= 0x3B; ++pid) {
@@ -143,6 +150,32 @@ TEST(StandInReadByProgram, CodesMilAndSupportedPidsOnEveryBus) {
     for (const Case& c : cases) readCodesBack(c.protocol, c.stored, c.pending);
 }
 
+// Whatever the interpreter's settings (echo, line ends, headers, spaces, case)
+// and whether or not the program knows the bus, it reads the same masks, MIL
+// and codes on every bus.
+TEST(StandInReadByProgram, EveryFormatOnEveryBusReadsTheSame) {
+    const std::vector<std::uint16_t> none;
+    const std::vector<std::uint16_t> one = {0x0A9B};
+    const std::vector<std::uint16_t> many = {0x0133, 0x0244, 0x0135, 0xC100, 0x4ABC, 0x9F01, 0x0A9C};
+    for (int settings = 0; settings < 32; ++settings) {
+        const ElmPowerUpFormat format{.echo = (settings & 1) != 0,
+                                      .linefeeds = (settings & 2) != 0,
+                                      .headers = (settings & 4) != 0,
+                                      .spaces = (settings & 8) != 0};
+        const bool lowerCase = (settings & 16) != 0;
+        SCOPED_TRACE("echo " + std::to_string(format.echo) + " linefeeds " + std::to_string(format.linefeeds) +
+                     " headers " + std::to_string(format.headers) + " spaces " + std::to_string(format.spaces) +
+                     " lower case " + std::to_string(lowerCase));
+        for (int protocol : {6, 7, 8, 9, 3, 4, 5, 1, 2}) {
+            for (bool askBus : {true, false}) {
+                SCOPED_TRACE(askBus ? "bus asked" : "bus unknown");
+                readCodesBack(protocol, none, one, format, askBus, lowerCase);
+                readCodesBack(protocol, many, many, format, askBus, lowerCase);
+            }
+        }
+    }
+}
+
 // On CAN one or two codes come in a single frame, "43 01 01 33 ", with the code
 // count after the service byte; the program knows the bus from "atdpn".
 TEST(StandInReadByProgram, CanSingleFrameCodes) {
@@ -168,7 +201,7 @@ TEST(StandInReadByProgram, StatusFollowsTheInterpretersMessages) {
         {"bus init error", [](ScenarioVehicle& v) { v.quirks.busInitError = true; }, "0100\r\n",
          {"", "Inicializálási hiba.", "Inicializálási hiba."}},
         {"stopped", [](ScenarioVehicle& v) { v.quirks.stopped = true; }, "0100\r\n",
-         {"", "Jármű keresése...", "Ismeretlen válasz.", "Ismeretlen válasz."}},
+         {"", "Jármű keresése...", "Hiba: A kérés megszakadt (STOPPED)", "Hiba: A kérés megszakadt (STOPPED)"}},
         {"unsupported", [](ScenarioVehicle&) {}, "0102\r\n",
          {"", "Jármű keresése...", "Hiba: Nincs adat", "Hiba: Nincs adat"}},
         {"unknown", [](ScenarioVehicle&) {}, "atq\r\n", {"", "Ismeretlen parancs.", "Ismeretlen parancs."}},

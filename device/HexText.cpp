@@ -1,4 +1,4 @@
-#include "dtc/HexText.h"
+#include "device/HexText.h"
 
 namespace kvx {
 
