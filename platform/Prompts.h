@@ -9,8 +9,9 @@ namespace kvx {
 
 enum class MessageIcon { None, Error, Warning, Information, Question };
 // YesNoDefaultNo: Yes and No with No as the default button, for questions
-// whose Yes cannot be undone.
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
+// whose Yes cannot be undone. OpenDiscardCancel: Open (answered as Yes),
+// Discard (answered as No) and Cancel, the default button.
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo, OpenDiscardCancel };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
 
 struct FileDialogRequest {

@@ -12,6 +12,7 @@
 #include "recording/FileCommandView.h"
 #include "recording/MoveFile.h"
 #include "recording/TempFileSetting.h"
+#include "recording/UnfinishedRecording.h"
 
 namespace kvx {
 namespace {
@@ -132,6 +133,7 @@ std::string FileCommands::saveBeforeClearing() { return saveMemory(false); }
 
 std::string FileCommands::saveMemory(bool showSaved) {
     SampleStore& store = mParts.store;
+    if (unfinishedShown()) return saveUnfinished(showSaved);
     if (store.totalAcquiredTime() == 0) return {};
     const std::string path = askSavePath({});
     if (path.empty()) return {};
@@ -167,8 +169,12 @@ void FileCommands::startRecording() {
     const std::string path =
         resolveTempFileName(mParts.settings, mParts.prompts, mParts.home, store.temporaryFileName());
     store.temporaryFileName() = path;
-    if (mParts.files.startRecording(path) != RecordingFiles::StartStatus::started)
+    if (mParts.files.startRecording(path) != RecordingFiles::StartStatus::started) {
         mParts.prompts.message(kTempCreateFailedMessage, MessageIcon::Error);
+        return;
+    }
+    // Only once the file is ours: a failed start leaves the marker of another program's recording alone.
+    (void)markRecordingBegun(path);
 }
 
 void FileCommands::finishRecording() {
@@ -186,19 +192,14 @@ void FileCommands::finishRecording() {
 int FileCommands::saveRecordingFile() {
     SampleStore& store = mParts.store;
     std::uint32_t unrecorded = 0;
-    const std::string temporary = mParts.files.stopRecording(unrecorded);
+    const std::string temporary = stopRecordingFile(unrecorded);
     if (temporary.empty()) return 0;
     if (unrecorded > 0) mParts.prompts.message(withCount(kUnrecordedBlocksMessage, unrecorded), MessageIcon::Warning);
 
-    std::string chosen;
-    for (;;) {
-        chosen = askSavePath(temporary);
-        if (chosen.empty()) {
-            limitToRing();
-            return 0;
-        }
-        if (!refusedAsTarget(chosen)) break;
-        mParts.prompts.message(kSaveCreateFailedMessage, MessageIcon::Error);
+    const std::string chosen = askMoveTarget(temporary);
+    if (chosen.empty()) {
+        limitToRing();
+        return 0;
     }
     int result;
     {
@@ -221,9 +222,89 @@ int FileCommands::saveRecordingFile() {
     return result;
 }
 
-void FileCommands::endRecordingUnsaved() {
+std::string FileCommands::askMoveTarget(const std::string& temporary) {
+    for (;;) {
+        std::string chosen = askSavePath(temporary);
+        if (chosen.empty() || !refusedAsTarget(chosen)) return chosen;
+        mParts.prompts.message(kSaveCreateFailedMessage, MessageIcon::Error);
+    }
+}
+
+std::string FileCommands::stopRecordingFile(std::uint32_t& unrecorded) {
+    std::string temporary = mParts.files.stopRecording(unrecorded);
+    // Ended, whether it is saved next or not: it is no longer an unfinished recording.
+    if (!temporary.empty()) markRecordingEnded(temporary);
+    return temporary;
+}
+
+void FileCommands::discardUnsaved() {
     std::uint32_t unrecorded = 0;
-    (void)mParts.files.stopRecording(unrecorded);
+    (void)stopRecordingFile(unrecorded);
+    if (unfinishedShown()) markRecordingEnded(mUnfinishedShown);
+    mUnfinishedShown.clear();
+}
+
+bool FileCommands::unfinishedShown() {
+    SampleStore& store = mParts.store;
+    return !mUnfinishedShown.empty() && mParts.files.fileShown() && store.hasUnsavedData() &&
+           store.openedFileName() == mUnfinishedShown;
+}
+
+FileCommands::UnfinishedOffer FileCommands::offerUnfinishedRecording() {
+    const std::string temporary =
+        storedTempFileName(mParts.settings, mParts.home, mParts.store.temporaryFileName());
+    const std::optional<UnfinishedRecording> found = findUnfinishedRecording(temporary);
+    if (!found) return {};
+    const PromptAnswer answer = mParts.prompts.message(unfinishedRecordingQuestion(*found), MessageIcon::Question,
+                                                       MessageButtons::OpenDiscardCancel);
+    switch (answer) {
+        case PromptAnswer::Yes: return {UnfinishedChoice::open, temporary};
+        case PromptAnswer::No:
+            // Given up: the bytes stay until the next recording empties the file, as after a cancelled save.
+            markRecordingEnded(temporary);
+            return {UnfinishedChoice::discarded, temporary};
+        default: return {UnfinishedChoice::cancelled, temporary};
+    }
+}
+
+bool FileCommands::openUnfinishedRecording(const std::string& temporary) {
+    const bool loaded = openRecording(temporary) == 0;
+    if (loaded) {
+        // Shown as a recording whose save is still to come: Save moves the whole file.
+        mParts.store.setUnsavedData(true);
+        mUnfinishedShown = temporary;
+        mParts.view.setDisplayMode(DisplayMode::TimeGraph);
+    }
+    mParts.view.requestRefill();
+    mParts.view.requestRepaint();
+    mParts.events.titleChanged();
+    return loaded;
+}
+
+std::string FileCommands::saveUnfinished(bool showSaved) {
+    const std::string temporary = mUnfinishedShown;
+    const std::string chosen = askMoveTarget(temporary);
+    if (chosen.empty()) return {};
+    int error;
+    {
+        WaitCursor cursor(mParts.view);
+        // The shown file moves with its name; its descriptor stays valid.
+        error = moveFile(temporary, chosen);
+    }
+    if (error != 0) {
+        mParts.prompts.message(kSaveWriteFailedMessage, MessageIcon::Error);
+        return {};
+    }
+    markRecordingEnded(temporary);
+    mUnfinishedShown.clear();
+    // The shown descriptor holds the lock of the moved file: it goes before the file opens again.
+    (void)mParts.files.closeShown();
+    if (showSaved) (void)openRecording(chosen);
+    mParts.view.requestRefill();
+    mParts.view.requestRepaint();
+    mParts.events.titleChanged();
+    mParts.prompts.message(kSavedMessage, MessageIcon::Information);
+    return chosen;
 }
 
 void FileCommands::limitToRing() {

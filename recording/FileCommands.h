@@ -78,19 +78,46 @@ public:
     void finishRecording();
     // 0 = nothing to save or cancelled, 1 = moved, 2 = the move failed.
     int saveRecordingFile();
-    // Ends a running recording without the save dialog, when the user gave its
-    // data up (No to the question before the window closes): the recording
-    // thread stops and the temporary file is closed, as it is when the save
-    // dialog is cancelled. The acquisition itself goes on.
-    void endRecordingUnsaved();
+    // The user gave the data up (No to the question before the window closes):
+    // a running recording ends without the save dialog (the recording thread
+    // stops and the temporary file is closed, as when the dialog is cancelled;
+    // the acquisition itself goes on), and a shown unfinished recording is no
+    // longer offered.
+    void discardUnsaved();
+
+    // --- A recording left unfinished in the temporary file (UnfinishedRecording.h)
+    enum class UnfinishedChoice { none, open, discarded, cancelled };
+    struct UnfinishedOffer {
+        UnfinishedChoice choice = UnfinishedChoice::none;  // none: nothing was left
+        std::string path;                                  // the temporary file
+    };
+    // At start and before a recording empties the temporary file (the path the
+    // next recording would take): asks about an unfinished recording there,
+    // with Open, Discard and Cancel. Discard is done here (it is not offered
+    // again; its bytes stay until a recording empties the file); Open is the
+    // caller's, through openUnfinishedRecording() once nothing else is shown.
+    UnfinishedOffer offerUnfinishedRecording();
+    // Shows the unfinished recording like a finished one whose save is still
+    // to come: shown, with unsaved data, so that Save (and every "save first?"
+    // question) moves the whole file to the chosen path. False: it did not
+    // open (the message was shown).
+    bool openUnfinishedRecording(const std::string& temporary);
 
 private:
     // The save dialog; empty on cancel. `refused` is a path it may not choose.
     std::string askSavePath(std::string_view refused);
+    // The save dialog for moving `temporary`, asked again while the target is
+    // refused (refusedAsTarget); empty on cancel.
+    std::string askMoveTarget(const std::string& temporary);
+    // Stops the recording and closes its file (RecordingFiles::stopRecording); it has ended.
+    std::string stopRecordingFile(std::uint32_t& unrecorded);
+    bool unfinishedShown();
+    std::string saveUnfinished(bool showSaved);
     void limitToRing();
     std::string saveMemory(bool showSaved);
 
     Parts mParts;
+    std::string mUnfinishedShown;  // the unfinished recording openUnfinishedRecording() showed
 };
 
 }  // namespace kvx

@@ -43,6 +43,12 @@ std::string resolveTempFileName(SettingsStore& store, Prompts& prompts, std::str
     return path;
 }
 
+std::string storedTempFileName(SettingsStore& store, std::string_view home, std::string_view heldInMemory) {
+    const auto key = store.open();
+    if (!key) return std::string(heldInMemory);
+    return readTempFileName(*key).value_or(defaultTempFilePath(home));
+}
+
 std::string tempFileNameForSettingsPage(SettingsStore& store, Prompts& prompts, std::string_view home) {
     const auto key = openOrTell(store, prompts);
     if (!key) return {};

@@ -29,6 +29,11 @@ std::optional<std::string> readTempFileName(const SettingsKey& key);
 std::string resolveTempFileName(SettingsStore& store, Prompts& prompts, std::string_view home,
                                 std::string_view heldInMemory);
 
+// Where the next recording would go, asking and changing nothing: the stored
+// path, the default under `home` when nothing readable is stored,
+// `heldInMemory` when the settings cannot be opened.
+std::string storedTempFileName(SettingsStore& store, std::string_view home, std::string_view heldInMemory);
+
 // The path the settings page starts with: the stored one; the default under
 // `home` when nothing readable is stored (so OK never stores an empty path
 // over a missing value); "" when the settings cannot be opened (the user is told).

@@ -15,7 +15,8 @@ PromptAnswer ConsolePrompts::message(std::string_view text, MessageIcon, Message
     }
     switch (buttons) {
         case MessageButtons::Ok: return PromptAnswer::Ok;
-        case MessageButtons::OkCancel: return PromptAnswer::Cancel;
+        case MessageButtons::OkCancel:
+        case MessageButtons::OpenDiscardCancel: return PromptAnswer::Cancel;
         default: return PromptAnswer::No;
     }
 }

@@ -31,9 +31,27 @@ MainFrameFiles::~MainFrameFiles() = default;
 
 void MainFrameFiles::record() {
     AcquisitionController& controller = mFrame.controller();
+    // An unfinished recording is offered before this one empties its file.
+    switch (const FileCommands::UnfinishedOffer offer = mCommands.offerUnfinishedRecording(); offer.choice) {
+        case FileCommands::UnfinishedChoice::none:
+        case FileCommands::UnfinishedChoice::discarded: break;
+        case FileCommands::UnfinishedChoice::cancelled: return;
+        case FileCommands::UnfinishedChoice::open:
+            // Shown instead of a new recording; a running acquisition stops first, as with STOP.
+            if (controller.running() && !controller.stop()) return;
+            (void)mCommands.openUnfinishedRecording(offer.path);
+            return;
+    }
     // Without a running acquisition there would be nothing to record.
     if (!controller.running() && !controller.start()) return;
     mCommands.startRecording();
+}
+
+void MainFrameFiles::offerUnfinishedRecordingAtStart() {
+    // Cancel leaves it alone: it is offered again at the next start and before the next recording.
+    if (const FileCommands::UnfinishedOffer offer = mCommands.offerUnfinishedRecording();
+        offer.choice == FileCommands::UnfinishedChoice::open)
+        (void)mCommands.openUnfinishedRecording(offer.path);
 }
 
 bool MainFrameFiles::confirmClose() {
@@ -44,7 +62,7 @@ bool MainFrameFiles::confirmClose() {
     if (answer == PromptAnswer::No) {
         // The data are given up: the recording ends here, so that the stop at
         // shutdown does not offer its save dialog after all.
-        if (recording) mCommands.endRecordingUnsaved();
+        mCommands.discardUnsaved();
         return true;
     }
     if (recording) {

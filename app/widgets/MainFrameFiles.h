@@ -39,7 +39,13 @@ public:
     const std::string& home() const { return mHome; }
 
     // The Record command: START when no acquisition runs, then the recording.
+    // An unfinished recording in the temporary file is offered first: Open
+    // shows it instead (a running acquisition stops), Discard goes on with the
+    // recording, Cancel gives the Record up.
     void record();
+    // At start, after the window shows: offers an unfinished recording (Open
+    // shows it; Cancel leaves it to be offered again).
+    void offerUnfinishedRecordingAtStart();
     // Before the window closes: with unsaved data or a recording, asks whether
     // to save. Yes saves (a recording ends with its save dialog); a save that
     // did not happen, a STOP the logger did not take, or Cancel, keeps the

@@ -10,6 +10,7 @@
 #include "app/LaunchBackend.h"
 #include "app/LaunchOptions.h"
 #include "app/widgets/CMainFrame.h"
+#include "app/widgets/MainFrameFiles.h"
 #include "ui/widgets/QtTranslation.h"
 
 int main(int argc, char** argv) {
@@ -43,5 +44,6 @@ int main(int argc, char** argv) {
     // Without a window manager nothing maximises the window, so it starts at the screen's size.
     if (const QScreen* screen = frame.screen()) frame.setGeometry(screen->availableGeometry());
     frame.showMaximized();
+    frame.files().offerUnfinishedRecordingAtStart();
     return app.exec();
 }

@@ -92,12 +92,18 @@ PromptAnswer QtPrompts::showMessage(std::string_view text, MessageIcon icon, Mes
         case MessageButtons::YesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
+        case MessageButtons::OpenDiscardCancel:
+            box.setStandardButtons(QMessageBox::Open | QMessageBox::Discard | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Cancel);
+            break;
     }
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Ok: return PromptAnswer::Ok;
-        case QMessageBox::Yes: return PromptAnswer::Yes;
-        case QMessageBox::No: return PromptAnswer::No;
+        case QMessageBox::Yes:
+        case QMessageBox::Open: return PromptAnswer::Yes;
+        case QMessageBox::No:
+        case QMessageBox::Discard: return PromptAnswer::No;
         default: break;
     }
     // Closed without a button: Ok boxes count as acknowledged, the others as cancelled.

@@ -3,10 +3,17 @@
 // no recording and the question before the window closes.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,10 +22,13 @@
 #include "app/widgets/CMainFrame.h"
 #include "app/widgets/MainFrameFiles.h"
 #include "device/DeviceLink.h"
+#include "graph/widgets/CGraphWnd.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/MemoryStatus.h"
 #include "recording/FileCommands.h"
+#include "recording/RecordingFormat.h"
 #include "recording/TempFileSetting.h"
+#include "recording/UnfinishedRecording.h"
 #include "simulator/SimulatedBackend.h"
 #include "SilencingBackend.h"
 #include "support/ScriptedPrompts.h"
@@ -30,6 +40,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::waitFor;
+
+extern "C" char** environ;
 
 // One window over its own simulated logger; the temporary file lies in the test's folder.
 class Window {
@@ -63,6 +75,10 @@ public:
         ASSERT_EQ(store().isRecording(), record);
         ASSERT_TRUE(waitFor([&] { return store().totalAcquiredTime() >= blocks * logger::kPacketDurationUs; }));
     }
+    bool enabled(CommandId id) {
+        frame->updateCommandStates();
+        return frame->commandAction(id)->isEnabled();
+    }
     bool fileDialogShown() const {
         for (const auto& shown : prompts.shown())
             if (shown.kind == ScriptedPrompts::Shown::Kind::File) return true;
@@ -92,6 +108,50 @@ protected:
         const fs::path& path() const { return dir; }
         fs::path dir;
     } folder;
+
+    std::string temp() const { return (folder.path() / "KVXTemp.VNdat").string(); }
+    std::string marker() const { return recordingMarkerPath(temp()); }
+
+    // A recording process killed with SIGKILL once `blocks` blocks are in the
+    // temporary file; `whileItRecords` runs before the kill. Returns the whole
+    // blocks it left.
+    std::uint64_t leaveUnfinishedRecording(std::uint64_t blocks, const std::function<void()>& whileItRecords = {}) {
+        int out[2];
+        if (::pipe(out) != 0) return 0;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string count = std::to_string(blocks);
+        std::string program = KVX_RECORDING_CHILD;
+        std::string path = temp();
+        char* argv[] = {program.data(), path.data(), const_cast<char*>(count.c_str()), nullptr};
+        pid_t child = -1;
+        const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        if (spawned != 0) {
+            ::close(out[0]);
+            ADD_FAILURE() << "cannot start " << program;
+            return 0;
+        }
+        // Its line says the blocks are there; the limit only keeps a broken child from hanging the test.
+        pollfd ready{out[0], POLLIN, 0};
+        char line[16] = {};
+        const bool recording = ::poll(&ready, 1, 30000) == 1 && ::read(out[0], line, sizeof line - 1) > 0 &&
+                               std::string(line).starts_with("recording");
+        if (recording && whileItRecords) whileItRecords();
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(out[0]);
+        EXPECT_TRUE(recording) << "the recording process did not record";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        return (fs::file_size(temp()) - kRecordingHeaderBytes) / kRecordingBlockBytes;
+    }
+    std::string question(std::uint64_t blocks) const {
+        return unfinishedRecordingQuestion(UnfinishedRecording{temp(), blocks});
+    }
 };
 
 // "Megnyitás..." of a FIFO, a device, a socket or a directory: the open-failed
@@ -166,6 +226,7 @@ TEST_F(MainFrameFilesTest, CloseQuestionKeepsTheWindowOpenUnlessTheDataAreSavedO
         EXPECT_EQ(window.fileDialogShown(), c.save != Save::none) << "a save dialog exactly when Yes can save";
         EXPECT_EQ(window.frame->isVisible(), !c.closes);
         EXPECT_EQ(fs::exists(saved), c.save == Save::saved);
+        EXPECT_EQ(fs::exists(marker()), c.recording && !c.closes && window.store().isRecording());
         if (!c.closes) {
             // What was held is still there to be saved, or still being recorded.
             EXPECT_TRUE(c.recording && (c.answer == PromptAnswer::Cancel || c.stopFails)
@@ -173,6 +234,121 @@ TEST_F(MainFrameFilesTest, CloseQuestionKeepsTheWindowOpenUnlessTheDataAreSavedO
                             : window.store().hasUnsavedData());
         }
     }
+}
+
+// A recording whose program was killed: the next start offers it; Open shows
+// it as an unsaved recording, and Save moves the whole file to the chosen
+// path, after which nothing is offered any more. While the recording still
+// runs (its file locked) nothing is offered.
+TEST_F(MainFrameFilesTest, StartOffersARecordingLeftByAKilledProgramAndSaveKeepsItWhole) {
+    const std::uint64_t blocks = leaveUnfinishedRecording(40, [&] {
+        Window running(folder.path());
+        running.frame->files().offerUnfinishedRecordingAtStart();
+        EXPECT_TRUE(running.prompts.shown().empty()) << "a recording that runs was offered";
+    });
+    ASSERT_GE(blocks, 40u);
+    const std::uintmax_t bytes = fs::file_size(temp());
+
+    Window window(folder.path());
+    window.prompts.answerNextMessage(PromptAnswer::Yes);  // Open
+    window.frame->files().offerUnfinishedRecordingAtStart();
+    const auto shown = window.prompts.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, question(blocks));
+    EXPECT_EQ(shown[0].text, "Egy befejezetlen felvétel maradt meg (" + temp() + ", " + std::to_string(blocks) +
+                                 " blokk). Megnyitja?");
+    EXPECT_EQ(shown[0].icon, MessageIcon::Question);
+    EXPECT_EQ(shown[0].buttons, MessageButtons::OpenDiscardCancel);
+    EXPECT_TRUE(window.store().isFileShown());
+    EXPECT_EQ(window.store().openedFileName(), temp());
+    EXPECT_TRUE(window.store().hasUnsavedData());
+    EXPECT_EQ(window.store().totalAcquiredTime(), blocks * kRecordingBlockMicros);
+    EXPECT_EQ(window.frame->graphWnd()->displayMode(), DisplayMode::TimeGraph);
+    EXPECT_TRUE(window.enabled(cmd::kSave));
+
+    const std::string saved = (folder.path() / "kept.VNdat").string();
+    window.prompts.clear();
+    window.prompts.answerNextFile(temp());  // the temporary file itself: refused, asked again
+    window.prompts.answerNextFile(saved);
+    window.run(cmd::kSave);
+    EXPECT_EQ(window.prompts.messageTexts(),
+              (std::vector<std::string>{std::string(kSaveOverTempFileMessage), std::string(kSavedMessage)}));
+    EXPECT_EQ(fs::file_size(saved), bytes);
+    EXPECT_FALSE(fs::exists(temp()));
+    EXPECT_FALSE(fs::exists(marker()));
+    EXPECT_TRUE(window.store().isFileShown());
+    EXPECT_EQ(window.store().openedFileName(), saved);
+    EXPECT_FALSE(window.store().hasUnsavedData());
+    EXPECT_EQ(window.store().totalAcquiredTime(), blocks * kRecordingBlockMicros);
+
+    Window restarted(folder.path());
+    restarted.frame->files().offerUnfinishedRecordingAtStart();
+    EXPECT_TRUE(restarted.prompts.shown().empty());
+}
+
+// Cancel at start leaves the recording alone; before Record it is offered
+// again, and Cancel there gives the Record up; Discard lets the Record go on
+// over it. A recording that ends (here with its save dialog cancelled, so its
+// blocks stay in the temporary file) is not offered.
+TEST_F(MainFrameFilesTest, CancelLeavesTheUnfinishedRecordingAndDiscardLetsARecordGoOn) {
+    const std::uint64_t blocks = leaveUnfinishedRecording(20);
+    ASSERT_GE(blocks, 20u);
+    const std::uintmax_t bytes = fs::file_size(temp());
+    {
+        Window window(folder.path());
+        window.prompts.answerNextMessage(PromptAnswer::Cancel);
+        window.frame->files().offerUnfinishedRecordingAtStart();
+        EXPECT_EQ(window.prompts.messageTexts(), std::vector<std::string>{question(blocks)});
+        EXPECT_FALSE(window.store().isFileShown());
+
+        window.prompts.clear();
+        window.prompts.answerNextMessage(PromptAnswer::Cancel);
+        window.run(cmd::kRecord);
+        EXPECT_EQ(window.prompts.messageTexts(), std::vector<std::string>{question(blocks)});
+        EXPECT_FALSE(window.frame->acquisitionRunning().load());
+        EXPECT_FALSE(window.store().isRecording());
+        EXPECT_EQ(fs::file_size(temp()), bytes);
+        EXPECT_TRUE(fs::exists(marker()));
+
+        window.prompts.clear();
+        window.prompts.answerNextMessage(PromptAnswer::No);  // Discard
+        window.acquire(true, 5);
+        EXPECT_EQ(window.prompts.messageTexts(), std::vector<std::string>{question(blocks)});
+        EXPECT_TRUE(fs::exists(marker()));  // the new recording's
+        window.prompts.answerNextFile(std::nullopt);
+        window.run(cmd::kStop);
+        EXPECT_FALSE(fs::exists(marker()));
+        EXPECT_GT(fs::file_size(temp()), kRecordingHeaderBytes);
+    }
+    Window restarted(folder.path());
+    restarted.frame->files().offerUnfinishedRecordingAtStart();
+    EXPECT_TRUE(restarted.prompts.shown().empty());
+}
+
+// Open before Record shows the unfinished recording instead of recording; an
+// acquisition that runs stops first.
+TEST_F(MainFrameFilesTest, OpenBeforeRecordShowsTheUnfinishedRecordingInstead) {
+    const std::uint64_t blocks = leaveUnfinishedRecording(10);
+    Window window(folder.path());
+    window.acquire(false, 2);
+    window.prompts.clear();
+    window.prompts.answerNextMessage(PromptAnswer::Yes);  // Open
+    window.run(cmd::kRecord);
+    EXPECT_EQ(window.prompts.messageTexts(), std::vector<std::string>{question(blocks)});
+    EXPECT_FALSE(window.frame->acquisitionRunning().load());
+    EXPECT_FALSE(window.store().isRecording());
+    EXPECT_TRUE(window.store().isFileShown());
+    EXPECT_EQ(window.store().openedFileName(), temp());
+    EXPECT_TRUE(window.store().hasUnsavedData());
+    EXPECT_EQ(window.store().totalAcquiredTime(), blocks * kRecordingBlockMicros);
+
+    // No before the window closes gives it up: it is no longer offered, its bytes stay.
+    window.prompts.clear();
+    window.prompts.answerNextMessage(PromptAnswer::No);
+    EXPECT_TRUE(window.frame->close());
+    EXPECT_EQ(window.prompts.messageTexts(), std::vector<std::string>{std::string(kCloseQuestion)});
+    EXPECT_FALSE(fs::exists(marker()));
+    EXPECT_EQ(fs::file_size(temp()), kRecordingHeaderBytes + blocks * kRecordingBlockBytes);
 }
 
 }  // namespace

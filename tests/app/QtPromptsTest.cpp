@@ -84,6 +84,10 @@ TEST_F(QtPromptsTest, AnswersMapToTheButtonSets) {
         {MessageButtons::OkCancel, QMessageBox::NoButton, PromptAnswer::Cancel},
         {MessageButtons::YesNo, QMessageBox::Yes, PromptAnswer::Yes},
         {MessageButtons::YesNoCancel, QMessageBox::NoButton, PromptAnswer::Cancel},
+        {MessageButtons::OpenDiscardCancel, QMessageBox::Open, PromptAnswer::Yes},
+        {MessageButtons::OpenDiscardCancel, QMessageBox::Discard, PromptAnswer::No},
+        {MessageButtons::OpenDiscardCancel, QMessageBox::Cancel, PromptAnswer::Cancel},
+        {MessageButtons::OpenDiscardCancel, QMessageBox::NoButton, PromptAnswer::Cancel},
     };
     for (const Case& c : cases) {
         whenModal<QMessageBox>([&](QMessageBox* box) {

@@ -10,6 +10,7 @@ PromptAnswer firstButton(MessageButtons buttons) {
     case MessageButtons::YesNo:
     case MessageButtons::YesNoCancel: return PromptAnswer::Yes;
     case MessageButtons::YesNoDefaultNo: return PromptAnswer::No;  // the default button
+    case MessageButtons::OpenDiscardCancel: return PromptAnswer::Cancel;  // the default button
     }
     return PromptAnswer::Ok;
 }
