@@ -268,17 +268,11 @@ FileCommands::UnfinishedOffer FileCommands::offerUnfinishedRecording() {
 }
 
 bool FileCommands::openUnfinishedRecording(const std::string& temporary) {
-    const bool loaded = openRecording(temporary) == 0;
-    if (loaded) {
-        // Shown as a recording whose save is still to come: Save moves the whole file.
-        mParts.store.setUnsavedData(true);
-        mUnfinishedShown = temporary;
-        mParts.view.setDisplayMode(DisplayMode::TimeGraph);
-    }
-    mParts.view.requestRefill();
-    mParts.view.requestRepaint();
-    mParts.events.titleChanged();
-    return loaded;
+    if (!open(temporary)) return false;
+    // Shown as a recording whose save is still to come: Save moves the whole file.
+    mParts.store.setUnsavedData(true);
+    mUnfinishedShown = temporary;
+    return true;
 }
 
 std::string FileCommands::saveUnfinished(bool showSaved) {
