@@ -52,7 +52,7 @@ constexpr CommandInfo kCommands[] = {
     {kDots, "Raszteres", "Pontok összekötése be/ki", "A mintákat összekötő vonalak be/ki kapcsolása."},
     {kTrigger, "Trigger", "Trigger", "Trigger"},
     // Help
-    {kDriverVersion, "Meghajtó verzió", "Meghajtó (Driver) verzió lekérdezése", "Meghajtó verzió"},
+    {kDriverVersion, "Meghajtó verzió", "A meghajtó verziójának lekérdezése", "Meghajtó verzió"},
     {kSerialNumber, "Interfész sorozatszáma", "Interfész sorozatszámának lekérdezése.", "Interfész sorozatszáma"},
     {kFirmwareVersion, "Interfész program verzió", "Interfész program verziójának lekérdezése",
      "Interfész program verzió"},

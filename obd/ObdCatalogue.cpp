@@ -51,7 +51,7 @@ constexpr std::array<ObdCatalogueItem, kItems> kCatalogue = {{
     {0x1B, 1, "M1, PID 1B: Lambda szonda (B2S4 v. B4S2) - rövidt. üa. korrekció", "Üa.korr.B2S4", "Üzemanyag korrekció, Lambda szonda B2S4.", "%", -100, 100},
     {0x1C, 0, "M1, PID 1C: OBD típus", "OBD tip.", "OBD típusa.", "", 0, 10},
     {0x1D, 0, "M1, PID 1D: Lambda szonda elhelyezkedés", "Lambda sz.jelenlét", "Lambda szondák jelenléte.", "", 0, 255},
-    {0x1E, 0, "M1, PID 1E: Power Take Off (PTO) status", "PTO státusz", "PTO státusz", "", 0, 255},
+    {0x1E, 0, "M1, PID 1E: Mellékhajtás (PTO) állapota", "PTO státusz", "PTO státusz", "", 0, 255},
     {0x21, 0, "M1, PID 21: A MIL lámpa aktiválása óta megtett út", "Megtett út", "Megtett út", "km", 0, 65535},
     {0x22, 0, "M1, PID 22: Relatív üzemanyagnyomás", "Üa. nyomás", "Relatív üzemanyag nyomás", "kPa", 0, 5177.265},
     {0x23, 0, "M1, PID 23: Dízelüzemanyag-nyomás", "D.üa. nyomás", "Dízel üzemanyag nyomás", "kPa", 0, 655350},

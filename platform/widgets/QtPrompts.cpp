@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "platform/NotificationDispatcher.h"
+#include "platform/widgets/FileDialogColumns.h"
 
 namespace kvx {
 
@@ -115,6 +116,7 @@ PromptAnswer QtPrompts::showMessage(std::string_view text, MessageIcon icon, Mes
 std::optional<std::string> QtPrompts::showFileDialog(const FileDialogRequest& request) {
     QFileDialog dialog(mParent.data(), fromUtf8(request.title), fromUtf8(request.initialPath),
                        qtFilter(request.filter));
+    FileDialogColumns::applyTo(dialog);
     const bool save = request.mode == FileDialogRequest::Mode::Save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -125,6 +127,7 @@ std::optional<std::string> QtPrompts::showFileDialog(const FileDialogRequest& re
 
 std::optional<std::string> QtPrompts::showFolderDialog(std::string_view title, std::string_view initialFolder) {
     QFileDialog dialog(mParent.data(), fromUtf8(title), fromUtf8(initialFolder));
+    FileDialogColumns::applyTo(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

@@ -147,8 +147,13 @@ std::string corrected(std::span<const CorrectedLabel> table, std::string label) 
     return label;
 }
 
+// The one label written in English.
+constexpr CorrectedLabel kTranslatedLabels[] = {
+    {"M1, PID 1E: Power Take Off (PTO) status", "M1, PID 1E: Mellékhajtás (PTO) állapota"},
+};
+
 std::string shownLabel(const char* asWritten) {
-    return corrected(kRewordedLabels, corrected(kCorrectedLabels, asWritten));
+    return corrected(kTranslatedLabels, corrected(kRewordedLabels, corrected(kCorrectedLabels, asWritten)));
 }
 
 TEST(ObdCatalogue, HoldsTheEightyItemsInOrderWithTheirTexts) {
