@@ -251,7 +251,6 @@ void CMainFrame::createMenus() {
             } else if (id == kRecentFilesMenu) {
                 QMenu* recent = menu->addMenu(fromUtf8(kRecentFilesTitle));
                 recent->setObjectName(QStringLiteral("recentFilesMenu"));
-                recent->menuAction()->setData(static_cast<uint>(kRecentFilesMenu));
                 mOpening->attachMenu(recent);
             } else {
                 menu->addAction(mCommands.at(id).action);

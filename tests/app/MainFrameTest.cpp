@@ -99,12 +99,12 @@ TEST_F(MainFrameTest, MenuHoldsEveryItemInOrder) {
                 EXPECT_TRUE(a->isSeparator()) << title << " item " << i;
                 continue;
             }
-            EXPECT_EQ(idOf(a), items[i].id) << title << " item " << i;
             EXPECT_EQ(a->text(), QString::fromUtf8(items[i].text)) << items[i].id;
             if (items[i].id == kRecentFilesMenu) {
                 EXPECT_NE(a->menu(), nullptr);
                 continue;
             }
+            EXPECT_EQ(idOf(a), items[i].id) << title << " item " << i;
             EXPECT_EQ(frame.commandAction(items[i].id), a);
         }
     }
