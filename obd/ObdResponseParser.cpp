@@ -65,7 +65,11 @@ std::string_view ObdResponseParser::plainText(std::span<const std::uint8_t> byte
 
 void ObdResponseParser::parseLine(std::string_view line) {
     const bool echo = mEcho != nullptr && mEcho->markEcho(line);
-    if (startsWithIgnoreCase(line, "\r\n")) return;
+    if (startsWithIgnoreCase(line, "\r\n") || startsWithIgnoreCase(line, "\n")) {
+        // The empty line that closes an answer before its prompt.
+        mAnswerPids = 0;
+        return;
+    }
     if (echo) {
         echoLine(line);
         return;
@@ -100,6 +104,7 @@ void ObdResponseParser::frame() {
 
 void ObdResponseParser::echoLine(std::string_view line) {
     mAssembly.clearHeaderSeen();
+    mAnswerPids = 0;
     if (startsWithIgnoreCase(line, "at")) {
         classify(line, 0);
         return;
@@ -205,27 +210,38 @@ void ObdResponseParser::modeOneAnswer(std::string_view text, std::uint32_t ecu) 
     // "41 PP AA BB CC DD": the PID at 3, the data bytes at 6, 9, 12 and 15.
     const auto byteAt = [text](std::size_t position) { return obdtext::readHexByte(text, position); };
     const auto mask = [&] { return obdtext::bytesToMask(byteAt(6), byteAt(9), byteAt(12), byteAt(15)); };
+    // Without headers the units cannot be told apart: a second line of the
+    // same answer adds to the first.
+    const auto sameAnswer = [&](std::uint8_t kind) {
+        const bool same = ecu == 0 && (mAnswerPids & kind) != 0;
+        mAnswerPids = static_cast<std::uint8_t>(mAnswerPids | kind);
+        return same;
+    };
     if (pidIs(text, 3, "00")) {
+        const bool same = sameAnswer(kAnswerPids01To20);
         UnitState& answering = unit(ecu);
-        // A unit that answers again answers a new request (the echo may be off).
-        if (answering.answered)
+        // A new connection, or a unit answering again, starts a new round of
+        // answers (the echo that would mark the request may be off).
+        if (!same && (!mModel.connected() || answering.answered))
             for (UnitState& u : mUnits) u.answered = false;
         std::uint32_t before = 0;
         for (const UnitState& u : mUnits)
             if (u.answered) before |= u.pids01To20;
-        answering.pids01To20 = mask();
+        answering.pids01To20 = (same ? answering.pids01To20 : 0u) | mask();
         answering.answered = true;
         const std::uint32_t all = before | answering.pids01To20;
         // PIDs 21-40 are asked once, by the first unit that has them.
         mModel.supportedPids01To20((before & 1u) != 0 ? all & ~1u : all);
         mModel.setStatus(obdstatus::kConnected.view());
     } else if (pidIs(text, 3, "20")) {
-        unit(ecu).pids21To40 = mask();
+        UnitState& answering = unit(ecu);
+        answering.pids21To40 = (sameAnswer(kAnswerPids21To40) ? answering.pids21To40 : 0u) | mask();
         std::uint32_t all = 0;
         for (const UnitState& u : mUnits) all |= u.pids21To40;
         mModel.supportedPids21To40(all);
     } else if (pidIs(text, 3, "01")) {
-        unit(ecu).mil = (byteAt(6) & 0x80u) != 0;
+        UnitState& answering = unit(ecu);
+        answering.mil = (sameAnswer(kAnswerMil) && answering.mil) || (byteAt(6) & 0x80u) != 0;
         bool on = false;
         for (const UnitState& u : mUnits) on = on || (u.used && u.mil);
         mModel.setMil(on);

@@ -69,6 +69,11 @@ private:
     std::array<char, 3 * ElmLine::kMaxBytes + 3> mPlain{};
     std::array<UnitState, kUnits> mUnits{};
     bool mAfterAtOne = false;  // the last echo was "at@1", whose answer reads like a clone's banner
+    // Which of PID 00, 20 and 01 the current answer (up to its empty line) has given.
+    static constexpr std::uint8_t kAnswerPids01To20 = 1;
+    static constexpr std::uint8_t kAnswerPids21To40 = 2;
+    static constexpr std::uint8_t kAnswerMil = 4;
+    std::uint8_t mAnswerPids = 0;
 };
 
 }  // namespace kvx

@@ -202,22 +202,30 @@ void Elm327Interpreter::vehicleRequest(const std::uint8_t* bytes, std::size_t co
         return;
     }
     const std::uint8_t mode = bytes[0];
+    // Every control unit answers in turn; one that does not support a PID keeps silent.
+    const int units = static_cast<int>(mModel.unitCount());
     if (mode == 0x01 && count == 2) {
-        std::array<std::uint8_t, 2 + VehicleModel::kMaxData> answer{0x41, bytes[1]};
-        const std::size_t n = mModel.mode01(bytes[1], seconds, answer.data() + 2);
-        if (n > 0) {
-            w.message(answer.data(), 2 + n);
-            return;
+        bool answered = false;
+        for (int unit = 0; unit < units; ++unit) {
+            std::array<std::uint8_t, 2 + VehicleModel::kMaxData> answer{0x41, bytes[1]};
+            const std::size_t n = mModel.mode01(bytes[1], seconds, answer.data() + 2, static_cast<std::size_t>(unit));
+            if (n == 0) continue;
+            w.message(answer.data(), 2 + n, unit);
+            answered = true;
         }
+        if (answered) return;
     } else if ((mode == 0x03 || mode == 0x07) && count == 1) {
-        writeTroubleCodes(w, static_cast<std::uint8_t>(mode + 0x40),
-                          mode == 0x03 ? mModel.storedCodes() : mModel.pendingCodes(),
-                          elmprotocol::isCan(mOpenProtocol));
+        for (int unit = 0; unit < units; ++unit) {
+            const auto u = static_cast<std::size_t>(unit);
+            writeTroubleCodes(w, static_cast<std::uint8_t>(mode + 0x40),
+                              mode == 0x03 ? mModel.storedCodes(u) : mModel.pendingCodes(u),
+                              elmprotocol::isCan(mOpenProtocol), unit);
+        }
         return;
     } else if (mode == 0x04 && count == 1) {
         mModel.clearCodes();
         const std::uint8_t cleared = 0x44;
-        w.message(&cleared, 1);
+        for (int unit = 0; unit < units; ++unit) w.message(&cleared, 1, unit);
         return;
     }
     w.line("NO DATA");

@@ -61,12 +61,12 @@ Engine engineAt(const ScenarioVehicle& v, double t) {
 
 std::uint8_t trimByte(double percent) { return u8(percent / 0.78125 + 128.0); }
 
-void fill(std::uint8_t pid, const Engine& e, const VehicleModel& model, std::uint8_t* d) {
+void fill(std::uint8_t pid, const Engine& e, const VehicleModel& model, std::size_t unit, std::uint8_t* d) {
     const double lambda = e.running ? 1.0 + 0.03 * std::sin(kTwoPi * 1.2 * e.seconds) : 1.0;
     switch (pid) {
     case 0x01: {
-        const std::size_t stored = std::min<std::size_t>(model.storedCodes().size(), 0x7F);
-        d[0] = static_cast<std::uint8_t>((model.mil() ? 0x80 : 0x00) | stored);
+        const std::size_t stored = std::min<std::size_t>(model.storedCodes(unit).size(), 0x7F);
+        d[0] = static_cast<std::uint8_t>((model.mil(unit) ? 0x80 : 0x00) | stored);
         d[1] = 0x07;  // spark ignition; misfire, fuel and component monitors, all complete
         d[2] = 0x65;
         d[3] = e.running && e.coolant < 60.0 ? 0x21 : 0x00;  // catalyst and O2 heater not yet done when cold
@@ -90,7 +90,7 @@ void fill(std::uint8_t pid, const Engine& e, const VehicleModel& model, std::uin
     case 0x14: d[0] = u8(e.lambdaVolts / 0.005); d[1] = trimByte(e.shortTrim); return;
     case 0x1C: d[0] = 6; return;  // EOBD
     case 0x1F: put16(d, u16(e.running ? e.seconds : 0.0)); return;
-    case 0x21: put16(d, model.mil() ? 37 : 0); return;
+    case 0x21: put16(d, model.mil(unit) ? 37 : 0); return;
     case 0x22: put16(d, u16(300.0 / 0.079)); return;
     case 0x23: put16(d, 400); return;
     case 0x2F: d[0] = u8(62.0 * 255.0 / 100.0); return;
@@ -116,43 +116,47 @@ void fill(std::uint8_t pid, const Engine& e, const VehicleModel& model, std::uin
 
 void VehicleModel::setVehicle(const ScenarioVehicle& vehicle) {
     mVehicle = vehicle;
-    mStored = vehicle.storedCodes;
-    mPending = vehicle.pendingCodes;
-    mMil = vehicle.mil;
+    mUnits.clear();
+    mUnits.push_back(Unit{vehicle.pids, vehicle.storedCodes, vehicle.pendingCodes, vehicle.mil});
+    for (const ScenarioEcu& ecu : vehicle.ecus) mUnits.push_back(Unit{ecu.pids, ecu.storedCodes, ecu.pendingCodes, ecu.mil});
 }
 
 void VehicleModel::clearCodes() {
-    mStored.clear();
-    mPending.clear();
-    mMil = false;
+    for (Unit& unit : mUnits) {
+        unit.stored.clear();
+        unit.pending.clear();
+        unit.mil = false;
+    }
 }
 
-bool VehicleModel::supports(std::uint8_t pid) const {
+bool VehicleModel::supports(std::uint8_t pid, std::size_t unit) const {
     if (pid == 0x00) return true;
-    if (pid == 0x20) return (supportedMask(0x00) & 1u) != 0;
-    return std::find(mVehicle.pids.begin(), mVehicle.pids.end(), pid) != mVehicle.pids.end();
+    if (pid == 0x20) return (supportedMask(0x00, unit) & 1u) != 0;
+    const std::vector<std::uint8_t>& pids = mUnits[unit].pids;
+    return std::find(pids.begin(), pids.end(), pid) != pids.end();
 }
 
-std::uint32_t VehicleModel::supportedMask(std::uint8_t base) const {
+std::uint32_t VehicleModel::supportedMask(std::uint8_t base, std::size_t unit) const {
     std::uint32_t mask = 0;
-    for (std::uint8_t pid : mVehicle.pids)
+    const std::vector<std::uint8_t>& pids = mUnits[unit].pids;
+    for (std::uint8_t pid : pids)
         if (pid > base && pid <= base + 32) mask |= 1u << (32 - (pid - base));
     // The last bit announces the next mask when anything lies beyond it.
-    for (std::uint8_t pid : mVehicle.pids)
+    for (std::uint8_t pid : pids)
         if (pid > base + 32) mask |= 1u;
     return mask;
 }
 
-std::size_t VehicleModel::mode01(std::uint8_t pid, double seconds, std::uint8_t* data) const {
-    if (pid > kLastPid || !supports(pid)) return 0;
+std::size_t VehicleModel::mode01(std::uint8_t pid, double seconds, std::uint8_t* data, std::size_t unit) const {
+    if (pid > kLastPid || unit >= mUnits.size() || !supports(pid, unit)) return 0;
     const std::size_t count = kDataBytes[pid];
     std::fill(data, data + kMaxData, std::uint8_t{0});
     if (pid == 0x00 || pid == 0x20) {
-        const std::uint32_t mask = supportedMask(pid);
+        const std::uint32_t mask = supportedMask(pid, unit);
         for (std::size_t i = 0; i < 4; ++i) data[i] = static_cast<std::uint8_t>(mask >> (24 - 8 * i));
         return count;
     }
-    fill(pid, engineAt(mVehicle, seconds), *this, data);
+    fill(pid, engineAt(mVehicle, seconds), *this, unit, data);
     return count;
 }
 

@@ -9,8 +9,10 @@
 
 namespace kvx::sim {
 
-// The car's control unit as the interpreter reaches it: which Mode 01 PIDs it
-// supports, their live values at a given time, its trouble codes and its MIL.
+// The car's control units as the interpreter reaches them (unit 0 the
+// engine's, then the scenario's further units): which Mode 01 PIDs each
+// supports, their live values at a given time, each unit's trouble codes and
+// MIL.
 // The live values follow a standing or driving engine: idle speed wandering
 // around the idle rpm, a drive cycle of vehicle speed (with rpm, throttle,
 // load and air flow following it), coolant warming up, a switching lambda
@@ -23,25 +25,32 @@ public:
     void setVehicle(const ScenarioVehicle& vehicle);
     const ScenarioVehicle& vehicle() const { return mVehicle; }
 
-    // The Mode 01 answer's data bytes for `pid` at `seconds` into `data`;
-    // returns their number, 0 when the car does not support the PID. PIDs 00
-    // and 20 are the supported-PID masks.
-    std::size_t mode01(std::uint8_t pid, double seconds, std::uint8_t* data) const;
-    bool supports(std::uint8_t pid) const;
-    // Bit (32 - n) set for each supported PID base + n, n = 1..32.
-    std::uint32_t supportedMask(std::uint8_t base) const;
+    std::size_t unitCount() const { return mUnits.size(); }
 
-    std::span<const std::uint16_t> storedCodes() const { return mStored; }
-    std::span<const std::uint16_t> pendingCodes() const { return mPending; }
-    bool mil() const { return mMil; }
-    // Mode 04: codes and MIL cleared.
+    // The Mode 01 answer's data bytes for `pid` at `seconds` into `data`;
+    // returns their number, 0 when the unit does not support the PID. PIDs 00
+    // and 20 are the supported-PID masks.
+    std::size_t mode01(std::uint8_t pid, double seconds, std::uint8_t* data, std::size_t unit = 0) const;
+    bool supports(std::uint8_t pid, std::size_t unit = 0) const;
+    // Bit (32 - n) set for each supported PID base + n, n = 1..32.
+    std::uint32_t supportedMask(std::uint8_t base, std::size_t unit = 0) const;
+
+    std::span<const std::uint16_t> storedCodes(std::size_t unit = 0) const { return mUnits[unit].stored; }
+    std::span<const std::uint16_t> pendingCodes(std::size_t unit = 0) const { return mUnits[unit].pending; }
+    bool mil(std::size_t unit = 0) const { return mUnits[unit].mil; }
+    // Mode 04: codes and MIL of every unit cleared.
     void clearCodes();
 
 private:
+    struct Unit {
+        std::vector<std::uint8_t> pids;
+        std::vector<std::uint16_t> stored;
+        std::vector<std::uint16_t> pending;
+        bool mil = false;
+    };
+
     ScenarioVehicle mVehicle;
-    std::vector<std::uint16_t> mStored;
-    std::vector<std::uint16_t> mPending;
-    bool mMil = false;
+    std::vector<Unit> mUnits{1};
 };
 
 }  // namespace kvx::sim

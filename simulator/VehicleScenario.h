@@ -28,6 +28,16 @@ struct ElmPowerUpFormat {
 
 enum class Ignition { Off, On, Running };
 
+// A control unit beside the engine's that answers on the same bus (a
+// transmission, for example): its own PIDs, codes and MIL; its live values
+// are the engine's.
+struct ScenarioEcu {
+    std::vector<std::uint8_t> pids;
+    std::vector<std::uint16_t> storedCodes;
+    std::vector<std::uint16_t> pendingCodes;
+    bool mil = false;
+};
+
 // The PIDs a car supports unless its scenario lists them: status, fuel system,
 // load, coolant, trims, MAP, rpm, speed, advance, intake air, air flow,
 // throttle, the O2 sensors, OBD type, distance with MIL on, fuel level, baro.
@@ -52,6 +62,9 @@ struct ScenarioVehicle {
     double warmUpSeconds = 600.0; // about the time to warm up
     InterpreterQuirks quirks;
     ElmPowerUpFormat format;
+    // Further control units, answering after the engine's: 7E9, 7EA, ... on
+    // CAN 11-bit, 18DAF111, ... on 29-bit, addresses 11, 12, ... elsewhere.
+    std::vector<ScenarioEcu> ecus;
 };
 
 }  // namespace kvx::sim

@@ -127,6 +127,31 @@ void readQuirks(ScenarioReader& r, const Json& json, const std::string& path, In
 
 }  // namespace
 
+// The further control units: at most seven, 7E9 to 7EF.
+constexpr std::size_t kMaxFurtherUnits = 7;
+
+void readEcus(ScenarioReader& r, const Json& json, const std::string& path, std::vector<ScenarioEcu>& ecus) {
+    if (!json.is_array() || json.size() > kMaxFurtherUnits) {
+        r.fail(path, "must be a list of at most 7 control units");
+        return;
+    }
+    ecus.assign(json.size(), ScenarioEcu{});
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const Json& unit = json[i];
+        const std::string at = path + "[" + std::to_string(i) + "]";
+        if (!unit.is_object()) {
+            r.fail(at, "must be an object");
+            return;
+        }
+        r.onlyKeys(unit, at, {"pids", "storedCodes", "pendingCodes", "mil"});
+        ScenarioEcu& ecu = ecus[i];
+        readPids(r, unit, at, ecu.pids);
+        readCodes(r, unit, "storedCodes", at, ecu.storedCodes);
+        readCodes(r, unit, "pendingCodes", at, ecu.pendingCodes);
+        if (!r.flag(unit, "mil", at, ecu.mil)) ecu.mil = !ecu.storedCodes.empty();
+    }
+}
+
 void readVehicle(ScenarioReader& r, const Json& json, const std::string& path, ScenarioVehicle& v) {
     if (!json.is_object()) {
         r.fail(path, "must be an object");
@@ -134,7 +159,7 @@ void readVehicle(ScenarioReader& r, const Json& json, const std::string& path, S
     }
     r.onlyKeys(json, path,
                {"ignition", "protocol", "pids", "storedCodes", "pendingCodes", "mil", "idleRpm", "topSpeed",
-                "cycleSeconds", "coolantStart", "coolantWarm", "warmUpSeconds", "quirks", "format"});
+                "cycleSeconds", "coolantStart", "coolantWarm", "warmUpSeconds", "quirks", "format", "ecus"});
     std::string ignition;
     if (r.text(json, "ignition", path, 16, ignition)) {
         if (ignition == "off")
@@ -162,6 +187,8 @@ void readVehicle(ScenarioReader& r, const Json& json, const std::string& path, S
     if (quirks != json.end()) readQuirks(r, *quirks, path + ".quirks", v.quirks);
     const auto format = json.find("format");
     if (format != json.end()) readFormat(r, *format, path + ".format", v.format);
+    const auto ecus = json.find("ecus");
+    if (ecus != json.end()) readEcus(r, *ecus, path + ".ecus", v.ecus);
 }
 
 }  // namespace kvx::sim

@@ -176,6 +176,55 @@ TEST(StandInReadByProgram, EveryFormatOnEveryBusReadsTheSame) {
     }
 }
 
+// Two control units answer: the program reads the union of their PIDs, the
+// MIL of either, and the codes of both, engine first, in every format.
+TEST(StandInReadByProgram, TwoControlUnitsInEveryFormat) {
+    const ScenarioEcu transmission{.pids = {0x01, 0x0A, 0x1F, 0x30},
+                                   .storedCodes = {0x0700, 0x0715, 0xC100},
+                                   .pendingCodes = {0x0730},
+                                   .mil = true};
+    for (int settings = 0; settings < 16; ++settings) {
+        const ElmPowerUpFormat format{.echo = (settings & 1) != 0,
+                                      .linefeeds = (settings & 2) != 0,
+                                      .headers = (settings & 4) != 0,
+                                      .spaces = (settings & 8) != 0};
+        for (int protocol : {6, 7, 3, 5, 1}) {
+            for (bool askBus : {true, false}) {
+                SCOPED_TRACE("settings " + std::to_string(settings) + ", protocol " + std::to_string(protocol) +
+                             (askBus ? ", bus asked" : ", bus unknown"));
+                Scenario scenario = Scenario::benchCar();
+                scenario.vehicle.format = format;
+                scenario.vehicle.protocol = protocol;
+                scenario.vehicle.storedCodes = {0x0133};
+                scenario.vehicle.pendingCodes = {};
+                scenario.vehicle.mil = false;  // only the transmission's MIL is on
+                scenario.vehicle.ecus = {transmission};
+                SimulatedLogger logger(scenario);
+                Program program;
+                for (const char* request : {"atz\r\n", "atpc\r\n", "0100\r\n", "atdpn\r\n", "0120\r\n", "0101\r\n"})
+                    if (askBus || std::string_view(request) != "atdpn\r\n") program.exchange(logger, request);
+                EXPECT_TRUE(program.model.connected());
+                EXPECT_TRUE(program.model.mil());
+                std::vector<std::uint8_t> pids = scenario.vehicle.pids;
+                pids.insert(pids.end(), transmission.pids.begin(), transmission.pids.end());
+                for (std::uint8_t pid = 1; pid <= 0x3B; ++pid) {
+                    const bool supported = std::find(pids.begin(), pids.end(), pid) != pids.end();
+                    if (const auto enabled = itemOfPidEnabled(program.model, pid)) {
+                        EXPECT_EQ(*enabled, supported) << "PID " << int(pid);
+                    }
+                }
+                program.codes.answers.clear();
+                program.exchange(logger, "03\r\n");
+                EXPECT_EQ(test::listedCodes(program.codes.answers),
+                          (std::vector<std::string>{"P0133", "P0700", "P0715", "U0100"}));
+                program.codes.answers.clear();
+                program.exchange(logger, "07\r\n");
+                EXPECT_EQ(test::listedCodes(program.codes.answers), std::vector<std::string>{"P0730"});
+            }
+        }
+    }
+}
+
 // On CAN one or two codes come in a single frame, "43 01 01 33 ", with the code
 // count after the service byte; the program knows the bus from "atdpn".
 TEST(StandInReadByProgram, CanSingleFrameCodes) {
