@@ -64,6 +64,14 @@ QLabel* makeLabel(const QString& text, const QRect& geometry, QWidget* parent) {
 
 }  // namespace
 
+// The row of big buttons: an icon above up to three caption lines. Taller than
+// the original's 45 units, so the icon and all three lines fit inside the
+// button in Liberation Sans and in DejaVu Sans.
+namespace {
+constexpr int kBigButtonTop = 24;
+constexpr int kBigButtonHeight = 55;
+}  // namespace
+
 COBDCmdDlg::COBDCmdDlg(Parts parts, QWidget* parent)
     : QDialog(parent),
       mModel(parts.model),
@@ -110,19 +118,19 @@ void COBDCmdDlg::createControls() {
                           {buttonicon::kSet, P::kIconLeft, QStringLiteral("A kiválasztott OBD protokoll beállítása")},
                           du.rect(259, 7, 50, 15));
     mConnect = button("obdConnect", QStringLiteral("Csatlakozás"),
-                      {buttonicon::kConnect, P::kIconAbove, QStringLiteral("Csatlakozás a járműhöz.")}, du.rect(7, 27, 50, 45));
+                      {buttonicon::kConnect, P::kIconAbove, QStringLiteral("Csatlakozás a járműhöz.")}, du.rect(7, kBigButtonTop, 50, kBigButtonHeight));
     mDisconnect = button("obdDisconnect", QStringLiteral("Kapcsolat\nbontása"),
                          {buttonicon::kDisconnect, P::kIconAbove, QStringLiteral("Kapcsolat bontása.")},
-                         du.rect(70, 27, 50, 45));
+                         du.rect(70, kBigButtonTop, 50, kBigButtonHeight));
     mReadStored = button("obdReadStored", QStringLiteral("Hibakódok\nolvasása\nMode 3."),
                          {buttonicon::kMilOff, P::kIconAbove, QStringLiteral("Állandó hibakódok olvasása. (Mode 3.)")},
-                         du.rect(133, 27, 50, 45));
+                         du.rect(133, kBigButtonTop, 50, kBigButtonHeight));
     mReadPending = button("obdReadPending", QStringLiteral("Hibakódok\nolvasása\nMode 7."),
                           {buttonicon::kMilOn, P::kIconAbove, QStringLiteral("Sporadikus hibakódok olvasása. (Mode 7.)")},
-                          du.rect(196, 27, 50, 45));
+                          du.rect(196, kBigButtonTop, 50, kBigButtonHeight));
     mClearCodes = button("obdClearCodes", QStringLiteral("Hibakódok\ntörlése"),
                          {buttonicon::kClearCodes, P::kIconAbove, QStringLiteral("Hibakódok törlése. (Mode 3.)")},
-                         du.rect(259, 27, 50, 45));
+                         du.rect(259, kBigButtonTop, 50, kBigButtonHeight));
 
     makeLabel(QStringLiteral("Állapot:"), du.rect(7, 82, 24, 8), this);
     mStatus = makeLabel(QString(), du.rect(36, 82, 195, 8), this);

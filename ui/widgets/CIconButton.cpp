@@ -232,18 +232,19 @@ void CIconButton::drawBorder(QPainter& painter, const QRect& rect, bool pressed)
     }
 }
 
-void CIconButton::drawIcon(QPainter& painter, const QRect& rect, QRect& captionArea, bool pressed,
-                           bool disabled) {
-    if (mIconIn.isNull()) return;
+const QImage& CIconButton::shownIcon(bool pressed) const {
     const bool showIn = mCheckMode ? pressed : (pressed || mHover);
-    const QImage& icon = (!mIconOut.isNull() && !showIn) ? mIconOut : mIconIn;
+    return (!mIconOut.isNull() && !showIn) ? mIconOut : mIconIn;
+}
+
+QPoint CIconButton::iconPosition(const QRect& rect, QSize icon, QRect& captionArea) const {
     const int w = icon.width();
     const int h = icon.height();
     QPoint at;
     switch (mPlacement) {
         case kIconAbove:
             at = {rect.left() + (rect.width() - w) / 2, rect.top() + mVerticalMargin};
-            captionArea.setTop(captionArea.top() + h);
+            captionArea.setTop(at.y() + h + 1);  // below the icon, never over it
             break;
         case kIconRight:
             at = {rect.right() + 1 - mHorizontalMargin - w, rect.top() + (rect.height() - h) / 2};
@@ -261,6 +262,35 @@ void CIconButton::drawIcon(QPainter& painter, const QRect& rect, QRect& captionA
         at.setX(rect.left() + (rect.width() - w) / 2);
         at.setY(mPlacement == kIconRight ? rect.top() : rect.top() + (rect.height() - h) / 2);
     }
+    return at;
+}
+
+QRect CIconButton::captionBlock(const QFontMetrics& metrics, const QRect& captionArea, const QString& caption) {
+    const QRect measured = metrics.boundingRect(captionArea, kCaptionFlags, caption);
+    QRect block(QPoint(0, 0), measured.size());
+    block.moveCenter(captionArea.center());
+    return block;
+}
+
+CIconButton::ContentRects CIconButton::contentRects() const {
+    QRect inner = rect();
+    if (!mFlat && isDefault()) inner.adjust(1, 1, -1, -1);  // the black frame drawBackground leaves
+    ContentRects rects;
+    QRect captionArea = inner;
+    if (!mIconIn.isNull()) {
+        const QImage& icon = shownIcon(false);
+        rects.icon = QRect(iconPosition(inner, icon.size(), captionArea), icon.size());
+    }
+    const QString caption = shownCaption(text());
+    if (!caption.isEmpty()) rects.caption = captionBlock(QFontMetrics(font()), captionArea, caption);
+    return rects;
+}
+
+void CIconButton::drawIcon(QPainter& painter, const QRect& rect, QRect& captionArea, bool pressed,
+                           bool disabled) {
+    if (mIconIn.isNull()) return;
+    const QImage& icon = shownIcon(pressed);
+    QPoint at = iconPosition(rect, icon.size(), captionArea);
     if (pressed && !mCheckMode) at += mPressedOffset;
     if (disabled) {
         painter.drawImage(at + QPoint(1, 1), silhouette(icon, palette().color(QPalette::Light)));
@@ -275,9 +305,7 @@ void CIconButton::drawCaption(QPainter& painter, const QRect& captionArea, bool 
     const QString caption = shownCaption(text());
     if (caption.isEmpty()) return;
     painter.setFont(font());
-    const QRect measured = painter.fontMetrics().boundingRect(captionArea, kCaptionFlags, caption);
-    QRect block(QPoint(0, 0), measured.size());
-    block.moveCenter(captionArea.center());
+    QRect block = captionBlock(painter.fontMetrics(), captionArea, caption);
     if (pressed && !mCheckMode) block.translate(mPressedOffset);
     if (disabled) {
         painter.setPen(palette().color(QPalette::Light));

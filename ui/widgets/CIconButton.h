@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPoint>
 #include <QPushButton>
@@ -83,6 +84,14 @@ public:
     int horizontalMargin() const { return mHorizontalMargin; }
     int verticalMargin() const { return mVerticalMargin; }
 
+    // Where an unpressed paint puts the icon and the caption's text block, in
+    // the button's pixels (empty rectangles for what it does not have).
+    struct ContentRects {
+        QRect icon;
+        QRect caption;
+    };
+    ContentRects contentRects() const;
+
     // Paints the whole button into `rect` for the given state.
     void drawItem(QPainter& painter, const QRect& rect, const ItemState& state);
     // The state the next paint of the widget uses.
@@ -109,6 +118,12 @@ private:
     void endHover();
     void resetColours();
     const ColourPair& pairFor(bool pressed, bool focused) const;
+    // The icon a paint shows: the second one while neither pressed nor hovered.
+    const QImage& shownIcon(bool pressed) const;
+    // Where the icon goes in `rect`; `captionArea` loses the icon's side.
+    QPoint iconPosition(const QRect& rect, QSize icon, QRect& captionArea) const;
+    // The caption's text block, centred in `captionArea`.
+    static QRect captionBlock(const QFontMetrics& metrics, const QRect& captionArea, const QString& caption);
     void dropIcons();
 
     bool mFlat = true;

@@ -31,6 +31,7 @@
 #include "obd/ObdSession.h"
 #include "obd/ObdStatusTexts.h"
 #include "obd/widgets/COBDCmdDlg.h"
+#include "ui/widgets/CIconButton.h"
 #include "obd/widgets/PanelIconButton.h"
 #include "platform/Cp1250.h"
 #include "platform/TickSource.h"
@@ -155,6 +156,42 @@ TEST_F(COBDCmdDlgTest, ButtonsFollowConnectionAndBusy) {
         EXPECT_TRUE(button("obdClose")->isEnabled());
         EXPECT_TRUE(button("obdSend")->isEnabled());
     }
+}
+
+// Every panel button's icon and caption lie inside the button and apart from
+// each other, in each face the panel's font can resolve to here.
+TEST_F(COBDCmdDlgTest, CaptionsAndIconsFitTheirButtonsInEachFace) {
+    const QString family = QStringLiteral("MS Sans Serif");
+    const QStringList kept = QFont::substitutes(family);
+    for (const QString& face : {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}) {
+        SCOPED_TRACE(face.toStdString());
+        QFont::removeSubstitutions(family);
+        QFont::insertSubstitution(family, face);
+        COBDCmdDlg shown{COBDCmdDlg::Parts{model, session.controller(), codes, prompts, events}};
+        if (QFontInfo(shown.font()).family() != face) {
+            ADD_FAILURE() << "the face is not installed (fonts-liberation2, fonts-dejavu-core)";
+            continue;
+        }
+        shown.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        savePicture(&shown, face == QStringLiteral("DejaVu Sans") ? "obd-panel-dejavu.png" : "obd-panel-liberation.png");
+        const QList<CIconButton*> buttons = shown.findChildren<CIconButton*>();
+        ASSERT_FALSE(buttons.isEmpty());
+        for (const CIconButton* button : buttons) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            const CIconButton::ContentRects content = button->contentRects();
+            // Inside the 3D border (two pixels) as well.
+            const QRect inside = button->rect().adjusted(2, 2, -2, -2);
+            const auto where = [](const QRect& r) {
+                return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+            };
+            EXPECT_TRUE(content.icon.isNull() || inside.contains(content.icon)) << where(content.icon);
+            EXPECT_TRUE(content.caption.isNull() || inside.contains(content.caption)) << where(content.caption);
+            EXPECT_FALSE(content.icon.intersects(content.caption)) << where(content.icon) << " " << where(content.caption);
+        }
+    }
+    QFont::removeSubstitutions(family);
+    QFont::insertSubstitutions(family, kept);
 }
 
 TEST_F(COBDCmdDlgTest, OpensWithItsCaptionsHintsAndCatalogue) {
