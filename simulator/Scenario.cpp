@@ -177,7 +177,8 @@ ScenarioParse parseScenario(std::string_view text) {
         result.error = "the scenario must be a JSON object";
         return result;
     }
-    r.onlyKeys(json, "", {"name", "serialNumber", "firmwareVersion", "channelCount", "fifoPackets", "channels", "vehicle"});
+    r.onlyKeys(json, "", {"name", "serialNumber", "firmwareVersion", "channelCount", "fifoPackets", "speedFactor", "channels",
+                         "vehicle"});
     r.text(json, "name", "", 200, s.name);
     r.text(json, "serialNumber", "", logger::kSerialNumberTextLength, s.serialNumber);
     long long value = 0;
@@ -189,6 +190,12 @@ ScenarioParse parseScenario(std::string_view text) {
             r.fail(".channelCount", "must be 1, 2, 4 or 8");
     }
     if (r.integer(json, "fifoPackets", "", 1, 16384, value)) s.fifoPackets = static_cast<std::size_t>(value);
+    if (double speed = 0; r.number(json, "speedFactor", "", speed)) {
+        if (speed > 0 && speed <= 1000)
+            s.speedFactor = speed;
+        else
+            r.fail(".speedFactor", "must be more than 0 and at most 1000");
+    }
     const auto channels = json.find("channels");
     if (channels != json.end()) {
         if (!channels->is_array()) {

@@ -31,6 +31,9 @@ struct Scenario {
     // deeper FIFO lets a test on a loaded machine check the host's data path
     // rather than the scheduler.
     std::size_t fifoPackets = 4;
+    // How many times as fast as the real logger the packets come (its pacing;
+    // setSpeedFactor): an hour of logger time in six minutes at 10.
+    double speedFactor = 1.0;
     std::array<ScenarioChannel, logger::kMaxChannels> channels;
     ScenarioVehicle vehicle;  // the car behind the OBD interpreter
 

@@ -81,6 +81,7 @@ SimulatedLogger::SimulatedLogger(Scenario scenario, std::unique_ptr<ObdInterpret
     std::lock_guard lock(mMutex);
     applyScenarioLocked(scenario);
     powerUpLocked();
+    mSpeed = scenario.speedFactor;
 }
 
 SimulatedLogger::~SimulatedLogger() = default;
@@ -174,6 +175,7 @@ void SimulatedLogger::powerUpLocked() {
 }
 
 void SimulatedLogger::setScenario(const Scenario& scenario) {
+    setSpeedFactor(scenario.speedFactor);
     std::lock_guard lock(mMutex);
     if (mFifo.size() != std::clamp<std::size_t>(scenario.fifoPackets, 1, kMaxFifoPackets))
         resizeFifoLocked(scenario.fifoPackets);
@@ -213,6 +215,11 @@ void SimulatedLogger::setInterpreter(std::unique_ptr<ObdInterpreter> interpreter
 void SimulatedLogger::setInterpreterClock(std::function<double()> seconds) {
     std::lock_guard lock(mMutex);
     mInterpreterClock = std::move(seconds);
+}
+
+double SimulatedLogger::speedFactor() const {
+    std::lock_guard lock(mMutex);
+    return mSpeed;
 }
 
 void SimulatedLogger::setSpeedFactor(double factor) {

@@ -109,6 +109,7 @@ public:
     // --- Pacing ---------------------------------------------------------------
     // 1 = real time; 10 = ten times as many packets per second. Must be > 0.
     void setSpeedFactor(double factor);
+    double speedFactor() const;
     // Unpaced: packets are produced as fast as the host reads them, never lost.
     void setUnpaced(bool unpaced);
     // FIFO depth in packets, 1..kMaxFifoPackets (clipped). A deep FIFO lets a

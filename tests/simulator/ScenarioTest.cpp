@@ -65,6 +65,19 @@ TEST(Scenario, FifoDepthReachesTheLogger) {
     EXPECT_EQ(logger.fifoPackets(), 4096u);
 }
 
+// So does its speed factor: the packets of 10 come ten times as fast.
+TEST(Scenario, SpeedFactorReachesTheLogger) {
+    const ScenarioParse p = parseScenario(R"({"speedFactor": 10})");
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.scenario.speedFactor, 10.0);
+    EXPECT_EQ(parseScenario("{}").scenario.speedFactor, 1.0);
+    EXPECT_EQ(SimulatedLogger(p.scenario).speedFactor(), 10.0);
+    SimulatedLogger logger;
+    EXPECT_EQ(logger.speedFactor(), 1.0);
+    logger.setScenario(p.scenario);
+    EXPECT_EQ(logger.speedFactor(), 10.0);
+}
+
 TEST(Scenario, BadFilesGiveAReasonNamingTheField) {
     struct Case {
         const char* json;
@@ -75,6 +88,8 @@ TEST(Scenario, BadFilesGiveAReasonNamingTheField) {
         {"{\"channels\": [", "not valid JSON"},
         {"[1, 2]", "must be a JSON object"},
         {R"({"chanels": []})", "unknown field \"chanels\""},
+        {R"({"speedFactor": 0})", "speedFactor: must be more than 0 and at most 1000"},
+        {R"({"speedFactor": "fast"})", "speedFactor: must be a number"},
         {R"({"channels": {}})", "channels: must be a list"},
         {R"({"channels": [{}, {}, {}, {}, {}, {}, {}, {}, {}]})", "more than 8"},
         {R"({"channels": [5]})", "channels[0]: must be an object"},
