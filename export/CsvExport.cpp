@@ -88,15 +88,42 @@ struct ObdColumn {
     std::array<char, 40> text{','};  // comma first
     std::size_t length = 1;          // "," alone: no answer yet
 
-    void take(const SampleBlock& block) {
+    // Takes the block's last answer of the PID; false when it has none.
+    bool take(const SampleBlock& block) {
+        bool taken = false;
         for (const ObdSlot& slot : block.obd) {
             if (slot.pid == 0 || slot.pid != panel.pid) continue;
             const double value = obdvalue::decode(slot.pid, panel.valueIndex, slot.data).value;
             length = static_cast<std::size_t>(std::to_chars(text.data() + 1, text.data() + text.size(), value).ptr -
                                               text.data());
+            taken = true;
         }
+        return taken;
     }
 };
+
+// Gives every column the last answer of its PID before block `end`. The
+// blocks are searched from `end` backwards, a chunk at a time, and the search
+// stops once every column has its answer: a span near the end of a long
+// recording reads only back to its columns' latest answers, not the whole
+// file before it.
+void takeAnswersBefore(RecordingSource& source, std::uint64_t end, std::vector<ObdColumn>& columns) {
+    std::vector<bool> found(columns.size(), false);
+    std::size_t missing = columns.size();
+    BlockCursor cursor(source.file(), 0, 0);
+    while (end > 0 && missing > 0) {
+        const std::uint64_t first = end > BlockCursor::kChunkBlocks ? end - BlockCursor::kChunkBlocks : 0;
+        cursor.restart(first, end);
+        const std::span<const SampleBlock> chunk = cursor.next();
+        for (std::size_t b = chunk.size(); b-- > 0 && missing > 0;)
+            for (std::size_t k = 0; k < columns.size(); ++k)
+                if (!found[k] && columns[k].take(chunk[b])) {
+                    found[k] = true;
+                    --missing;
+                }
+        end = first;
+    }
+}
 
 }  // namespace
 
@@ -115,12 +142,7 @@ void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputB
     out.commitReserved(start + head.size());
 
     // The answers before the range still give the columns their first values.
-    if (!obd.empty()) {
-        BlockCursor before(source.file(), 0, selection.firstBlock);
-        for (auto chunk = before.next(); !chunk.empty(); chunk = before.next())
-            for (const SampleBlock& block : chunk)
-                for (ObdColumn& column : obd) column.take(block);
-    }
+    takeAnswersBefore(source, selection.firstBlock, obd);
 
     const std::uint32_t n = selection.channelCount;
     const std::uint64_t period = samplePeriodMicros(n);

@@ -40,6 +40,11 @@ BlockCursor::BlockCursor(RecordingFile& file, std::uint64_t firstBlock, std::uin
       mImages(std::make_unique<std::uint8_t[]>(std::size_t{kChunkBlocks} * kRecordingBlockBytes)),
       mBlocks(std::make_unique<SampleBlock[]>(kChunkBlocks)) {}
 
+void BlockCursor::restart(std::uint64_t firstBlock, std::uint64_t endBlock) {
+    mNext = firstBlock;
+    mEnd = endBlock;
+}
+
 std::span<const SampleBlock> BlockCursor::next() {
     if (mNext >= mEnd) return {};
     const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkBlocks, mEnd - mNext));

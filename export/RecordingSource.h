@@ -37,6 +37,8 @@ public:
 
     // Blocks firstBlock .. endBlock - 1 of `file`.
     BlockCursor(RecordingFile& file, std::uint64_t firstBlock, std::uint64_t endBlock);
+    // From now on blocks firstBlock .. endBlock - 1, through the same buffers.
+    void restart(std::uint64_t firstBlock, std::uint64_t endBlock);
 
     // The next up to kChunkBlocks blocks, decoded; empty at the end. A file that
     // cannot deliver them (cut meanwhile, a read error) throws a CliError (exit 1).

@@ -28,14 +28,17 @@ std::string format(const char* pattern, double value) {
 
 }  // namespace
 
-RecordingSummary summarise(RecordingSource& source) {
+RecordingSummary summarise(RecordingSource& source, bool countAnswers) {
     RecordingSummary summary;
     summary.path = source.path();
     summary.info = source.info();
+    if (!countAnswers) return summary;
+    std::uint64_t answers = 0;
     BlockCursor cursor(source.file(), 0, summary.info.blockCount);
     for (auto chunk = cursor.next(); !chunk.empty(); chunk = cursor.next())
         for (const SampleBlock& block : chunk)
-            for (const ObdSlot& slot : block.obd) summary.obdAnswers += slot.pid != 0 ? 1 : 0;
+            for (const ObdSlot& slot : block.obd) answers += slot.pid != 0 ? 1 : 0;
+    summary.obdAnswers = answers;
     return summary;
 }
 
@@ -79,7 +82,7 @@ std::string summaryJson(const RecordingSummary& summary) {
         panel["upper_end"] = definition.upperEnd;
         panels.push_back(std::move(panel));
     }
-    out["obd_answers"] = summary.obdAnswers;
+    if (summary.obdAnswers) out["obd_answers"] = *summary.obdAnswers;
     return out.dump(2) + "\n";
 }
 
@@ -92,7 +95,7 @@ std::string summaryText(const RecordingSummary& summary) {
     text += "Duration:    " + clockText(summary.info.totalTime()) + " (" + std::to_string(summary.info.totalTime()) +
             " us)\n";
     text += "Sample step: " + std::to_string(samplePeriodMicros(header.channelCount)) + " us per channel\n";
-    text += "OBD answers: " + std::to_string(summary.obdAnswers) + "\n";
+    if (summary.obdAnswers) text += "OBD answers: " + std::to_string(*summary.obdAnswers) + "\n";
     for (std::uint32_t k = 0; k < header.channelCount; ++k) {
         const ChannelView& view = header.channels[k];
         text += "Channel " + std::to_string(k + 1) + ": '" + cp1250ToUtf8(view.shortNameText()) + "' comment '" +
@@ -116,9 +119,9 @@ std::string summaryText(const RecordingSummary& summary) {
     return text;
 }
 
-int runInfo(const std::string& path, bool json) {
+int runInfo(const std::string& path, bool json, bool countAnswers) {
     RecordingSource source(path);
-    const RecordingSummary summary = summarise(source);
+    const RecordingSummary summary = summarise(source, countAnswers);
     const std::string text = json ? summaryJson(summary) : summaryText(summary);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;

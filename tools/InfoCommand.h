@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "recording/RecordingReader.h"
@@ -10,21 +11,24 @@ namespace kvx::cli {
 
 class RecordingSource;
 
-// What `info` reports of a recording: its header and what the blocks hold.
+// What `info` reports of a recording: its header and size, and what the
+// blocks hold when they were asked for.
 struct RecordingSummary {
     std::string path;
     RecordingInfo info;
-    std::uint64_t obdAnswers = 0;  // non-empty OBD slots over all blocks
+    std::optional<std::uint64_t> obdAnswers;  // non-empty OBD slots over all blocks, when counted
 };
 
-// Reads the whole file once (block by block) to count the OBD answers.
-RecordingSummary summarise(RecordingSource& source);
+// The header and the size alone, so it costs the same for a file of any
+// length; with `countAnswers` the whole file is read once (block by block)
+// to count the OBD answers.
+RecordingSummary summarise(RecordingSource& source, bool countAnswers);
 
 // The report as text lines, and as one JSON object (field names in tools/README.md).
 std::string summaryText(const RecordingSummary& summary);
 std::string summaryJson(const RecordingSummary& summary);
 
-// `info FILE [--json]`: writes the report to stdout.
-int runInfo(const std::string& path, bool json);
+// `info FILE [--json] [--count-answers]`: writes the report to stdout.
+int runInfo(const std::string& path, bool json, bool countAnswers);
 
 }  // namespace kvx::cli

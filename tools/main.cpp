@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     CLI::App* info = app.add_subcommand("info", "Show the header and contents of a recording");
     info->add_option("FILE", infoFile, "Recording file (.VNdat)")->required();
     info->add_flag("--json", json, "Print one JSON object");
+    bool countAnswers = false;
+    info->add_flag("--count-answers", countAnswers, "Also count the OBD answers (reads the whole file)");
 
     ExportRequest exportRequest;
     std::string format;
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
     }
     try {
         installStopSignals();
-        if (info->parsed()) return runInfo(infoFile, json);
+        if (info->parsed()) return runInfo(infoFile, json, countAnswers);
         if (exporter->parsed()) {
             exportRequest.format = format == "csv" ? ExportFormat::csv : ExportFormat::sigrok;
             return runExport(exportRequest);

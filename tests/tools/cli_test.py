@@ -76,7 +76,9 @@ class InfoTest(Folder):
         for name, data, repeat, times, blocks, answers in cases:
             with self.subTest(name):
                 path = write(self.path("f.VNdat"), data, repeat, times)
-                result = run("info", path, "--json")
+                # The header and the size alone; the answers only when asked for.
+                self.assertNotIn("obd_answers", json.loads(run("info", path, "--json").stdout))
+                result = run("info", path, "--json", "--count-answers")
                 self.assertEqual(result.returncode, 0, result.stderr)
                 info = json.loads(result.stdout)
                 self.assertEqual(info["channel_count"], 2)
@@ -131,6 +133,33 @@ class ExportTest(Folder):
             self.assertAlmostEqual(float(row[2]), 12.5 if i % 2 else -3.0, places=9)
             self.assertEqual(row[3], {0: "", 1: "41", 2: "41", 3: "43"}[b])
         self.assertEqual(self.files(), ["in.VNdat", "out.csv"])
+
+    def test_obd_columns_of_a_late_span_hold_the_latest_answers_before_it(self):
+        # Speed answered in blocks 70 and 100 (twice there: the later slot counts),
+        # rpm only in block 0, more than two chunks of 64 blocks before the span.
+        panels = [rf.obd_panel(0x0D, 0, b"Speed"), rf.obd_panel(0x0C, 0, b"Rpm")] + [rf.obd_panel() for _ in range(6)]
+        answers = {0: [(0x0C, 0x1A, 0xF8, 0, 0)], 70: [(0x0D, 20, 0, 0, 0)],
+                   100: [(0x0D, 30, 0, 0, 0), (0x0D, 31, 0, 0, 0)], 145: [(0x0D, 50, 0, 0, 0)]}
+        data = rf.header(2, panels=panels)
+        for b in range(150):
+            data += rf.block([6400] * rf.SAMPLES, answers.get(b, []))
+        path = write(self.path("late.VNdat"), data)
+        cases = [
+            # first block of the span, its first row's OBD columns, a later block with an answer, its columns
+            (140, ["31", "1726"], 145, ["50", "1726"]),
+            (0, ["", "1726"], 70, ["20", "1726"]),
+        ]
+        for start, first, later_block, later in cases:
+            with self.subTest(start=start):
+                result = run("export", path, "--format", "csv", "-o", self.path("late.csv"),
+                             "--from", "%.6f" % (start * 7168 / 1e6))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(self.path("late.csv")) as f:
+                    rows = list(csv.reader(f))
+                self.assertEqual(rows[0], ["time_s", "CH1", "CH2", "Speed", "Rpm"])
+                self.assertEqual(rows[1][3:], first)
+                # The answers inside the span take over from their blocks on.
+                self.assertEqual(rows[1 + (later_block - start) * 1792][3:], later)
 
     def test_time_range_and_channel_choice(self):
         path, samples = self.make_file()
