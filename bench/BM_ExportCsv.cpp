@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/DiscardingOutput.h"
 #include "export/CsvExport.h"
 #include "export/ExportSelection.h"
-#include "export/OutputBuffer.h"
 #include "export/RecordingSource.h"
 #include "recording/PosixRecordingFile.h"
 #include "recording/RecordingFormat.h"
@@ -23,27 +23,6 @@
 namespace {
 
 constexpr std::uint64_t kBlocks = 20'000;
-
-// Keeps only the count: the bytes go into one reused 1 MiB buffer.
-class DiscardingOutput final : public kvx::cli::OutputBuffer {
-public:
-    char* reserve(std::size_t bytes) override {
-        if (kBytes - mUsed < bytes) {
-            benchmark::DoNotOptimize(mBuffer.get());
-            mTotal += mUsed;
-            mUsed = 0;
-        }
-        return mBuffer.get() + mUsed;
-    }
-    void commitReserved(char* end) override { mUsed = static_cast<std::size_t>(end - mBuffer.get()); }
-    std::uint64_t bytesWritten() const override { return mTotal + mUsed; }
-
-private:
-    static constexpr std::size_t kBytes = 1 << 20;
-    std::unique_ptr<char[]> mBuffer = std::make_unique<char[]>(kBytes);
-    std::size_t mUsed = 0;
-    std::uint64_t mTotal = 0;
-};
 
 // A recording whose eight channels swing over the whole range, so the numbers
 // have their usual lengths.
@@ -77,7 +56,7 @@ void BM_ExportCsv(benchmark::State& state) {
     const kvx::cli::ExportSelection selection = kvx::cli::selectExport(source.info(), {}, {}, {});
     std::uint64_t bytes = 0;
     for (auto _ : state) {
-        DiscardingOutput out;
+        kvx::bench::DiscardingOutput out;
         kvx::cli::writeCsv(source, selection, out, nullptr);
         bytes += out.bytesWritten();
     }
