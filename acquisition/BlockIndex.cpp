@@ -1,5 +1,7 @@
 #include "acquisition/BlockIndex.h"
 
+#include <atomic>
+
 #include "acquisition/LaneRange.h"
 #include "platform/ZeroPages.h"
 
@@ -8,7 +10,12 @@ namespace {
 
 void store(const LaneRange& range, LaneExtremes& into) { range.store(into.minimum, into.maximum); }
 
+std::atomic<IndexLevels> gLevels{IndexLevels::partsAndCuts};
+
 }  // namespace
+
+void setFillIndexLevels(IndexLevels levels) { gLevels.store(levels, std::memory_order_relaxed); }
+IndexLevels fillIndexLevels() { return gLevels.load(std::memory_order_relaxed); }
 
 void BlockIndex::set(std::uint32_t slot, const SampleBlock& block) {
     extremes[slot] = BlockExtremes{block.minimum, block.maximum};

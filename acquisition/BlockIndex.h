@@ -27,8 +27,12 @@ inline constexpr std::size_t kBlockParts = 8;
 inline constexpr std::size_t kPartSamples = logger::kSamplesPerPacket / kBlockParts;
 static_assert(kPartSamples * kBlockParts == logger::kSamplesPerPacket && kPartSamples % 8 == 0);
 
-// And in 32 cuts of 112, four to a part.
-inline constexpr std::size_t kBlockCuts = 32;
+// And in cuts, one to a part: a column boundary in a block reads the raw
+// samples of the cut it falls in. Finer cuts read fewer (32 of 112 save 15 %
+// of a fill at 10 s/div) but cost 64 bytes a cut and slot, resident once the
+// ring has been round: 32 MB for 32 cuts against 8 MB for these
+// (bench/BM_Fill's BM_FillIndexLevels measures what each level buys).
+inline constexpr std::size_t kBlockCuts = 8;
 inline constexpr std::size_t kCutSamples = logger::kSamplesPerPacket / kBlockCuts;
 static_assert(kCutSamples * kBlockCuts == logger::kSamplesPerPacket && kCutSamples % 8 == 0);
 static_assert(kPartSamples % kCutSamples == 0);
@@ -39,9 +43,18 @@ static_assert(kPartSamples % kCutSamples == 0);
 // samples of one cut.
 struct alignas(64) BlockCut {
     LaneExtremes before;  // cuts 0 .. k-1 (empty for k = 0)
-    LaneExtremes after;   // cuts k+1 .. 31 (empty for k = 31)
+    LaneExtremes after;   // cuts k+1 .. kBlockCuts - 1 (empty for the last)
 };
 static_assert(sizeof(BlockCut) == 64);
+
+// Which of the index's finer levels a fill given the index takes: both (the
+// default), or fewer, so that a benchmark measures what each level buys and a
+// test checks that the fill's result does not depend on them. Without cuts a
+// column boundary inside a block takes the parts beside it and the raw samples
+// of the part it falls in; without parts, raw samples where the parts served.
+enum class IndexLevels { partsAndCuts, partsOnly, cutsOnly, none };
+void setFillIndexLevels(IndexLevels levels);
+IndexLevels fillIndexLevels();
 
 // One answer as the index's answer log keeps it: the ring slot of its block and the answer.
 struct LoggedAnswer {

@@ -162,7 +162,10 @@ void mergeBlockRange(const SampleBlock& block, const BlockIndex* index, std::uin
         return;
     }
     constexpr std::size_t blockEnd = logger::kSamplesPerPacket;
-    if (begin > 0 && end == blockEnd) {
+    const IndexLevels levels = fillIndexLevels();
+    const bool cuts = levels == IndexLevels::partsAndCuts || levels == IndexLevels::cutsOnly;
+    const bool parts = levels == IndexLevels::partsAndCuts || levels == IndexLevels::partsOnly;
+    if (cuts && begin > 0 && end == blockEnd) {
         // The rest of the block: the rest of the cut `begin` falls in, then the cuts after it.
         const std::size_t cut = begin / kCutSamples;
         mergeSamples(samples, begin, (cut + 1) * kCutSamples, n, into);
@@ -170,7 +173,7 @@ void mergeBlockRange(const SampleBlock& block, const BlockIndex* index, std::uin
         into.merge(LaneRange::of(after.minimum.data(), after.maximum.data()).folded(n));
         return;
     }
-    if (begin == 0 && end < blockEnd) {
+    if (cuts && begin == 0 && end < blockEnd) {
         // The start of the block: the cuts before the one `end` falls in, then the start of that cut.
         const std::size_t cut = end / kCutSamples;
         const LaneExtremes& before = index->cuts[slot][cut].before;
@@ -182,7 +185,7 @@ void mergeBlockRange(const SampleBlock& block, const BlockIndex* index, std::uin
     // samples of the parts the ends cut.
     const std::size_t firstWhole = (begin + kPartSamples - 1) / kPartSamples;
     const std::size_t endWhole = end / kPartSamples;
-    if (firstWhole >= endWhole) {
+    if (!parts || firstWhole >= endWhole) {
         mergeSamples(samples, begin, end, n, into);
         return;
     }

@@ -31,7 +31,7 @@ SampleBlock* mapRing() {
 }
 
 // The index gets a mapping of its own for the same reason: a fill jumps
-// through its 36 MB of part and cut extremes a few kilobytes at a time.
+// through its 12 MB of part and cut extremes a few kilobytes at a time.
 BlockIndex* mapIndex() {
     void* memory = mmap(nullptr, sizeof(BlockIndex), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return nullptr;

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <random>
 
@@ -69,55 +70,68 @@ Ring& ring() {
     return shared;
 }
 
-void BM_Fill(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    const auto step = kvx::kTimeBaseTable[static_cast<std::size_t>(state.range(1))];
-    const auto columns = static_cast<std::uint16_t>(state.range(2));
-    const int obd = static_cast<int>(state.range(4));
-    Ring& r = ring();
-    r.fillWith(n, obd != 0);
-    kvx::GraphViewState view;
-    kvx::CGraphLayout layout;
-    kvx::ObdRowSet rows(r.store->obdChannels());
-    r.store->setObdPositionDecoder(&kvx::obdvalue::rowY);
-    kvx::view::defaultView(view, layout, &rows);
-    std::array<kvx::ObdPidItem, 8> block{};
-    if (obd == 2)
-        for (std::size_t k = 0; k < block.size(); ++k) block[k] = kvx::ObdPidItem{Ring::kPids[k], 0};
-    rows.applyDataBlock(block);
-    kvx::FillPointArrays points;
-    kvx::FillParams params;
-    params.store = r.store.get();
-    params.obdChannels = r.store->obdChannels().data();
-    params.ring = r.store->ringData();
-    params.index = r.store->blockIndex();  // as the store's own requests give them
-    params.answerPositions = r.store->fillAnswerPositions();
-    params.writeIndex = r.store->writeIndex();
-    params.oldestIndex = r.store->oldestIndex();
-    params.points = &points;
-    params.channelCount = static_cast<std::uint32_t>(n);
-    params.usPerDivision = step.usPerDiv;
-    params.position = kvx::kLivePosition;
-    params.columns = columns;
-    params.scale.plotLeft = 192;
-    for (std::size_t i = 0; i < 8; ++i) {
-        params.scale.zeroY[i] = 262;
-        params.scale.voltsPerPixel[i] = 2.0 * 8 / 480;
+// One fill's request as the store gives it, on the shared ring.
+class FillCase {
+public:
+    // channel count, time-base index, plot columns, trigger, OBD (as BM_Fill's arguments)
+    FillCase(int n, std::size_t timeBase, std::uint16_t columns, bool trigger, int obd)
+        : mStep(kvx::kTimeBaseTable[timeBase]), mRows(ring().store->obdChannels()) {
+        Ring& r = ring();
+        r.fillWith(n, obd != 0);
+        r.store->setObdPositionDecoder(&kvx::obdvalue::rowY);
+        kvx::view::defaultView(mView, mLayout, &mRows);
+        std::array<kvx::ObdPidItem, 8> block{};
+        if (obd == 2)
+            for (std::size_t k = 0; k < block.size(); ++k) block[k] = kvx::ObdPidItem{Ring::kPids[k], 0};
+        mRows.applyDataBlock(block);
+        mParams.store = r.store.get();
+        mParams.obdChannels = r.store->obdChannels().data();
+        mParams.ring = r.store->ringData();
+        mParams.index = r.store->blockIndex();  // as the store's own requests give them
+        mParams.answerPositions = r.store->fillAnswerPositions();
+        mParams.writeIndex = r.store->writeIndex();
+        mParams.oldestIndex = r.store->oldestIndex();
+        mParams.points = &mPoints;
+        mParams.channelCount = static_cast<std::uint32_t>(n);
+        mParams.usPerDivision = mStep.usPerDiv;
+        mParams.position = kvx::kLivePosition;
+        mParams.columns = columns;
+        mParams.scale.plotLeft = 192;
+        for (std::size_t i = 0; i < 8; ++i) {
+            mParams.scale.zeroY[i] = 262;
+            mParams.scale.voltsPerPixel[i] = 2.0 * 8 / 480;
+        }
+        mParams.trigger.enabled = trigger;
+        mParams.trigger.rawLevel = 9000;  // above every sample
+        if (trigger) mHooks.trigger = &mSearch;
     }
-    kvx::LiveTriggerSearch search;
-    kvx::FillHooks hooks;
-    params.trigger.enabled = state.range(3) != 0;
-    params.trigger.rawLevel = 9000;  // above every sample
-    if (params.trigger.enabled) hooks.trigger = &search;
+
+    std::uint32_t run() { return kvx::runFill(mParams, mHooks); }
+    const kvx::TimeBaseStep& step() const { return mStep; }
+
+private:
+    const kvx::TimeBaseStep mStep;
+    kvx::GraphViewState mView;
+    kvx::CGraphLayout mLayout;
+    kvx::ObdRowSet mRows;
+    kvx::FillPointArrays mPoints;
+    kvx::FillParams mParams;
+    kvx::LiveTriggerSearch mSearch;
+    kvx::FillHooks mHooks;
+};
+
+void BM_Fill(benchmark::State& state) {
+    FillCase fill(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)),
+                  static_cast<std::uint16_t>(state.range(2)), state.range(3) != 0, static_cast<int>(state.range(4)));
     std::uint32_t count = 0;
     for (auto _ : state) {
-        count = kvx::runFill(params, hooks);
+        count = fill.run();
         benchmark::DoNotOptimize(count);
         benchmark::ClobberMemory();
     }
     state.counters["points"] = count;
-    state.counters["obdPoints"] = r.store->obdChannel(0).pointCount();
-    state.SetLabel(step.text().data());
+    state.counters["obdPoints"] = ring().store->obdChannel(0).pointCount();
+    state.SetLabel(fill.step().text().data());
 }
 BENCHMARK(BM_Fill)
     ->ArgNames({"channels", "timebase", "columns", "trigger", "obd"})
@@ -139,6 +153,46 @@ BENCHMARK(BM_Fill)
     ->Args({8, 12, 2000, 0, 2})
     ->Args({8, 6, 800, 0, 1})
     ->Args({8, 6, 800, 0, 2})
+    ->Unit(benchmark::kMicrosecond);
+
+// What the index's finer levels buy: the same fill with both levels, with
+// the parts alone, the cuts alone and neither, in turn within each iteration
+// so that drift of the machine hits all alike; the counters are microseconds
+// per fill. Arguments: channel count, time-base index, plot columns.
+void BM_FillIndexLevels(benchmark::State& state) {
+    FillCase fill(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)),
+                  static_cast<std::uint16_t>(state.range(2)), false, 0);
+    using Clock = std::chrono::steady_clock;
+    constexpr std::array<std::pair<kvx::IndexLevels, const char*>, 4> kLevels = {{
+        {kvx::IndexLevels::partsAndCuts, "us_parts_and_cuts"},
+        {kvx::IndexLevels::partsOnly, "us_parts_only"},
+        {kvx::IndexLevels::cutsOnly, "us_cuts_only"},
+        {kvx::IndexLevels::none, "us_blocks_only"},
+    }};
+    std::array<Clock::duration, kLevels.size()> spent{};
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kLevels.size(); ++k) {
+            kvx::setFillIndexLevels(kLevels[k].first);
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize(fill.run());
+            spent[k] += Clock::now() - start;
+        }
+    }
+    kvx::setFillIndexLevels(kvx::IndexLevels::partsAndCuts);
+    for (std::size_t k = 0; k < kLevels.size(); ++k)
+        state.counters[kLevels[k].second] =
+            std::chrono::duration<double, std::micro>(spent[k]).count() / static_cast<double>(state.iterations());
+    state.SetLabel(fill.step().text().data());
+}
+BENCHMARK(BM_FillIndexLevels)
+    ->ArgNames({"channels", "timebase", "columns"})
+    ->Args({8, 15, 2000})
+    ->Args({8, 15, 1088})
+    ->Args({8, 12, 2000})
+    ->Args({8, 9, 2000})
+    ->Args({8, 6, 800})
+    ->Args({1, 6, 800})
+    ->Args({8, 0, 800})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

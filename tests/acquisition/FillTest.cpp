@@ -177,6 +177,16 @@ protected:
             }
         }
     }
+
+    // The index's finer levels change what a fill reads, never its points.
+    void expectEveryIndexLevelMatchesReference(const FillParams& p) {
+        for (IndexLevels levels : {IndexLevels::partsOnly, IndexLevels::cutsOnly, IndexLevels::none}) {
+            SCOPED_TRACE(testing::Message() << "index levels " << static_cast<int>(levels));
+            setFillIndexLevels(levels);
+            expectMatchesReference(p);
+        }
+        setFillIndexLevels(IndexLevels::partsAndCuts);
+    }
 };
 
 TEST_F(FillTest, OneChannelAtTenMillisecondsGivesTwoPointsPerColumn) {
@@ -333,6 +343,7 @@ TEST_F(FillTest, MatchesThePlainReferenceOnRandomData) {
             expectMatchesReference(withoutIndex);
         }
         setFillVectorCode(FillVectorCode::Widest);
+        expectEveryIndexLevelMatchesReference(params(c.t, c.position, c.columns));
     }
 }
 
@@ -371,13 +382,13 @@ TEST_F(FillTest, ColumnEndingExactlyOnABlockBoundaryMatchesThePlainReference) {
 
 TEST_F(FillTest, ColumnBoundariesInsideAndOnTheEdgesOfBlockPartsMatchThePlainReference) {
     // The index keeps each eighth of a block (448 flat samples, 896 us at any
-    // channel count) by its extremes, and for each 32nd (112 flat samples,
-    // 224 us) what lies before and after it; a column takes whole stretches
-    // from there and reads only the samples of the stretch its boundary cuts.
-    // Samples rise one by one, with rare spikes both ways, so a column that
-    // took a sample or a stretch too many or too few shows other extremes.
-    constexpr std::uint32_t kPartUs = kBlockUs / 8;
-    constexpr std::uint32_t kCutUs = kBlockUs / 32;
+    // channel count) by its extremes, and for each cut what lies before and
+    // after it; a column takes whole stretches from there and reads only the
+    // samples of the stretch its boundary cuts. Samples rise one by one, with
+    // rare spikes both ways, so a column that took a sample or a stretch too
+    // many or too few shows other extremes.
+    constexpr std::uint32_t kPartUs = kBlockUs / kBlockParts;
+    constexpr std::uint32_t kCutUs = kBlockUs / kBlockCuts;
     struct Case {
         std::uint32_t t;
         std::uint16_t columns;
@@ -420,6 +431,7 @@ TEST_F(FillTest, ColumnBoundariesInsideAndOnTheEdgesOfBlockPartsMatchThePlainRef
                 expectMatchesReference(withoutIndex);
             }
             setFillVectorCode(FillVectorCode::Widest);
+            expectEveryIndexLevelMatchesReference(params(c.t, position, c.columns));
         }
     }
 }
