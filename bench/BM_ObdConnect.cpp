@@ -2,7 +2,7 @@
 // the simulated logger's interpreter: wall time from queueing the first
 // request ("atpc") until the status line shows "Csatlakoztatva", and until
 // the whole sequence ("0101" and "0120" too) is answered. The 500 ms pause
-// before "0120" is the real sleep of the user-interface thread.
+// before "0120" is the link thread's, on the system tick.
 
 #include <benchmark/benchmark.h>
 
@@ -32,8 +32,9 @@ struct Handler final : kvx::WorkerEvents {
         session->onPrompt();
         ++prompts;
     }
-    void obdLine(std::string_view line) override { session->onLine(line); }
+    void obdLine(std::string_view line, bool echo) override { session->onLine(line, echo); }
     void obdTimeout() override { session->onTimeout(); }
+    void obdLinkEnded() override { session->onLinkStopped(); }
 };
 
 void BM_ObdConnectSequence(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace kvx {
@@ -12,7 +13,7 @@ inline constexpr std::string_view kMilStatus = "0101\r\n";
 inline constexpr std::string_view kStoredCodes = "03\r\n";
 // "Hibakódok olvasása Mode 7.": the pending codes, after a pause.
 inline constexpr std::string_view kPendingCodes = "07\r\n";
-inline constexpr int kPendingPauseMs = 100;
+inline constexpr std::uint32_t kPendingPauseMs = 100;
 // "Hibakódok törlése": clear, then the MIL status again (it refreshes the button's icon).
 inline constexpr std::string_view kClearCodes = "04\r\n";
 // Asked first (Yes/No, question icon, No the default); UTF-8 for the prompt layer.

@@ -1,8 +1,6 @@
 #include "obd/COBDInterface.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "device/DeviceLink.h"
 #include "dtc/TroubleCodeRequests.h"
@@ -23,8 +21,8 @@ constexpr std::string_view kSupported21To40 = "0120\r\n";
 
 COBDInterface::COBDInterface(DeviceLink& link, ObdInterfaceModel& model) : mLink(link), mModel(model) {}
 
-EnqueueResult COBDInterface::enqueue(std::string_view text) {
-    const EnqueueResult result = mBuffer.enqueue(text);
+EnqueueResult COBDInterface::enqueue(std::string_view text, std::uint32_t pauseMs) {
+    const EnqueueResult result = mBuffer.enqueue(text, pauseMs);
     if (result == EnqueueResult::TooLong) mModel.setStatus(obdstatus::kCommandTooLong.view());
     if (result == EnqueueResult::Full) mModel.setStatus(obdstatus::kQueueFull.view());
     return result;
@@ -53,25 +51,18 @@ void COBDInterface::disconnectVehicle() { sequence({kProtocolClose}); }
 
 void COBDInterface::setProtocol(unsigned index) {
     if (index >= kProtocols) return;
-    pause(kProtocolPauseMs);
     char text[16];
     const int n = std::snprintf(text, sizeof text, "atsp%u\r\n", index);
-    if (!sequence({std::string_view(text, static_cast<std::size_t>(n))})) return;
+    if (!sequence({std::string_view(text, static_cast<std::size_t>(n))}, kProtocolPauseMs)) return;
     // The program's choice is the bus until the interpreter reports another.
     if (const std::optional<ObdBus> bus = obdbus::ofProtocolDigit(static_cast<char>('0' + index))) mModel.setBus(*bus);
 }
 
-void COBDInterface::askMorePids() {
-    pause(kMorePidsPauseMs);
-    sequence({kSupported21To40});
-}
+void COBDInterface::askMorePids() { sequence({kSupported21To40}, kMorePidsPauseMs); }
 
 void COBDInterface::readStoredCodes() { sequence({dtcrequest::kMilStatus, dtcrequest::kStoredCodes}); }
 
-void COBDInterface::readPendingCodes() {
-    pause(static_cast<std::uint32_t>(dtcrequest::kPendingPauseMs));
-    sequence({dtcrequest::kPendingCodes});
-}
+void COBDInterface::readPendingCodes() { sequence({dtcrequest::kPendingCodes}, dtcrequest::kPendingPauseMs); }
 
 void COBDInterface::clearCodes() { sequence({dtcrequest::kClearCodes, dtcrequest::kMilStatus}); }
 
@@ -84,20 +75,13 @@ void COBDInterface::sendFreeCommand(std::string_view fieldText) {
     enqueue(std::string_view(text.data(), n + 2));
 }
 
-bool COBDInterface::sequence(std::initializer_list<std::string_view> texts) {
+bool COBDInterface::sequence(std::initializer_list<std::string_view> texts, std::uint32_t pauseMs) {
     for (std::string_view text : texts) {
-        if (enqueue(text) != EnqueueResult::Queued) return false;
+        if (enqueue(text, pauseMs) != EnqueueResult::Queued) return false;
+        pauseMs = 0;
     }
     setBusy(true);
     return true;
-}
-
-void COBDInterface::pause(std::uint32_t ms) {
-    if (mPause) {
-        mPause(ms);
-        return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 }  // namespace kvx

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <string_view>
 
@@ -23,8 +22,6 @@ class ObdInterfaceModel;
 // link thread uses as well.
 class COBDInterface final : public ObdPanelRequests {
 public:
-    // The plain sleep of the user-interface thread before some sequences.
-    using Pause = std::function<void(std::uint32_t ms)>;
     static constexpr std::uint32_t kSelectionWriteTimeoutMs = 1000;
     static constexpr std::uint32_t kProtocolPauseMs = 100;
     static constexpr std::uint32_t kMorePidsPauseMs = 500;
@@ -34,11 +31,12 @@ public:
     COBDInterface(const COBDInterface&) = delete;
     COBDInterface& operator=(const COBDInterface&) = delete;
 
-    // Queues one request (its text with CR LF). A text that does not fit a
-    // packet and a request that finds the buffer full are refused, and the
-    // status line says so; when the link thread kept the lock for 10 s the
-    // request is dropped without a word.
-    EnqueueResult enqueue(std::string_view text);
+    // Queues one request (its text with CR LF), written by the link `pauseMs`
+    // after the interpreter is ready for it. A text that does not fit a packet
+    // and a request that finds the buffer full are refused, and the status line
+    // says so; when the link thread kept the lock for 10 s the request is
+    // dropped without a word.
+    EnqueueResult enqueue(std::string_view text, std::uint32_t pauseMs = 0);
 
     // The busy state: while set, the control panel's buttons are off.
     void setBusy(bool busy) override;
@@ -54,7 +52,9 @@ public:
     // Each queues its requests in order and then marks the interface busy
     // until the next prompt (or the time-out). A sequence stops at the first
     // request the buffer does not take and leaves busy alone: no prompt would
-    // end it.
+    // end it. A pause a sequence needs is the link's wait before its first
+    // request (kProtocolPauseMs, kMorePidsPauseMs, the pending codes' pause):
+    // nothing here sleeps.
     void connectVehicle() override;
     void disconnectVehicle() override;
     // `index` 0..9 of the protocol list; other values are ignored.
@@ -66,21 +66,16 @@ public:
     // The command field's text: its first 99 characters and CR LF; not busy.
     void sendFreeCommand(std::string_view fieldText) override;
 
-    // Replaces the sleep of the sequences' pauses (tests).
-    void setPause(Pause pause) { mPause = std::move(pause); }
-
     ObdCommandBuffer& commandBuffer() { return mBuffer; }
     DeviceLink& deviceLink() { return mLink; }
 
 private:
-    // Queues the texts in order; busy when all were taken.
-    bool sequence(std::initializer_list<std::string_view> texts);
-    void pause(std::uint32_t ms);
+    // Queues the texts in order, the first after `pauseMs`; busy when all were taken.
+    bool sequence(std::initializer_list<std::string_view> texts, std::uint32_t pauseMs = 0);
 
     DeviceLink& mLink;
     ObdInterfaceModel& mModel;
     ObdCommandBuffer mBuffer;
-    Pause mPause;
     bool mBusy = true;  // until the interpreter's first prompt
 };
 

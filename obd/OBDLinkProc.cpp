@@ -16,34 +16,42 @@ namespace kvx {
 namespace {
 
 // Hands what the assembler cuts out to the main window; the prompt also tells
-// the send step that the interpreter is ready again.
+// the send step that the interpreter is ready again. A line is checked for the
+// echo of the request on the wire here, while that request is still the one
+// at the read index.
 class LinkLineSink final : public ObdLineSink {
 public:
-    LinkLineSink(WorkerEvents& events, bool& ready) : mEvents(events), mReady(ready) {}
+    LinkLineSink(WorkerEvents& events, ObdEchoMarker& echo, bool& ready) : mEvents(events), mEcho(echo), mReady(ready) {}
     void rawText(const char* text, std::size_t length) override { mEvents.obdRawText({text, length}); }
     void prompt() override {
         mEvents.obdPrompt();
         mReady = true;
     }
-    void line(const char* text, std::size_t length) override { mEvents.obdLine({text, length}); }
+    void line(const char* text, std::size_t length) override {
+        const std::string_view line(text, length);
+        mEvents.obdLine(line, mEcho.markEcho(line));
+    }
 
 private:
     WorkerEvents& mEvents;
+    ObdEchoMarker& mEcho;
     bool& mReady;
 };
 
 // The send step, with the buffer's lock held: the request at the read index is
-// answered, abandoned, written or still waiting.
-void serviceHead(ObdThreadParams& params, ObdCommandBuffer& buffer, bool& ready) {
-    if (buffer.empty()) return;
+// answered, abandoned, written, in its pause or still waiting. Returns how long
+// the next pipe read may wait: no longer than what is left of a pause.
+std::uint32_t serviceHead(ObdThreadParams& params, ObdCommandBuffer& buffer, bool& ready) {
+    constexpr std::uint32_t kRead = ObdThreadParams::kReadTimeoutMs;
+    if (buffer.empty()) return kRead;
     OBDCmdSlot& slot = buffer.head();
     if (slot.sent != 0) {
         if (ready) {
             buffer.advanceRead();
-            return;
+            return kRead;
         }
         // Modulo 2^32: a wrap of the tick counter between write and now is no time-out.
-        if (tickElapsed(params.clock->now(), slot.sendTick) < ObdThreadParams::kAnswerTimeoutMs) return;
+        if (tickElapsed(params.clock->now(), slot.sendTick) < ObdThreadParams::kAnswerTimeoutMs) return kRead;
         params.events->obdTimeout();
         // An echoed request reached the interpreter, which is answering no more:
         // only it goes. Without an echo the interpreter may have heard nothing,
@@ -54,13 +62,23 @@ void serviceHead(ObdThreadParams& params, ObdCommandBuffer& buffer, bool& ready)
             buffer.discardAll();
         }
         ready = true;
-        return;
+        return kRead;
     }
-    if (!ready) return;
+    if (!ready) return kRead;
+    if (slot.pauseMs != 0) {
+        const std::uint32_t now = params.clock->now();
+        if (slot.pausing == 0) {
+            slot.pausing = 1;
+            slot.pauseTick = now;
+        }
+        const std::uint32_t paused = tickElapsed(now, slot.pauseTick);
+        if (paused < slot.pauseMs) return slot.pauseMs - paused < kRead ? slot.pauseMs - paused : kRead;
+    }
     ready = false;
     params.obd->deviceLink().writeObd(slot.packet.data(), slot.length, ObdThreadParams::kWriteTimeoutMs);
     slot.sent = 1;
     slot.sendTick = params.clock->now();
+    return kRead;
 }
 
 }  // namespace
@@ -70,8 +88,9 @@ void OBDLinkProc(ObdThreadParams& params) {
     ObdCommandBuffer& buffer = params.obd->commandBuffer();
     std::array<std::uint8_t, logger::kObdPacketMax + 1> packet{};
     bool ready = true;
-    LinkLineSink sink(*params.events, ready);
+    LinkLineSink sink(*params.events, buffer, ready);
     ObdLineAssembler lines(sink);
+    std::uint32_t readTimeoutMs = ObdThreadParams::kReadTimeoutMs;
 
     while (params.terminate.wait(0) != WaitResult::Signalled) {
         if (!params.pollingEnabled.load()) {
@@ -79,12 +98,13 @@ void OBDLinkProc(ObdThreadParams& params) {
             (void)params.terminate.wait(ObdThreadParams::kIdleSleepMs);
             continue;
         }
-        const std::uint32_t n = link.readObd(packet.data(), logger::kObdPacketMax, ObdThreadParams::kReadTimeoutMs);
+        const std::uint32_t n = link.readObd(packet.data(), logger::kObdPacketMax, readTimeoutMs);
         if (n > 0) lines.feedPacket(packet.data(), n);
 
         SemaphoreGuard guard(buffer.lock(), ObdThreadParams::kLockWaitMs);
-        if (guard.held()) serviceHead(params, buffer, ready);
+        readTimeoutMs = guard.held() ? serviceHead(params, buffer, ready) : ObdThreadParams::kReadTimeoutMs;
     }
+    params.events->obdLinkEnded();
     params.terminated.set();
 }
 

@@ -22,7 +22,6 @@ struct ObdThreadParams {
 
     Event terminate{true, false};
     Event terminated{true, false};
-    Event spare{true, false};  // the third event of the block; the thread does not use it
     COBDInterface* obd = nullptr;      // its command buffer (and lock) and the device link
     WorkerEvents* events = nullptr;    // to the main window
     TickSource* clock = nullptr;       // the send ticks and the time-out
@@ -31,12 +30,14 @@ struct ObdThreadParams {
 };
 
 // The OBD link thread: reads the OBD pipe, cuts the interpreter's output into
-// lines and prompts for the main window (blocking events obdRawText, obdPrompt,
-// obdLine; their texts are the thread's own buffers, valid during the call),
-// writes the queued requests one at a time, each after the prompt that ended
-// the one before, and posts obdTimeout for a request left without a prompt for
-// 15 s. Runs until `terminate` is set, then sets `terminated`. No allocation
-// per packet or per line.
+// lines and prompts, marks the request on the wire as echoed when a line
+// repeats it, and posts them to the main window (obdRawText, obdPrompt,
+// obdLine: it never waits for the window). It writes the queued requests one
+// at a time, each after the prompt that ended the one before and after the
+// request's own pause (measured on the clock from that prompt), and posts
+// obdTimeout for a request left without a prompt for 15 s. Runs until
+// `terminate` is set, then posts obdLinkEnded, after everything else it
+// raised, and sets `terminated`. No allocation per packet or per line.
 void OBDLinkProc(ObdThreadParams& params);
 
 }  // namespace kvx

@@ -4,7 +4,7 @@
 
 namespace kvx {
 
-EnqueueResult ObdCommandBuffer::enqueue(std::string_view text) {
+EnqueueResult ObdCommandBuffer::enqueue(std::string_view text, std::uint32_t pauseMs) {
     // The packet is framed before the lock is taken: the link thread may hold
     // the lock for a whole pipe write.
     obdrequest::Packet packet{};
@@ -19,6 +19,9 @@ EnqueueResult ObdCommandBuffer::enqueue(std::string_view text) {
     OBDCmdSlot& slot = mSlots[mWrite];
     slot.packet = packet;
     slot.length = static_cast<std::uint32_t>(length);
+    slot.pauseMs = pauseMs;
+    slot.pauseTick = 0;
+    slot.pausing = 0;
     slot.sendTick = 0;
     slot.sent = 0;
     slot.echoSeen = 0;

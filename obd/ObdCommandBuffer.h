@@ -15,7 +15,10 @@ namespace kvx {
 struct OBDCmdSlot {
     std::array<std::uint8_t, logger::kObdPacketMax> packet{};  // "R", n, n text bytes
     std::uint32_t length = 0;    // n + 2
+    std::uint32_t pauseMs = 0;   // how long the link waits, once the interpreter is ready, before the write
+    std::uint32_t pauseTick = 0; // tick at which that wait began
     std::uint32_t sendTick = 0;  // tick of the write to the pipe, 0 until then
+    std::uint8_t pausing = 0;    // 1 while the wait before the write runs
     std::uint8_t sent = 0;       // 1 once written to the pipe
     std::uint8_t echoSeen = 0;   // 1 once the interpreter repeated it
 
@@ -52,8 +55,9 @@ public:
     ObdCommandBuffer(const ObdCommandBuffer&) = delete;
     ObdCommandBuffer& operator=(const ObdCommandBuffer&) = delete;
 
-    // Appends one request (its text with CR LF) at the write index.
-    EnqueueResult enqueue(std::string_view text);
+    // Appends one request (its text with CR LF) at the write index; the link
+    // writes it `pauseMs` after the interpreter is ready for it.
+    EnqueueResult enqueue(std::string_view text, std::uint32_t pauseMs = 0);
     // Echo recognition: marks the request at the read index when `line` is its echo.
     bool markEcho(std::string_view line) override;
 

@@ -4,11 +4,11 @@
 
 namespace kvx {
 
-// The OBD command buffer's side of echo recognition: the response parser
-// offers it every line first, and the buffer marks the request at its read
-// index as echoed when the line is its echo (see isObdEchoOf), and says so.
-// The buffer's owner takes its own lock; when the lock is not obtained the
-// line is simply not checked (and is no echo).
+// The OBD command buffer's side of echo recognition: the OBD link thread (or
+// a response parser given a marker) offers it every line first, and the
+// buffer marks the request at its read index as echoed when the line is its
+// echo (see isObdEchoOf), and says so. The buffer's owner takes its own lock;
+// when the lock is not obtained the line is simply not checked (and is no echo).
 class ObdEchoMarker {
 public:
     virtual ~ObdEchoMarker() = default;

@@ -17,7 +17,6 @@ void ObdLinkThread::start() {
     if (started()) return;
     mParams.terminate.reset();
     mParams.terminated.reset();
-    mParams.spare.reset();
     mParams.pollingEnabled.store(true);
     mThread = startThread("obd-link", ThreadPriority::Normal, [this] { OBDLinkProc(mParams); });
 }

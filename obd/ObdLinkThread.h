@@ -23,9 +23,10 @@ public:
 
     // Clears the events, enables polling and starts OBDLinkProc at normal priority.
     void start();
-    // Sets the stop event and waits without limit for the thread to end. On the
-    // owner thread of `dispatcher` the wait serves blocking events, so a thread
-    // inside obdRawText, obdPrompt or obdLine gets through to its end.
+    // Sets the stop event and waits without limit for the thread to end (at
+    // most one pipe read and one lock wait: it posts its events and waits for no
+    // handler). On the owner thread of `dispatcher` the wait serves blocking
+    // calls all the same. The thread's obdLinkEnded comes after its other events.
     void stop(NotificationDispatcher* dispatcher);
     bool started() const { return mThread.joinable(); }
 

@@ -63,8 +63,9 @@ std::string_view ObdResponseParser::plainText(std::span<const std::uint8_t> byte
     return {mPlain.data(), n};
 }
 
-void ObdResponseParser::parseLine(std::string_view line) {
-    const bool echo = mEcho != nullptr && mEcho->markEcho(line);
+void ObdResponseParser::parseLine(std::string_view line) { parseLine(line, mEcho != nullptr && mEcho->markEcho(line)); }
+
+void ObdResponseParser::parseLine(std::string_view line, bool echo) {
     if (startsWithIgnoreCase(line, "\r\n") || startsWithIgnoreCase(line, "\n")) {
         // The empty line that closes an answer before its prompt.
         mAnswerPids = 0;

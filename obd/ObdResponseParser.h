@@ -33,7 +33,11 @@ public:
     ObdResponseParser(ObdInterfaceModel& model, CodeAnswerSink& codes, Prompts& prompts,
                       ObdEchoMarker* echo = nullptr);
 
+    // The line is offered to the echo marker first, when there is one.
     void parseLine(std::string_view line);
+    // `echo`: the line repeats the request on the wire, as whoever read it
+    // found while that request was the one at the buffer's read index.
+    void parseLine(std::string_view line, bool echo);
 
     const MultiLineAssembly& assembly() const { return mAssembly; }
 

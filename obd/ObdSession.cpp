@@ -13,7 +13,7 @@ ObdSession::ObdSession(DeviceLink& link, Prompts& prompts, WorkerEvents& events,
     : mPrompts(prompts),
       mEvents(events),
       mController(link, mModel),
-      mParser(mModel, mCodeForwarder, prompts, &mController.commandBuffer()),
+      mParser(mModel, mCodeForwarder, prompts),
       mThread(mController, events, clock) {
     mModel.setListener(this);
 }
@@ -24,7 +24,7 @@ void ObdSession::onRawText(std::string_view text) {
 
 void ObdSession::onPrompt() { mController.setBusy(false); }
 
-void ObdSession::onLine(std::string_view line) { mParser.parseLine(line); }
+void ObdSession::onLine(std::string_view line, bool echo) { mParser.parseLine(line, echo); }
 
 void ObdSession::onTimeout() {
     mController.setBusy(false);

@@ -48,11 +48,12 @@ public:
     // --- The link thread's events, on the user-interface thread ------------------
     void onRawText(std::string_view text);
     void onPrompt();
-    void onLine(std::string_view line);
+    // `echo`: the link thread found the line to repeat its request.
+    void onLine(std::string_view line, bool echo = false);
     void onTimeout();
-    // The link thread has ended (the logger's disconnect): nothing queued will
-    // be answered any more, so the requests go, busy goes, and the vehicle
-    // connection is over (the panel is usable, "Csatlakozás" first).
+    // The link thread has ended (obdLinkEnded, after its last line): nothing
+    // queued will be answered any more, so the requests go, busy goes, and the
+    // vehicle connection is over (the panel is usable, "Csatlakozás" first).
     void onLinkStopped();
 
     // --- ObdInterfaceListener ----------------------------------------------------

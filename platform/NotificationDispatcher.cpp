@@ -1,20 +1,58 @@
 #include "platform/NotificationDispatcher.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "platform/Event.h"
 
 namespace kvx {
 
-NotificationDispatcher::NotificationDispatcher(std::function<void()> wake)
-    : mWake(std::move(wake)), mOwner(std::this_thread::get_id()) {}
+namespace {
+// Room for a burst of OBD lines before either queue has to grow.
+constexpr std::size_t kInitialPosted = 256;
+constexpr std::size_t kInitialTextBytes = 16 * 1024;
+}  // namespace
 
-void NotificationDispatcher::post(const Posted& item) {
+NotificationDispatcher::NotificationDispatcher(std::function<void()> wake)
+    : mWake(std::move(wake)), mOwner(std::this_thread::get_id()), mPosted(kInitialPosted), mTexts(kInitialTextBytes) {}
+
+void NotificationDispatcher::post(const Posted& item, std::string_view text) {
     {
         std::lock_guard lock(mMutex);
-        mPosted.push_back(item);
+        pushPosted(item, text.substr(0, std::min(text.size(), kMaxPostedText)));
     }
     if (mWake) mWake();
+}
+
+void NotificationDispatcher::pushPosted(const Posted& item, std::string_view text) {
+    if (mPostedCount == mPosted.size()) {
+        std::vector<Queued> grown(2 * mPosted.size());
+        for (std::size_t i = 0; i < mPostedCount; ++i) grown[i] = mPosted[(mPostedFirst + i) % mPosted.size()];
+        mPosted.swap(grown);
+        mPostedFirst = 0;
+    }
+    if (mTextCount + text.size() > mTexts.size()) {
+        std::vector<char> grown(std::max(2 * mTexts.size(), mTextCount + text.size()));
+        for (std::size_t i = 0; i < mTextCount; ++i) grown[i] = mTexts[(mTextFirst + i) % mTexts.size()];
+        mTexts.swap(grown);
+        mTextFirst = 0;
+    }
+    mPosted[(mPostedFirst + mPostedCount) % mPosted.size()] = {item, static_cast<std::uint32_t>(text.size())};
+    ++mPostedCount;
+    for (std::size_t i = 0; i < text.size(); ++i) mTexts[(mTextFirst + mTextCount + i) % mTexts.size()] = text[i];
+    mTextCount += text.size();
+}
+
+bool NotificationDispatcher::takePosted(Queued& next, char* text) {
+    if (mPostedCount == 0) return false;
+    next = mPosted[mPostedFirst];
+    mPostedFirst = (mPostedFirst + 1) % mPosted.size();
+    --mPostedCount;
+    for (std::size_t i = 0; i < next.textLength; ++i) text[i] = mTexts[(mTextFirst + i) % mTexts.size()];
+    mTextFirst = (mTextFirst + next.textLength) % mTexts.size();
+    mTextCount -= next.textLength;
+    return true;
 }
 
 void NotificationDispatcher::runOnOwner(Call& call) {
@@ -57,15 +95,17 @@ void NotificationDispatcher::serveSends() {
 
 void NotificationDispatcher::dispatchPending() {
     serveSends();
+    // The text is copied out of the queue before the item runs: a handler that
+    // opens a modal dialog dispatches the items behind it meanwhile.
+    std::array<char, kMaxPostedText> text;
     for (;;) {
-        Posted next{};
+        Queued next{};
         {
             std::lock_guard lock(mMutex);
-            if (mPosted.empty()) return;
-            next = mPosted.front();
-            mPosted.pop_front();
+            if (!takePosted(next, text.data())) return;
         }
-        if (next.deliver != nullptr) next.deliver(next.target, next.value);
+        if (next.item.deliver != nullptr)
+            next.item.deliver(next.item.target, next.item.value, std::string_view(text.data(), next.textLength));
         serveSends();
     }
 }

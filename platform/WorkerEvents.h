@@ -28,14 +28,18 @@ using ObdDataBlock = std::span<const ObdPidItem, kObdDataBlockPairs>;
 // each event there).
 //
 // Posted events are queued and return at once; they may be raised on any thread
-// and are handled in the order they were raised. Their values are copied.
+// and are handled in the order they were raised. Their values and texts are
+// copied: a text is valid during the handler's call, which copies what it keeps.
+// An event that only hands something over is posted, so no worker waits for the
+// user-interface thread to be free.
 //
 // Blocking events make the raising thread wait until the handler has run (at
-// once when raised on the user-interface thread). Whatever they point into is
-// the sender's buffer and is valid only during the call: a handler copies what
-// it keeps. A handler of a blocking event must never wait for the thread that
-// raised it; the user-interface thread keeps serving blocking events whenever it
-// waits for a worker (NotificationDispatcher::waitServing).
+// once when raised on the user-interface thread): the raiser needs the handler
+// done before it goes on (the fill keeps its points stable meanwhile). Whatever
+// they point into is the sender's buffer and is valid only during the call. A
+// handler of a blocking event must never wait for the thread that raised it; the
+// user-interface thread keeps serving blocking events whenever it waits for a
+// worker (NotificationDispatcher::waitServing).
 //
 // Every handler does nothing by default, so a receiver overrides only the events
 // it handles.
@@ -47,8 +51,17 @@ public:
     // A transfer on `pipe` found the device gone (DeviceLink's connection-loss
     // check, once per pipe until it is opened again; any thread).
     virtual void connectionLost(LinkPipe) {}
-    // The OBD link got no answer in time (OBD link thread).
+    // The OBD link thread's events, in the order it raised them: text received on
+    // the OBD pipe, for the panel's log; the interface's prompt (it is ready for
+    // the next command); one complete response line, for the response parser,
+    // with `echo` set when it repeats the request on the wire (checked by the
+    // link thread while that request was the one waiting); no answer in time;
+    // and, last of all, the thread has ended.
+    virtual void obdRawText(std::string_view) {}
+    virtual void obdPrompt() {}
+    virtual void obdLine(std::string_view /*line*/, bool /*echo*/) {}
     virtual void obdTimeout() {}
+    virtual void obdLinkEnded() {}
     // The shown file changed (open, close, save): the title follows.
     virtual void titleChanged() {}
     // The recording thread's write failed with `cause` (kCauseDiskFull or another
@@ -59,12 +72,6 @@ public:
     virtual void deviceChanged() {}
 
     // --- Blocking ---------------------------------------------------------------
-    // Text received on the OBD pipe (OBD link thread); for the panel's log.
-    virtual void obdRawText(std::string_view) {}
-    // The OBD interface showed its prompt: it is ready for the next command.
-    virtual void obdPrompt() {}
-    // One complete response line from the OBD interface, for the response parser.
-    virtual void obdLine(std::string_view) {}
     // The OBD control panel's 8 (PID, item) pairs (user-interface thread).
     virtual void obdDataBlock(ObdDataBlock) {}
     // The display fill thread finished a fill of `pointCount` points per channel;

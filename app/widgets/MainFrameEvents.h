@@ -22,8 +22,9 @@ public:
     // The OBD link thread's events go to the OBD session (MainFrameObd.cpp).
     void obdRawText(std::string_view text) override;
     void obdPrompt() override;
-    void obdLine(std::string_view line) override;
+    void obdLine(std::string_view line, bool echo) override;
     void obdTimeout() override;
+    void obdLinkEnded() override;
     // The control panel's data block goes to the OBD value rows (MainFrameObdRows.cpp).
     void obdDataBlock(ObdDataBlock pairs) override;
     // The title follows the shown file; a shown file is seen from its start.

@@ -1,10 +1,11 @@
 // The OBD control panel through the main window, over the simulated logger's
 // car, clicked as a user would; questions and boxes through ScriptedPrompts,
-// the answer time-out on a tick the test moves.
+// the answer time-out on a tick the test moves ahead.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AcquisitionController.h"
@@ -43,13 +45,57 @@ namespace {
 using test::waitFor;
 using test::whenShown;
 
+// The system tick, moved ahead by hand: the link's pauses take their real
+// time, a 15 s time-out comes at once.
 class FakeTick final : public TickSource {
 public:
-    std::uint32_t now() override { return mTick.load(); }
-    void advance(std::uint32_t ms) { mTick.fetch_add(ms); }
+    std::uint32_t now() override { return mSystem.now() + mAhead.load(); }
+    void advance(std::uint32_t ms) { mAhead.fetch_add(ms); }
 
 private:
-    std::atomic<std::uint32_t> mTick{5000};
+    TickSource& mSystem = systemTickSource();
+    std::atomic<std::uint32_t> mAhead{5000};
+};
+
+// Posts an event to the window's thread every few milliseconds from a thread
+// of its own, and keeps the longest time one waited until the event loop ran it.
+class EventLoopProbe {
+public:
+    using Clock = std::chrono::steady_clock;
+    EventLoopProbe() {
+        mPoster = std::thread([this] {
+            while (!mStop.load()) {
+                const Clock::time_point posted = Clock::now();
+                mPosted.fetch_add(1);
+                QMetaObject::invokeMethod(
+                    &mTarget,
+                    [this, posted] {
+                        const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - posted);
+                        if (waited.count() > mWorstUs.load()) mWorstUs.store(waited.count());
+                        mServed.fetch_add(1);
+                    },
+                    Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the probe's pace, not a wait for anything
+            }
+        });
+    }
+    ~EventLoopProbe() { finish(); }
+    // Stops posting and lets the window's thread run what is still queued.
+    void finish() {
+        mStop.store(true);
+        if (mPoster.joinable()) mPoster.join();
+        (void)waitFor([this] { return mServed.load() == mPosted.load(); });
+    }
+    int served() const { return mServed.load(); }
+    double worstMs() const { return static_cast<double>(mWorstUs.load()) / 1000.0; }
+
+private:
+    QObject mTarget;
+    std::atomic<bool> mStop{false};
+    std::atomic<int> mPosted{0};
+    std::atomic<int> mServed{0};
+    std::atomic<long long> mWorstUs{0};
+    std::thread mPoster;
 };
 
 struct ListedCode {
@@ -104,10 +150,16 @@ protected:
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     }
     // Every request answered: the command buffer is empty and the last prompt came.
+    // The link thread posts a request's lines and prompt before it takes the
+    // request out of the buffer, so they are handled once the posted events are.
     bool idle() {
         ObdCommandBuffer& buffer = frame->obdSession().controller().commandBuffer();
-        SemaphoreGuard guard(buffer.lock(), kWaitForever);
-        return buffer.empty() && !model().busy();
+        {
+            SemaphoreGuard guard(buffer.lock(), kWaitForever);
+            if (!buffer.empty()) return false;
+        }
+        QCoreApplication::sendPostedEvents();
+        return !model().busy();
     }
 
     // Opens the panel with the command and runs `act` in it; returns when it is closed.
@@ -214,6 +266,34 @@ TEST_F(MainFrameObdTest, ConnectReadClearAndApplyTheDataBlock) {
         click(button("obdClose"));
     });
     EXPECT_TRUE(prompts.messageTexts().size() == 1u) << "only the clear question";
+}
+
+// The connect sequence waits 500 ms before "0120" on the link thread: the
+// window's thread serves its events throughout.
+TEST_F(MainFrameObdTest, WindowServesEventsWhileTheConnectSequenceRuns) {
+    withPanel([&] {
+        ASSERT_TRUE(waitFor([&] { return button("obdConnect")->isEnabled(); }));
+        const auto start = EventLoopProbe::Clock::now();
+        EventLoopProbe probe;
+        click(button("obdConnect"));
+        bool pausedBeforeMorePids = false;
+        ASSERT_TRUE(waitFor([&] {
+            ObdCommandBuffer& buffer = frame->obdSession().controller().commandBuffer();
+            {
+                SemaphoreGuard guard(buffer.lock(), kWaitForever);
+                if (!buffer.empty() && buffer.head().text() == "0120\r\n" && buffer.head().pausing != 0)
+                    pausedBeforeMorePids = true;
+            }
+            return model().connected() && idle() && status() == QStringLiteral("Csatlakoztatva");
+        }));
+        const auto took = EventLoopProbe::Clock::now() - start;
+        probe.finish();
+        EXPECT_TRUE(pausedBeforeMorePids);
+        EXPECT_GE(took, std::chrono::milliseconds(COBDInterface::kMorePidsPauseMs));
+        EXPECT_GT(probe.served(), 50);
+        EXPECT_LT(probe.worstMs(), 50.0);
+        click(button("obdClose"));
+    });
 }
 
 TEST_F(MainFrameObdTest, LoggerUnpluggedDuringARead) {

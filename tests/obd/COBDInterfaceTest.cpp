@@ -19,16 +19,15 @@ namespace {
 
 class COBDInterfaceTest : public ::testing::Test {
 protected:
-    COBDInterfaceTest() {
-        obd.setPause([this](std::uint32_t ms) { pauses.push_back(ms); });
-    }
-    // The texts waiting in the buffer, oldest first (taken out, as the link would).
+    // The texts waiting in the buffer, oldest first (taken out, as the link
+    // would); the pauses the link is to keep before them go to `pauses`.
     std::vector<std::string> drain() {
         ObdCommandBuffer& buffer = obd.commandBuffer();
         SemaphoreGuard guard(buffer.lock(), kWaitForever);
         std::vector<std::string> texts;
         while (!buffer.empty()) {
             texts.emplace_back(buffer.head().text());
+            if (buffer.head().pauseMs != 0) pauses.push_back(buffer.head().pauseMs);
             buffer.advanceRead();
         }
         return texts;

@@ -48,7 +48,8 @@ public:
     std::atomic<int> lines{0};
     std::atomic<int> timeouts{0};
     std::atomic<int> dataBlocks{0};
-    bool keepLines = false;  // copies every line into `kept` (allocates)
+    std::atomic<int> linkEnds{0};
+    bool keepLines = false;  // copies every line, and "(ended)" for the link's end, into `kept` (allocates)
     std::vector<std::string> kept;
     std::function<void(std::string_view)> onRawText;
 
@@ -61,32 +62,38 @@ public:
         session->onPrompt();
         prompts.fetch_add(1);
     }
-    void obdLine(std::string_view line) override {
+    void obdLine(std::string_view line, bool echo) override {
         if (keepLines) kept.emplace_back(line);
-        session->onLine(line);
+        session->onLine(line, echo);
         lines.fetch_add(1);
     }
     void obdTimeout() override {
         session->onTimeout();
         timeouts.fetch_add(1);
     }
+    void obdLinkEnded() override {
+        if (keepLines) kept.emplace_back("(ended)");
+        session->onLinkStopped();
+        linkEnds.fetch_add(1);
+    }
     void obdDataBlock(ObdDataBlock) override { dataBlocks.fetch_add(1); }
 };
 
-// Between the link thread and the marshalling: tells the test that the link
-// thread is about to wait in a raw-text event.
+// Between the link thread and the marshalling: tells the test, on the link
+// thread, that it has raised a prompt.
 class GateEvents final : public WorkerEvents {
 public:
     explicit GateEvents(WorkerEvents& next) : mNext(next) {}
-    std::atomic<int> rawTextsEntered{0};
+    std::atomic<int> promptsRaised{0};
     void obdTimeout() override { mNext.obdTimeout(); }
     void connectionLost(LinkPipe pipe) override { mNext.connectionLost(pipe); }
-    void obdRawText(std::string_view text) override {
-        rawTextsEntered.fetch_add(1);
-        mNext.obdRawText(text);
+    void obdRawText(std::string_view text) override { mNext.obdRawText(text); }
+    void obdPrompt() override {
+        mNext.obdPrompt();
+        promptsRaised.fetch_add(1);
     }
-    void obdPrompt() override { mNext.obdPrompt(); }
-    void obdLine(std::string_view line) override { mNext.obdLine(line); }
+    void obdLine(std::string_view line, bool echo) override { mNext.obdLine(line, echo); }
+    void obdLinkEnded() override { mNext.obdLinkEnded(); }
     void obdDataBlock(ObdDataBlock pairs) override { mNext.obdDataBlock(pairs); }
 
 private:
@@ -107,12 +114,8 @@ struct ObdLinkRig {
     DeviceLink link{backend, prompts, &marshalled};
     FakeClock clock;
     ObdSession session{link, prompts, gate, clock};
-    std::vector<std::uint32_t> pauses;
 
-    ObdLinkRig() {
-        handler.session = &session;
-        session.controller().setPause([this](std::uint32_t ms) { pauses.push_back(ms); });
-    }
+    ObdLinkRig() { handler.session = &session; }
     ~ObdLinkRig() { session.linkThread().stop(&dispatcher); }
 
     // Opens the pipes and starts the link thread, as the connect sequence does.
@@ -143,6 +146,12 @@ struct ObdLinkRig {
         ObdCommandBuffer& buffer = session.controller().commandBuffer();
         SemaphoreGuard guard(buffer.lock(), kWaitForever);
         return buffer.queued();
+    }
+    // The request at the read index, as the link thread left it (empty text: none).
+    OBDCmdSlot head() {
+        ObdCommandBuffer& buffer = session.controller().commandBuffer();
+        SemaphoreGuard guard(buffer.lock(), kWaitForever);
+        return buffer.empty() ? OBDCmdSlot{} : buffer.head();
     }
     std::string status() const { return cp1250ToUtf8(const_cast<ObdSession&>(session).model().statusText()); }
 };

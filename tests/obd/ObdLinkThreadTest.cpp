@@ -39,13 +39,22 @@ constexpr ScriptedInterpreter::Entry kScript[] = {
 };
 
 // The control panel's connect sequence against the simulator's interpreter:
-// "atpc", "0100", "atdpn", "0101", and "0120" because the vehicle has PIDs beyond 20.
+// "atpc", "0100", "atdpn", "0101", and "0120" because the vehicle has PIDs
+// beyond 20, written 500 ms of the link's tick after the prompt before it.
 TEST_F(ObdLinkThreadTest, ConnectSequenceEndsConnectedWithSupportedItemsAndMil) {
     rig.handler.keepLines = true;
     ASSERT_TRUE(rig.connect());
     rig.session.controller().connectVehicle();
     EXPECT_TRUE(rig.session.model().busy());
     ObdInterfaceModel& model = rig.session.model();
+    ASSERT_TRUE(rig.pump([&] { return rig.head().pausing != 0; }));
+    EXPECT_EQ(rig.head().text(), "0120\r\n");
+    EXPECT_EQ(rig.head().pauseMs, COBDInterface::kMorePidsPauseMs);
+    EXPECT_EQ(rig.handler.prompts.load(), 4);
+    rig.clock.advance(COBDInterface::kMorePidsPauseMs - 1);
+    ASSERT_TRUE(rig.pumpClockReads(3));
+    EXPECT_EQ(rig.head().sent, 0) << "written before its pause was over";
+    rig.clock.advance(1);
     ASSERT_TRUE(rig.pump([&] { return rig.handler.prompts.load() >= 5 && rig.queued() == 0 && !model.busy(); }));
 
     EXPECT_EQ(rig.status(), "Csatlakoztatva");
@@ -56,7 +65,6 @@ TEST_F(ObdLinkThreadTest, ConnectSequenceEndsConnectedWithSupportedItemsAndMil) 
     EXPECT_TRUE(answered(rig.handler.kept, "41 01 ")) << "the MIL state came";
     EXPECT_TRUE(model.controls().disconnect);
     EXPECT_FALSE(model.controls().connect);
-    EXPECT_EQ(rig.pauses, std::vector<std::uint32_t>{COBDInterface::kMorePidsPauseMs});
     // The requests went out in queue order, each echoed before its answer.
     std::vector<std::string> echoes;
     for (const std::string& line : rig.handler.kept)
@@ -164,29 +172,34 @@ TEST_F(ObdLinkThreadTest, NothingIsSentWhilePollingIsOff) {
     EXPECT_EQ(interpreter.received(), 1u);
 }
 
-// The disconnect's wait serves the event the link thread is blocked in, with
-// the thread's own buffer still valid, and the thread then ends.
-TEST_F(ObdLinkThreadTest, StopWhileTheLinkThreadWaitsInAnEvent) {
+// The link thread waits for nobody: it reads, posts and stops while the
+// user-interface side serves nothing. What it read reaches the session
+// afterwards, in order and intact, and the link's end comes last.
+TEST_F(ObdLinkThreadTest, StopWithEventsStillQueued) {
     script(kScript, std::size(kScript));
-    std::string firstRaw;
-    rig.handler.onRawText = [&](std::string_view text) {
-        if (firstRaw.empty()) firstRaw = std::string(text);
-    };
+    rig.handler.keepLines = true;
     ASSERT_TRUE(rig.connect());
-    rig.session.controller().enqueue("0101\r\n");
-    // Nothing is served meanwhile: the link thread stays inside its raw-text event.
+    rig.session.controller().readStoredCodes();  // "0101", then "03" after its prompt
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (rig.gate.rawTextsEntered.load() == 0 && std::chrono::steady_clock::now() < deadline)
+    while (rig.gate.promptsRaised.load() < 2 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(rig.gate.rawTextsEntered.load(), 1);
+    ASSERT_EQ(rig.gate.promptsRaised.load(), 2);
     rig.session.linkThread().stop(&rig.dispatcher);
     EXPECT_FALSE(rig.session.linkThread().started());
-    EXPECT_EQ(firstRaw.substr(0, 6), "0101\r\n");
-    EXPECT_GE(rig.handler.rawTexts.load(), 1);
+    EXPECT_EQ(rig.handler.lines.load(), 0);
+    EXPECT_TRUE(rig.session.model().busy());
+
+    rig.dispatcher.dispatchPending();
+    EXPECT_EQ(rig.handler.kept, (std::vector<std::string>{"0101\r\n", "41 01 83 07 65 04\r\n", "\r\n", "03\r\n",
+                                                          "43 01 33 00 00 00 00\r\n", "\r\n", "(ended)"}));
+    EXPECT_EQ(rig.handler.prompts.load(), 2);
+    EXPECT_TRUE(rig.session.model().mil());  // 0x83: bit 7
+    EXPECT_FALSE(rig.session.model().busy());
+    EXPECT_EQ(rig.queued(), 0u);
     // Started again, as by the next connect.
     rig.session.linkThread().start();
     rig.session.controller().enqueue("03\r\n");
-    ASSERT_TRUE(rig.pump([&] { return rig.queued() == 0 && rig.handler.prompts >= 1; }));
+    ASSERT_TRUE(rig.pump([&] { return rig.queued() == 0 && rig.handler.prompts >= 3; }));
 }
 
 }  // namespace

@@ -36,16 +36,15 @@ public:
 
 class ObdSessionTest : public ::testing::Test {
 protected:
-    ObdSessionTest() {
-        session.controller().setPause([this](std::uint32_t ms) { pauses.push_back(ms); });
-        session.setPanelListener(&panel);
-    }
+    ObdSessionTest() { session.setPanelListener(&panel); }
+    // The queued texts, taken out as the link would; the link's pauses before them to `pauses`.
     std::vector<std::string> drain() {
         ObdCommandBuffer& buffer = session.controller().commandBuffer();
         SemaphoreGuard guard(buffer.lock(), kWaitForever);
         std::vector<std::string> texts;
         while (!buffer.empty()) {
             texts.emplace_back(buffer.head().text());
+            if (buffer.head().pauseMs != 0) pauses.push_back(buffer.head().pauseMs);
             buffer.advanceRead();
         }
         return texts;

@@ -24,6 +24,7 @@ enum class Ev {
     ObdRawText,
     ObdPrompt,
     ObdLine,
+    ObdLinkEnded,
     ObdDataBlock,
     FillDone,
     LayoutChanged,
@@ -36,7 +37,7 @@ class RecordingEvents final : public WorkerEvents {
 public:
     struct Note {
         Ev event;
-        std::uint32_t value = 0;  // pipe number, cause, point count or number of pairs
+        std::uint32_t value = 0;  // pipe number, cause, point count, number of pairs, or 1 for an echo
         std::string text;         // raw text and lines, copied
         std::thread::id thread;
     };
@@ -51,7 +52,8 @@ public:
     void deviceChanged() override { add(Ev::DeviceChanged); }
     void obdRawText(std::string_view text) override { add(Ev::ObdRawText, 0, text); }
     void obdPrompt() override { add(Ev::ObdPrompt); }
-    void obdLine(std::string_view line) override { add(Ev::ObdLine, 0, line); }
+    void obdLine(std::string_view line, bool echo) override { add(Ev::ObdLine, echo ? 1 : 0, line); }
+    void obdLinkEnded() override { add(Ev::ObdLinkEnded); }
     void obdDataBlock(ObdDataBlock pairs) override { add(Ev::ObdDataBlock, static_cast<std::uint32_t>(pairs.size())); }
     void fillDone(std::uint32_t pointCount) override { add(Ev::FillDone, pointCount); }
     void layoutChanged() override { add(Ev::LayoutChanged); }

@@ -62,19 +62,19 @@ public:  // the case tables reach the model through the fixture
     COBDCmdDlgTest() {
         EXPECT_TRUE(link.detectDevice());
         EXPECT_EQ(link.openPipes(), DeviceLink::kOpened);
-        session.controller().setPause([this](std::uint32_t ms) { pauses.push_back(ms); });
         session.setPanelListener(&panel);
     }
     ~COBDCmdDlgTest() override { session.setPanelListener(nullptr); }
 
     // The requests waiting in the command buffer, oldest first, taken out as
-    // the link thread would.
+    // the link thread would; the link's pauses before them go to `pauses`.
     Texts queued() {
         ObdCommandBuffer& buffer = session.controller().commandBuffer();
         SemaphoreGuard guard(buffer.lock(), kWaitForever);
         Texts texts;
         while (!buffer.empty()) {
             texts.emplace_back(buffer.head().text());
+            if (buffer.head().pauseMs != 0) pauses.push_back(buffer.head().pauseMs);
             buffer.advanceRead();
         }
         return texts;
