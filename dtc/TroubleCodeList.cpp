@@ -18,13 +18,27 @@ TroubleCodeList::TroubleCodeList(TroubleCodeListObserver* observer) : mObserver(
 void TroubleCodeList::open() {
     mRows.clear();
     mOpen = true;
+    mState = ReadState::Reading;
     if (mObserver) mObserver->fieldsChanged();
 }
 
 void TroubleCodeList::close() { mOpen = false; }
 
+void TroubleCodeList::answerCame() {
+    if (!mOpen) return;
+    mState = ReadState::Answered;
+    if (mObserver) mObserver->fieldsChanged();
+}
+
+void TroubleCodeList::readFailed() {
+    if (!mOpen || mState != ReadState::Reading) return;
+    mState = ReadState::Failed;
+    if (mObserver) mObserver->fieldsChanged();
+}
+
 void TroubleCodeList::addCode(std::string_view rawCode) {
     if (!mOpen) return;
+    mState = ReadState::Answered;
     if (rawCode == "0000") return;
     const std::optional<TroubleCodeText> text = formatCode(rawCode);
     if (!text) {

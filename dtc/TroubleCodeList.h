@@ -12,12 +12,17 @@
 
 namespace kvx {
 
-// The codes of one opening of the trouble-code list, in arrival order. The
-// list dialog opens and closes it with its window; the response parser feeds
-// it through codeAnswer(). Codes that arrive while it is closed are dropped,
-// "0000" fillers are never listed, duplicates are kept. User-interface thread only.
+// The codes of one opening of the trouble-code list, in arrival order, and how
+// the reading stands. The list dialog opens and closes it with its window; the
+// response parser feeds it through codeAnswer(). Codes that arrive while it is
+// closed are dropped, "0000" fillers are never listed, duplicates are kept.
+// User-interface thread only.
 class TroubleCodeList final : public TroubleCodeSink {
 public:
+    // Reading from the opening until an answer comes (a code is part of one);
+    // Failed when the link stopped or timed out first.
+    enum class ReadState { Reading, Answered, Failed };
+
     // The count field accepts 0..kCountFieldMax when the dialog reads it back on OK.
     static constexpr std::uint32_t kCountFieldMax = 100;
 
@@ -25,7 +30,7 @@ public:
 
     void setObserver(TroubleCodeListObserver* observer) { mObserver = observer; }
 
-    // The dialog's window appears: the list starts empty with count 0.
+    // The dialog's window appears: the list starts empty, reading.
     void open();
     // The window is gone: codes are dropped until the next open().
     void close();
@@ -34,6 +39,12 @@ public:
     // One raw code of an answer. Junk whose first character is not a hex digit
     // lists nothing but still refreshes the fields.
     void addCode(std::string_view rawCode) override;
+    // An answer of the reading came, with codes or without: the count stands.
+    void answerCame();
+    // The link stopped or gave up on a request while the reading waited for
+    // its answer: the reading failed.
+    void readFailed();
+    ReadState readState() const { return mState; }
 
     std::uint32_t count() const { return static_cast<std::uint32_t>(mRows.size()); }
     std::span<const TroubleCodeRow> rows() const { return mRows; }
@@ -42,6 +53,7 @@ public:
 private:
     TroubleCodeListObserver* mObserver;
     bool mOpen = false;
+    ReadState mState = ReadState::Reading;
     std::vector<TroubleCodeRow> mRows;
 };
 

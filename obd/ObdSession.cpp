@@ -28,6 +28,7 @@ void ObdSession::onLine(std::string_view line, bool echo) { mParser.parseLine(li
 
 void ObdSession::onTimeout() {
     mController.setBusy(false);
+    mCodes.readFailed();
     mModel.setStatus(obdstatus::kTimeOut.view());
     mPrompts.message(kObdTimeoutWarning, MessageIcon::Warning, MessageButtons::Ok);
 }
@@ -39,7 +40,10 @@ void ObdSession::onLinkStopped() {
         if (guard.held()) buffer.discardAll();
     }
     mController.setBusy(false);
+    mCodes.readFailed();
     if (mModel.connected()) mModel.setConnected(false);
+    // Nothing the interpreter or the connect sequence said still holds.
+    mModel.setStatus({});
 }
 
 void ObdSession::statusChanged() {

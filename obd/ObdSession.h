@@ -50,10 +50,12 @@ public:
     void onPrompt();
     // `echo`: the link thread found the line to repeat its request.
     void onLine(std::string_view line, bool echo = false);
+    // Busy off, the time-out's status and box; a code reading waiting for its answer failed.
     void onTimeout();
     // The link thread has ended (obdLinkEnded, after its last line): nothing
-    // queued will be answered any more, so the requests go, busy goes, and the
-    // vehicle connection is over (the panel is usable, "Csatlakozás" first).
+    // queued will be answered any more, so the requests go, busy goes, a code
+    // reading fails, the vehicle connection is over (the panel is usable,
+    // "Csatlakozás" first) and the status line is empty.
     void onLinkStopped();
 
     // --- ObdInterfaceListener ----------------------------------------------------

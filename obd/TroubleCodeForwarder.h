@@ -9,7 +9,8 @@ namespace kvx {
 class TroubleCodeList;
 
 // Takes the parser's trouble-code answers and cuts them into the codes of the
-// trouble-code list (which drops them while its dialog is closed).
+// trouble-code list (which drops them while its dialog is closed); each answer
+// ends the list's reading, also one of no codes.
 class TroubleCodeForwarder final : public CodeAnswerSink {
 public:
     explicit TroubleCodeForwarder(TroubleCodeList& list) : mList(list) {}

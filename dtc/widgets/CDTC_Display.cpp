@@ -39,6 +39,10 @@ CDTC_Display::CDTC_Display(TroubleCodeList& codes, QWidget* parent) : QDialog(pa
     mCount->setReadOnly(true);
     mCount->setValidator(new QIntValidator(0, 999999, mCount));
 
+    mState = new QLabel(this);
+    mState->setObjectName(QStringLiteral("troubleCodeState"));
+    mState->setGeometry(du.rect(137, 14, 201, 8));
+
     mList = new QTreeWidget(this);
     mList->setObjectName(QStringLiteral("troubleCodeList"));
     mList->setGeometry(du.rect(7, 34, 331, 115));
@@ -95,6 +99,15 @@ void CDTC_Display::rowAppended(std::size_t, const TroubleCodeRow& row) {
     item->setText(1, fromCp1250(row.description));
 }
 
-void CDTC_Display::fieldsChanged() { mCount->setText(QString::number(mCodes.count())); }
+void CDTC_Display::fieldsChanged() {
+    const TroubleCodeList::ReadState state = mCodes.readState();
+    const bool answered = state == TroubleCodeList::ReadState::Answered;
+    mCount->setText(answered ? QString::number(mCodes.count()) : QString());
+    if (answered) {
+        mState->clear();
+    } else {
+        mState->setText(QString::fromUtf8(state == TroubleCodeList::ReadState::Failed ? kFailedText : kReadingText));
+    }
+}
 
 }  // namespace kvx

@@ -140,6 +140,9 @@ protected:
         return child<QCheckBox>(panel(), QStringLiteral("obdItem%1").arg(i).toLatin1().constData());
     }
     QString status() { return child<QLabel>(panel(), "obdStatus")->text(); }
+    // The code list's count field and the reading's state beside it.
+    QString listCount() { return child<QLineEdit>(panel().troubleCodeDialog(), "troubleCodeCount")->text(); }
+    QString listState() { return child<QLabel>(panel().troubleCodeDialog(), "troubleCodeState")->text(); }
     void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
     // Brings item i into view with the scroll bar, then clicks its box.
     void tickItem(std::size_t i) {
@@ -225,6 +228,8 @@ TEST_F(MainFrameObdTest, ConnectReadClearAndApplyTheDataBlock) {
         ASSERT_EQ(stored.size(), 2u);
         EXPECT_EQ(stored[0].code, QStringLiteral("P0133"));
         EXPECT_EQ(stored[1].code, QStringLiteral("P0300"));
+        EXPECT_EQ(listCount(), QStringLiteral("2"));
+        EXPECT_EQ(listState(), QString());
         for (const ListedCode& row : stored) EXPECT_FALSE(row.description.isEmpty()) << row.code.toStdString();
         EXPECT_EQ(status(), QStringLiteral("Csatlakoztatva"));
         savePicture(&panel(), "obd-panel-codes-read.png");
@@ -318,6 +323,29 @@ TEST_F(MainFrameObdTest, LoggerUnpluggedDuringARead) {
     EXPECT_TRUE(waitFor([&] { return !frame->commandAction(cmd::kObdInterface)->isEnabled(); }));
 }
 
+// The list opens at once; while the interpreter keeps silent it says it is
+// reading, and when the logger goes first the reading failed: never a count of
+// 0, which would read as "no stored codes". The panel is not connected any more.
+TEST_F(MainFrameObdTest, CodeListSaysReadingUntilTheLinkGoesAndThenThatTheReadFailed) {
+    withPanel([&] {
+        connectVehicle();
+        sim::Faults silent;
+        silent.silentInterpreter = true;
+        logger->setFaults(silent);
+        const std::vector<ListedCode> rows = readCodes("obdReadStored", [&] {
+            EXPECT_EQ(listState(), QStringLiteral("Olvasás…"));
+            EXPECT_EQ(listCount(), QString());
+            logger->unplug();
+            EXPECT_TRUE(waitFor([&] { return listState() == QStringLiteral("A hibakódok olvasása nem sikerült."); }));
+            EXPECT_EQ(listCount(), QString());
+        });
+        EXPECT_TRUE(rows.empty());
+        EXPECT_NE(status(), QStringLiteral("Csatlakoztatva"));
+        EXPECT_EQ(status(), QString());
+        click(button("obdClose"));
+    });
+}
+
 TEST_F(MainFrameObdTest, SilentInterpreterTimesOutAndThePanelIsUsableAgain) {
     withPanel([&] {
         connectVehicle();
@@ -329,6 +357,8 @@ TEST_F(MainFrameObdTest, SilentInterpreterTimesOutAndThePanelIsUsableAgain) {
             QTest::qWait(300);  // the request on the wire, its 15 s running
             clock.advance(15000);
             EXPECT_TRUE(waitFor([&] { return !prompts.messageTexts().empty(); }));
+            EXPECT_EQ(listState(), QStringLiteral("A hibakódok olvasása nem sikerült."));
+            EXPECT_EQ(listCount(), QString());
         });
         EXPECT_TRUE(rows.empty());
         ASSERT_EQ(prompts.messageTexts().size(), 1u);

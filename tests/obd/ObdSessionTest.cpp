@@ -10,6 +10,7 @@
 
 #include "device/DeviceLink.h"
 #include "obd/ObdPanelListener.h"
+#include "platform/Cp1250.h"
 #include "platform/TickSource.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/SimulatedLogger.h"
@@ -96,17 +97,35 @@ TEST_F(ObdSessionTest, StoppedLinkDropsTheRequestsAndEndsTheVehicleConnection) {
     session.onPrompt();
     session.onLine("41 00 BE 3E B8 10\r\n");
     ASSERT_TRUE(session.model().connected());
+    ASSERT_EQ(cp1250ToUtf8(session.model().statusText()), "Csatlakoztatva");
     session.controller().readStoredCodes();
+    session.troubleCodes().open();  // the list, waiting for the answer
     ASSERT_TRUE(session.model().busy());
     session.onLinkStopped();
     EXPECT_TRUE(drain().empty());
     EXPECT_FALSE(session.model().busy());
     EXPECT_FALSE(session.controller().busy());
     EXPECT_FALSE(session.model().connected());
+    EXPECT_EQ(session.model().statusText(), "") << "the link is gone: not connected any more";
+    EXPECT_EQ(session.troubleCodes().readState(), TroubleCodeList::ReadState::Failed);
     EXPECT_TRUE(session.model().controls().connect);
     EXPECT_EQ(events.count(test::Ev::ObdDataBlock), 1u);  // the graph's value rows go as well
     session.onLinkStopped();  // again, as a second disconnect does: nothing more
     EXPECT_EQ(events.count(test::Ev::ObdDataBlock), 1u);
+}
+
+// A code reading ends with its answer, or fails when the request times out first.
+TEST_F(ObdSessionTest, CodeReadingEndsWithItsAnswerOrFailsOnATimeOut) {
+    TroubleCodeList& codes = session.troubleCodes();
+    codes.open();
+    session.onLine("43 00\r\n");  // no stored codes
+    EXPECT_EQ(codes.readState(), TroubleCodeList::ReadState::Answered);
+    session.onTimeout();  // a later request's time-out changes nothing of it
+    EXPECT_EQ(codes.readState(), TroubleCodeList::ReadState::Answered);
+    codes.open();
+    session.onTimeout();
+    EXPECT_EQ(codes.readState(), TroubleCodeList::ReadState::Failed);
+    EXPECT_EQ(prompts.messageTexts().size(), 2u);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ protected:
     }
     QTreeWidget* list() { return dialog.findChild<QTreeWidget*>(QStringLiteral("troubleCodeList")); }
     QString count() { return dialog.findChild<QLineEdit*>(QStringLiteral("troubleCodeCount"))->text(); }
+    QString state() { return dialog.findChild<QLabel*>(QStringLiteral("troubleCodeState"))->text(); }
     QPushButton* button(const char* name) { return dialog.findChild<QPushButton*>(QString::fromLatin1(name)); }
     QString cell(int row, int column) { return list()->topLevelItem(row)->text(column); }
 
@@ -45,7 +46,8 @@ TEST_F(CDTC_DisplayTest, OpensEmptyWithItsTwoColumns) {
     EXPECT_EQ(list()->columnWidth(1), 440);
     EXPECT_EQ(list()->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(list()->topLevelItemCount(), 0);
-    EXPECT_EQ(count(), QStringLiteral("0"));
+    EXPECT_EQ(count(), QString()) << "no count before the answer";
+    EXPECT_EQ(state(), QStringLiteral("Olvasás…"));
     EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("troubleCodeCount"))->isReadOnly());
     EXPECT_FALSE(button("troubleCodePrint")->isEnabled());
     EXPECT_EQ(button("troubleCodePrint")->text(), QStringLiteral("Nyomtat"));
@@ -88,9 +90,43 @@ TEST_F(CDTC_DisplayTest, EveryOpeningStartsEmptyAndClosedDropsCodes) {
     codes.addCode("0244");  // closed: lost
     open();
     EXPECT_EQ(list()->topLevelItemCount(), 0);
-    EXPECT_EQ(count(), QStringLiteral("0"));
+    EXPECT_EQ(count(), QString());
+    EXPECT_EQ(state(), QStringLiteral("Olvasás…"));
     codes.addCode("0244");
     EXPECT_EQ(cell(0, 0), QStringLiteral("P0244"));
+}
+
+// How a reading ends, seen in the count field and the state beside it: an
+// answer of no codes is a count of 0; a link that stopped or gave up first is
+// a failed reading, never a 0; an answer after a time-out still counts.
+TEST_F(CDTC_DisplayTest, CountAndStateFollowTheReading) {
+    struct Step {
+        const char* name;
+        void (*act)(TroubleCodeList&);
+        const char* count;
+        const char* state;
+    };
+    const auto failed = [](TroubleCodeList& c) { c.readFailed(); };
+    const auto answered = [](TroubleCodeList& c) { c.answerCame(); };
+    const auto code = [](TroubleCodeList& c) { c.addCode("0133"); };
+    const Step answerOfNoCodes[] = {{"answer", answered, "0", ""}, {"failure after it", failed, "0", ""}};
+    const Step linkGone[] = {{"failure", failed, "", "A hibakódok olvasása nem sikerült."},
+                             {"late answer", code, "1", ""}};
+    const Step codesThenAnswer[] = {{"code", code, "1", ""}, {"answer", answered, "1", ""}};
+    const std::pair<const Step*, std::size_t> readings[] = {
+        {answerOfNoCodes, std::size(answerOfNoCodes)}, {linkGone, std::size(linkGone)},
+        {codesThenAnswer, std::size(codesThenAnswer)}};
+    for (const auto& [steps, n] : readings) {
+        open();
+        EXPECT_EQ(state(), QStringLiteral("Olvasás…"));
+        for (std::size_t i = 0; i < n; ++i) {
+            SCOPED_TRACE(steps[i].name);
+            steps[i].act(codes);
+            EXPECT_EQ(count(), QString::fromUtf8(steps[i].count));
+            EXPECT_EQ(state(), QString::fromUtf8(steps[i].state));
+        }
+        dialog.accept();
+    }
 }
 
 TEST_F(CDTC_DisplayTest, OkClosesEvenWithMoreThanAHundredRows) {
