@@ -7,9 +7,9 @@
 
 #include "acquisition/FillAnswerPositions.h"
 #include "acquisition/FillReduce.h"
+#include "acquisition/OBDChannel.h"
+#include "acquisition/ObdRowsByPid.h"
 #include "acquisition/SampleStore.h"
-#include "obd/OBDChannel.h"
-#include "obd/ObdRowsByPid.h"
 #include "platform/Semaphore.h"
 
 namespace kvx {

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "acquisition/BlockIndex.h"
-#include "obd/OBDChannel.h"
-#include "obd/ObdRowsByPid.h"
+#include "acquisition/OBDChannel.h"
+#include "acquisition/ObdRowsByPid.h"
 #include "types/ObdPanelDefinition.h"
 #include "types/Rect.h"
 #include "types/SampleBlock.h"

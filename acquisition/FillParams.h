@@ -4,34 +4,22 @@
 #include <cstdint>
 #include <optional>
 
-#include "device/LoggerContract.h"
-#include "graph/GraphSource.h"
-#include "types/TriggerSettings.h"
 #include "acquisition/BlockIndex.h"
+#include "acquisition/FillRequest.h"
+#include "device/LoggerContract.h"
 #include "types/FillPoints.h"
 #include "types/SampleBlock.h"
+#include "types/TriggerSettings.h"
 
 namespace kvx {
 
-class SampleStore;
 class FillAnswerPositions;
 class OBDChannel;
-class CGraphLayout;
-
-// How stored values become client y, per channel, taken from the view state
-// when the fill is requested: y = zeroY - trunc(v / voltsPerPixel + 0.5) with
-// v = ((value & 0x7FFF) - 6400) x 0.00625 (bit 15, the x10 flag, is ignored).
-struct FillScale {
-    std::int32_t plotLeft = 0;
-    std::array<std::int32_t, logger::kMaxChannels> zeroY{};
-    std::array<double, logger::kMaxChannels> voltsPerPixel{};
-};
 
 // Parameter block of the display fill thread, guarded by "SEMA_FILL_DATA":
 // written by the fill request on the user-interface thread, read by the fill.
 struct FillParams {
-    SampleStore* store = nullptr;
-    OBDChannel* obdChannels = nullptr;  // the eight OBD rows
+    OBDChannel* obdChannels = nullptr;  // the eight OBD rows of the request (may be null)
     const SampleBlock* ring = nullptr;
     // The ring's block index; without one whole blocks are read from the ring.
     const BlockIndex* index = nullptr;
@@ -41,14 +29,13 @@ struct FillParams {
     std::uint32_t writeIndex = 0;       // copied at the request; a windowed reload updates it
     std::uint32_t oldestIndex = 0;      // copied at the request; a windowed reload updates it
     std::uint64_t windowStart = 0;      // microseconds; copied at the request; a windowed reload updates it
-    const CGraphLayout* layout = nullptr;
     FillPointArrays* points = nullptr;
     std::uint32_t channelCount = 1;     // N = 1, 2, 4 or 8
     std::uint32_t usPerDivision = 0;    // T
     std::uint64_t position = kLivePosition;  // time at the plot's centre, or kLivePosition
     std::uint16_t columns = 0;          // C, at most kFillMaxColumns
     FillScale scale;                    // value-to-y of the layout and channel records at the request
-    // The trigger record and trigger time, copied at the request: the fill
+    // The trigger record and trigger time, copied from the request: the fill
     // never reads the view state the user-interface thread writes.
     TriggerSettings trigger;
     std::int32_t triggerTimeUs = 0;

@@ -1,7 +1,7 @@
 #include "acquisition/LiveTriggerSearch.h"
 
 #include "acquisition/Fill.h"
-#include "graph/TriggerSearch.h"
+#include "acquisition/TriggerSearch.h"
 
 namespace kvx {
 

@@ -9,7 +9,7 @@
 
 #include "acquisition/Fill.h"
 #include "acquisition/LiveTriggerSearch.h"
-#include "graph/CGraphLayout.h"
+#include "acquisition/OBDChannel.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NotificationDispatcher.h"
 #include "platform/Prompts.h"
@@ -64,17 +64,13 @@ SampleStore::SampleStore(const MemoryStatus& memory, Prompts& prompts, WorkerEve
 
     mFillHooks.bufferLock = &mBufferLock;
     mFillHooks.trigger = &mTriggerSearch;
-    mFillParams.store = this;
-    mFillParams.obdChannels = mObdChannels.data();
     mFillParams.ring = mRing.get();
     mFillParams.index = mIndex.get();
     mFillParams.answerPositions = &mAnswerPositions;
     mFillParams.points = &(*mPointBuffers)[1];
     mFillParams.channelCount = 1;
-    mFillParams.usPerDivision = mView.usPerDivision();
     mFillParams.position = kLivePosition;
     mRecordParams.store = this;
-    mRecordParams.ring = mRing.get();
 }
 
 SampleStore::~SampleStore() {
@@ -113,8 +109,6 @@ bool SampleStore::appendBlock(const SampleBlock& block) {
         const std::uint64_t total =
             mTotalTime.load(std::memory_order_relaxed) + logger::kPacketDurationUs;
         mTotalTime.store(total, std::memory_order_release);
-        mView.timeTrack.setDataExtent(total);
-        mView.timeTrack.followEnd();
     }
     return true;
 }
@@ -128,7 +122,7 @@ void SampleStore::clear() {
     mWriteIndex.store(0, std::memory_order_release);
     mTotalTime.store(0, std::memory_order_release);
     mWindowStart.store(0, std::memory_order_release);
-    mView.timeTrack.reset();
+    mClearCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void SampleStore::clearForNewData() {
@@ -139,9 +133,6 @@ void SampleStore::clearForNewData() {
 void SampleStore::addRecordedTime() {
     const std::uint64_t total = mTotalTime.load(std::memory_order_relaxed) + logger::kPacketDurationUs;
     mTotalTime.store(total, std::memory_order_release);
-    mView.timeTrack.setDataExtent(total);
-    mView.timeTrack.setAxisLength(total);
-    mView.timeTrack.followEnd();
 }
 
 std::uint64_t SampleStore::samplesPerChannel() const {
@@ -151,7 +142,6 @@ std::uint64_t SampleStore::samplesPerChannel() const {
 bool SampleStore::setChannelCount(int n) {
     if (!logger::isValidChannelCount(n)) return false;
     mChannelCount.store(n, std::memory_order_relaxed);
-    mView.selectedChannel = 0;
     return true;
 }
 
@@ -161,10 +151,6 @@ void SampleStore::setHeldRange(std::uint32_t oldest, std::uint32_t write) {
             mIndex->set(slot, mRing[slot]);
     mOldestIndex.store(oldest & kRingMask, std::memory_order_release);
     mWriteIndex.store(write & kRingMask, std::memory_order_release);
-}
-
-void SampleStore::setObdPositionDecoder(ObdPositionDecoder decoder) {
-    for (auto& row : mObdChannels) row.setPositionDecoder(decoder);
 }
 
 void SampleStore::startRecordingThread(std::function<void(RecordThreadParams&)> proc) {
@@ -191,50 +177,37 @@ void SampleStore::stopRecordingThread() {
     mRecordThread.join();
 }
 
-FillScale SampleStore::currentScale() const {
-    FillScale scale;
-    const Rect plot = mLayout ? mLayout->plot() : Rect{};
-    scale.plotLeft = plot.left;
-    const double plotHeight = plot.height();
-    for (std::size_t i = 0; i < logger::kMaxChannels; ++i) {
-        scale.zeroY[i] = mView.channels[i].zeroY;
-        scale.voltsPerPixel[i] = mView.channels[i].voltsPerDiv * 8 / plotHeight;
-    }
-    return scale;
-}
-
 std::uint32_t SampleStore::fillAndPublish() {
     const std::uint32_t count = runFill(mFillParams, mFillHooks);
     // Hand the new points and OBD rows over to drawing; the fill-done
     // notification follows at once.
     const std::uint64_t set = mFillParams.points == &(*mPointBuffers)[0] ? 0 : 1;
     mShownFill.store(set << 32 | count, std::memory_order_release);
-    for (auto& row : mObdChannels) row.publish();
+    if (OBDChannel* rows = mFillParams.obdChannels)
+        for (std::size_t k = 0; k < kObdRows; ++k) rows[k].publish();
     return count;
 }
 
-void SampleStore::requestFill(std::uint64_t position, std::uint16_t columns) {
+void SampleStore::requestFill(const FillRequest& request) {
     {
         SemaphoreGuard lock(mFillLock, kFillRequestLockTimeoutMs);
         if (!lock.held()) return;  // a fill is running; the next timer tick asks again
         FillParams& p = mFillParams;
-        p.store = this;
-        p.obdChannels = mObdChannels.data();
+        p.obdChannels = request.obdRows;
         p.ring = mRing.get();
         p.index = mIndex.get();
         p.answerPositions = &mAnswerPositions;
         p.writeIndex = writeIndex();  // write first: the oldest read after it belongs to it
         p.oldestIndex = oldestIndex();
         p.windowStart = windowStart();
-        p.layout = mLayout;
         p.points = &(*mPointBuffers)[1 - (mShownFill.load(std::memory_order_relaxed) >> 32)];
         p.channelCount = static_cast<std::uint32_t>(channelCount());
-        p.usPerDivision = mView.usPerDivision();
-        p.position = position;
-        p.columns = static_cast<std::uint16_t>(columns < kFillMaxColumns ? columns : kFillMaxColumns);
-        p.scale = currentScale();
-        p.trigger = mView.trigger;
-        p.triggerTimeUs = mView.triggerTimeUs;
+        p.usPerDivision = request.usPerDivision;
+        p.position = request.position;
+        p.columns = static_cast<std::uint16_t>(request.columns < kFillMaxColumns ? request.columns : kFillMaxColumns);
+        p.scale = request.scale;
+        p.trigger = request.trigger;
+        p.triggerTimeUs = request.triggerTimeUs;
     }
     if (!mFillThread.started())
         mFillThread.start();

@@ -14,12 +14,10 @@
 #include "acquisition/Fill.h"
 #include "acquisition/FillAnswerPositions.h"
 #include "acquisition/FillParams.h"
+#include "acquisition/FillRequest.h"
 #include "acquisition/FillThread.h"
 #include "acquisition/LiveTriggerSearch.h"
 #include "device/LoggerContract.h"
-#include "graph/GraphSource.h"
-#include "graph/GraphViewState.h"
-#include "obd/OBDChannel.h"
 #include "platform/Event.h"
 #include "platform/Semaphore.h"
 #include "types/FillPoints.h"
@@ -27,8 +25,8 @@
 
 namespace kvx {
 
-class CGraphLayout;
 class MemoryStatus;
+class SampleStore;
 class NotificationDispatcher;
 class WorkerEvents;
 class Prompts;
@@ -42,8 +40,6 @@ static_assert(kRingBytes == 118'620'160);
 static_assert(kRingMask == kRingSlots - 1);
 static_assert(std::tuple_size_v<decltype(BlockIndex::extremes)> == kRingSlots);
 
-inline constexpr std::size_t kObdRows = 8;
-
 // The converter waits this long for the buffer lock, then drops its block.
 inline constexpr std::uint32_t kAppendLockTimeoutMs = 2000;
 
@@ -51,19 +47,19 @@ inline constexpr std::string_view kNoMemoryMessage = "Nincs elég memória, nem 
 inline constexpr std::string_view kAppendTimeoutMessage =
     "Időtúllépés: Konvertált memória buffer hozzáférés, adat hozzáadás.";
 
-// Parameter block of the recording thread, filled by the start of a recording
-// before the thread starts. The thread sets `running` when it starts and clears
-// it when it ends; the user-interface thread sets `stop`, and the thread clears
-// it as its last act.
+// Parameter block of the recording thread, owned by the store. The thread
+// sets `running` when it starts and clears it when it ends; the
+// user-interface thread sets `stop`, and the thread clears it as its last act.
 struct RecordThreadParams {
     SampleStore* store = nullptr;
-    SampleBlock* ring = nullptr;
-    void* file = nullptr;  // the open recording file; its type belongs to the file commands
     std::atomic<bool> running{false};
     std::atomic<bool> stop{false};
 };
 
-// All acquired data and the graph's view state.
+// All acquired data and the threads that move it. The view that shows the
+// data (the graph's view state, its time track, the OBD rows) is not here: it
+// describes what to draw in a FillRequest and follows totalAcquiredTime() and
+// clearCount() itself.
 //
 // The sample ring is one allocation of 16384 SampleBlocks made at construction.
 // Three indices run over it (all 0..16383, advanced by adding 1 and masking):
@@ -90,7 +86,7 @@ struct RecordThreadParams {
 // Lock order: the fill thread may take the buffer lock while it holds the fill
 // lock; nothing takes the fill lock while it holds the buffer lock. No thread
 // holds the buffer lock together with the packet ring's write-index lock.
-class SampleStore final : public GraphSource {
+class SampleStore final {
 public:
     // Allocates the ring when more than kRingBytes of physical memory are free,
     // otherwise shows kNoMemoryMessage and runs on without a ring.
@@ -113,20 +109,21 @@ public:
     // time-out with its message).
     bool appendBlock(const SampleBlock& block);
     // Zeroes the ring; write and oldest index, total time and window start 0;
-    // resets the time track. The record index stays.
+    // counts the clear (the view resets its time track). The record index stays.
     void clear();
+    // How many times clear() ran: a view that saw another count resets its time track.
+    std::uint32_t clearCount() const { return mClearCount.load(std::memory_order_acquire); }
     // clear(), then the unsaved-data flag is cleared.
     void clearForNewData();
-    // Recording thread, buffer lock held: the total grows by one block and the
-    // time track follows it.
+    // Recording thread, buffer lock held: the total grows by one block.
     void addRecordedTime();
 
-    std::uint64_t totalAcquiredTime() const override { return mTotalTime.load(std::memory_order_acquire); }
+    std::uint64_t totalAcquiredTime() const { return mTotalTime.load(std::memory_order_acquire); }
     // Total acquired time / (2 x N): zero means that no data is held.
     std::uint64_t samplesPerChannel() const;
-    int channelCount() const override { return mChannelCount.load(std::memory_order_relaxed); }
-    // Only through the channel mode commands (1, 2, 4 or 8; others are refused).
-    // The first channel becomes the selected one.
+    int channelCount() const { return mChannelCount.load(std::memory_order_relaxed); }
+    // Only through the channel mode commands and a file load (1, 2, 4 or 8;
+    // others are refused).
     bool setChannelCount(int n);
 
     // --- Ring access for the worker threads and file commands ------------------------
@@ -185,33 +182,21 @@ public:
     std::uint32_t unrecordedDrops() const { return mUnrecordedDrops.load(std::memory_order_acquire); }
     void resetUnrecordedDrops() { mUnrecordedDrops.store(0, std::memory_order_release); }
 
-    // --- Graph view state -------------------------------------------------------------
-    GraphViewState& view() override { return mView; }
-    const GraphViewState& view() const { return mView; }
-    std::array<OBDChannel, kObdRows>& obdChannels() { return mObdChannels; }
-    OBDChannel& obdChannel(std::size_t k) { return mObdChannels[k]; }
-    // Every OBD row decodes its answers with this (the Mode 01 catalogue).
-    void setObdPositionDecoder(ObdPositionDecoder decoder);
-    void setLayout(const CGraphLayout* layout) override { mLayout = layout; }
-    const CGraphLayout* layout() const { return mLayout; }
+    // --- Display fill -----------------------------------------------------------------
     // The traces' points and their count per channel from the last finished
     // fill. A fill writes into a second set and swaps them just before it sends
     // the fill-done notification, so drawing never reads points being written.
-    const FillPointArrays& points() const override { return (*mPointBuffers)[mShownFill.load(std::memory_order_acquire) >> 32]; }
+    const FillPointArrays& points() const { return (*mPointBuffers)[mShownFill.load(std::memory_order_acquire) >> 32]; }
     std::uint32_t shownPointCount() const {
         return static_cast<std::uint32_t>(mShownFill.load(std::memory_order_acquire));
     }
 
-    // --- Display fill -----------------------------------------------------------------
-    // User-interface thread: hands a fill of the screen at `position` (time at
-    // the plot's centre, or kLivePosition) over `columns` plot columns (at most
-    // 2000) to the fill thread, which is started by the first request. Returns
-    // at once; when a fill is running the request is dropped. The point count
-    // comes with the fill-done notification.
-    void requestFill(std::uint64_t position, std::uint16_t columns) override;
-    // The trigger search (the store's own LiveTriggerSearch unless replaced) and
-    // the windowed reload the fill calls (may be null).
-    void setFillTriggerSearch(FillTriggerSearch* search) { mFillHooks.trigger = search; }
+    // User-interface thread: hands the fill `request` describes (at most 2000
+    // plot columns) to the fill thread, which is started by the first request.
+    // Returns at once; when a fill is running the request is dropped. The
+    // point count comes with the fill-done notification.
+    void requestFill(const FillRequest& request);
+    // The windowed reload the fill calls (may be null).
     void setFillWindowReloader(FillWindowReloader* reloader) { mFillHooks.reloader = reloader; }
     bool fillThreadStarted() const { return mFillThread.started(); }
     // The lock of the fill parameters (see the class comment).
@@ -222,7 +207,6 @@ public:
     Event& needRecordEvent() { return mNeedRecord; }
 
 private:
-    FillScale currentScale() const;
     std::uint32_t fillAndPublish();  // fill thread, fill lock held
 
     struct FreeRing {
@@ -247,14 +231,12 @@ private:
     std::atomic<std::uint32_t> mOldestIndex{0};
     std::atomic<std::uint32_t> mRecordIndex{0};
     std::atomic<std::uint32_t> mUnrecordedDrops{0};
-    GraphViewState mView;
-    std::array<OBDChannel, kObdRows> mObdChannels;
+    std::atomic<std::uint32_t> mClearCount{0};
     FillAnswerPositions mAnswerPositions;  // fill thread only
     FillParams mFillParams;  // guarded by mFillLock
     LiveTriggerSearch mTriggerSearch;  // the default trigger search of live fills
     FillHooks mFillHooks;
     RecordThreadParams mRecordParams;
-    const CGraphLayout* mLayout = nullptr;
     std::atomic<int> mChannelCount{1};
     std::string mOpenedFileName;
     std::unique_ptr<std::array<FillPointArrays, 2>> mPointBuffers;  // allocated once; one shown, one filled

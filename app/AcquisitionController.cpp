@@ -107,7 +107,7 @@ void AcquisitionController::channelMode(int n) {
         if (answer == PromptAnswer::Yes && mFiles->saveBeforeClearing().empty()) return;
     }
     clearForNewData();
-    if (mParts.protocol.setChannelMode(n)) store.setChannelCount(n);
+    if (mParts.protocol.setChannelMode(n)) mParts.graph.setChannelCount(n);
     mParts.graph.requestRefill();
     mParts.graph.requestRepaint();
 }

@@ -43,6 +43,9 @@ public:
     virtual void toggleDotsOnly() = 0;
     // The "Default View" reset of the view state.
     virtual void defaultView() = 0;
+    // The channel mode the logger accepted into the store (1, 2, 4 or 8);
+    // the first channel becomes the selected one.
+    virtual void setChannelCount(int n) = 0;
     // The logger's dividers into the channel records (zero lines kept); false when the request failed.
     virtual bool readDividers(ChannelDividerSource& source) = 0;
     virtual bool triggerEnabled() const = 0;

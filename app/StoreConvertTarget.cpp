@@ -17,7 +17,7 @@ PacketScaling packetScalingFor(int channelCount, DecoderRanges::Packed ranges) {
 }
 
 PacketScaling StoreConvertTarget::packetScaling() {
-    return packetScalingFor(mStore.channelCount(), mStore.view().decoderRanges.load());
+    return packetScalingFor(mStore.channelCount(), mRanges.load());
 }
 
 void StoreConvertTarget::appendBlock(const SampleBlock& block) { (void)mStore.appendBlock(block); }

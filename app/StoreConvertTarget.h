@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "acquisition/ConvertTarget.h"
+#include "acquisition/DecoderRanges.h"
 #include "acquisition/PacketDecoder.h"
-#include "graph/DecoderRanges.h"
 
 namespace kvx {
 
@@ -20,8 +20,8 @@ PacketScaling packetScalingFor(int channelCount, DecoderRanges::Packed ranges);
 // flag directly, which the pane's timer takes.
 class StoreConvertTarget final : public ConvertTarget {
 public:
-    StoreConvertTarget(SampleStore& store, std::atomic<bool>& repaintRequested)
-        : mStore(store), mRepaintRequested(repaintRequested) {}
+    StoreConvertTarget(SampleStore& store, const DecoderRanges& ranges, std::atomic<bool>& repaintRequested)
+        : mStore(store), mRanges(ranges), mRepaintRequested(repaintRequested) {}
 
     PacketScaling packetScaling() override;
     void appendBlock(const SampleBlock& block) override;
@@ -29,6 +29,7 @@ public:
 
 private:
     SampleStore& mStore;
+    const DecoderRanges& mRanges;  // the view's; read once per packet
     std::atomic<bool>& mRepaintRequested;  // the pane's flag; set from the converter thread
 };
 

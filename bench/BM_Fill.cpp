@@ -20,8 +20,8 @@
 #include "graph/ViewCommands.h"
 #include "obd/ObdRowSet.h"
 #include "platform/MemoryStatus.h"
-#include "support/ScriptedPrompts.h"
 #include "platform/WorkerEvents.h"
+#include "support/ScriptedPrompts.h"
 
 namespace {
 
@@ -30,6 +30,8 @@ struct Ring {
     kvx::ScriptedPrompts prompts;
     kvx::WorkerEvents sink;  // every event ignored
     std::unique_ptr<kvx::SampleStore> store = std::make_unique<kvx::SampleStore>(memory, prompts, sink);
+    std::unique_ptr<std::array<kvx::OBDChannel, kvx::kObdRows>> obdRows =
+        std::make_unique<std::array<kvx::OBDChannel, kvx::kObdRows>>();
     int channels = 0;
     bool answers = false;
 
@@ -75,17 +77,16 @@ class FillCase {
 public:
     // channel count, time-base index, plot columns, trigger, OBD (as BM_Fill's arguments)
     FillCase(int n, std::size_t timeBase, std::uint16_t columns, bool trigger, int obd)
-        : mStep(kvx::kTimeBaseTable[timeBase]), mRows(ring().store->obdChannels()) {
+        : mStep(kvx::kTimeBaseTable[timeBase]), mRows(*ring().obdRows) {
         Ring& r = ring();
         r.fillWith(n, obd != 0);
-        r.store->setObdPositionDecoder(&kvx::obdvalue::rowY);
+        for (kvx::OBDChannel& row : *r.obdRows) row.setPositionDecoder(&kvx::obdvalue::rowY);
         kvx::view::defaultView(mView, mLayout, &mRows);
         std::array<kvx::ObdPidItem, 8> block{};
         if (obd == 2)
             for (std::size_t k = 0; k < block.size(); ++k) block[k] = kvx::ObdPidItem{Ring::kPids[k], 0};
         mRows.applyDataBlock(block);
-        mParams.store = r.store.get();
-        mParams.obdChannels = r.store->obdChannels().data();
+        mParams.obdChannels = r.obdRows->data();
         mParams.ring = r.store->ringData();
         mParams.index = r.store->blockIndex();  // as the store's own requests give them
         mParams.answerPositions = r.store->fillAnswerPositions();
@@ -130,7 +131,7 @@ void BM_Fill(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["points"] = count;
-    state.counters["obdPoints"] = ring().store->obdChannel(0).pointCount();
+    state.counters["obdPoints"] = (*ring().obdRows)[0].pointCount();
     state.SetLabel(fill.step().text().data());
 }
 BENCHMARK(BM_Fill)

@@ -77,8 +77,8 @@ struct Program {
     // The file is opened without sharing: the one shown is closed first.
     void open(const std::string& path) {
         files.closeShown();
-        std::size_t rows = 0;
-        if (files.openRecording(path, rows) != kvx::OpenStatus::opened) std::abort();
+        kvx::RecordingHeader header;
+        if (files.openRecording(path, header) != kvx::OpenStatus::opened) std::abort();
     }
 };
 

@@ -18,11 +18,11 @@
 #include "app/StoreConvertTarget.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
-#include "platform/MemoryStatus.h"
 #include "platform/Event.h"
-#include "support/ScriptedPrompts.h"
+#include "platform/MemoryStatus.h"
 #include "platform/WorkerEvents.h"
 #include "simulator/SimulatedBackend.h"
+#include "support/ScriptedPrompts.h"
 
 namespace {
 
@@ -62,10 +62,10 @@ void BM_ReaderConverter(benchmark::State& state) {
     }
     kvx::CommandProtocol protocol(link, prompts);
     store.setChannelCount(logger->channelCount());
-    for (kvx::ChannelView& view : store.view().channels) view.voltsPerDiv = 2.0;
+    const kvx::DecoderRanges ranges;  // 2 V/div on every channel
 
     std::atomic<bool> repaintRequested{false};
-    kvx::StoreConvertTarget storeTarget(store, repaintRequested);
+    kvx::StoreConvertTarget storeTarget(store, ranges, repaintRequested);
     CountingTarget target(storeTarget);
     const auto arrived = [&target] { return target.blocks(); };
     kvx::ReaderThreadParams params;

@@ -19,9 +19,11 @@ static_assert(kTrackResetAxisLengthUs == 117440512);
 // and the recorded part in pixels of the track rectangle. Drawing belongs to
 // the window code, which reads snapshot().
 //
-// The converter thread moves the end forward while the user-interface thread
-// steps, clicks and draws, so every operation takes the track's own lock; no
-// operation calls out while holding it. All times are microseconds.
+// The graph model moves the end forward as the store's data grow
+// (GraphModel::followData) and the user-interface thread steps, clicks and
+// draws; every operation takes the track's own lock, so a reader on another
+// thread sees one consistent state; no operation calls out while holding it.
+// All times are microseconds.
 class CTimeTrack {
 public:
     enum class Direction { Back, Forward };

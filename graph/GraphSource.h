@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "acquisition/FillRequest.h"
 #include "graph/GraphViewState.h"
 #include "types/FillPoints.h"
 
@@ -9,13 +10,10 @@ namespace kvx {
 
 class CGraphLayout;
 
-// The display position that means "the newest data" (live display).
-inline constexpr std::uint64_t kLivePosition = ~std::uint64_t{0};
-
 // What the graph window shows and asks for: the view state, the traces of the
-// last finished fill and the fills themselves. The sample store implements it;
-// the graph knows nothing of the acquisition behind it. All calls come from the
-// user-interface thread.
+// last finished fill and the fills themselves. GraphModel implements it over
+// the sample store; the window knows nothing of the acquisition behind it.
+// All calls come from the user-interface thread.
 class GraphSource {
 public:
     virtual ~GraphSource() = default;
@@ -27,8 +25,12 @@ public:
     // fill-done notification.
     virtual const FillPointArrays& points() const = 0;
     // A fill of the screen at `position` (time at the plot's centre, or
-    // kLivePosition) over `columns` plot columns; returns at once.
+    // kLivePosition) over `columns` plot columns; returns at once. The time
+    // track first follows the data that arrived since the last request.
     virtual void requestFill(std::uint64_t position, std::uint16_t columns) = 0;
+    // The time track follows the data that arrived since it last looked (the
+    // window pulls it on its tick; requestFill does it too).
+    virtual void followData() {}
     // The layout the fills use; null when the window goes away.
     virtual void setLayout(const CGraphLayout* layout) = 0;
 };

@@ -3,23 +3,23 @@
 #include <array>
 #include <cstdint>
 
+#include "acquisition/DecoderRanges.h"
 #include "device/LoggerContract.h"
 #include "graph/CTimeTrack.h"
-#include "types/ChannelView.h"
-#include "graph/DecoderRanges.h"
 #include "graph/TimeBaseTable.h"
+#include "types/ChannelView.h"
 #include "types/TriggerSettings.h"
 
 namespace kvx {
 
-// The graph's view state, kept by the sample store. Plain members with their
+// The graph's view state, kept by the GraphModel. Plain members with their
 // start values; the operations that keep them consistent with each other and
 // with the layout (zero lines, time base, default view) live in ViewCommands.h.
 //
-// The user-interface thread owns everything here except the time track, which
-// the converter also moves and which locks itself, and the decoder's ranges,
-// an atomic word the converter reads. The converter never reads the channel
-// records: what is stored must not depend on what is displayed.
+// The user-interface thread owns everything here except the decoder's ranges,
+// an atomic word the converter reads; the time track follows the store's data
+// when the model pulls it (GraphModel::followData). The converter never reads
+// the channel records: what is stored must not depend on what is displayed.
 struct GraphViewState {
     GraphViewState() { timeTrack.setUsPerDiv(usPerDivision()); }
 

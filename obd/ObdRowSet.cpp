@@ -36,6 +36,12 @@ int ObdRowSet::applyDataBlock(ObdDataBlock pairs) {
     return count;
 }
 
+ObdDecodedValue obdvalue::cursorValue(const OBDChannel& row) {
+    const ObdSlot entry = row.cursorEntry();
+    if (entry.pid == 0) return ObdDecodedValue{};
+    return decode(row.definition().pid, row.definition().valueIndex, entry.data);
+}
+
 std::int32_t obdvalue::rowY(const ObdPanelDefinition& definition, const ObdSlot& answer, const Rect& inner) {
     return rowPositionY(definition, answer.data, inner);
 }

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <span>
 
+#include "acquisition/OBDChannel.h"
 #include "graph/ObdRowTarget.h"
-#include "obd/OBDChannel.h"
+#include "obd/ObdValueDecoder.h"
 #include "platform/WorkerEvents.h"
 #include "types/SampleBlock.h"
 
@@ -40,6 +41,10 @@ private:
 namespace obdvalue {
 // The rows' position decoder: the catalogue's y of an answer inside `inner`.
 std::int32_t rowY(const ObdPanelDefinition& definition, const ObdSlot& answer, const Rect& inner);
+// The value at cursor A: the row's shown history entry at value column - 1,
+// decoded. An entry of zero bytes, and a cursor at x 0 or left of it or
+// beyond the history, show "-".
+ObdDecodedValue cursorValue(const OBDChannel& row);
 }  // namespace obdvalue
 
 }  // namespace kvx

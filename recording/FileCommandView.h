@@ -1,13 +1,20 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
+#include "recording/RecordingFormat.h"
+#include "types/ChannelView.h"
 #include "types/DisplayMode.h"
+#include "types/ObdPanelDefinition.h"
 
 namespace kvx {
 
-// What the file commands use of the window: the graph pane, the wait cursor
-// and whether a logger is connected.
+struct RecordingHeader;
+
+// What the file commands use of the window: the graph pane with the view
+// records a file stores, the wait cursor and whether a logger is connected.
 class FileCommandView {
 public:
     virtual ~FileCommandView() = default;
@@ -18,6 +25,17 @@ public:
     virtual void obdRowCountChanged(std::size_t activeRows) = 0;
     virtual void setWaitCursor(bool shown) = 0;
     virtual bool loggerConnected() const = 0;
+
+    // What a recording's header stores of the view: the eight channel records
+    // and the OBD rows' definitions.
+    virtual const ChannelViews& channelRecords() const = 0;
+    virtual std::array<ObdPanelDefinition, kRecordingObdPanels> obdPanels() const = 0;
+    // A loaded file's records: the channel records and the OBD rows'
+    // definitions (rows with a PID active), the first channel selected.
+    virtual void takeRecords(const RecordingHeader& header) = 0;
+    // The time track stands for `total` microseconds, all of them data, shown
+    // from the start.
+    virtual void showFromStart(std::uint64_t total) = 0;
 };
 
 }  // namespace kvx

@@ -97,18 +97,27 @@ int FileCommands::openRecording(const std::string& given) {
         }
         path = *chosen;
     }
-    std::size_t activeRows = 0;
+    RecordingHeader header;
     OpenStatus status;
     {
         WaitCursor cursor(mParts.view);
-        status = mParts.files.openRecording(path, activeRows);
+        status = mParts.files.openRecording(path, header);
+        if (status == OpenStatus::opened) {
+            mParts.view.takeRecords(header);
+            mParts.view.showFromStart(mParts.store.totalAcquiredTime());
+        }
     }
     if (status != OpenStatus::opened) {
         mParts.prompts.message(kOpenFailedMessage, MessageIcon::Error);
         return 1;
     }
-    mParts.view.obdRowCountChanged(activeRows);
+    mParts.view.obdRowCountChanged(header.activeObdPanels());
     return 0;
+}
+
+RecordingHeader FileCommands::viewHeader() const {
+    return RecordingHeader::of(static_cast<std::uint32_t>(mParts.store.channelCount()), mParts.view.channelRecords(),
+                               mParts.view.obdPanels());
 }
 
 std::string FileCommands::askSavePath(std::string_view refused) {
@@ -140,7 +149,7 @@ std::string FileCommands::saveMemory(bool showSaved) {
     RecordingFiles::SaveStatus status;
     {
         WaitCursor cursor(mParts.view);
-        status = mParts.files.saveMemoryTo(path);
+        status = mParts.files.saveMemoryTo(path, viewHeader());
     }
     switch (status) {
         case RecordingFiles::SaveStatus::createFailed:
@@ -169,7 +178,7 @@ void FileCommands::startRecording() {
     const std::string path =
         resolveTempFileName(mParts.settings, mParts.prompts, mParts.home, store.temporaryFileName());
     store.temporaryFileName() = path;
-    if (mParts.files.startRecording(path) != RecordingFiles::StartStatus::started) {
+    if (mParts.files.startRecording(path, viewHeader()) != RecordingFiles::StartStatus::started) {
         mParts.prompts.message(kTempCreateFailedMessage, MessageIcon::Error);
         return;
     }
@@ -184,9 +193,7 @@ void FileCommands::finishRecording() {
         return;
     }
     store.setUnsavedData(true);
-    CTimeTrack& track = store.view().timeTrack;
-    track.setPosition(0);
-    track.setAxisLength(store.totalAcquiredTime());
+    mParts.view.showFromStart(store.totalAcquiredTime());
 }
 
 int FileCommands::saveRecordingFile() {
@@ -306,10 +313,7 @@ void FileCommands::limitToRing() {
     SemaphoreGuard lock(store.bufferLock(), RecordingFiles::kBufferLockTimeoutMs);
     const std::uint64_t total = std::min(store.totalAcquiredTime(), kRingTimeLimitUs);
     store.setTotalAcquiredTime(total);
-    CTimeTrack& track = store.view().timeTrack;
-    track.setAxisLength(total);
-    track.setDataExtent(total);
-    track.setPosition(0);
+    mParts.view.showFromStart(total);
 }
 
 }  // namespace kvx

@@ -115,6 +115,8 @@ private:
     std::string saveUnfinished(bool showSaved);
     void limitToRing();
     std::string saveMemory(bool showSaved);
+    // The header of the store's channel count and the view's records.
+    RecordingHeader viewHeader() const;
 
     Parts mParts;
     std::string mUnfinishedShown;  // the unfinished recording openUnfinishedRecording() showed

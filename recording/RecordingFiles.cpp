@@ -6,15 +6,9 @@
 #include "platform/Semaphore.h"
 #include "platform/WorkerEvents.h"
 #include "recording/RecordToFileProc.h"
-#include "recording/RecordingHeader.h"
 
 namespace kvx {
 namespace {
-
-RecordingHeader headerOf(SampleStore& store) {
-    return RecordingHeader::of(static_cast<std::uint32_t>(store.channelCount()), store.view().channels,
-                               obdPanelsOf(store.obdChannels()));
-}
 
 std::span<SampleBlock> ringOf(SampleStore& store) { return {store.ringData(), kRingSlots}; }
 
@@ -31,13 +25,9 @@ RecordingFiles::~RecordingFiles() {
     mStore.setFillWindowReloader(nullptr);
 }
 
-OpenStatus RecordingFiles::openRecording(const std::string& path, std::size_t& activeObdRows) {
-    mLastOpenError = 0;
+OpenStatus RecordingFiles::openRecording(const std::string& path, RecordingHeader& header) {
     PosixRecordingFile file;
-    if (const int error = file.openForReading(path); error != 0) {
-        mLastOpenError = error;
-        return OpenStatus::readFailed;
-    }
+    if (file.openForReading(path) != 0) return OpenStatus::readFailed;
     RecordingInfo info;
     if (const OpenStatus status = mOpenReader.inspect(file, info); status != OpenStatus::opened) return status;
     if (!mStore.hasRing()) return OpenStatus::badRequest;
@@ -47,13 +37,10 @@ OpenStatus RecordingFiles::openRecording(const std::string& path, std::size_t& a
     mShown.close();
     mStore.clearForNewData();
     mStore.setChannelCount(static_cast<int>(info.header.channelCount));
-    mStore.view().channels = info.header.channels;
-    activeObdRows = applyObdPanels(info.header.obdPanels, mStore.obdChannels());
 
     const RecordingWindow window = planRecordingWindow(info.blockCount, 0, kRingSlots);
     const WindowLoadResult loaded = mOpenReader.loadWindow(file, window, ringOf(mStore));
     if (loaded.status != OpenStatus::opened) {
-        mLastOpenError = mOpenReader.lastError();
         mStore.clearForNewData();  // a part of the window may have arrived
         return loaded.status;
     }
@@ -61,11 +48,8 @@ OpenStatus RecordingFiles::openRecording(const std::string& path, std::size_t& a
     mStore.setWindowStart(0);
     const std::uint64_t total = info.totalTime();
     mStore.setTotalAcquiredTime(total);
-    CTimeTrack& track = mStore.view().timeTrack;
-    track.setAxisLength(total);
-    track.setDataExtent(total);
-    track.setPosition(0);
 
+    header = info.header;
     mShown = std::move(file);
     mStore.setFileShown(true);
     mStore.openedFileName() = path;
@@ -98,10 +82,10 @@ bool RecordingFiles::reloadWindow(std::uint64_t position, FillParams& params) {
     return true;
 }
 
-RecordingFiles::SaveStatus RecordingFiles::saveMemoryTo(const std::string& path) {
+RecordingFiles::SaveStatus RecordingFiles::saveMemoryTo(const std::string& path, const RecordingHeader& header) {
     PosixRecordingFile file;
     if (file.create(path) != 0) return SaveStatus::createFailed;
-    if (!WriteFileHeader(file, headerOf(mStore)).ok()) return SaveStatus::writeFailed;
+    if (!WriteFileHeader(file, header).ok()) return SaveStatus::writeFailed;
     if (!mStore.hasRing()) return SaveStatus::saved;
     SemaphoreGuard lock(mStore.bufferLock(), kBufferLockTimeoutMs);
     if (!lock.held()) return SaveStatus::lockTimeout;
@@ -110,18 +94,14 @@ RecordingFiles::SaveStatus RecordingFiles::saveMemoryTo(const std::string& path)
     return r.ok() ? SaveStatus::saved : SaveStatus::writeFailed;
 }
 
-RecordingFiles::StartStatus RecordingFiles::startRecording(const std::string& path) {
+RecordingFiles::StartStatus RecordingFiles::startRecording(const std::string& path, const RecordingHeader& header) {
     mStore.stopRecordingThread();
     mRecordingFile.close();
     PosixRecordingFile file;
     if (file.create(path) != 0) return StartStatus::createFailed;
-    if (!WriteFileHeader(file, headerOf(mStore)).ok()) return StartStatus::headerFailed;
+    if (!WriteFileHeader(file, header).ok()) return StartStatus::headerFailed;
     mRecordingFile = std::move(file);
 
-    RecordThreadParams& params = mStore.recordThreadParams();
-    params.store = &mStore;
-    params.ring = mStore.ringData();
-    params.file = &mRecordingFile;
     {
         SemaphoreGuard lock(mStore.bufferLock(), kBufferLockTimeoutMs);
         if (lock.held()) {
@@ -129,7 +109,6 @@ RecordingFiles::StartStatus RecordingFiles::startRecording(const std::string& pa
             mStore.setHeldRange(write, write);
             mStore.setRecordIndex(write);
             mStore.setTotalAcquiredTime(0);
-            mStore.view().timeTrack.setDataExtent(0);
             mStore.resetUnrecordedDrops();
         }
         // From here the converter's blocks count through the recording thread.

@@ -6,6 +6,7 @@
 #include "acquisition/FillParams.h"
 #include "recording/BlockWriter.h"
 #include "recording/PosixRecordingFile.h"
+#include "recording/RecordingHeader.h"
 #include "recording/RecordingReader.h"
 
 namespace kvx {
@@ -16,7 +17,8 @@ class WorkerEvents;
 // The sample store's files: the shown (opened) recording, the temporary
 // recording file with the recording thread that fills it, and saving memory
 // to a file. These are the store operations of the file commands; they show
-// no dialog and no message (FileCommands does).
+// no dialog and no message (FileCommands does), and they touch no view: the
+// records a file stores of the view come in, and go out, as a RecordingHeader.
 //
 // All members run on the user-interface thread, except reloadWindow(), which
 // the display fill thread calls (as the store's FillWindowReloader) with the
@@ -40,34 +42,32 @@ public:
 
     // --- The shown file --------------------------------------------------------------
     // Opens `path` without sharing, checks it and loads it: the store is cleared
-    // for new data, takes the header's channel count, channel records and OBD
-    // panels, the first window of blocks (at most 16383) and the whole file's
-    // length as its total time; the file stays open, is the shown file, and
-    // `path` the current file name; titleChanged is raised. A refused file
-    // changes nothing. `activeObdRows` gets the count of rows with a PID.
-    [[nodiscard]] OpenStatus openRecording(const std::string& path, std::size_t& activeObdRows);
+    // for new data, takes the header's channel count, the first window of
+    // blocks (at most 16383) and the whole file's length as its total time; the
+    // file stays open, is the shown file, and `path` the current file name;
+    // titleChanged is raised. `header` gets the file's header (channel records
+    // and OBD panels, for the view). A refused file changes nothing.
+    [[nodiscard]] OpenStatus openRecording(const std::string& path, RecordingHeader& header);
     // Closes the shown file (if any), empties the current file name and clears
     // the memory for new data. False when no file was shown.
     bool closeShown();
     bool fileShown() const { return mShown.isOpen(); }
-    int lastOpenError() const { return mLastOpenError; }
 
     // Fill thread, buffer lock held: the window of the shown file at `position`
     // into the ring (a position at or past the end gives the last window).
     bool reloadWindow(std::uint64_t position, FillParams& params) override;
 
     // --- Saving memory -----------------------------------------------------------------
-    // Creates `path` without sharing, writes the header of the current state and
-    // every held block, oldest first, under the buffer lock. On lockTimeout the
-    // file holds its header only; on writeFailed it ends at a block boundary.
-    [[nodiscard]] SaveStatus saveMemoryTo(const std::string& path);
+    // Creates `path` without sharing, writes `header` and every held block,
+    // oldest first, under the buffer lock. On lockTimeout the file holds its
+    // header only; on writeFailed it ends at a block boundary.
+    [[nodiscard]] SaveStatus saveMemoryTo(const std::string& path, const RecordingHeader& header);
 
     // --- Recording ---------------------------------------------------------------------
     // Creates the temporary file at `path` without sharing (emptied), writes
-    // the header of the current state, starts the recording with an empty
-    // memory (oldest and record index at the write index, total 0) and the
-    // recording thread.
-    [[nodiscard]] StartStatus startRecording(const std::string& path);
+    // `header`, starts the recording with an empty memory (oldest and record
+    // index at the write index, total 0) and the recording thread.
+    [[nodiscard]] StartStatus startRecording(const std::string& path, const RecordingHeader& header);
     bool recording() const { return mRecordingFile.isOpen(); }
     // Stops the recording thread (serving blocking events meanwhile, when the
     // store has a dispatcher) and closes the temporary file. Returns its path,
@@ -84,7 +84,6 @@ private:
     RecordingReader mFillReader;        // fill thread (reloadWindow)
     BlockWriter mRecordWriter;          // recording thread
     BlockWriter mSaveWriter;            // user-interface thread
-    int mLastOpenError = 0;
 };
 
 }  // namespace kvx

@@ -94,11 +94,12 @@ int runRecord(const RecordRequest& request) {
     SampleStore store(memory, prompts, events);
     if (!store.hasRing()) throw CliError(kExitFailed, "not enough free memory for the sample ring");
     CGraphLayout layout;
-    view::defaultView(store.view(), layout, nullptr);
+    GraphViewState view;
+    view::defaultView(view, layout, nullptr);
     const int channels = request.channels.value_or(logger::kMaxChannels);
     if (!protocol.setChannelMode(channels) || !store.setChannelCount(channels))
         throw CliError(kExitFailed, "the logger refused the channel mode " + std::to_string(channels));
-    if (!view::readDividers(store.view(), layout, protocol))
+    if (!view::readDividers(view, layout, protocol))
         throw CliError(kExitFailed, "the logger's input ranges cannot be read");
 
     // The file exists from here on, and is a valid recording from its header on.
@@ -106,12 +107,12 @@ int runRecord(const RecordRequest& request) {
     if (const int error = file.create(request.output); error != 0)
         throw badInput("cannot create '" + request.output + "': " + std::strerror(error));
     const RecordingHeader header =
-        RecordingHeader::of(static_cast<std::uint32_t>(channels), store.view().channels, obdPanelsOf(store.obdChannels()));
+        RecordingHeader::of(static_cast<std::uint32_t>(channels), view.channels, std::array<ObdPanelDefinition, 8>{});
     if (const WriteStatus wrote = WriteFileHeader(file, header); !wrote.ok())
         throw CliError(kExitFailed, "writing '" + request.output + "' failed: " + std::strerror(wrote.error));
 
     std::atomic<bool> repaint{false};
-    StoreConvertTarget target(store, repaint);
+    StoreConvertTarget target(store, view.decoderRanges, repaint);
     ReaderThreadParams params;
     params.deviceLink = &link;
     params.convertTarget = &target;

@@ -30,22 +30,23 @@
 #include "app/widgets/MainFrameGraph.h"
 #include "app/widgets/MainFrameGraphInput.h"
 #include "app/widgets/MainFrameObdPanel.h"
+#include "app/widgets/MainFrameObdRows.h"
 #include "app/widgets/MainFrameOpening.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
+#include "graph/GraphModel.h"
+#include "graph/widgets/CGraphWnd.h"
+#include "obd/ObdSession.h"
 #include "platform/MarshalledEvents.h"
 #include "platform/MemoryStatus.h"
 #include "platform/TickSource.h"
-#include "obd/ObdSession.h"
-#include "simulator/SimulatedBackend.h"
-#include "graph/widgets/CGraphWnd.h"
 #include "platform/widgets/QtDispatcher.h"
 #include "platform/widgets/QtPrompts.h"
 #include "resources/widgets/Resources.h"
+#include "simulator/SimulatedBackend.h"
 #include "ui/VersionInfoReader.h"
 #include "ui/widgets/CAboutDlg.h"
 #include "ui/widgets/ProgramFonts.h"
-#include "app/widgets/MainFrameObdRows.h"
 
 namespace kvx {
 
@@ -135,11 +136,12 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
     // Step 1 (continued): the SampleStore allocates the sample ring.
     mStore = std::make_unique<SampleStore>(*mMemoryStatus, *mPromptsInUse, *mGraphEvents);
     mStore->setOwnerDispatcher(&dispatcher());
-    mObdRows = std::make_unique<MainFrameObdRows>(*mStore, *mGraph);
-    mGraph->attachStore(mStore.get());
-    mGraphControl = std::make_unique<MainFrameGraph>(*mGraph, *mStore);
-    mFiles = std::make_unique<MainFrameFiles>(*this, *mStore, *mGraph, *mPromptsInUse, *mEvents, services.settings,
-                                              services.home);
+    mGraphModel = std::make_unique<GraphModel>(*mStore);
+    mObdRows = std::make_unique<MainFrameObdRows>(*mGraphModel, *mGraph);
+    mGraph->attachStore(mGraphModel.get());
+    mGraphControl = std::make_unique<MainFrameGraph>(*mGraph, *mGraphModel);
+    mFiles = std::make_unique<MainFrameFiles>(*this, *mStore, *mGraphModel, *mGraph, *mPromptsInUse, *mEvents,
+                                              services.settings, services.home);
     mOpening = std::make_unique<MainFrameOpening>(*this, mFiles->commands(), *mPromptsInUse, mFiles->settings());
 
     // Steps 2-3: ReaderThreadParams start zeroed and idle (in the controller);
@@ -169,6 +171,7 @@ CMainFrame::~CMainFrame() {
     mFiles.reset();
     mObdRows.reset();
     mStore.reset();
+    mGraphModel.reset();  // after the store: its fill thread writes the model's OBD rows
 }
 
 void CMainFrame::createWindow() {

@@ -43,6 +43,7 @@ class Prompts;
 class QtDispatcher;
 class QtPrompts;
 class WorkerEvents;
+class GraphModel;
 class SampleStore;
 class SettingsStore;
 class TickSource;
@@ -141,6 +142,7 @@ public:
     DeviceLink& deviceLink() { return *mDeviceLink; }
     UsbBackend& usbBackend() { return *mBackend; }
     SampleStore& sampleStore() { return *mStore; }
+    GraphModel& graphModel() { return *mGraphModel; }
     // The OBD interface model, controller, parser and link thread, for the control panel.
     ObdSession& obdSession() { return *mObdSession; }
     MainFrameObdRows& obdRows() { return *mObdRows; }
@@ -212,7 +214,9 @@ private:
     // The SampleStore the pane shows (released first, see ~CMainFrame()), and the
     // pane as the command sequences see it.
     std::unique_ptr<SampleStore> mStore;
-    std::unique_ptr<MainFrameObdRows> mObdRows;  // the store's OBD rows in the pane
+    // The view state and OBD rows over the store (released after it).
+    std::unique_ptr<GraphModel> mGraphModel;
+    std::unique_ptr<MainFrameObdRows> mObdRows;  // the model's OBD rows in the pane
     std::unique_ptr<MainFrameGraph> mGraphControl;
     // The store's files and the file commands; released just before the store.
     std::unique_ptr<MainFrameFiles> mFiles;

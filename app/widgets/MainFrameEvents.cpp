@@ -4,9 +4,10 @@
 
 #include "acquisition/SampleStore.h"
 #include "app/AcquisitionController.h"
-#include "graph/widgets/CGraphWnd.h"
 #include "app/widgets/CMainFrame.h"
 #include "app/widgets/MainFrameOpening.h"
+#include "graph/GraphModel.h"
+#include "graph/widgets/CGraphWnd.h"
 
 namespace kvx {
 
@@ -29,7 +30,7 @@ void MainFrameEvents::titleChanged() {
     if (mFrame.isShutDown()) return;
     SampleStore& store = mFrame.sampleStore();
     const std::string shown = store.isFileShown() ? store.openedFileName() : std::string();
-    if (!shown.empty()) store.view().timeTrack.setPosition(0);
+    if (!shown.empty()) mFrame.graphModel().view().timeTrack.setPosition(0);
     mFrame.refreshTitle(shown);
     mFrame.opening().fileShown(shown);
     mFrame.graphWnd()->requestRefill();

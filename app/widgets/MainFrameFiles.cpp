@@ -7,6 +7,7 @@
 #include "acquisition/SampleStore.h"
 #include "app/widgets/CMainFrame.h"
 #include "device/DeviceLink.h"
+#include "graph/GraphModel.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "platform/HomeFolder.h"
 #include "platform/Prompts.h"
@@ -15,11 +16,12 @@
 
 namespace kvx {
 
-MainFrameFiles::MainFrameFiles(CMainFrame& frame, SampleStore& store, CGraphWnd& graph, Prompts& prompts,
-                               WorkerEvents& events, SettingsStore* settings, std::string home)
+MainFrameFiles::MainFrameFiles(CMainFrame& frame, SampleStore& store, GraphModel& model, CGraphWnd& graph,
+                               Prompts& prompts, WorkerEvents& events, SettingsStore* settings, std::string home)
     : mFrame(frame),
       mGraph(graph),
       mStore(store),
+      mModel(model),
       mPrompts(prompts),
       mOwnSettings(settings ? nullptr : std::make_unique<QtSettingsStore>()),
       mSettings(settings ? settings : mOwnSettings.get()),
@@ -80,6 +82,18 @@ void MainFrameFiles::requestRepaint() { mGraph.requestRepaint(); }
 void MainFrameFiles::obdRowCountChanged(std::size_t activeRows) {
     mGraph.changeObdRowCount(static_cast<int>(activeRows));
 }
+
+const ChannelViews& MainFrameFiles::channelRecords() const { return mModel.view().channels; }
+
+std::array<ObdPanelDefinition, kRecordingObdPanels> MainFrameFiles::obdPanels() const {
+    return obdPanelsOf(mModel.obdChannels());
+}
+
+void MainFrameFiles::takeRecords(const RecordingHeader& header) {
+    mModel.takeRecords(header.channels, header.obdPanels);
+}
+
+void MainFrameFiles::showFromStart(std::uint64_t total) { mModel.showFromStart(total); }
 
 void MainFrameFiles::setWaitCursor(bool shown) {
     if (shown) {

@@ -5,14 +5,15 @@
 #include <string_view>
 
 #include "app/AcquisitionController.h"
-#include "recording/FileCommandView.h"
 #include "recording/FileCommands.h"
+#include "recording/FileCommandView.h"
 #include "recording/RecordingFiles.h"
 
 namespace kvx {
 
 class CGraphWnd;
 class CMainFrame;
+class GraphModel;
 class Prompts;
 class SampleStore;
 class SettingsStore;
@@ -29,7 +30,8 @@ inline constexpr std::string_view kCloseQuestion =
 class MainFrameFiles final : public FileCommandHooks, public FileCommandView {
 public:
     // `settings` null: QSettings; `home` empty: the user's home folder.
-    MainFrameFiles(CMainFrame& frame, SampleStore& store, CGraphWnd& graph, Prompts& prompts, WorkerEvents& events,
+    MainFrameFiles(CMainFrame& frame, SampleStore& store, GraphModel& model, CGraphWnd& graph, Prompts& prompts,
+                   WorkerEvents& events,
                    SettingsStore* settings, std::string home);
     ~MainFrameFiles() override;
 
@@ -66,11 +68,16 @@ public:
     void obdRowCountChanged(std::size_t activeRows) override;
     void setWaitCursor(bool shown) override;
     bool loggerConnected() const override;
+    const ChannelViews& channelRecords() const override;
+    std::array<ObdPanelDefinition, kRecordingObdPanels> obdPanels() const override;
+    void takeRecords(const RecordingHeader& header) override;
+    void showFromStart(std::uint64_t total) override;
 
 private:
     CMainFrame& mFrame;
     CGraphWnd& mGraph;
     SampleStore& mStore;
+    GraphModel& mModel;
     Prompts& mPrompts;
     std::unique_ptr<SettingsStore> mOwnSettings;
     SettingsStore* mSettings;

@@ -1,12 +1,13 @@
 #include "app/widgets/MainFrameGraph.h"
 
-#include "acquisition/SampleStore.h"
+#include "graph/GraphModel.h"
 #include "graph/ViewCommands.h"
 #include "graph/widgets/CGraphWnd.h"
 
 namespace kvx {
 
-MainFrameGraph::MainFrameGraph(CGraphWnd& graph, SampleStore& store) : mGraph(graph), mStore(store), mTarget(store, graph.repaintRequestFlag()) {}
+MainFrameGraph::MainFrameGraph(CGraphWnd& graph, GraphModel& model)
+    : mGraph(graph), mModel(model), mTarget(model.store(), model.view().decoderRanges, graph.repaintRequestFlag()) {}
 
 DisplayMode MainFrameGraph::displayMode() const { return mGraph.displayMode(); }
 void MainFrameGraph::setDisplayMode(DisplayMode mode) { mGraph.setDisplayMode(mode); }
@@ -18,12 +19,14 @@ bool MainFrameGraph::dotsOnly() const { return mGraph.dotsOnly(); }
 void MainFrameGraph::toggleDotsOnly() { mGraph.toggleDotsOnly(); }
 
 // The OBD rows are hidden as well, until the next data block or recording.
-void MainFrameGraph::defaultView() { view::defaultView(mStore.view(), mGraph.layout(), mGraph.obdRows()); }
+void MainFrameGraph::defaultView() { view::defaultView(mModel.view(), mGraph.layout(), mGraph.obdRows()); }
+
+void MainFrameGraph::setChannelCount(int n) { (void)mModel.setChannelCount(n); }
 
 bool MainFrameGraph::readDividers(ChannelDividerSource& source) {
-    return view::readDividers(mStore.view(), mGraph.layout(), source);
+    return view::readDividers(mModel.view(), mGraph.layout(), source);
 }
 
-bool MainFrameGraph::triggerEnabled() const { return mStore.view().trigger.enabled; }
+bool MainFrameGraph::triggerEnabled() const { return mModel.view().trigger.enabled; }
 
 }  // namespace kvx

@@ -6,15 +6,15 @@
 namespace kvx {
 
 class CGraphWnd;
-class SampleStore;
+class GraphModel;
 
 // The graph pane as the command sequences see it: display mode, redraw
 // requests, cursors and dots go to CGraphWnd; the view-state operations run on
-// the store's view state over the pane's layout. The converter's repaint
+// the model's view state over the pane's layout. The converter's repaint
 // requests set the pane's pending-repaint flag, which the pane's own timer takes.
 class MainFrameGraph final : public GraphControl {
 public:
-    MainFrameGraph(CGraphWnd& graph, SampleStore& store);
+    MainFrameGraph(CGraphWnd& graph, GraphModel& model);
 
     DisplayMode displayMode() const override;
     void setDisplayMode(DisplayMode mode) override;
@@ -25,13 +25,14 @@ public:
     bool dotsOnly() const override;
     void toggleDotsOnly() override;
     void defaultView() override;
+    void setChannelCount(int n) override;
     bool readDividers(ChannelDividerSource& source) override;
     bool triggerEnabled() const override;
     ConvertTarget* convertTarget() override { return &mTarget; }
 
 private:
     CGraphWnd& mGraph;
-    SampleStore& mStore;
+    GraphModel& mModel;
     StoreConvertTarget mTarget;
 };
 

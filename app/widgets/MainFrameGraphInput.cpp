@@ -5,6 +5,7 @@
 #include "app/CommandIds.h"
 #include "app/widgets/CMainFrame.h"
 #include "device/CommandProtocol.h"
+#include "graph/GraphModel.h"
 #include "graph/TriggerMarkers.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "graph/widgets/CTriggerPropDlg.h"
@@ -40,7 +41,7 @@ void CMainFrame::installGraphInput() {
     setCommandHandler(
         cmd::kTrigger,
         [this] {
-            GraphViewState& view = mStore->view();
+            GraphViewState& view = mGraphModel->view();
             CTriggerPropDlg dialog(view.trigger, mStore->channelCount(), this);
             if (dialog.exec() == QDialog::Accepted) trigger::setTrigger(view, mGraph->layout(), dialog.settings());
             mGraph->requestRepaint();

@@ -1,15 +1,15 @@
 #include "app/widgets/MainFrameObdRows.h"
 
-#include "acquisition/SampleStore.h"
 #include "app/widgets/CMainFrame.h"
 #include "app/widgets/MainFrameEvents.h"
+#include "graph/GraphModel.h"
 #include "graph/widgets/CGraphWnd.h"
 
 namespace kvx {
 
-MainFrameObdRows::MainFrameObdRows(SampleStore& store, CGraphWnd& graph)
-    : mGraph(&graph), mRows(store.obdChannels()), mDrawing(store.obdChannels()) {
-    store.setObdPositionDecoder(&obdvalue::rowY);
+MainFrameObdRows::MainFrameObdRows(GraphModel& model, CGraphWnd& graph)
+    : mGraph(&graph), mRows(model.obdChannels()), mDrawing(model.obdChannels()) {
+    model.setObdPositionDecoder(&obdvalue::rowY);
     mGraph->setObdRows(&mRows, &mDrawing);
 }
 

@@ -7,15 +7,15 @@
 namespace kvx {
 
 class CGraphWnd;
-class SampleStore;
+class GraphModel;
 
-// The OBD value rows of the main window: the store's eight rows as the graph
+// The OBD value rows of the main window: the model's eight rows as the graph
 // pane lays them out and draws them, and the handler of an applied data block.
 class MainFrameObdRows {
 public:
     // Gives the rows the catalogue's decoding and attaches them to the pane;
     // both must outlive this object, and the pane lets go of it in detach().
-    MainFrameObdRows(SampleStore& store, CGraphWnd& graph);
+    MainFrameObdRows(GraphModel& model, CGraphWnd& graph);
     ~MainFrameObdRows();
     MainFrameObdRows(const MainFrameObdRows&) = delete;
     MainFrameObdRows& operator=(const MainFrameObdRows&) = delete;

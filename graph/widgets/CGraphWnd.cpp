@@ -156,6 +156,7 @@ void CGraphWnd::onTimerTick() {
         return;
     }
     mFrameTimes.tick(FrameTimeProbe::Clock::now());
+    if (mStore != nullptr) mStore->followData();
     if (mStore == nullptr) {
         // Nothing to fill from: the frame is drawn at once.
         mRefillRequested = false;

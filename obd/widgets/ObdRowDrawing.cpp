@@ -7,6 +7,7 @@
 
 #include "graph/GraphColours.h"
 #include "graph/widgets/PaintHelpers.h"
+#include "obd/ObdRowSet.h"
 #include "obd/widgets/ObdLabelFont.h"
 
 namespace kvx {
@@ -86,7 +87,7 @@ void ObdRowDrawing::drawRowValues(QPainter& painter, int row) {
     painter.setFont(texts.font);
     painter.setBackgroundMode(Qt::TransparentMode);
 
-    const ObdDecodedValue value = channel.cursorValue();
+    const ObdDecodedValue value = obdvalue::cursorValue(channel);
     texts.name.set(obdText(channel.definition().shortName), TextSlot::Encoding::Cp1250, texts.font,
                    texts.fontGeneration, device);
     texts.value.set(value.textView(), TextSlot::Encoding::Cp1250, texts.font, texts.fontGeneration, device);

@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
+#include "acquisition/OBDChannel.h"
 #include "graph/widgets/ObdRowPainter.h"
 #include "graph/widgets/TextSlot.h"
-#include "obd/OBDChannel.h"
 
 class QPaintDevice;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "acquisition/FillAnswerPositions.h"
-#include "obd/OBDChannel.h"
+#include "acquisition/OBDChannel.h"
 
 namespace kvx {
 namespace {

@@ -7,13 +7,13 @@
 #include <random>
 #include <vector>
 
-#include "SyntheticBlocks.h"
-#include "support/RecordingEvents.h"
 #include "acquisition/Fill.h"
+#include "acquisition/OBDChannel.h"
 #include "acquisition/SampleStore.h"
-#include "obd/OBDChannel.h"
 #include "platform/MemoryStatus.h"
+#include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
+#include "SyntheticBlocks.h"
 
 namespace kvx {
 namespace {
@@ -131,6 +131,8 @@ protected:
     FixedMemoryStatus memory{kRingBytes + 1};
     ScriptedPrompts prompts;
     test::RecordingEvents sink;
+    // The view's OBD rows the fills write; they outlive the store's fill thread.
+    std::unique_ptr<std::array<OBDChannel, kObdRows>> obdRows = std::make_unique<std::array<OBDChannel, kObdRows>>();
     std::unique_ptr<SampleStore> store = std::make_unique<SampleStore>(memory, prompts, sink);
     FillPointArrays points;
     std::mt19937 random{4100};
@@ -148,8 +150,7 @@ protected:
 
     FillParams params(std::uint32_t t, std::uint64_t position, std::uint16_t columns) {
         FillParams p;
-        p.store = store.get();
-        p.obdChannels = store->obdChannels().data();
+        p.obdChannels = obdRows->data();
         p.ring = store->ringData();
         p.index = store->blockIndex();
         p.answerPositions = store->fillAnswerPositions();
@@ -272,7 +273,7 @@ TEST_F(FillTest, BrowseScreenStartsAtThePositionClampedToTheHeldRange) {
 }
 
 TEST_F(FillTest, EmptyRingGivesNoPointsAndClearedObdRows) {
-    OBDChannel& row = store->obdChannel(0);
+    OBDChannel& row = (*obdRows)[0];
     row.definition().pid = 0x0C;
     row.setActive(true);
     row.addSample(ObdSlot{0x0C, {1, 2, 3, 4}}, 5);
@@ -536,8 +537,8 @@ TEST_F(FillTest, ObdRowsGetTheNearestEarlierAnswerThenEveryAnswerAtItsColumn) {
         for (const auto& [index, slot] : slots[b]) block.obd[index] = slot;
         return block;
     });
-    store->setObdPositionDecoder(&firstByte);
-    auto& rows = store->obdChannels();
+    for (OBDChannel& row : *obdRows) row.setPositionDecoder(&firstByte);
+    auto& rows = *obdRows;
     rows[0].definition().pid = 0x0C;
     rows[0].setActive(true);
     rows[1].definition().pid = 0x0D;
@@ -648,7 +649,7 @@ TEST_F(FillTest, ObdRowsMatchThePlainReferenceOnRandomAnswers) {
     };
     const std::array<std::uint8_t, 6> pids = {0x0C, 0x0D, 0x05, 0x11, 0x2F, 0x10};
     std::array<OBDChannel, kObdRows> want;
-    auto& rows = store->obdChannels();
+    auto& rows = *obdRows;
     for (std::size_t k = 0; k < kObdRows; ++k) {
         for (OBDChannel* row : {&rows[k], &want[k]}) {
             row->definition().pid = setup[k].pid;
@@ -728,7 +729,7 @@ std::int32_t otherY(const ObdPanelDefinition& definition, const ObdSlot& answer,
 }
 
 TEST_F(FillTest, KeptObdPositionsFollowRowsAnswersAndLoads) {
-    auto& rows = store->obdChannels();
+    auto& rows = *obdRows;
     std::array<OBDChannel, kObdRows> want;
     const std::array<std::uint8_t, kObdRows> pids = {0x0C, 0x0D, 0x05, 0x11, 0x04, 0x0F, 0x10, 0x0B};
     const auto forBoth = [&](std::size_t k, const std::function<void(OBDChannel&)>& change) {

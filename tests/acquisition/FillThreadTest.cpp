@@ -7,15 +7,16 @@
 #include <random>
 #include <thread>
 
-#include "SyntheticBlocks.h"
-#include "support/RecordingEvents.h"
 #include "acquisition/FillThread.h"
 #include "acquisition/SampleStore.h"
+#include "graph/GraphModel.h"
 #include "platform/MarshalledEvents.h"
 #include "platform/MemoryStatus.h"
-#include "platform/Semaphore.h"
 #include "platform/NotificationDispatcher.h"
+#include "platform/Semaphore.h"
+#include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
+#include "SyntheticBlocks.h"
 
 namespace kvx {
 namespace {
@@ -35,11 +36,12 @@ TEST_F(FillThreadTest, FirstRequestStartsTheThreadAndEveryFillSendsItsPointCount
         if (Semaphore* lock = storeFillLock.load()) fillLockCount = lock->count();
     });
     auto store = std::make_unique<SampleStore>(memory, prompts, recorded);
+    GraphModel model(*store);  // the view the fills are asked for (10 ms/div, no layout)
     storeFillLock = &store->fillLock();
     test::feedRandom(*store, 1, 1000, random);
     EXPECT_FALSE(store->fillThreadStarted());
 
-    store->requestFill(kLivePosition, 800);  // 10 ms/div after construction
+    model.requestFill(kLivePosition, 800);  // 10 ms/div after construction
     EXPECT_TRUE(store->fillThreadStarted());
     ASSERT_TRUE(recorded.waitFor(test::Ev::FillDone, 1, 5000));
     EXPECT_EQ(fillLockCount.load(), 0);
@@ -59,7 +61,7 @@ TEST_F(FillThreadTest, FirstRequestStartsTheThreadAndEveryFillSendsItsPointCount
     ASSERT_EQ(fillLock.count(), 1);
     // The pause after a fill ends with the next request.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    store->requestFill(kLivePosition, 800);
+    model.requestFill(kLivePosition, 800);
     ASSERT_TRUE(recorded.waitFor(test::Ev::FillDone, 2, 5000));
     // The second fill wrote the other set of points and handed it over.
     EXPECT_NE(&store->points(), firstSet);
@@ -79,11 +81,12 @@ TEST_F(FillThreadTest, FirstRequestStartsTheThreadAndEveryFillSendsItsPointCount
 TEST_F(FillThreadTest, RequestIsDroppedWhileTheFillLockIsBusy) {
     test::RecordingEvents sink;
     SampleStore store(memory, prompts, sink);
+    GraphModel model(store);
     Semaphore& lock = store.fillLock();
     const auto requestWithLockHeld = [&] {
         ASSERT_EQ(lock.wait(1000), WaitResult::Signalled);  // the thread lets go of it after a fill
         const auto started = std::chrono::steady_clock::now();
-        store.requestFill(kLivePosition, 800);
+        model.requestFill(kLivePosition, 800);
         const auto waited = std::chrono::steady_clock::now() - started;
         EXPECT_GE(waited, std::chrono::milliseconds(kFillRequestLockTimeoutMs - 5));
         EXPECT_LT(waited, std::chrono::seconds(2));  // it gave up, it did not wait for the lock
@@ -92,14 +95,14 @@ TEST_F(FillThreadTest, RequestIsDroppedWhileTheFillLockIsBusy) {
     requestWithLockHeld();
     EXPECT_FALSE(store.fillThreadStarted());
 
-    store.requestFill(kLivePosition, 800);
+    model.requestFill(kLivePosition, 800);
     EXPECT_TRUE(store.fillThreadStarted());
     ASSERT_TRUE(sink.waitFor(test::Ev::FillDone, 1, 5000));
     EXPECT_EQ(sink.notes()[0].value, 0u);  // an empty ring gives no points
 
     requestWithLockHeld();
     EXPECT_EQ(sink.notes().size(), 1u);  // no fill was asked for
-    store.requestFill(kLivePosition, 800);
+    model.requestFill(kLivePosition, 800);
     ASSERT_TRUE(sink.waitFor(test::Ev::FillDone, 2, 5000));
     EXPECT_TRUE(prompts.messageTexts().empty());
 }
@@ -110,10 +113,11 @@ TEST_F(FillThreadTest, DestructionServesAPendingFillDoneInsteadOfDeadlocking) {
     NotificationDispatcher dispatcher([&] { queued = true; });
     MarshalledEvents events(dispatcher, handled);
     auto store = std::make_unique<SampleStore>(memory, prompts, events);
+    GraphModel model(*store);
     store->setOwnerDispatcher(&dispatcher);
     test::feedRandom(*store, 2, 200, random);
 
-    store->requestFill(kLivePosition, 800);
+    model.requestFill(kLivePosition, 800);
     // The fill thread now blocks in its fill-done event until this (the owner) thread serves it.
     while (!queued.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     store.reset();
@@ -127,6 +131,7 @@ TEST_F(FillThreadTest, DestructionServesAPendingFillDoneInsteadOfDeadlocking) {
 TEST_F(FillThreadTest, LiveFillsRunWhileTheConverterAppends) {
     test::RecordingEvents sink;
     auto store = std::make_unique<SampleStore>(memory, prompts, sink);
+    GraphModel model(*store);
     ASSERT_TRUE(store->setChannelCount(4));
     const SampleBlock block = test::randomBlock(4, random);
     std::atomic<bool> done{false};
@@ -140,7 +145,7 @@ TEST_F(FillThreadTest, LiveFillsRunWhileTheConverterAppends) {
     });
     std::size_t requested = 0;
     while (!done.load()) {
-        store->requestFill(kLivePosition, 1000);
+        model.requestFill(kLivePosition, 1000);
         ++requested;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
@@ -149,7 +154,7 @@ TEST_F(FillThreadTest, LiveFillsRunWhileTheConverterAppends) {
     bool filled = false;
     for (int attempt = 0; attempt < 50 && !filled; ++attempt) {
         const std::size_t before = sink.notes().size();
-        store->requestFill(kLivePosition, 1000);
+        model.requestFill(kLivePosition, 1000);
         filled = sink.waitFor(test::Ev::FillDone, before + 1, 200);
     }
     ASSERT_TRUE(filled);

@@ -6,12 +6,13 @@
 #include <memory>
 #include <thread>
 
-#include "SyntheticBlocks.h"
-#include "support/RecordingEvents.h"
 #include "acquisition/SampleStore.h"
+#include "graph/GraphModel.h"
 #include "platform/MemoryStatus.h"
 #include "platform/Semaphore.h"
+#include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
+#include "SyntheticBlocks.h"
 
 namespace kvx {
 namespace {
@@ -35,6 +36,8 @@ protected:
     ScriptedPrompts prompts;
     test::RecordingEvents sink;
     std::unique_ptr<SampleStore> store = std::make_unique<SampleStore>(memory, prompts, sink);
+    // The view over the store: its time track follows what the store holds.
+    GraphModel model{*store};
 
     void appendTagged(std::uint32_t count, std::uint32_t firstTag = 0) {
         for (std::uint32_t k = 0; k < count; ++k) ASSERT_TRUE(store->appendBlock(tagged(static_cast<std::uint16_t>(firstTag + k))));
@@ -94,7 +97,8 @@ TEST_F(SampleStoreTest, RingIsFullAt16383BlocksAndThenDropsTheOldest) {
     EXPECT_EQ(store->writeIndex(), 16383u);
     EXPECT_EQ(store->oldestIndex(), 0u);
     EXPECT_EQ(store->totalAcquiredTime(), 117'433'344u);
-    EXPECT_EQ(store->view().timeTrack.dataExtent(), 117'433'344u);
+    model.followData();
+    EXPECT_EQ(model.view().timeTrack.dataExtent(), 117'433'344u);
     EXPECT_EQ(store->block(0).samples[0], 1);
     EXPECT_EQ(store->block(16382).samples[0], 16383);
 
@@ -147,8 +151,9 @@ TEST_F(SampleStoreTest, RecordedTimeMovesTheTotalAndTheTrackAxis) {
     EXPECT_EQ(store->totalAcquiredTime(), 0u);
     for (int k = 0; k < 3; ++k) store->addRecordedTime();
     EXPECT_EQ(store->totalAcquiredTime(), 3 * kBlockUs);
-    EXPECT_EQ(store->view().timeTrack.dataExtent(), 3 * kBlockUs);
-    EXPECT_EQ(store->view().timeTrack.axisLength(), 3 * kBlockUs);
+    model.followData();
+    EXPECT_EQ(model.view().timeTrack.dataExtent(), 3 * kBlockUs);
+    EXPECT_EQ(model.view().timeTrack.axisLength(), 3 * kBlockUs);
 }
 
 TEST_F(SampleStoreTest, ClearEmptiesTheRingButKeepsTheRecordIndex) {
@@ -163,9 +168,10 @@ TEST_F(SampleStoreTest, ClearEmptiesTheRingButKeepsTheRecordIndex) {
     EXPECT_EQ(store->totalAcquiredTime(), 0u);
     EXPECT_EQ(store->windowStart(), 0u);
     EXPECT_EQ(store->block(3).samples[0], 0);  // zeroed
-    EXPECT_EQ(store->view().timeTrack.dataExtent(), 0u);
-    EXPECT_EQ(store->view().timeTrack.axisLength(), 117'440'512u);
-    EXPECT_EQ(store->view().timeTrack.position(), 0u);
+    model.followData();
+    EXPECT_EQ(model.view().timeTrack.dataExtent(), 0u);
+    EXPECT_EQ(model.view().timeTrack.axisLength(), 117'440'512u);
+    EXPECT_EQ(model.view().timeTrack.position(), 0u);
     EXPECT_TRUE(store->hasUnsavedData());
 
     store->clearForNewData();
@@ -220,14 +226,14 @@ TEST_F(SampleStoreTest, SamplesPerChannelDividesTheTotalByTwiceTheChannelCount) 
 }
 
 TEST_F(SampleStoreTest, ChannelCountAcceptsOnlyTheFourModesAndSelectsChannelOne) {
-    store->view().selectedChannel = 3;
-    EXPECT_FALSE(store->setChannelCount(3));
-    EXPECT_FALSE(store->setChannelCount(0));
+    model.view().selectedChannel = 3;
+    EXPECT_FALSE(model.setChannelCount(3));
+    EXPECT_FALSE(model.setChannelCount(0));
     EXPECT_EQ(store->channelCount(), 1);
-    EXPECT_EQ(store->view().selectedChannel, 3);
-    EXPECT_TRUE(store->setChannelCount(8));
+    EXPECT_EQ(model.view().selectedChannel, 3);
+    EXPECT_TRUE(model.setChannelCount(8));
     EXPECT_EQ(store->channelCount(), 8);
-    EXPECT_EQ(store->view().selectedChannel, 0);
+    EXPECT_EQ(model.view().selectedChannel, 0);
 }
 
 TEST_F(SampleStoreTest, ConverterAndReaderSeeTheInvariantsWhileTheRingWraps) {

@@ -59,12 +59,12 @@ SequenceAcquisition runSequenceAcquisition(UsbBackend& backend, sim::SimulatedLo
     if (link.openPipes() != DeviceLink::kOpened) return result;
     CommandProtocol protocol(link, prompts);
     store.setChannelCount(logger.channelCount());
-    for (ChannelView& view : store.view().channels) view.voltsPerDiv = 0.2;
     // The converter scales by the ranges last read from or sent to the logger.
-    for (int k = 0; k < 8; ++k) store.view().decoderRanges.setRangeCode(k, logger::kRangeCode02V);
+    DecoderRanges ranges;
+    for (int k = 0; k < 8; ++k) ranges.setRangeCode(k, logger::kRangeCode02V);
 
     std::atomic<bool> repaintRequested{false};
-    StoreConvertTarget target(store, repaintRequested);
+    StoreConvertTarget target(store, ranges, repaintRequested);
     ReaderThreadParams params;
     params.deviceLink = &link;
     params.convertTarget = &target;

@@ -12,15 +12,16 @@
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "graph/CGraphLayout.h"
+#include "graph/GraphModel.h"
 #include "graph/Scales.h"
 #include "graph/ViewCommands.h"
 #include "platform/MemoryStatus.h"
 #include "platform/Semaphore.h"
-#include "support/ScriptedPrompts.h"
 #include "platform/WorkerEvents.h"
-#include "simulator/SimulatedBackend.h"
 #include "SilencingBackend.h"
+#include "simulator/SimulatedBackend.h"
 #include "support/RecordingEvents.h"
+#include "support/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {
@@ -30,9 +31,10 @@ using namespace std::chrono_literals;
 // The graph pane's part of the sequences, over a real store and layout.
 class FakeGraph final : public GraphControl {
 public:
-    explicit FakeGraph(SampleStore& store) : store(store), target(store, convertedRepaint) {
-        view::applyClientSize(store.view(), layout, 1024, 768, nullptr);
-        view::defaultView(store.view(), layout, nullptr);
+    explicit FakeGraph(SampleStore& store)
+        : store(store), model(store), target(store, model.view().decoderRanges, convertedRepaint) {
+        view::applyClientSize(model.view(), layout, 1024, 768, nullptr);
+        view::defaultView(model.view(), layout, nullptr);
     }
     DisplayMode displayMode() const override { return mode; }
     void setDisplayMode(DisplayMode m) override { mode = m; }
@@ -40,21 +42,23 @@ public:
     void requestRepaint() override { ++repaints; }
     bool cursorsShown() const override { return cursors; }
     void setCursorsShown(bool shown) override { cursors = shown; }
-    bool dotsOnly() const override { return store.view().dotsOnly; }
+    bool dotsOnly() const override { return model.view().dotsOnly; }
     void toggleDotsOnly() override {
         mode = DisplayMode::TimeGraph;
-        store.view().dotsOnly = !store.view().dotsOnly;
+        model.view().dotsOnly = !model.view().dotsOnly;
         ++repaints;
     }
-    void defaultView() override { view::defaultView(store.view(), layout, nullptr); }
+    void defaultView() override { view::defaultView(model.view(), layout, nullptr); }
     bool readDividers(ChannelDividerSource& source) override {
         ++dividerReads;
-        return view::readDividers(store.view(), layout, source);
+        return view::readDividers(model.view(), layout, source);
     }
-    bool triggerEnabled() const override { return store.view().trigger.enabled; }
+    void setChannelCount(int n) override { (void)model.setChannelCount(n); }
+    bool triggerEnabled() const override { return model.view().trigger.enabled; }
     ConvertTarget* convertTarget() override { return &target; }
 
     SampleStore& store;
+    GraphModel model;
     CGraphLayout layout;
     std::atomic<bool> convertedRepaint{false};  // the converter's requests
     StoreConvertTarget target;
@@ -248,7 +252,7 @@ TEST_F(AcquisitionControllerTest, DefaultViewDuringAcquisitionKeepsTheStoredVolt
     const int readsBefore = graph.dividerReads;
     controller.defaultView();
     EXPECT_EQ(graph.dividerReads, readsBefore + 1);
-    EXPECT_DOUBLE_EQ(store.view().channels[0].voltsPerDiv, 0.2);  // the logger's range again
+    EXPECT_DOUBLE_EQ(graph.model.view().channels[0].voltsPerDiv, 0.2);  // the logger's range again
 
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (((store.writeIndex() - before) & kRingMask) < 5 && std::chrono::steady_clock::now() < deadline)
@@ -484,10 +488,10 @@ TEST_F(AcquisitionControllerTest, ViewCommands) {
     EXPECT_EQ(graph.mode, DisplayMode::TimeGraph);
     EXPECT_TRUE(graph.dotsOnly());
     controller.showStartPicture();
-    store.view().channels[0].offset = 1.5;
+    graph.model.view().channels[0].offset = 1.5;
     controller.defaultView();
     EXPECT_EQ(graph.mode, DisplayMode::TimeGraph);
-    EXPECT_NE(store.view().channels[0].offset, 1.5);
+    EXPECT_NE(graph.model.view().channels[0].offset, 1.5);
     const CommandContext c = controller.context();
     EXPECT_EQ(commandRule(cmd::kDots, c).checked, std::optional<bool>(true));
     EXPECT_EQ(commandRule(cmd::kTimeGraph, c).checked, std::optional<bool>(true));

@@ -20,16 +20,17 @@
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "graph/CGraphLayout.h"
+#include "graph/GraphModel.h"
 #include "graph/ViewCommands.h"
 #include "obd/ObdRowSet.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/MemoryStatus.h"
-#include "recording/FileCommandView.h"
 #include "recording/FileCommands.h"
+#include "recording/FileCommandView.h"
 #include "recording/RecordingFiles.h"
+#include "SilencingBackend.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/SimulatedLogger.h"
-#include "SilencingBackend.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
 
@@ -38,13 +39,13 @@ namespace kvx::test {
 class EndToEndGraph final : public GraphControl, public FileCommandView {
 public:
     // `rows`, when given, are laid out under the traces as the window lays them out.
-    EndToEndGraph(SampleStore& store, DisplayMode mode, ObdRowSet* rows = nullptr)
-        : mode(mode), store(store), rows(rows), target(store, repaint) {
-        view::applyClientSize(store.view(), layout, 1024, 768, rows);
-        view::defaultView(store.view(), layout, rows);
-        store.setLayout(&layout);
+    EndToEndGraph(GraphModel& model, DisplayMode mode, ObdRowSet* rows = nullptr)
+        : mode(mode), model(model), rows(rows), target(model.store(), model.view().decoderRanges, repaint) {
+        view::applyClientSize(model.view(), layout, 1024, 768, rows);
+        view::defaultView(model.view(), layout, rows);
+        model.setLayout(&layout);
     }
-    ~EndToEndGraph() override { store.setLayout(nullptr); }
+    ~EndToEndGraph() override { model.setLayout(nullptr); }
 
     DisplayMode displayMode() const override { return mode; }
     void setDisplayMode(DisplayMode m) override { mode = m; }
@@ -54,21 +55,28 @@ public:
     void setCursorsShown(bool) override {}
     bool dotsOnly() const override { return false; }
     void toggleDotsOnly() override {}
-    void defaultView() override { view::defaultView(store.view(), layout, rows); }
+    void defaultView() override { view::defaultView(model.view(), layout, rows); }
+    void setChannelCount(int n) override { (void)model.setChannelCount(n); }
     bool readDividers(ChannelDividerSource&) override { return true; }
     bool triggerEnabled() const override { return false; }
     ConvertTarget* convertTarget() override { return &target; }
     void obdRowCountChanged(std::size_t n) override {
         obdRows = n;
-        if (rows) view::changeObdRowCount(store.view(), layout, static_cast<int>(n), rows, nullptr);
+        if (rows) view::changeObdRowCount(model.view(), layout, static_cast<int>(n), rows, nullptr);
     }
     void setWaitCursor(bool) override {}
     bool loggerConnected() const override { return connected; }
+    const ChannelViews& channelRecords() const override { return model.view().channels; }
+    std::array<ObdPanelDefinition, kRecordingObdPanels> obdPanels() const override {
+        return obdPanelsOf(model.obdChannels());
+    }
+    void takeRecords(const RecordingHeader& header) override { model.takeRecords(header.channels, header.obdPanels); }
+    void showFromStart(std::uint64_t total) override { model.showFromStart(total); }
 
     DisplayMode mode;
     std::size_t obdRows = 0;  // the last row count announced
     bool connected = true;
-    SampleStore& store;
+    GraphModel& model;
     ObdRowSet* rows;
     CGraphLayout layout;
     std::atomic<bool> repaint{false};
@@ -95,8 +103,9 @@ struct EndToEndProgram {
           link(backend, prompts, &sink),
           protocol(link, prompts),
           store(memory, prompts, sink),
-          rows(store.obdChannels()),
-          graph(store, startMode, rowsUnderTraces ? &rows : nullptr),
+          model(store),
+          rows(model.obdChannels()),
+          graph(model, startMode, rowsUnderTraces ? &rows : nullptr),
           files(store, sink),
           commands({store, files, prompts, settings, graph, sink, folder.string()}),
           hooks(commands),
@@ -120,6 +129,7 @@ struct EndToEndProgram {
     FixedMemoryStatus memory{std::uint64_t{1} << 40};
     MemorySettingsStore settings;
     SampleStore store;
+    GraphModel model;  // the view over the store: its state, time track and OBD rows
     ObdRowSet rows;
     EndToEndGraph graph;
     RecordingFiles files;

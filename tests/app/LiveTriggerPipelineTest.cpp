@@ -15,6 +15,7 @@
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "graph/CGraphLayout.h"
+#include "graph/GraphModel.h"
 #include "graph/ViewCommands.h"
 #include "platform/MemoryStatus.h"
 #include "simulator/SimulatedBackend.h"
@@ -36,9 +37,9 @@ protected:
         logger->setScenario(sine);
         ASSERT_EQ(link.openPipes(), DeviceLink::kOpened);
         ASSERT_TRUE(store->setChannelCount(1));
-        view::applyClientSize(store->view(), layout, 1024, 768, nullptr);
-        view::defaultView(store->view(), layout, nullptr);
-        store->setLayout(&layout);
+        view::applyClientSize(model.view(), layout, 1024, 768, nullptr);
+        view::defaultView(model.view(), layout, nullptr);
+        model.setLayout(&layout);
         params.deviceLink = &link;
         params.convertTarget = &target;
         params.needRecordEvent = &store->needRecordEvent();
@@ -53,7 +54,7 @@ protected:
         signalReaderStop(params);
         (void)params.terminatedEvent.wait(10000);
         if (reader.joinable()) reader.join();
-        store->setLayout(nullptr);
+        model.setLayout(nullptr);
     }
 
     // One live fill; the x of every rising zero crossing of channel 1 on the
@@ -67,13 +68,13 @@ protected:
         const std::size_t before = sink.count(test::Ev::FillDone);
         bool filled = false;
         for (int attempt = 0; attempt < 40 && !filled; ++attempt) {
-            store->requestFill(kLivePosition, layout.plotWidth());
+            model.requestFill(kLivePosition, layout.plotWidth());
             filled = sink.waitFor(test::Ev::FillDone, before + 1, 500);
         }
         EXPECT_TRUE(filled);
         const std::uint32_t count = store->shownPointCount();
         const auto& points = store->points().channel[0];
-        const int zero = store->view().channels[0].zeroY;
+        const int zero = model.view().channels[0].zeroY;
         std::vector<int> crossings;
         // Two points per column; a rising crossing goes from a column wholly
         // below the zero line (larger y) to one that reaches above it.
@@ -105,15 +106,16 @@ protected:
     CommandProtocol protocol{link, prompts};
     FixedMemoryStatus memory{kRingBytes + 1};
     std::unique_ptr<SampleStore> store = std::make_unique<SampleStore>(memory, prompts, sink);
+    GraphModel model{*store};
     std::atomic<bool> repaint{false};
-    StoreConvertTarget target{*store, repaint};
+    StoreConvertTarget target{*store, model.view().decoderRanges, repaint};
     CGraphLayout layout;
     ReaderThreadParams params;
     std::thread reader;
 };
 
 TEST_F(LiveTriggerPipeline, RisingZeroCrossingStaysAtTheMarkerAndDriftsWithoutTrigger) {
-    GraphViewState& view = store->view();
+    GraphViewState& view = model.view();
     ASSERT_EQ(view.usPerDivision(), 10000u);
     ASSERT_TRUE(view.trigger.enabled);
     waitForData(10 * 10000 + 200000 + 3 * logger::kPacketDurationUs);
@@ -136,7 +138,7 @@ TEST_F(LiveTriggerPipeline, RisingZeroCrossingStaysAtTheMarkerAndDriftsWithoutTr
 }
 
 TEST_F(LiveTriggerPipeline, SettingsAreIgnoredFromFiveHundredMillisecondsPerDivision) {
-    GraphViewState& view = store->view();
+    GraphViewState& view = model.view();
     view::setTimeBase(view, layout, 11);  // 500 ms/div
     logger->setUnpaced(true);  // enough data for a search: 10 x T + 0.2 s
     waitForData(10 * 500000 + 200000 + 10 * logger::kPacketDurationUs);

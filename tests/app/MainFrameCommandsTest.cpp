@@ -14,13 +14,14 @@
 #include "app/AcquisitionController.h"
 #include "app/widgets/CMainFrame.h"
 #include "device/DeviceLink.h"
+#include "graph/GraphModel.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "platform/MemoryStatus.h"
 #include "platform/WorkerEvents.h"
-#include "support/widgets/EventWaits.h"
-#include "support/ScriptedPrompts.h"
-#include "simulator/SimulatedBackend.h"
 #include "SilencingBackend.h"
+#include "simulator/SimulatedBackend.h"
+#include "support/ScriptedPrompts.h"
+#include "support/widgets/EventWaits.h"
 
 namespace kvx {
 namespace {
@@ -299,7 +300,7 @@ TEST_F(MainFrameCommandsTest, ViewAndHelpCommands) {
     EXPECT_FALSE(checked(cmd::kStartPicture));
     run(cmd::kDots);
     EXPECT_TRUE(checked(cmd::kDots));
-    EXPECT_TRUE(store().view().dotsOnly);
+    EXPECT_TRUE(frame->graphModel().view().dotsOnly);
     run(cmd::kDots);
     EXPECT_FALSE(checked(cmd::kDots));
 

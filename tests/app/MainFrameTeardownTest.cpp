@@ -7,10 +7,11 @@
 #include "acquisition/FillThread.h"
 #include "acquisition/SampleStore.h"
 #include "app/widgets/CMainFrame.h"
+#include "graph/GraphModel.h"
 #include "platform/MemoryStatus.h"
 #include "platform/Semaphore.h"
-#include "support/ScriptedPrompts.h"
 #include "simulator/SimulatedBackend.h"
+#include "support/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {
@@ -34,7 +35,7 @@ TEST(MainFrameTeardown, FillDoneServedWhileTheStoreGoesTouchesNoFreedPart) {
     auto frame = std::make_unique<CMainFrame>(options, std::move(services));
 
     // No events are processed from here on, so the send stays pending.
-    frame->sampleStore().requestFill(kLivePosition, 800);
+    frame->graphModel().requestFill(kLivePosition, 800);
     const Semaphore& fillLock = frame->sampleStore().fillLock();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (fillLock.count() != 0 && std::chrono::steady_clock::now() < until)

@@ -320,7 +320,7 @@ TEST_F(MainFrameTest, FillDoneFromAWorkerReachesThePaneWhileTheWindowWaitsForIt)
 // converter's thread; the pane's next tick (the only timer on the way) takes it.
 TEST_F(MainFrameTest, ConverterRepaintRequestReachesThePaneDirectly) {
     CGraphWnd* graph = frame.graphWnd();
-    MainFrameGraph control(*graph, frame.sampleStore());
+    MainFrameGraph control(*graph, frame.graphModel());
     graph->onTimerTick();
     ASSERT_FALSE(graph->repaintRequested());
     std::thread converter([&] { control.convertTarget()->requestRepaint(); });

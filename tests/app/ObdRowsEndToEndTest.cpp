@@ -18,6 +18,7 @@
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "device/LoggerContract.h"
+#include "EndToEndProgram.h"
 #include "graph/CGraphLayout.h"
 #include "graph/TimeBaseTable.h"
 #include "graph/ViewCommands.h"
@@ -27,10 +28,9 @@
 #include "platform/MemoryStatus.h"
 #include "recording/FileCommands.h"
 #include "recording/RecordingFiles.h"
+#include "SilencingBackend.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/VehicleModel.h"
-#include "EndToEndProgram.h"
-#include "SilencingBackend.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
 
@@ -75,8 +75,8 @@ protected:
         logger->setScenario(scenario);
         logger->setUnpaced(true);  // as fast as the reader reads; nothing is lost
         car.setVehicle(scenario.vehicle);
-        store.setObdPositionDecoder(&obdvalue::rowY);
-        view::setTimeBase(store.view(), graph.layout, kTimeBase);
+        model.setObdPositionDecoder(&obdvalue::rowY);
+        view::setTimeBase(model.view(), graph.layout, kTimeBase);
         controller.connect();
     }
 
@@ -98,15 +98,15 @@ protected:
         const std::size_t before = sink.count(test::Ev::FillDone);
         // A request finding a fill running is dropped; the pane's timer would ask again.
         for (int attempt = 0; attempt < 100 && sink.count(test::Ev::FillDone) == before; ++attempt) {
-            store.requestFill(position, graph.layout.plotWidth());
+            model.requestFill(position, graph.layout.plotWidth());
             sink.waitFor(test::Ev::FillDone, before + 1, 100);
         }
         ASSERT_GT(sink.count(test::Ev::FillDone), before);
     }
 
     Reading readingAt(std::size_t row, int cursorX) {
-        view::setCursorAX(store.view(), cursorX, &rows);
-        const ObdDecodedValue shown = store.obdChannel(row).cursorValue();
+        view::setCursorAX(model.view(), cursorX, &rows);
+        const ObdDecodedValue shown = obdvalue::cursorValue(model.obdChannel(row));
         return Reading{shown.textView() != "-", shown.value};
     }
 
@@ -164,7 +164,7 @@ TEST_F(ObdRowsEndToEndTest, ThreeRowsShowTheCarsValuesAtCursorAAndAgainFromTheSa
     fillAt(kPositionUs);
     std::array<std::array<Reading, std::size(kCursors)>, kPids.size()> live{};
     for (std::size_t k = 0; k < kPids.size(); ++k) {
-        const OBDChannel& row = store.obdChannel(k);
+        const OBDChannel& row = model.obdChannel(k);
         ASSERT_TRUE(row.shows()) << k;
         // A step graph: a staircase of many answers over the 2.5 s on the screen.
         EXPECT_GE(row.shownPointCount(), 20) << k;
@@ -182,7 +182,7 @@ TEST_F(ObdRowsEndToEndTest, ThreeRowsShowTheCarsValuesAtCursorAAndAgainFromTheSa
                 << ";" << seen;
         }
     }
-    const OBDChannel& speed = store.obdChannel(1);
+    const OBDChannel& speed = model.obdChannel(1);
     const std::vector<PixelPoint> livePoints(speed.shownPoints().begin(), speed.shownPoints().begin() + speed.shownPointCount());
 
     // Saved, the rows emptied, and opened again: the file brings the rows back.
@@ -193,15 +193,15 @@ TEST_F(ObdRowsEndToEndTest, ThreeRowsShowTheCarsValuesAtCursorAAndAgainFromTheSa
     commands.close();
     graph.obdRowCountChanged(static_cast<std::size_t>(rows.applyDataBlock(std::array<ObdPidItem, 8>{})));
     ASSERT_EQ(graph.layout.obdRowCount(), 1);
-    ASSERT_FALSE(store.obdChannel(0).shows());
+    ASSERT_FALSE(model.obdChannel(0).shows());
     ASSERT_EQ(commands.openRecording(saved), 0);
     EXPECT_TRUE(store.isFileShown());
     EXPECT_EQ(graph.layout.obdRowCount(), 3);
 
     fillAt(kPositionUs);
     for (std::size_t k = 0; k < kPids.size(); ++k) {
-        EXPECT_TRUE(store.obdChannel(k).shows()) << k;
-        EXPECT_EQ(store.obdChannel(k).pid(), kPids[k]) << k;
+        EXPECT_TRUE(model.obdChannel(k).shows()) << k;
+        EXPECT_EQ(model.obdChannel(k).pid(), kPids[k]) << k;
         for (std::size_t c = 0; c < std::size(kCursors); ++c) {
             const Reading again = readingAt(k, kCursors[c]);
             EXPECT_TRUE(again.shown) << k;

@@ -24,6 +24,7 @@
 #include "app/CommandRules.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
+#include "EndToEndProgram.h"
 #include "graph/CGraphLayout.h"
 #include "graph/ViewCommands.h"
 #include "platform/MemorySettingsStore.h"
@@ -32,10 +33,9 @@
 #include "recording/RecordingFiles.h"
 #include "recording/RecordingFormat.h"
 #include "recording/TempFileSetting.h"
+#include "SilencingBackend.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/Waveform.h"
-#include "EndToEndProgram.h"
-#include "SilencingBackend.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
 #include "support/SpecialFiles.h"
@@ -92,8 +92,8 @@ protected:
         logger->setFifoPackets(kDeepFifoPackets);
         controller.connect();
         // The readings pass the range unchanged at 0.2 V per division.
-        for (ChannelView& view : store.view().channels) view.voltsPerDiv = 0.2;
-        for (int k = 0; k < 8; ++k) store.view().decoderRanges.setRangeCode(k, logger::kRangeCode02V);
+        for (ChannelView& view : model.view().channels) view.voltsPerDiv = 0.2;
+        for (int k = 0; k < 8; ++k) model.view().decoderRanges.setRangeCode(k, logger::kRangeCode02V);
     }
 
     void useTempFile(const std::string& path) {

@@ -13,12 +13,13 @@
 #include "acquisition/SampleStore.h"
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
-#include "support/RecordingEvents.h"
-#include "platform/MemoryStatus.h"
+#include "graph/GraphViewState.h"
 #include "platform/Event.h"
-#include "support/ScriptedPrompts.h"
+#include "platform/MemoryStatus.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/Waveform.h"
+#include "support/RecordingEvents.h"
+#include "support/ScriptedPrompts.h"
 
 namespace kvx {
 namespace {
@@ -93,14 +94,15 @@ protected:
     ScriptedPrompts mPrompts;
     test::RecordingEvents mSink;
     std::unique_ptr<SampleStore> mStore = std::make_unique<SampleStore>(mMemory, mPrompts, mSink);
+    GraphViewState mView;  // the view's records and the decoder's ranges
     std::atomic<bool> mRepaintRequested{false};
-    StoreConvertTarget mStoreTarget{*mStore, mRepaintRequested};
+    StoreConvertTarget mStoreTarget{*mStore, mView.decoderRanges, mRepaintRequested};
     CountingTarget mTarget{mStoreTarget};
 };
 
 TEST_F(StoreConvertTargetTest, PacketIsScaledByTheStoreChannelsAndAppended) {
     ASSERT_TRUE(mStore->setChannelCount(2));
-    GraphViewState& view = mStore->view();
+    GraphViewState& view = mView;
     view.decoderRanges.setRangeCode(0, logger::kRangeCode2V);
     view.decoderRanges.setRangeCode(1, logger::kRangeCode05V);
     view.channels[1].x10 = 1;
@@ -152,7 +154,7 @@ TEST_F(StoreConvertTargetTest, SimulatedStreamFillsTheStoreInOrderThroughBothThr
     CommandProtocol protocol(link, mPrompts);
     const int channels = logger->channelCount();
     ASSERT_TRUE(mStore->setChannelCount(channels));
-    for (int k = 0; k < 8; ++k) mStore->view().decoderRanges.setRangeCode(k, logger::kRangeCode02V);
+    for (int k = 0; k < 8; ++k) mView.decoderRanges.setRangeCode(k, logger::kRangeCode02V);
 
     params.deviceLink = &link;
     params.convertTarget = &mTarget;

@@ -3,8 +3,8 @@
 #include <memory>
 #include <random>
 
+#include "acquisition/TriggerSearch.h"
 #include "graph/TriggerMarkers.h"
-#include "graph/TriggerSearch.h"
 #include "graph/ViewCommands.h"
 
 namespace kvx {

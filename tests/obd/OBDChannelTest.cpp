@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "obd/OBDChannel.h"
+#include "acquisition/OBDChannel.h"
 
 namespace kvx {
 namespace {

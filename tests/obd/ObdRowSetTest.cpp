@@ -5,13 +5,13 @@
 #include <array>
 #include <memory>
 
-#include "types/ChannelView.h"
 #include "graph/GraphViewState.h"
 #include "graph/ViewCommands.h"
 #include "obd/ObdCatalogue.h"
 #include "obd/ObdRowSet.h"
 #include "obd/ObdValueDecoder.h"
 #include "support/RecordingEvents.h"
+#include "types/ChannelView.h"
 
 namespace kvx {
 namespace {
@@ -151,7 +151,7 @@ TEST_F(ObdRowSetTest, TheValueAtCursorAIsTheEntryLeftOfItsColumn) {
         fill(c.full);
         view::setCursorAX(state, c.cursorX, &set);
         for (const OBDChannel& row : *rows) EXPECT_EQ(row.valueColumn(), c.cursorX);
-        const ObdDecodedValue shown = (*rows)[0].cursorValue();
+        const ObdDecodedValue shown = obdvalue::cursorValue((*rows)[0]);
         if (c.value < 0) {
             EXPECT_EQ(shown.textView(), "-") << c.cursorX;
         } else {

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "acquisition/ObdRowsByPid.h"
 #include "obd/ObdCatalogue.h"
 #include "obd/ObdRowSet.h"
-#include "obd/ObdRowsByPid.h"
 
 namespace kvx {
 namespace {

@@ -11,17 +11,18 @@
 #include <thread>
 #include <vector>
 
-#include "RecordingTestFiles.h"
 #include "acquisition/Fill.h"
 #include "acquisition/SampleStore.h"
+#include "graph/GraphModel.h"
 #include "platform/MarshalledEvents.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NotificationDispatcher.h"
-#include "recording/FileCommandView.h"
 #include "recording/FileCommands.h"
+#include "recording/FileCommandView.h"
 #include "recording/RecordingFiles.h"
 #include "recording/RecordingFormat.h"
+#include "RecordingTestFiles.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
 
@@ -33,12 +34,20 @@ using test::sameBlock;
 
 class QuietView final : public FileCommandView {
 public:
+    explicit QuietView(GraphModel& model) : model(model) {}
     void setDisplayMode(DisplayMode) override {}
     void requestRefill() override {}
     void requestRepaint() override {}
     void obdRowCountChanged(std::size_t rows) override { obdRows = rows; }
     void setWaitCursor(bool) override {}
     bool loggerConnected() const override { return false; }
+    const ChannelViews& channelRecords() const override { return model.view().channels; }
+    std::array<ObdPanelDefinition, kRecordingObdPanels> obdPanels() const override {
+        return obdPanelsOf(model.obdChannels());
+    }
+    void takeRecords(const RecordingHeader& header) override { model.takeRecords(header.channels, header.obdPanels); }
+    void showFromStart(std::uint64_t total) override { model.showFromStart(total); }
+    GraphModel& model;
     std::size_t obdRows = 99;
 };
 
@@ -56,7 +65,21 @@ protected:
                 return;
             }
     }
-    OBDChannel& row(std::size_t k) { return store.obdChannel(k); }
+    OBDChannel& row(std::size_t k) { return model.obdChannel(k); }
+    // The header of the store's state and the view's records, as the file commands write it.
+    RecordingHeader header() {
+        return RecordingHeader::of(static_cast<std::uint32_t>(store.channelCount()), model.view().channels,
+                                   obdPanelsOf(model.obdChannels()));
+    }
+    // Opens `path` and gives the view its records, as the file commands do.
+    OpenStatus open(const std::string& path, std::size_t& activeRows) {
+        RecordingHeader loaded;
+        const OpenStatus status = files.openRecording(path, loaded);
+        if (status != OpenStatus::opened) return status;
+        model.takeRecords(loaded.channels, loaded.obdPanels);
+        activeRows = loaded.activeObdPanels();
+        return status;
+    }
     void setRow(std::size_t k, std::uint8_t pid, bool active) {
         row(k).definition().pid = pid;
         row(k).setActive(active);
@@ -67,6 +90,7 @@ protected:
     ScriptedPrompts prompts;
     test::RecordingEvents sink;
     SampleStore store{memory, prompts, sink};
+    GraphModel model{store};
     RecordingFiles files{store, sink};
 };
 
@@ -84,17 +108,17 @@ TEST_F(RecordingFilesTest, SavedMemoryOpensAgainWithTheSameBlocksAndState) {
             store.clearForNewData();
         }
         ASSERT_TRUE(store.setChannelCount(4));
-        store.view().channels[1].voltsPerDiv = 2.0;
+        model.view().channels[1].voltsPerDiv = 2.0;
         setRow(0, 0x0C, true);
         append(0, c.appended);
         store.setUnsavedData(true);
         const std::string path = folder.file("saved.VNdat");
-        ASSERT_EQ(files.saveMemoryTo(path), RecordingFiles::SaveStatus::saved);
+        ASSERT_EQ(files.saveMemoryTo(path, header()), RecordingFiles::SaveStatus::saved);
         EXPECT_EQ(std::filesystem::file_size(path), kRecordingHeaderBytes + std::uint64_t{c.held} * kRecordingBlockBytes);
 
         // Something else in memory, then the file.
         ASSERT_TRUE(store.setChannelCount(8));
-        store.view().channels[1].voltsPerDiv = 5.0;
+        model.view().channels[1].voltsPerDiv = 5.0;
         {
             SemaphoreGuard lock(store.bufferLock(), 1000);
             store.clearForNewData();
@@ -102,11 +126,11 @@ TEST_F(RecordingFilesTest, SavedMemoryOpensAgainWithTheSameBlocksAndState) {
         append(900000, 10);
         const std::size_t titlesBefore = sink.count(test::Ev::TitleChanged);
         std::size_t activeRows = 0;
-        ASSERT_EQ(files.openRecording(path, activeRows), OpenStatus::opened);
+        ASSERT_EQ(open(path, activeRows), OpenStatus::opened);
         expectHeldPattern(c.firstHeld, c.held);
         EXPECT_EQ(store.oldestIndex(), 0u);
         EXPECT_EQ(store.channelCount(), 4);
-        EXPECT_EQ(store.view().channels[1].voltsPerDiv, 2.0);
+        EXPECT_EQ(model.view().channels[1].voltsPerDiv, 2.0);
         EXPECT_EQ(activeRows, 1u);
         EXPECT_EQ(store.totalAcquiredTime(), std::uint64_t{c.held} * kRecordingBlockMicros);
         EXPECT_TRUE(store.isFileShown());
@@ -126,12 +150,12 @@ TEST_F(RecordingFilesTest, PanelsWithoutAPidAreInactiveAfterOpen) {
     for (std::size_t k : {1u, 2u, 4u, 5u, 6u, 7u}) setRow(k, 0, false);
     append(0, 5);
     const std::string path = folder.file("panels.VNdat");
-    ASSERT_EQ(files.saveMemoryTo(path), RecordingFiles::SaveStatus::saved);
+    ASSERT_EQ(files.saveMemoryTo(path, header()), RecordingFiles::SaveStatus::saved);
 
     // Before the open every row is active, most of them with a PID the file does not have.
     for (std::size_t k = 0; k < kObdRows; ++k) setRow(k, 0x05, true);
     std::size_t activeRows = 0;
-    ASSERT_EQ(files.openRecording(path, activeRows), OpenStatus::opened);
+    ASSERT_EQ(open(path, activeRows), OpenStatus::opened);
     EXPECT_EQ(activeRows, 2u);
     for (std::size_t k = 0; k < kObdRows; ++k) {
         const bool withPid = k == 0 || k == 3;
@@ -150,7 +174,7 @@ TEST_F(RecordingFilesTest, OpenTakesTheFilesChannelCountWhateverTheModeWas) {
         test::writePatternFile(path, c.inFile, 20);
         ASSERT_TRUE(store.setChannelCount(c.before));
         std::size_t activeRows = 0;
-        ASSERT_EQ(files.openRecording(path, activeRows), OpenStatus::opened);
+        ASSERT_EQ(open(path, activeRows), OpenStatus::opened);
         EXPECT_EQ(store.channelCount(), static_cast<int>(c.inFile)) << c.before << " -> " << c.inFile;
         expectHeldPattern(0, 20);
     }
@@ -161,7 +185,7 @@ TEST_F(RecordingFilesTest, TheFillsWindowedReloadLoadsTheWindowAtThePosition) {
     const std::string path = folder.file("long.VNdat");
     test::writePatternFile(path, 8, kFileBlocks);
     std::size_t activeRows = 0;
-    ASSERT_EQ(files.openRecording(path, activeRows), OpenStatus::opened);
+    ASSERT_EQ(open(path, activeRows), OpenStatus::opened);
     expectHeldPattern(0, kRingMaxHeld);
     EXPECT_EQ(store.totalAcquiredTime(), kFileBlocks * kRecordingBlockMicros);
 
@@ -178,7 +202,6 @@ TEST_F(RecordingFilesTest, TheFillsWindowedReloadLoadsTheWindowAtThePosition) {
                          Case{kFileBlocks * kRecordingBlockMicros, kFileBlocks - kRingMaxHeld, kRingMaxHeld}}) {
         SCOPED_TRACE(c.screenStart);
         FillParams params;
-        params.store = &store;
         params.ring = store.ringData();
         params.writeIndex = store.writeIndex();
         params.oldestIndex = store.oldestIndex();
@@ -211,7 +234,7 @@ TEST_F(RecordingFilesTest, ARefusedFileChangesNothingInMemoryAndSaysSo) {
     const std::string missing = folder.file("missing.VNdat");
 
     MemorySettingsStore settings;
-    QuietView view;
+    QuietView view{model};
     FileCommands commands({store, files, prompts, settings, view, sink, folder.path().string()});
     for (const std::string& path : {badCount, shortHeader, missing}) {
         SCOPED_TRACE(path);
@@ -249,10 +272,11 @@ TEST(RecordingFilesBlockingEvents, StoppingTheRecordingServesAPendingFillDone) {
     store->setOwnerDispatcher(&dispatcher);
     RecordingFiles files(*store, events);
 
-    ASSERT_EQ(files.startRecording(folder.file("temp.VNdat")), RecordingFiles::StartStatus::started);
+    GraphModel model(*store);
+    ASSERT_EQ(files.startRecording(folder.file("temp.VNdat"), RecordingHeader{}), RecordingFiles::StartStatus::started);
     for (std::uint64_t i = 0; i < 40; ++i) ASSERT_TRUE(store->appendBlock(patternBlock(i)));
     store->needRecordEvent().set();
-    store->requestFill(kLivePosition, 800);
+    model.requestFill(kLivePosition, 800);
     // The fill thread now blocks in its fill-done event until this (the owner) thread serves it.
     while (!queued.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(handled.count(test::Ev::FillDone), 0u);

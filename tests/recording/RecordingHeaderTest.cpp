@@ -5,12 +5,12 @@
 #include <initializer_list>
 #include <vector>
 
-#include "RecordingTestFiles.h"
-#include "obd/OBDChannel.h"
+#include "acquisition/OBDChannel.h"
 #include "recording/MemoryRecordingFile.h"
 #include "recording/PosixRecordingFile.h"
 #include "recording/RecordingHeader.h"
 #include "recording/RecordingReader.h"
+#include "RecordingTestFiles.h"
 
 namespace kvx {
 namespace {

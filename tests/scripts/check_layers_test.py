@@ -18,8 +18,9 @@ CLEAN = {
     "graph/Other.h": "#pragma once\n",
     "graph/widgets/Wnd.cpp": '#include <QWidget>\n#include "graph/Layout.h"\n#include "ui/widgets/Fonts.h"\n',
     "ui/widgets/Fonts.h": "#pragma once\n#include <QFont>\n",
-    "acquisition/Store.h": '#pragma once\n#include "graph/Layout.h"\n#include "obd/Row.h"\n',
-    "obd/Row.h": '#pragma once\n#include "types/Block.h"\n',
+    "acquisition/Store.h": '#pragma once\n#include "types/Block.h"\n',
+    "graph/Model.h": '#pragma once\n#include "acquisition/Store.h"\n#include "graph/Layout.h"\n',
+    "obd/Row.h": '#pragma once\n#include "graph/Model.h"\n',
     "app/widgets/main.cpp": '#include <QApplication>\n#include "app/widgets/Frame.h"\n',
     "app/widgets/Frame.h": '#pragma once\n#include "acquisition/Store.h"\n',
     "tests/graph/LayoutTest.cpp": '#include <QTest>\n#include "acquisition/Store.h"\n#include "app/widgets/Frame.h"\n',
@@ -29,10 +30,10 @@ CLEAN = {
 
 # Each case plants one file into the clean tree and names what the report must say.
 CASES = [
-    ("upward include", "obd/Bad.h", '#pragma once\n\n#include "acquisition/Store.h"\n',
-     ['obd/Bad.h:3: #include "acquisition/Store.h"', "obd/ (rank 4) may not include acquisition/ (rank 5)"]),
-    ("same rank", "graph/Sim.cpp", '#include "simulator/Logger.h"\n',
-     ['graph/Sim.cpp:1: #include "simulator/Logger.h"', "graph/ (rank 3) may not include simulator/ (rank 3)"]),
+    ("upward include", "acquisition/Bad.h", '#pragma once\n\n#include "graph/Layout.h"\n',
+     ['acquisition/Bad.h:3: #include "graph/Layout.h"', "acquisition/ (rank 4) may not include graph/ (rank 6)"]),
+    ("same rank", "dtc/Sim.cpp", '#include "simulator/Logger.h"\n',
+     ['dtc/Sim.cpp:1: #include "simulator/Logger.h"', "dtc/ (rank 3) may not include simulator/ (rank 3)"]),
     ("Qt in core code", "types/Text.h", "#pragma once\n#include <QString>\n",
      ["types/Text.h:2: #include <QString>: a Qt header outside a widgets/ folder"]),
     ("Qt module path in core code", "graph/Paint.cpp", "#include <QtGui/QPainter>\n",
@@ -41,7 +42,7 @@ CASES = [
      ['app/Core.cpp:1: #include "app/widgets/Frame.h": a widgets/ header outside a widgets/ folder']),
     ("folder without a rank", "extras/Thing.h", "#pragma once\n", ["extras/Thing.h: folder 'extras/'"]),
     ("circle", "types/Loop.h", '#pragma once\n#include "graph/Layout.h"\n',
-     ["include circle between folders graph, types", "types -> graph (types/Loop.h:2)",
+     ["include circle between folders acquisition, graph, types", "types -> graph (types/Loop.h:2)",
       "graph -> types (graph/Layout.h:2)"]),
 ]
 

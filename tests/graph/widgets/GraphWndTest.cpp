@@ -17,13 +17,14 @@
 
 #include "acquisition/SampleStore.h"
 #include "graph/GraphColours.h"
+#include "graph/GraphModel.h"
 #include "graph/Scales.h"
 #include "graph/widgets/CGraphWnd.h"
-#include "support/widgets/GraphPaneHarness.h"
 #include "platform/MarshalledEvents.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NotificationDispatcher.h"
 #include "support/ScriptedPrompts.h"
+#include "support/widgets/GraphPaneHarness.h"
 #include "widgets/SineBlocks.h"
 
 namespace kvx {
@@ -40,15 +41,17 @@ class GraphWndTest : public ::testing::Test, public test::GraphPaneHarness {
 protected:
     void SetUp() override {
         store = std::make_unique<SampleStore>(memory, prompts, events);
+        model = std::make_unique<GraphModel>(*store);
         store->setOwnerDispatcher(&dispatcher);
         graph.setAcquisitionRunningFlag(&running);
         graph.resize(1024, 768);
         graph.show();  // resize events at once
-        graph.attachStore(store.get());
+        graph.attachStore(model.get());
     }
     void TearDown() override {
         graph.attachStore(nullptr);
         store.reset();  // serves a last fill-done while it stops the thread
+        model.reset();
     }
 
     // y range of the pixels of a colour inside the plot; {max, min} when there are none.
@@ -72,6 +75,7 @@ protected:
     ScriptedPrompts prompts;
     std::atomic<bool> running{false};
     std::unique_ptr<SampleStore> store;
+    std::unique_ptr<GraphModel> model;  // goes after the store, whose fill thread writes its rows
 };
 
 TEST_F(GraphWndTest, KnownSinesAreDrawnAtTheirAmplitudeAroundTheirZeroLines) {
@@ -82,7 +86,7 @@ TEST_F(GraphWndTest, KnownSinesAreDrawnAtTheirAmplitudeAroundTheirZeroLines) {
     ASSERT_TRUE(tickUntilFrameDrawn());
     EXPECT_EQ(graph.lastPointCount(), 2 * graph.layout().plotWidth());
 
-    const GraphViewState& view = store->view();
+    const GraphViewState& view = model->view();
     const int plotH = graph.layout().plotHeight();
     for (int k = 0; k < 8; ++k) {
         const ChannelView& ch = view.channels[static_cast<std::size_t>(k)];
@@ -162,7 +166,7 @@ TEST_F(GraphWndTest, LiveFramesBringOnlyTheLiveAreasToTheScreen) {
     ASSERT_EQ(paints.regions.size(), 1u);
     EXPECT_EQ(paints.regions[0], live) << "the same view again";
 
-    store->view().selectedChannel = 2;
+    model->view().selectedChannel = 2;
     ASSERT_TRUE(tickUntilFrameDrawn());
     paintNow();
     ASSERT_EQ(paints.regions.size(), 1u);
@@ -171,7 +175,7 @@ TEST_F(GraphWndTest, LiveFramesBringOnlyTheLiveAreasToTheScreen) {
     // The view changes between the frame's request and its paint: the paint
     // draws the whole frame, and the rest of the pane follows at once.
     ASSERT_TRUE(tickUntilFrameDrawn());
-    store->view().selectedChannel = 1;
+    model->view().selectedChannel = 1;
     paintNow();
     ASSERT_EQ(paints.regions.size(), 2u);
     EXPECT_EQ(paints.regions[0], live);
@@ -190,12 +194,12 @@ TEST_F(GraphWndTest, LiveFramesBringOnlyTheLiveAreasToTheScreen) {
 TEST_F(GraphWndTest, HiddenChannelDrawsNoTrace) {
     ASSERT_TRUE(store->setChannelCount(4));
     testing::feedSines(*store, 4, 40, testing::defaultSines());
-    store->view().channels[2].visible = 0;
+    model->view().channels[2].visible = 0;
     graph.setDisplayMode(DisplayMode::TimeGraph);
     ASSERT_TRUE(tickUntilFrameDrawn());
-    const auto [top, bottom] = yRangeOf(store->view().channels[2].colour);
+    const auto [top, bottom] = yRangeOf(model->view().channels[2].colour);
     EXPECT_GT(top, bottom) << "no pixel of the hidden channel's colour";
-    const auto shown = yRangeOf(store->view().channels[1].colour);
+    const auto shown = yRangeOf(model->view().channels[1].colour);
     EXPECT_LT(shown.first, shown.second);
 }
 
@@ -249,7 +253,7 @@ TEST_F(GraphWndTest, SizeChangeRecreatesTheBuffersAndRedrawsTheBackground) {
               colour(graphcolour::kFrame));
     // The zero lines follow the plot: channel 1 is 3.5 divisions above the centre.
     const int mid = (p.top + p.bottom) / 2;
-    EXPECT_EQ(store->view().channels[0].zeroY, mid - 7 * p.height() / 16);
+    EXPECT_EQ(model->view().channels[0].zeroY, mid - 7 * p.height() / 16);
 }
 
 TEST_F(GraphWndTest, DotsOnlyToggleShowsTheTimeGraph) {

@@ -13,11 +13,10 @@
 #include <thread>
 
 #include "acquisition/SampleStore.h"
-#include "types/ChannelView.h"
+#include "graph/GraphModel.h"
 #include "graph/Scales.h"
 #include "graph/ViewCommands.h"
 #include "graph/widgets/CGraphWnd.h"
-#include "support/widgets/GraphPaneHarness.h"
 #include "graph/widgets/PaintHelpers.h"
 #include "obd/ObdRowSet.h"
 #include "obd/widgets/ObdRowDrawing.h"
@@ -27,6 +26,8 @@
 #include "simulator/Scenario.h"
 #include "simulator/VehicleModel.h"
 #include "support/ScriptedPrompts.h"
+#include "support/widgets/GraphPaneHarness.h"
+#include "types/ChannelView.h"
 
 namespace kvx {
 namespace {
@@ -38,17 +39,18 @@ class ObdRowsPaneTest : public ::testing::Test, public test::GraphPaneHarness {
 protected:
     void SetUp() override {
         store = std::make_unique<SampleStore>(memory, prompts, events);
+        model = std::make_unique<GraphModel>(*store);
         store->setOwnerDispatcher(&dispatcher);
-        rows = std::make_unique<ObdRowSet>(store->obdChannels());
-        drawing = std::make_unique<ObdRowDrawing>(store->obdChannels());
-        store->setObdPositionDecoder(&obdvalue::rowY);
+        rows = std::make_unique<ObdRowSet>(model->obdChannels());
+        drawing = std::make_unique<ObdRowDrawing>(model->obdChannels());
+        model->setObdPositionDecoder(&obdvalue::rowY);
         graph.setObdRows(rows.get(), drawing.get());
         graph.setAcquisitionRunningFlag(&running);
         graph.resize(1024, 768);
         graph.show();
-        graph.attachStore(store.get());
+        graph.attachStore(model.get());
         graph.setDisplayMode(DisplayMode::TimeGraph);
-        view::setTimeBase(store->view(), graph.layout(), 10);  // 250 ms/div: 2.5 s on the screen
+        view::setTimeBase(model->view(), graph.layout(), 10);  // 250 ms/div: 2.5 s on the screen
         sim::Scenario scenario = sim::Scenario::benchCar();
         scenario.vehicle.topSpeed = 90.0;
         scenario.vehicle.cycleSeconds = 8.0;
@@ -115,6 +117,7 @@ protected:
     FixedMemoryStatus memory{kRingBytes + 1};
     ScriptedPrompts prompts;
     std::atomic<bool> running{true};  // a live display
+    std::unique_ptr<GraphModel> model;  // declared first: it outlives the store, whose fill thread writes its rows
     std::unique_ptr<SampleStore> store;
     std::unique_ptr<ObdRowSet> rows;
     std::unique_ptr<ObdRowDrawing> drawing;
@@ -138,7 +141,7 @@ TEST_F(ObdRowsPaneTest, ALiveDisplayDrawsOneRowPerItemOfTheDataBlock) {
             const Rect inside{r.label.left + 3, r.label.top + 3, r.label.right - 3, r.label.bottom - 3};
             EXPECT_GT(litPixels(inside), 20) << k;
             // Cursor A's value, not "-": the rows have answers under it.
-            EXPECT_NE(store->obdChannel(k).cursorValue().textView(), "-") << k;
+            EXPECT_NE(obdvalue::cursorValue(model->obdChannel(k)).textView(), "-") << k;
         }
         const QString dir = qEnvironmentVariable("KVX_SHOTS_DIR");
         if (!dir.isEmpty()) {
@@ -146,7 +149,7 @@ TEST_F(ObdRowsPaneTest, ALiveDisplayDrawsOneRowPerItemOfTheDataBlock) {
         }
     }
     // Default View: the rows stay laid out but draw nothing until the next block.
-    view::defaultView(store->view(), graph.layout(), rows.get());
+    view::defaultView(model->view(), graph.layout(), rows.get());
     ASSERT_TRUE(drawFreshFrame());
     for (std::size_t k = 0; k < 8; ++k)
         EXPECT_EQ(pixelsOf(graph.layout().obdRow(static_cast<int>(k)).row, kDefaultChannelColours[k]), 0) << k;

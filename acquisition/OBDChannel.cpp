@@ -1,4 +1,4 @@
-#include "obd/OBDChannel.h"
+#include "acquisition/OBDChannel.h"
 
 #include <algorithm>
 
@@ -36,12 +36,6 @@ void OBDChannel::publish() {
     mWork = 1 - mWork;
 }
 
-ObdDecodedValue OBDChannel::cursorValue() const {
-    const ObdSlot entry = shownHistoryAt(mValueColumn - 1);
-    if (entry.pid == 0) return ObdDecodedValue{};
-    return obdvalue::decode(mDefinition.pid, mDefinition.valueIndex, entry.data);
-}
-
 void OBDChannel::setRectangles(const Rect& row, const Rect& label, const Rect& graph, const Rect& inner) {
     mRow = row;
     mLabel = label;
@@ -68,13 +62,13 @@ std::int32_t OBDChannel::positionOf(const ObdSlot& answer) {
     return y;
 }
 
-std::array<ObdPanelDefinition, 8> obdPanelsOf(std::span<const OBDChannel, 8> rows) {
-    std::array<ObdPanelDefinition, 8> panels;
+std::array<ObdPanelDefinition, kObdRows> obdPanelsOf(std::span<const OBDChannel, kObdRows> rows) {
+    std::array<ObdPanelDefinition, kObdRows> panels;
     for (std::size_t k = 0; k < panels.size(); ++k) panels[k] = rows[k].definition();
     return panels;
 }
 
-std::size_t applyObdPanels(std::span<const ObdPanelDefinition, 8> panels, std::span<OBDChannel, 8> rows) {
+std::size_t applyObdPanels(std::span<const ObdPanelDefinition, kObdRows> panels, std::span<OBDChannel, kObdRows> rows) {
     std::size_t active = 0;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         rows[k].definition() = panels[k];

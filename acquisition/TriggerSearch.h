@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "types/TriggerSettings.h"
 #include "types/SampleBlock.h"
+#include "types/TriggerSettings.h"
 
 namespace kvx::trigger {
 

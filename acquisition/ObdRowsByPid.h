@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "obd/OBDChannel.h"
+#include "acquisition/OBDChannel.h"
 #include "types/SampleBlock.h"
 
 namespace kvx {

@@ -7,14 +7,16 @@
 #include <memory>
 #include <span>
 
-#include "types/ObdPanelDefinition.h"
-#include "obd/ObdValueDecoder.h"
 #include "types/FillPoints.h"
+#include "types/ObdPanelDefinition.h"
 #include "types/ObdRowRects.h"
 #include "types/Rect.h"
 #include "types/SampleBlock.h"
 
 namespace kvx {
+
+// The OBD value rows under the time graph.
+inline constexpr std::size_t kObdRows = 8;
 
 // Turns one answer of the row's PID into its client y inside the row's inner
 // rectangle (the Mode 01 catalogue's decoding). Plain function, no state.
@@ -115,10 +117,9 @@ public:
         return (*mTraces)[side].entryAt(mCounts[side], column);
     }
     std::span<const PixelPoint, kMaxPoints> shownPoints() const { return (*mTraces)[shownSide()].points; }
-    // The value at cursor A: the shown history entry at value column - 1,
-    // decoded. An entry of zero bytes, and a cursor at x 0 or left of it or
-    // beyond the history, show "-".
-    ObdDecodedValue cursorValue() const;
+    // The shown history entry at cursor A: value column - 1 (zero bytes at x 0
+    // or left of it and beyond the history). obdvalue::cursorValue decodes it.
+    ObdSlot cursorEntry() const { return shownHistoryAt(mValueColumn - 1); }
 
 private:
     // The history holds one entry per column, each the latest answer at or
@@ -239,10 +240,10 @@ private:
 };
 
 // The definitions of the eight rows, as a recording file's header stores them.
-std::array<ObdPanelDefinition, 8> obdPanelsOf(std::span<const OBDChannel, 8> rows);
+std::array<ObdPanelDefinition, kObdRows> obdPanelsOf(std::span<const OBDChannel, kObdRows> rows);
 // Gives each row its stored definition, active when it has a PID, inactive
 // otherwise (also when it was active before). Returns the active count.
-std::size_t applyObdPanels(std::span<const ObdPanelDefinition, 8> panels, std::span<OBDChannel, 8> rows);
+std::size_t applyObdPanels(std::span<const ObdPanelDefinition, kObdRows> panels, std::span<OBDChannel, kObdRows> rows);
 
 inline void OBDChannel::addPositioned(const ObdSlot& answer, std::int32_t column, std::int32_t y) {
     Writer writer(*this);

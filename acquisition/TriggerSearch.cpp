@@ -1,4 +1,4 @@
-#include "graph/TriggerSearch.h"
+#include "acquisition/TriggerSearch.h"
 
 #include "device/LoggerContract.h"
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "device/LoggerContract.h"
+#include "types/TriggerSettings.h"
+
+namespace kvx {
+
+class OBDChannel;
+
+// The display position that means "the newest data" (live display).
+inline constexpr std::uint64_t kLivePosition = ~std::uint64_t{0};
+
+// How stored values become client y, per channel, taken from the view state
+// when the fill is requested: y = zeroY - trunc(v / voltsPerPixel + 0.5) with
+// v = ((value & 0x7FFF) - 6400) x 0.00625 (bit 15, the x10 flag, is ignored).
+struct FillScale {
+    std::int32_t plotLeft = 0;
+    std::array<std::int32_t, logger::kMaxChannels> zeroY{};
+    std::array<double, logger::kMaxChannels> voltsPerPixel{};
+};
+
+// What a fill draws, as the view describes it when it asks: the store copies
+// it and never reads the view itself.
+struct FillRequest {
+    std::uint64_t position = kLivePosition;  // time at the plot's centre, or kLivePosition
+    std::uint16_t columns = 0;               // plot columns; the store takes at most kFillMaxColumns
+    std::uint32_t usPerDivision = 0;         // the time base
+    FillScale scale;                         // value-to-y of the layout and channel records
+    TriggerSettings trigger;                 // the trigger record and time the live fill aligns by
+    std::int32_t triggerTimeUs = 0;
+    // The eight OBD value rows whose answer columns and step graphs the fill
+    // rebuilds, as their definitions, inner rectangles and position decoder
+    // say (null: none). The view owns them; they are written by the fill
+    // thread only between the request and its fill-done event.
+    OBDChannel* obdRows = nullptr;
+};
+
+}  // namespace kvx

@@ -1,0 +1,90 @@
+#include "graph/GraphModel.h"
+
+#include "acquisition/SampleStore.h"
+#include "graph/CGraphLayout.h"
+
+namespace kvx {
+
+GraphModel::GraphModel(SampleStore& store)
+    : mStore(store), mSeenClears(store.clearCount()), mSeenTotal(store.totalAcquiredTime()) {}
+
+int GraphModel::channelCount() const { return mStore.channelCount(); }
+
+std::uint64_t GraphModel::totalAcquiredTime() const { return mStore.totalAcquiredTime(); }
+
+const FillPointArrays& GraphModel::points() const { return mStore.points(); }
+
+bool GraphModel::setChannelCount(int n) {
+    if (!mStore.setChannelCount(n)) return false;
+    mView.selectedChannel = 0;
+    return true;
+}
+
+void GraphModel::setObdPositionDecoder(ObdPositionDecoder decoder) {
+    for (OBDChannel& row : mObdChannels) row.setPositionDecoder(decoder);
+}
+
+void GraphModel::takeRecords(const ChannelViews& channels, std::span<const ObdPanelDefinition, kObdRows> obdPanels) {
+    mView.channels = channels;
+    (void)applyObdPanels(obdPanels, mObdChannels);
+    mView.selectedChannel = 0;
+}
+
+void GraphModel::followData() {
+    // Recording first: a recording's start empties the total before it sets the flag.
+    const bool recording = mStore.isRecording();
+    const std::uint32_t clears = mStore.clearCount();
+    const std::uint64_t total = mStore.totalAcquiredTime();
+    CTimeTrack& track = mView.timeTrack;
+    if (clears != mSeenClears) {
+        mSeenClears = clears;
+        mSeenTotal = 0;
+        track.reset();
+    }
+    if (total == mSeenTotal) return;
+    mSeenTotal = total;
+    track.setDataExtent(total);
+    if (total == 0) return;  // a recording's start: nothing to follow yet
+    if (recording) track.setAxisLength(total);
+    track.followEnd();
+}
+
+void GraphModel::showFromStart(std::uint64_t total) {
+    mSeenClears = mStore.clearCount();
+    mSeenTotal = total;
+    CTimeTrack& track = mView.timeTrack;
+    track.setAxisLength(total);
+    track.setDataExtent(total);
+    track.setPosition(0);
+}
+
+FillScale GraphModel::currentScale() const {
+    FillScale scale;
+    const Rect plot = mLayout ? mLayout->plot() : Rect{};
+    scale.plotLeft = plot.left;
+    const double plotHeight = plot.height();
+    for (std::size_t i = 0; i < logger::kMaxChannels; ++i) {
+        scale.zeroY[i] = mView.channels[i].zeroY;
+        scale.voltsPerPixel[i] = mView.channels[i].voltsPerDiv * 8 / plotHeight;
+    }
+    return scale;
+}
+
+FillRequest GraphModel::fillRequest(std::uint64_t position, std::uint16_t columns) {
+    FillRequest request;
+    request.position = position;
+    request.columns = columns;
+    request.usPerDivision = mView.usPerDivision();
+    request.scale = currentScale();
+    request.trigger = mView.trigger;
+    request.triggerTimeUs = mView.triggerTimeUs;
+    request.obdRows = mObdChannels.data();
+    return request;
+}
+
+void GraphModel::requestFill(std::uint64_t position, std::uint16_t columns) {
+    followData();
+    mStore.requestFill(fillRequest(position, columns));
+}
+
+}  // namespace kvx
