@@ -30,7 +30,7 @@ inline constexpr std::string_view kUnrecordedBlocksMessage = "%1 blokkot nem sik
 inline constexpr std::string_view kSaveOverTempFileMessage =
     "Az átmeneti fájlba nem lehet menteni.\r\nVálasszon másik fájlt!";
 // The dialogs' filter and default extension.
-inline constexpr std::string_view kRecordingFilter = "Vendral files (*.VNdat) |*.VNdat|All Files (*.*) |*.*||";
+inline constexpr std::string_view kRecordingFilter = "Vendral fájlok (*.VNdat) |*.VNdat|Minden fájl (*.*) |*.*||";
 inline constexpr std::string_view kRecordingSuffix = "VNdat";
 // A cancelled end of a recording keeps what the ring holds: 16384 blocks' time.
 inline constexpr std::uint64_t kRingTimeLimitUs = 117'440'512;

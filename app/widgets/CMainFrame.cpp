@@ -19,11 +19,15 @@
 #include <QToolBar>
 #include <QToolTip>
 
+#include <filesystem>
+#include <system_error>
+
 #include "acquisition/SampleStore.h"
 #include "app/AcquisitionController.h"
 #include "app/CommandRules.h"
 #include "app/CommandTable.h"
 #include "app/LaunchBackend.h"
+#include "app/StatusLine.h"
 #include "app/ObdLinkThreadControl.h"
 #include "app/widgets/MainFrameEvents.h"
 #include "app/widgets/MainFrameFiles.h"
@@ -285,7 +289,7 @@ void CMainFrame::createToolBar() {
 void CMainFrame::createStatusBar() {
     QStatusBar* bar = mStatusBar.get();
     bar->setObjectName(QStringLiteral("statusBar"));
-    mPanes[kMessagePane] = new QLabel(QStringLiteral("Kész"));
+    mPanes[kMessagePane] = new QLabel(fromUtf8(kStatusReady));
     mPanes[kMessagePane]->setObjectName(QStringLiteral("messagePane"));
     mPanes[kMessagePane]->setIndent(3);
     bar->addWidget(mPanes[kMessagePane], 1);  // hidden while a prompt is shown
@@ -407,6 +411,33 @@ void CMainFrame::updateCommandStates() {
         command.action->setChecked(marked);
     }
     updateIndicators();
+    updateStatusLine();
+}
+
+void CMainFrame::updateStatusLine() {
+    QLabel* pane = mPanes[kMessagePane];
+    if (pane == nullptr || mShutDown) return;
+    const CommandContext context = mController->context();
+    WindowStatus status;
+    status.present = context.present;
+    status.running = context.running;
+    status.recording = context.recording;
+    status.fileShown = context.fileShown;
+    status.totalUs = context.totalUs;
+    const std::string& path = context.recording ? mStore->temporaryFileName() : mStore->openedFileName();
+    status.path = path;
+    if (context.recording) {
+        std::error_code error;
+        const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+        status.recordedBytes = error ? 0 : bytes;
+    }
+    const StatusLine line = statusLine(status);
+    const QString text = fromUtf8(line.text);
+    if (pane->text() != text) pane->setText(text);
+    const QString style = line.alert ? QStringLiteral("color: #d00000; font-weight: bold;") : QString();
+    if (pane->styleSheet() != style) pane->setStyleSheet(style);
+    // The start picture tells the same when no logger is there to show.
+    mGraph->setStartPictureNote(context.present ? QString() : fromUtf8(kStatusNoLogger));
 }
 
 void CMainFrame::setLockKeySource(LockKeySource source) {

@@ -180,6 +180,8 @@ private:
     // The enable/check rule of `id` over the controller's state and the bars.
     UpdateRule commandRuleOf(CommandId id);
     void updateIndicators();
+    // The message pane's state line (app/StatusLine.h), and the start picture's note.
+    void updateStatusLine();
     bool showToolBarTip(QWidget* receiver, QEvent* event);
     void shutdown();
 

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QTimerEvent>
 
+#include <algorithm>
+
 #include "graph/GraphSource.h"
 #include "graph/ViewCommands.h"
 #include "graph/widgets/GraphInputHandler.h"
@@ -171,12 +173,29 @@ void CGraphWnd::onTimerTick() {
     }
 }
 
+void CGraphWnd::setStartPictureNote(const QString& note) {
+    if (note == mStartPictureNote) return;
+    mStartPictureNote = note;
+    if (mDisplayMode == DisplayMode::StartPicture) requestRepaint();
+}
+
 void CGraphWnd::drawStartPicture() {
     const int index = StartPicture::indexForHeight(mHeight);
     const QImage& picture = StartPicture::image(index);
     mFrameImage.fill(Qt::black);
     QPainter painter(&mFrameImage);
-    painter.drawImage(QPoint((mWidth - picture.width()) / 2, (mHeight - picture.height()) / 2), picture);
+    const QPoint at((mWidth - picture.width()) / 2, (mHeight - picture.height()) / 2);
+    painter.drawImage(at, picture);
+    if (!mStartPictureNote.isEmpty()) {
+        // Under the picture where there is room, else over its lower edge.
+        QFont font = painter.font();
+        font.setPointSize(12);
+        painter.setFont(font);
+        const int line = painter.fontMetrics().height();
+        const int top = std::min(at.y() + picture.height() + line / 2, mHeight - 2 * line);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, top, mWidth, line + 2), Qt::AlignHCenter | Qt::AlignTop, mStartPictureNote);
+    }
     mShownStartPicture = index;
     mShowsTimeGraph = false;
 }

@@ -111,6 +111,10 @@ public:
     const QImage& frameImage();
     // The part of the pane a live frame changes (the renderer's live areas), valid after the first frame.
     const QRegion& liveRegion() const;
+    // A line written under the start picture (empty: none), such as that no
+    // logger is attached; a change redraws the picture.
+    void setStartPictureNote(const QString& note);
+    const QString& startPictureNote() const { return mStartPictureNote; }
     // Index of the start picture last drawn (StartPicture sizes), -1 before the first.
     int shownStartPicture() const { return mShownStartPicture; }
 
@@ -136,6 +140,7 @@ private:
     FrameInput frameInput() const;
     void requestFill(std::uint64_t position);
 
+    QString mStartPictureNote;
     QImage mFrameImage;     // the start picture, or the time graph where it cannot be drawn into the window
     bool mShowsTimeGraph = false;   // the time graph, not the start picture, is what the window shows
     bool mFrameImageStale = false;  // the frame image lacks the newest time graph frame

@@ -58,12 +58,15 @@ CPageGeneralSettings::CPageGeneralSettings(Prompts& prompts, QWidget* parent) : 
 QString CPageGeneralSettings::caption() { return QStringLiteral("Általános"); }
 
 void CPageGeneralSettings::updateData(bool saveAndValidate) {
-    if (saveAndValidate) {
-        mPath = mPathEdit->text();
-    } else {
-        mPathEdit->setText(mPath);
-        mPathEdit->setCursorPosition(0);  // the path is read from its start, as typed
-    }
+    // The field is read-only: the path is only ever the page's, never read back.
+    if (saveAndValidate) return;
+    // A path wider than the field loses its middle, so both the folder it starts
+    // in and the file name stay in sight; the tool tip holds it whole.
+    const QMargins margins = mPathEdit->textMargins();
+    const int room = mPathEdit->contentsRect().width() - margins.left() - margins.right() - 8;
+    mPathEdit->setText(mPathEdit->fontMetrics().elidedText(mPath, Qt::ElideMiddle, room));
+    mPathEdit->setCursorPosition(0);
+    mPathEdit->setToolTip(mPath);
 }
 
 void CPageGeneralSettings::showEvent(QShowEvent* event) {

@@ -36,7 +36,9 @@
 #include "platform/MemorySettingsStore.h"
 #include "platform/MemoryStatus.h"
 #include "platform/widgets/FileDialogColumns.h"
+#include "recording/FileCommands.h"
 #include "recording/widgets/CSettingsSheet.h"
+#include "platform/widgets/QtPrompts.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/SimulatedLogger.h"
 #include "support/ScriptedPrompts.h"
@@ -53,7 +55,7 @@ const std::set<QString> kKeptNames = {
     QStringLiteral("START"), QStringLiteral("STOP"),    QStringLiteral("Trigger"), QStringLiteral("Default"),
     QStringLiteral("View"),  QStringLiteral("Data"),    QStringLiteral("Logger"),  QStringLiteral("Mode"),
     QStringLiteral("OBD"),   QStringLiteral("USB"),     QStringLiteral("CAPS"),    QStringLiteral("NUM"),
-    QStringLiteral("SCRL"),  QStringLiteral("OK"),      QStringLiteral("Copyright"),
+    QStringLiteral("SCRL"),  QStringLiteral("OK"),      QStringLiteral("Copyright"), QStringLiteral("Vendral"),
 };
 
 // Words of the framework's English and of English window texts in general.
@@ -188,7 +190,7 @@ TEST_F(HungarianWindowTest, NoEnglishWordOutsideTheKeptNames) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("KVX-4100"), QStringLiteral("?"),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
     walk.addWidget(QStringLiteral("message box"), box);
-    QFileDialog files(nullptr, QStringLiteral("Megnyitás"), QDir::tempPath());
+    QFileDialog files(nullptr, QStringLiteral("Megnyitás"), QDir::tempPath(), QtPrompts::qtFilter(kRecordingFilter));
     FileDialogColumns::applyTo(files);
     files.show();
     auto* list = files.findChild<QTreeView*>(QStringLiteral("treeView"));

@@ -47,7 +47,8 @@ T* child(QWidget* parent, const char* name) {
     return found;
 }
 
-QString pathShown(CSettingsSheet* sheet) { return child<QLineEdit>(sheet, "tempFilePathEdit")->text(); }
+// The whole path the field shows (its text may lose the middle; the tool tip holds it whole).
+QString pathShown(CSettingsSheet* sheet) { return child<QLineEdit>(sheet, "tempFilePathEdit")->toolTip(); }
 void click(CSettingsSheet* sheet, const char* button) {
     QTest::mouseClick(child<QPushButton>(sheet, button), Qt::LeftButton);
 }
@@ -122,6 +123,24 @@ TEST_F(SettingsSheetTest, LaidOutFromTheTemplate) {
     QTest::keyClicks(edit, QStringLiteral("xyz"));
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(edit->text(), QString::fromLatin1(kStored));
+}
+
+// A path wider than its field keeps its start and its file name, and the tool tip holds it whole.
+TEST_F(SettingsSheetTest, ALongPathLosesItsMiddleNotItsEnd) {
+    const QString path = QStringLiteral("/home/technikus/Mérések/2027/Szerviz műhely/Ügyfelek autói/KVX4100 REC/KVXTemp.VNdat");
+    CSettingsSheet sheet(prompts);
+    sheet.generalPage()->setPath(path);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QLineEdit* edit = sheet.generalPage()->pathEdit();
+    EXPECT_EQ(edit->toolTip(), path);
+    EXPECT_TRUE(edit->text().startsWith(QStringLiteral("/home/"))) << edit->text().toStdString();
+    EXPECT_TRUE(edit->text().endsWith(QStringLiteral("KVXTemp.VNdat"))) << edit->text().toStdString();
+    EXPECT_TRUE(edit->text().contains(QChar(0x2026)));
+    EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->contentsRect().width() - 4);
+    EXPECT_EQ(sheet.generalPage()->path(), path);
+    if (const QString dir = qEnvironmentVariable("KVX_SHOTS_DIR"); !dir.isEmpty())
+        sheet.grab().save(dir + QStringLiteral("/settings_long_path.png"));
 }
 
 // A picture of the sheet to look at: KVX_SHOTS_DIR=DIR.
