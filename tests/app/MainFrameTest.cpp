@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/StatusLine.h"
 #include "app/CommandTable.h"
 #include "app/widgets/MainFrameGraph.h"
 #include "graph/widgets/CGraphWnd.h"
@@ -183,7 +184,8 @@ TEST_F(MainFrameTest, DisabledToolBarButtonsStillShowTheirTips) {
 
 TEST_F(MainFrameTest, StatusBarHasFivePanesAndShowsPrompts) {
     frame.setLockKeySource([] { return std::optional<LockKeyState>(LockKeyState{true, true, true}); });
-    const char* texts[] = {"Kész", "CAPS", "NUM", "SCRL", ""};
+    // No logger is attached to this window: the message pane says so.
+    const char* texts[] = {kStatusNoLogger.data(), "CAPS", "NUM", "SCRL", ""};
     for (int pane = 0; pane < CMainFrame::kPaneCount; ++pane) {
         ASSERT_NE(frame.statusPane(static_cast<CMainFrame::Pane>(pane)), nullptr);
         EXPECT_EQ(frame.statusPane(static_cast<CMainFrame::Pane>(pane))->text(), QString::fromUtf8(texts[pane]));
@@ -191,7 +193,7 @@ TEST_F(MainFrameTest, StatusBarHasFivePanesAndShowsPrompts) {
     EXPECT_EQ(frame.statusPane(CMainFrame::kEmptyPane)->objectName(), QStringLiteral("pane59142"));
     frame.show();
     QApplication::processEvents();
-    // Hovering an item shows its prompt in the message pane's place; leaving it brings "Kész" back.
+    // Hovering an item shows its prompt in the message pane's place; leaving it brings the state line back.
     frame.commandAction(cmd::kExit)->showStatusText(frame.mainToolBar());
     EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Kilépés a programból"));
     EXPECT_FALSE(frame.statusPane(CMainFrame::kMessagePane)->isVisible());
