@@ -14,6 +14,7 @@ inline constexpr CommandId kNewMeasurement = 57600;
 inline constexpr CommandId kOpen = 32795;
 inline constexpr CommandId kClose = 57602;
 inline constexpr CommandId kSave = 57603;
+inline constexpr CommandId kExport = 32880;
 inline constexpr CommandId kSettings = 32866;
 inline constexpr CommandId kExit = 57665;
 // Edit (present in the menu, never handled)

@@ -23,6 +23,7 @@ CommandRuleState commandRule(CommandId id, const CommandContext& c) {
         case cmd::kOpen: return {!c.running && !c.fileShown, {}};
         case cmd::kClose: return {c.fileShown, {}};
         case cmd::kSave: return {!c.running && c.unsaved, {}};
+        case cmd::kExport: return {!c.running && c.fileShown, {}};
         case cmd::kUndo:
         case cmd::kCut:
         case cmd::kCopy:

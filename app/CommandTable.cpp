@@ -15,6 +15,7 @@ constexpr CommandInfo kCommands[] = {
     {kOpen, "Meg&nyitás...", "Megnyitás", "Megnyitás"},
     {kClose, "Be&zárás", "Fájl bezárása", "Fájl bezárása"},
     {kSave, "&Mentés...", "Mentés", "Mentés"},
+    {kExport, "Exportálás…", "A felvétel exportálása CSV vagy sigrok fájlba", "Exportálás"},
     {kSettings, "Beállítások...", "Beállítások megjelenítése", "Beállítások"},
     {kExit, "&Kilépés", "Kilépés a programból", "Kilépés"},
     // Edit
@@ -60,8 +61,8 @@ constexpr CommandInfo kCommands[] = {
      "A program adatainak, verziószámának és szerzői jogának megjelenítése", "Névjegy"},
 };
 
-constexpr CommandId kFileItems[] = {kNewMeasurement, kOpen,     kRecentFilesMenu, kClose, kSeparator,
-                                    kSave,           kSeparator, kSettings,       kSeparator, kExit};
+constexpr CommandId kFileItems[] = {kNewMeasurement, kOpen,   kRecentFilesMenu, kClose,     kSeparator, kSave,
+                                    kExport,         kSeparator, kSettings,      kSeparator, kExit};
 constexpr CommandId kEditItems[] = {kUndo, kSeparator, kCut, kCopy, kPaste};
 constexpr CommandId kDeviceItems[] = {kConnect, kDisconnect, kSeparator, kChannels1, kChannels2, kChannels4,
                                       kChannels8, kSeparator, kStart, kRecord, kStop};

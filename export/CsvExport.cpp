@@ -7,11 +7,10 @@
 
 #include "export/CliError.h"
 #include "export/ExportColumns.h"
+#include "export/ExportProgress.h"
 #include "export/OutputBuffer.h"
-#include "export/ProgressLine.h"
 #include "export/RecordingSource.h"
 #include "export/SampleVolts.h"
-#include "export/StopSignals.h"
 #include "obd/ObdValueDecoder.h"
 #include "platform/Cp1250.h"
 #include "recording/RecordingFormat.h"
@@ -127,7 +126,7 @@ void takeAnswersBefore(RecordingSource& source, std::uint64_t end, std::vector<O
 
 }  // namespace
 
-void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputBuffer& out, ProgressLine* progress) {
+void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputBuffer& out, ExportProgress* progress) {
     const RecordingHeader& header = source.info().header;
     const auto& texts = voltsTexts();
     std::vector<ObdColumn> obd;
@@ -155,7 +154,7 @@ void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputB
 
     BlockCursor cursor(source.file(), selection.firstBlock, selection.endBlock);
     for (auto chunk = cursor.next(); !chunk.empty(); chunk = cursor.next()) {
-        if (stopRequested()) throw CliError(kExitFailed, "interrupted; no output written");
+        if (exportStopped(progress)) throw CliError(kExitFailed, "interrupted; no output written");
         for (std::size_t b = 0; b < chunk.size(); ++b) {
             const SampleBlock& block = chunk[b];
             const std::uint64_t index = cursor.chunkFirstBlock() + b;

@@ -7,7 +7,7 @@
 namespace kvx::cli {
 
 class OutputBuffer;
-class ProgressLine;
+class ExportProgress;
 class RecordingSource;
 
 // Writes the selection as CSV: a header row ("time_s", the channels' names,
@@ -16,8 +16,8 @@ class RecordingSource;
 // column holds the latest decoded answer of its row's PID, counting the
 // answers of a block from the block's first sample on; empty before the first.
 // Reads block by block, so memory does not grow with the file. Stops with a
-// CliError when a stop is requested (Ctrl+C).
+// CliError when a stop is requested (Ctrl+C, the progress' cancel).
 void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputBuffer& out,
-              ProgressLine* progress);
+              ExportProgress* progress);
 
 }  // namespace kvx::cli

@@ -6,7 +6,7 @@
 
 namespace kvx::cli {
 
-ProgressLine::ProgressLine(std::uint64_t totalUnits) : mTotal(totalUnits), mShown(::isatty(STDERR_FILENO) == 1) {}
+ProgressLine::ProgressLine() : mShown(::isatty(STDERR_FILENO) == 1) {}
 
 ProgressLine::~ProgressLine() { finish(); }
 

@@ -26,8 +26,17 @@ RecordingSource::RecordingSource(const std::string& path) : mPath(path) {
     if (const int error = mFile.openForReading(path); error != 0)
         throw badInput("cannot open '" + path +
                        "': " + (error == kNotRegularFileError ? "not a regular file" : std::strerror(error)));
+    inspect();
+}
+
+RecordingSource::RecordingSource(RecordingFile& file, const std::string& path) : mPath(path), mUsed(&file) {
+    inspect();
+}
+
+void RecordingSource::inspect() {
+    const std::string& path = mPath;
     RecordingReader reader(0);
-    const OpenStatus status = reader.inspect(mFile, mInfo);
+    const OpenStatus status = reader.inspect(*mUsed, mInfo);
     if (status == OpenStatus::readFailed)
         throw badInput("cannot read '" + path + "': " + std::strerror(reader.lastError()));
     if (status != OpenStatus::opened) throw badInput("'" + path + "' is refused: " + refusalText(status));

@@ -17,14 +17,22 @@ namespace kvx::cli {
 class RecordingSource {
 public:
     explicit RecordingSource(const std::string& path);
+    // A recording someone has open already (the window's shown file, which
+    // its lock keeps from a second opener), checked the same way; `file`
+    // must outlive this object. Its reads are at explicit offsets, so they do
+    // not disturb the owner's.
+    RecordingSource(RecordingFile& file, const std::string& path);
 
-    RecordingFile& file() { return mFile; }
+    RecordingFile& file() { return *mUsed; }
     const RecordingInfo& info() const { return mInfo; }
     const std::string& path() const { return mPath; }
 
 private:
+    void inspect();  // reads and checks the header; refusals throw
+
     std::string mPath;
     PosixRecordingFile mFile;
+    RecordingFile* mUsed = &mFile;  // mFile, or the borrowed file
     RecordingInfo mInfo;
 };
 

@@ -11,10 +11,9 @@
 
 #include "export/CliError.h"
 #include "export/ExportColumns.h"
-#include "export/ProgressLine.h"
+#include "export/ExportProgress.h"
 #include "export/RecordingSource.h"
 #include "export/SampleVolts.h"
-#include "export/StopSignals.h"
 #include "platform/LittleEndian.h"
 
 namespace kvx::cli {
@@ -25,7 +24,7 @@ namespace {
 class ChunkEntry {
 public:
     ChunkEntry(RecordingSource& source, const ExportSelection& selection, std::uint32_t channel,
-               std::uint64_t firstBlock, std::uint64_t endBlock, ProgressLine* progress, std::uint64_t* doneBlocks)
+               std::uint64_t firstBlock, std::uint64_t endBlock, ExportProgress* progress, std::uint64_t* doneBlocks)
         : mSource(source),
           mSelection(selection),
           mChannel(channel),
@@ -94,7 +93,7 @@ private:
     // The next block's samples of the channel as float32 images; false at the end.
     bool stageBlock() {
         if (mInChunk == mChunk.size()) {
-            if (stopRequested()) throw CliError(kExitFailed, "interrupted; no output written");
+            if (exportStopped(mProgress)) throw CliError(kExitFailed, "interrupted; no output written");
             mChunk = mCursor->next();
             mInChunk = 0;
             if (mChunk.empty()) return false;
@@ -125,7 +124,7 @@ private:
     const std::uint32_t mChannel;
     const std::uint64_t mFirst;
     const std::uint64_t mEnd;
-    ProgressLine* mProgress;
+    ExportProgress* mProgress;
     std::uint64_t* mDoneBlocks;
     std::unique_ptr<BlockCursor> mCursor;
     std::span<const SampleBlock> mChunk;
@@ -160,7 +159,7 @@ std::string sigrokMetadata(const RecordingSource& source, const ExportSelection&
 }
 
 void writeSigrokSession(RecordingSource& source, const ExportSelection& selection, const std::string& zipPath,
-                        ProgressLine* progress, std::uint32_t deflateLevel) {
+                        ExportProgress* progress, std::uint32_t deflateLevel) {
     int error = 0;
     zip_t* archive = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (archive == nullptr) {

@@ -7,7 +7,7 @@
 
 namespace kvx::cli {
 
-class ProgressLine;
+class ExportProgress;
 class RecordingSource;
 
 // Samples per channel in one data entry of a session file.
@@ -28,6 +28,6 @@ std::string sigrokMetadata(const RecordingSource& source, const ExportSelection&
 // empty file or none. The entries are made from the recording while the
 // archive is written, block by block, so memory does not grow with the file.
 void writeSigrokSession(RecordingSource& source, const ExportSelection& selection, const std::string& zipPath,
-                        ProgressLine* progress, std::uint32_t deflateLevel = kSigrokDeflateLevel);
+                        ExportProgress* progress, std::uint32_t deflateLevel = kSigrokDeflateLevel);
 
 }  // namespace kvx::cli

@@ -52,6 +52,9 @@ public:
     // the memory for new data. False when no file was shown.
     bool closeShown();
     bool fileShown() const { return mShown.isOpen(); }
+    // The shown file, for a reader on another thread while the window keeps it
+    // open (the export): its reads are at explicit offsets and disturb no fill.
+    RecordingFile& shownFile() { return mShown; }
 
     // Fill thread, buffer lock held: the window of the shown file at `position`
     // into the ring (a position at or past the end gives the last window).

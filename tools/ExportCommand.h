@@ -1,23 +1,12 @@
 #pragma once
 
-#include <optional>
-#include <string>
+#include "export/RecordingExport.h"
 
 namespace kvx::cli {
 
-enum class ExportFormat { csv, sigrok };
-
-struct ExportRequest {
-    std::string input;
-    ExportFormat format = ExportFormat::csv;
-    std::string output;  // empty: the input's name with ".csv" or ".sr"
-    std::optional<double> fromSeconds;
-    std::optional<double> toSeconds;
-    std::optional<std::string> channels;
-};
-
 // `export`: checks everything before it creates the output, writes it under a
-// temporary name and renames it when complete.
+// temporary name and renames it when complete (exportRecording), with the
+// progress line on a terminal.
 int runExport(const ExportRequest& request);
 
 }  // namespace kvx::cli

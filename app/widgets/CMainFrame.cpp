@@ -30,6 +30,7 @@
 #include "app/StatusLine.h"
 #include "app/ObdLinkThreadControl.h"
 #include "app/widgets/MainFrameEvents.h"
+#include "app/widgets/MainFrameExport.h"
 #include "app/widgets/MainFrameFiles.h"
 #include "app/widgets/MainFrameGraph.h"
 #include "app/widgets/MainFrameGraphInput.h"
@@ -147,6 +148,7 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
     mFiles = std::make_unique<MainFrameFiles>(*this, *mStore, *mGraphModel, *mGraph, *mPromptsInUse, *mEvents,
                                               services.settings, services.home);
     mOpening = std::make_unique<MainFrameOpening>(*this, mFiles->commands(), *mPromptsInUse, mFiles->settings());
+    mExport = std::make_unique<MainFrameExport>(*this, *mPromptsInUse);
 
     // Steps 2-3: ReaderThreadParams start zeroed and idle (in the controller);
     // the DeviceLink loads the USB library and detects the logger.
@@ -171,6 +173,7 @@ CMainFrame::~CMainFrame() {
     // it may serve; the pane lets go of it before.
     mGraph->attachStore(nullptr);
     mGraphControl.reset();
+    mExport.reset();
     mOpening.reset();
     mFiles.reset();
     mObdRows.reset();
@@ -212,6 +215,7 @@ void CMainFrame::createWindow() {
     installShellCommands();
     installDeviceCommands();
     installFileCommands();
+    installExportCommand();
     installObdPanelCommand();
     installGraphInput();
     mCommandUpdateTimer = new QTimer(this);
@@ -504,7 +508,8 @@ bool CMainFrame::event(QEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!mShutDown && !mFiles->confirmClose()) {
+    // A running export reads the shown file: its progress dialog's Cancel ends it first.
+    if (!mShutDown && (mExport->running() || !mFiles->confirmClose())) {
         event->ignore();
         return;
     }

@@ -28,6 +28,7 @@ class CGraphWnd;
 class CommandProtocol;
 class DeviceLink;
 class MainFrameEvents;
+class MainFrameExport;
 class MainFrameFiles;
 class MainFrameGraph;
 class MainFrameGraphInput;
@@ -150,6 +151,8 @@ public:
     MainFrameFiles& files() { return *mFiles; }
     // The command line's file, drops and the recent files (MainFrameOpening.cpp).
     MainFrameOpening& opening() { return *mOpening; }
+    // "Exportálás…" (MainFrameExport.cpp).
+    MainFrameExport& exporter() { return *mExport; }
     CommandProtocol& commandProtocol() { return *mProtocol; }
 
 protected:
@@ -175,6 +178,7 @@ private:
     void installShellCommands();
     void installDeviceCommands();
     void installFileCommands();
+    void installExportCommand();    // MainFrameExport.cpp
     void installObdPanelCommand();  // MainFrameObdPanel.cpp
     void installGraphInput();       // MainFrameGraphInput.cpp: the graph's logger side, "Trigger"
     // The enable/check rule of `id` over the controller's state and the bars.
@@ -223,6 +227,7 @@ private:
     // The store's files and the file commands; released just before the store.
     std::unique_ptr<MainFrameFiles> mFiles;
     std::unique_ptr<MainFrameOpening> mOpening;  // over mFiles; released before it
+    std::unique_ptr<MainFrameExport> mExport;    // reads the shown file of mFiles; released before it
     // 3. The acquisition-running flag.
     std::atomic<bool> mAcquisitionRunning{false};
     // The USB library behind the DeviceLink; it outlives the link.

@@ -22,6 +22,7 @@
 #include "platform/MemoryStatus.h"
 #include "recording/FileCommands.h"
 #include "simulator/SimulatedBackend.h"
+#include "support/ScratchFolder.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestRecording.h"
 #include "support/widgets/EventWaits.h"
@@ -34,19 +35,12 @@ using test::waitFor;
 class MainFrameOpeningTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("kvx-opening-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
         ASSERT_TRUE(test::writeTestRecording(path("a.VNdat"), 4, 3));
         ASSERT_TRUE(test::writeTestRecording(path("b.VNdat"), 2, 2));
     }
-    void TearDown() override {
-        frame.reset();
-        std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { frame.reset(); }
 
-    std::string path(const char* name) const { return (folder / name).string(); }
+    std::string path(const char* name) const { return folder.file(name); }
 
     void create(LaunchOptions options = {}) {
         auto backend = std::make_unique<sim::SimulatedBackend>();
@@ -56,7 +50,7 @@ protected:
         services.prompts = &prompts;
         services.memory = &memory;
         services.settings = &settings;
-        services.home = folder.string();
+        services.home = folder.path().string();
         frame = std::make_unique<CMainFrame>(std::move(options), std::move(services));
     }
 
@@ -93,7 +87,7 @@ protected:
         return frame->windowTitle().endsWith(QString::fromStdString(" - " + file));
     }
 
-    std::filesystem::path folder;
+    test::ScratchFolder folder{"opening"};
     ScriptedPrompts prompts;
     MemorySettingsStore settings;
     FixedMemoryStatus memory{std::uint64_t{1} << 40};

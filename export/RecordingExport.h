@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kvx::cli {
+
+class ExportProgress;
+class RecordingSource;
+
+enum class ExportFormat { csv, sigrok };
+
+// One export: what `kvx4100-cli export` is asked for, and what the window's
+// export dialog asks for.
+struct ExportRequest {
+    std::string input;
+    ExportFormat format = ExportFormat::csv;
+    std::string output;  // the tool fills in the input's name with ".csv" or ".sr" when empty
+    std::optional<double> fromSeconds;
+    std::optional<double> toSeconds;
+    std::optional<std::string> channels;  // "1,3,...": 1-based; all when empty
+};
+
+// `input` with ".csv" or ".sr" in place of its suffix: the output the tool
+// writes without -o, and the name the window's save dialog offers.
+std::string exportPathFor(const std::string& input, ExportFormat format);
+
+// Checks the request against `source` before it creates the output, writes
+// `request.output` under a temporary name beside it and renames it when
+// complete. A refusal, a failure or a stop (Ctrl+C, the progress' cancel)
+// throws a CliError and leaves no output. The one export of the tool and the window.
+void exportRecording(RecordingSource& source, const ExportRequest& request, ExportProgress& progress);
+
+}  // namespace kvx::cli
