@@ -54,7 +54,4 @@ CommandRuleState commandRule(CommandId id, const CommandContext& c) {
     }
 }
 
-// Every command has its part now.
-std::span<const CommandId> pendingCommands() { return {}; }
-
 }  // namespace kvx

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 
 #include "app/CommandIds.h"
 #include "types/DisplayMode.h"
@@ -42,10 +41,5 @@ CommandRuleState commandRule(CommandId id, const CommandContext& context);
 
 // The channel count of a channel-mode command (1, 2, 4, 8), 0 for other ids.
 int channelModeOf(CommandId id);
-
-// Commands whose actions belong to parts of the program that are not built yet
-// (none at present).
-// The window leaves them without a handler, so they stay disabled.
-std::span<const CommandId> pendingCommands();
 
 }  // namespace kvx

@@ -12,21 +12,12 @@
 
 namespace kvx {
 
-// The graph's view state, kept by the GraphModel. Plain members with their
-// start values; the operations that keep them consistent with each other and
-// with the layout (zero lines, time base, default view) live in ViewCommands.h.
-//
-// The user-interface thread owns everything here except the decoder's ranges,
-// an atomic word the converter reads; the time track follows the store's data
-// when the model pulls it (GraphModel::followData). The converter never reads
-// the channel records: what is stored must not depend on what is displayed.
-struct GraphViewState {
-    GraphViewState() { timeTrack.setUsPerDiv(usPerDivision()); }
-
+// What a frame is drawn from, as plain values compared as one: the renderer
+// keeps the last frame's copy and redraws whatever changed since. A member the
+// drawing reads belongs here, so no frame can miss its change.
+struct GraphViewValues {
     // The eight channel records; all zero until the default view runs.
     ChannelViews channels{};
-    // The ranges the converter decodes with (last read from or sent to the logger).
-    DecoderRanges decoderRanges;
 
     int selectedChannel = 0;
 
@@ -49,20 +40,39 @@ struct GraphViewState {
     bool timeMarkerDrag = false;
     bool levelDrag = false;
 
+    int timeBaseIndex() const { return mTimeBaseIndex; }
+    std::uint32_t usPerDivision() const { return kTimeBaseTable[static_cast<std::size_t>(mTimeBaseIndex)].usPerDiv; }
+
+    friend bool operator==(const GraphViewValues&, const GraphViewValues&) = default;
+
+protected:
+    int mTimeBaseIndex = kDefaultTimeBaseIndex;
+};
+
+// The graph's view state, kept by the GraphModel: the values above and two
+// members that are no plain values. The operations that keep them consistent
+// with each other and with the layout (zero lines, time base, default view)
+// live in ViewCommands.h.
+//
+// The user-interface thread owns everything here except the decoder's ranges,
+// an atomic word the converter reads; the time track follows the store's data
+// when the model pulls it (GraphModel::followData). The converter never reads
+// the channel records: what is stored must not depend on what is displayed.
+struct GraphViewState : GraphViewValues {
+    GraphViewState() { timeTrack.setUsPerDiv(usPerDivision()); }
+
+    // The ranges the converter decodes with (last read from or sent to the logger).
+    DecoderRanges decoderRanges;
+
     // Display position, axis length and data extent.
     CTimeTrack timeTrack;
 
-    int timeBaseIndex() const { return mTimeBaseIndex; }
-    std::uint32_t usPerDivision() const { return kTimeBaseTable[static_cast<std::size_t>(mTimeBaseIndex)].usPerDiv; }
     // Clamps to 0..15, stores, and hands the step's microseconds per division to
     // the time track. setTimeBase (ViewCommands.h) also re-derives the trigger time.
     void storeTimeBaseIndex(int index) {
         mTimeBaseIndex = clampTimeBaseIndex(index);
         timeTrack.setUsPerDiv(usPerDivision());
     }
-
-private:
-    int mTimeBaseIndex = kDefaultTimeBaseIndex;
 };
 
 }  // namespace kvx

@@ -40,7 +40,6 @@ class CGraphWnd : public QWidget, public WorkerEvents {
     Q_OBJECT
 
 public:
-    static constexpr int kTimerId = 10;
     static constexpr int kTimerPeriodMs = 50;
 
     explicit CGraphWnd(QWidget* parent = nullptr);

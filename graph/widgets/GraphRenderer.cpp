@@ -159,7 +159,6 @@ FrameInput GraphRenderer::prepare(const FrameInput& input, const QImage& frame) 
 
 GraphRenderer::FrameKey GraphRenderer::keyOf(const QImage& frame, const QImage& background, const FrameInput& in) const {
     const CGraphLayout& layout = *in.layout;
-    const GraphViewState& view = *in.view;
     FrameKey key;
     key.bits = frame.constBits();
     key.bytesPerLine = frame.bytesPerLine();
@@ -177,20 +176,7 @@ GraphRenderer::FrameKey GraphRenderer::keyOf(const QImage& frame, const QImage& 
     key.obdRowCount = layout.obdRowCount();
     key.rows = mObdRows;
     key.rowsActive = activeRows(layout);
-    key.channels = view.channels;
-    key.selectedChannel = view.selectedChannel;
-    key.cursorAX = view.cursorAX;
-    key.cursorBX = view.cursorBX;
-    key.cursorAY = view.cursorAY;
-    key.cursorBY = view.cursorBY;
-    key.triggerTimeUs = view.triggerTimeUs;
-    key.triggerTimeMarkerX = view.triggerTimeMarkerX;
-    key.trigger = view.trigger;
-    key.dotsOnly = view.dotsOnly;
-    key.zeroDrag = view.zeroDrag;
-    key.timeMarkerDrag = view.timeMarkerDrag;
-    key.levelDrag = view.levelDrag;
-    key.timeBaseIndex = view.timeBaseIndex();
+    key.view = *in.view;
     return key;
 }
 

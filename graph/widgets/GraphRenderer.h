@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "device/LoggerContract.h"
-#include "types/ChannelView.h"
-#include "types/TriggerSettings.h"
+#include "graph/GraphViewState.h"
 #include "graph/widgets/AsciiText.h"
 #include "graph/widgets/BackgroundLayer.h"
 #include "graph/widgets/TextSlot.h"
@@ -28,7 +27,6 @@ namespace kvx {
 class CGraphLayout;
 class ObdRowPainter;
 class TraceRasteriser;
-struct GraphViewState;
 
 // What one frame of the time graph is drawn from.
 struct FrameInput {
@@ -126,17 +124,7 @@ private:
         int obdRowCount = 0;
         const ObdRowPainter* rows = nullptr;
         unsigned rowsActive = 0;  // bit k: row k draws values
-        ChannelViews channels{};
-        int selectedChannel = 0;
-        int cursorAX = 0, cursorBX = 0, cursorAY = 0, cursorBY = 0;
-        std::int32_t triggerTimeUs = 0;
-        std::int32_t triggerTimeMarkerX = 0;
-        TriggerSettings trigger;
-        bool dotsOnly = false;
-        std::array<bool, logger::kMaxChannels> zeroDrag{};
-        bool timeMarkerDrag = false;
-        bool levelDrag = false;
-        int timeBaseIndex = 0;
+        GraphViewValues view;  // every value of the view state a frame is drawn from
         friend bool operator==(const FrameKey&, const FrameKey&) = default;
     };
     struct LiveArea {

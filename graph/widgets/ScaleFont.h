@@ -3,21 +3,21 @@
 #include <QFont>
 
 #include "types/Rect.h"
+#include "ui/widgets/FontSizeSearch.h"
 
 class QPaintDevice;
 
 namespace kvx {
 
-// The font of the volts/div labels and of the readouts: the largest size from
-// 12 points down, "Arial Black" above 10 points and "Arial" from 10 points down,
-// at which "2.0" is narrower than the scale box minus 2 pixels and not taller
-// than the box. The first channel's box decides for all, so "50" (5.0 V/div
-// with x10) is written in the same font.
+// The font of the volts/div labels and of the readouts: the program's font
+// size search (FontSizeSearch) for the largest size at which "2.0" is narrower
+// than the scale box minus 2 pixels and not taller than the box. The first
+// channel's box decides for all, so "50" (5.0 V/div with x10) is written in
+// the same font.
 class ScaleFont {
 public:
-    static constexpr int kLargestSize = 120;     // tenths of a point
-    static constexpr int kLastHeavySize = 101;   // "Arial Black" down to here
-    static constexpr int kSmallestSize = 10;     // taken when nothing fits (tiny windows)
+    static constexpr int kLargestSize = FontSizeSearch::kLargestSize;  // tenths of a point
+    static constexpr int kSmallestSize = 10;  // taken when nothing fits (tiny windows)
 
     struct Choice {
         QFont font;

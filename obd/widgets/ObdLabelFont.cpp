@@ -1,15 +1,12 @@
 #include "obd/widgets/ObdLabelFont.h"
 
 #include <QFontMetrics>
-#include <QString>
 
-#include "ui/widgets/ProgramFonts.h"
+#include "ui/widgets/FontSizeSearch.h"
 
 namespace kvx {
 
-QFont ObdLabelFont::fontOfSize(int tenthsOfPoint) {
-    return programFont(tenthsOfPoint >= kLastHeavySize ? kFontArialBlack : kFontArial, tenthsOfPoint);
-}
+QFont ObdLabelFont::fontOfSize(int tenthsOfPoint) { return FontSizeSearch::fontOfSize(tenthsOfPoint); }
 
 int ObdLabelFont::textHeight(const QFont& font, const QPaintDevice* device) {
     // The height of a text line, as the extent of a text is measured: the
@@ -20,16 +17,11 @@ int ObdLabelFont::textHeight(const QFont& font, const QPaintDevice* device) {
 ObdLabelFont::Choice ObdLabelFont::find(int labelHeight, const QPaintDevice* device) {
     Choice choice;
     const int limit = labelHeight / 2;
-    for (int size = kLargestSize; size >= kSmallestSize; --size) {
-        const QFont font = fontOfSize(size);
-        if (textHeight(font, device) <= limit) {
-            choice.font = font;
-            choice.tenthsOfPoint = size;
-            choice.fits = true;
-            return choice;
-        }
-    }
-    choice.font = fontOfSize(kSmallestSize);
+    const int size = FontSizeSearch::largestFitting(
+        kSmallestSize, [&](const QFont& font) { return textHeight(font, device) <= limit; });
+    choice.fits = size >= kSmallestSize;
+    choice.tenthsOfPoint = choice.fits ? size : kSmallestSize;
+    choice.font = fontOfSize(choice.tenthsOfPoint);
     return choice;
 }
 

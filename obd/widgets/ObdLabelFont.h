@@ -2,20 +2,21 @@
 
 #include <QFont>
 
+#include "ui/widgets/FontSizeSearch.h"
+
 class QPaintDevice;
 
 namespace kvx {
 
-// The font of an OBD row's texts: from 12 points down in steps of 0.1 point,
-// "Arial Black" above 10 points and "Arial" from 10 points down, the first
-// size at which "AAA" is at most half the label rectangle's height (integer
-// half) high. The search stops at 4 points, which a label of zero or negative
-// height (a window too small for its rows) then gets.
+// The font of an OBD row's texts: the program's font size search
+// (FontSizeSearch) for the largest size at which "AAA" is at most half the
+// label rectangle's height (integer half) high. The search stops at 4 points,
+// which a label of zero or negative height (a window too small for its rows)
+// then gets.
 class ObdLabelFont {
 public:
-    static constexpr int kLargestSize = 120;   // tenths of a point
-    static constexpr int kLastHeavySize = 101;  // "Arial Black" down to here
-    static constexpr int kSmallestSize = 40;    // the lower bound of the search
+    static constexpr int kLargestSize = FontSizeSearch::kLargestSize;  // tenths of a point
+    static constexpr int kSmallestSize = 40;  // the lower bound of the search
 
     struct Choice {
         QFont font;
