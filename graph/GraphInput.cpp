@@ -1,6 +1,7 @@
 #include "graph/GraphInput.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "graph/TriggerMarkers.h"
 #include "graph/ViewCommands.h"
@@ -41,6 +42,10 @@ PointerShape GraphInput::shapeAt(const CGraphLayout& layout, int x, int y) {
     return PointerShape::Arrow;
 }
 
+const char* GraphInput::tipAt(const CGraphLayout& layout, int x, int y) {
+    return layout.hitTest(x, y) == hit::kPlot ? kPlotTip : "";
+}
+
 bool GraphInput::dragging() const {
     return mDragCursorA || mDragCursorB || mDragCursorAObd || mDragCursorBObd || mDragTrack || mDragZero ||
            mDragTimeMarker || mDragLevel || mDragSplitter;
@@ -65,6 +70,8 @@ InputResult GraphInput::timeBaseClick(GraphInputContext& c, int x) {
 }
 
 InputResult GraphInput::scaleClick(GraphInputContext& c, int k, bool up) {
+    // A channel the mode does not have keeps its scale, and the logger hears nothing.
+    if (k >= c.channelCount) return {false, false, true};
     ChannelView& channel = c.state.channels[static_cast<std::size_t>(k)];
     const double next = up ? raisedVoltsPerDiv(channel.voltsPerDiv) : loweredVoltsPerDiv(channel.voltsPerDiv);
     if (next != channel.voltsPerDiv) {
@@ -88,7 +95,10 @@ InputResult GraphInput::leftDown(GraphInputContext& c, int x, int y) {
     using Dir = CTimeTrack::Direction;
     switch (i) {
         case hit::kPlot:
+            if (grabCursorLine(c, x, y)) return kRepaint;
             mDragCursorA = true;
+            mDragMovesX = true;
+            mDragMovesY = true;
             view::setCursorAX(c.state, x - plot.left, c.rows);
             c.state.cursorAY = y - plot.top;
             return kRepaint;
@@ -134,6 +144,33 @@ InputResult GraphInput::leftDown(GraphInputContext& c, int x, int y) {
         view::setCursorAX(c.state, x - plot.left, c.rows);
     }
     return kRepaint;
+}
+
+bool GraphInput::grabCursorLine(GraphInputContext& c, int x, int y) {
+    if (!c.cursorsShown) return false;
+    const int px = x - c.layout.plot().left;
+    const int py = y - c.layout.plot().top;
+    // Distances to A's and B's time and voltage lines; the nearest within reach
+    // wins, A before B at a tie, and a press on a crossing takes both lines.
+    const int ax = std::abs(px - c.state.cursorAX);
+    const int ay = std::abs(py - c.state.cursorAY);
+    const int bx = std::abs(px - c.state.cursorBX);
+    const int by = std::abs(py - c.state.cursorBY);
+    const int nearA = std::min(ax, ay);
+    const int nearB = std::min(bx, by);
+    if (std::min(nearA, nearB) > kLineGrab) return false;
+    const bool takeA = nearA <= nearB;
+    const int dx = takeA ? ax : bx;
+    const int dy = takeA ? ay : by;
+    mDragMovesX = dx <= kLineGrab;
+    mDragMovesY = dy <= kLineGrab;
+    if (takeA) {
+        mDragCursorA = true;
+    } else {
+        mDragCursorB = true;
+        mLeftDragsB = true;
+    }
+    return true;
 }
 
 InputResult GraphInput::leftDoubleClick(GraphInputContext& c, int x, int y) {
@@ -187,7 +224,11 @@ InputResult GraphInput::mouseMove(GraphInputContext& c, int x, int y) {
         int cx = isA ? c.state.cursorAX : c.state.cursorBX;
         int cy = isA ? c.state.cursorAY : c.state.cursorBY;
         if (plotDrag) {
-            followInPlot(plot, x, y, cx, &cy);
+            int fx = cx;
+            int fy = cy;
+            followInPlot(plot, x, y, fx, &fy);
+            if (mDragMovesX) cx = fx;
+            if (mDragMovesY) cy = fy;
         } else if (inAnyObdRowInner(c.layout, x, y)) {
             cx = x - plot.left;
         } else {
@@ -238,6 +279,10 @@ InputResult GraphInput::leftUp(GraphInputContext& c) {
     mDragTrack = false;
     mDragCursorA = false;
     mDragCursorAObd = false;
+    if (mLeftDragsB) mDragCursorB = false;
+    mLeftDragsB = false;
+    mDragMovesX = true;
+    mDragMovesY = true;
     if (mDragSplitter) {
         mDragSplitter = false;
         mPointerShape = PointerShape::Arrow;
@@ -250,6 +295,9 @@ InputResult GraphInput::rightDown(GraphInputContext& c, int x, int y) {
     const int i = c.layout.hitTest(x, y);
     if (i == hit::kPlot) {
         mDragCursorB = true;
+        mLeftDragsB = false;
+        mDragMovesX = true;
+        mDragMovesY = true;
         c.state.cursorBX = x - plot.left;
         c.state.cursorBY = y - plot.top;
     } else if (inRange(i, hit::kLabelBox0, hit::kLabelBox0 + 7)) {

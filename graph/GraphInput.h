@@ -38,6 +38,7 @@ struct GraphInputContext {
     bool timeGraph = true;  // the time graph is shown (not the start picture)
     ObdRowTarget* rows = nullptr;
     GraphInputHost* host = nullptr;
+    bool cursorsShown = false;  // the cursor lines are drawn, so a press near one grabs it
 };
 
 // What the event asks of the window afterwards.
@@ -72,6 +73,12 @@ public:
     PointerShape pointerShape() const { return mPointerShape; }
     // Pointer for a point without any drag (the shape a mouse move chooses).
     static PointerShape shapeAt(const CGraphLayout& layout, int x, int y);
+    // The tool tip of a point: the plot tells which button moves which cursor;
+    // empty elsewhere.
+    static const char* tipAt(const CGraphLayout& layout, int x, int y);
+    static constexpr const char* kPlotTip = "Bal gomb: A kurzor, jobb gomb: B kurzor";
+    // How far from a shown cursor line a left press still grabs that line.
+    static constexpr int kLineGrab = 3;
 
     bool dragging() const;
     bool dragCursorA() const { return mDragCursorA; }
@@ -87,6 +94,8 @@ private:
     InputResult stepTrack(GraphInputContext& c, std::uint64_t divisions, CTimeTrack::Direction direction);
     InputResult timeBaseClick(GraphInputContext& c, int x);
     InputResult scaleClick(GraphInputContext& c, int k, bool up);
+    // A left press near a shown cursor line: grabs that line (true) or nothing.
+    bool grabCursorLine(GraphInputContext& c, int x, int y);
     // Cursor x (and y unless null) from a point, clamped to the plot's columns and rows.
     static void followInPlot(const Rect& plot, int x, int y, int& cursorX, int* cursorY);
 
@@ -94,6 +103,11 @@ private:
     bool mDragCursorB = false;
     bool mDragCursorAObd = false;
     bool mDragCursorBObd = false;
+    // Which coordinates a plot drag of a cursor moves: both for a press away
+    // from the lines, one for a grabbed line.
+    bool mDragMovesX = true;
+    bool mDragMovesY = true;
+    bool mLeftDragsB = false;  // cursor B's drag was started by the left button
     bool mDragTrack = false;
     bool mDragZero = false;
     bool mDragTimeMarker = false;

@@ -85,7 +85,8 @@ bool GraphInputHandler::dispatch(QEvent* event) {
     GraphSource* store = mGraph.store();
     if (store == nullptr) return false;
     GraphInputContext c{store->view(), mGraph.mLayout, store->channelCount(),
-                        mGraph.displayMode() == DisplayMode::TimeGraph, mGraph.mObdRows, this};
+                        mGraph.displayMode() == DisplayMode::TimeGraph, mGraph.mObdRows, this,
+                        mGraph.cursorsShown()};
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
@@ -160,6 +161,10 @@ bool GraphInputHandler::dispatch(QEvent* event) {
                 const QString comment = commentTip(k);
                 if (comment.isEmpty()) break;
                 QToolTip::showText(help->globalPos(), comment, &mGraph);
+                return true;
+            }
+            if (const char* tip = GraphInput::tipAt(mGraph.mLayout, help->pos().x(), help->pos().y()); *tip != '\0') {
+                QToolTip::showText(help->globalPos(), QString::fromUtf8(tip), &mGraph);
                 return true;
             }
             QToolTip::hideText();

@@ -402,5 +402,99 @@ TEST_F(GraphInputTest, StepButtonsAndTheirDoubleClicks) {
     }
 }
 
+// With the cursors shown, a left press within three pixels of a cursor line
+// takes that line and moves only its coordinate; elsewhere it places A.
+TEST_F(GraphInputTest, LeftPressNearACursorLineDragsThatLine) {
+    const Rect& plot = layout.plot();
+    struct Case {
+        const char* what;
+        int px, py;  // press, relative to the plot
+        bool movesA, movesB;
+        int wantAX, wantAY, wantBX, wantBY;  // after a move to (250, 200)
+    };
+    // A at (100, 80), B at (400, 300); the move goes to (250, 200).
+    const Case cases[] = {
+        {"A's time line", 103, 150, true, false, 250, 80, 400, 300},
+        {"A's voltage line", 160, 77, true, false, 100, 200, 400, 300},
+        {"the crossing of A's lines", 101, 81, true, false, 250, 200, 400, 300},
+        {"B's time line", 397, 20, false, true, 100, 80, 250, 300},
+        {"B's voltage line", 600, 303, false, true, 100, 80, 400, 200},
+        {"four pixels off: A placed", 104, 150, true, false, 250, 200, 400, 300},
+        {"far from every line: A placed", 250, 250, true, false, 250, 200, 400, 300},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        state.cursorAX = 100;
+        state.cursorAY = 80;
+        state.cursorBX = 400;
+        state.cursorBY = 300;
+        GraphInputContext ctx = context();
+        ctx.cursorsShown = true;
+        input.leftDown(ctx, plot.left + t.px, plot.top + t.py);
+        EXPECT_EQ(input.dragCursorA(), t.movesA);
+        EXPECT_EQ(input.dragCursorB(), t.movesB);
+        input.mouseMove(ctx, plot.left + 250, plot.top + 200);
+        input.leftUp(ctx);
+        EXPECT_FALSE(input.dragging());
+        EXPECT_EQ(state.cursorAX, t.wantAX);
+        EXPECT_EQ(state.cursorAY, t.wantAY);
+        EXPECT_EQ(state.cursorBX, t.wantBX);
+        EXPECT_EQ(state.cursorBY, t.wantBY);
+    }
+}
+
+// Hidden cursor lines cannot be grabbed: the press places A as before.
+TEST_F(GraphInputTest, HiddenCursorLinesAreNotGrabbed) {
+    const Rect& plot = layout.plot();
+    state.cursorBX = 400;
+    GraphInputContext ctx = context();
+    input.leftDown(ctx, plot.left + 401, plot.top + 20);
+    EXPECT_TRUE(input.dragCursorA());
+    EXPECT_FALSE(input.dragCursorB());
+    EXPECT_EQ(state.cursorAX, 401);
+}
+
+TEST_F(GraphInputTest, ThePlotTellsWhichButtonMovesWhichCursor) {
+    const Point plot = at(hit::kPlot);
+    EXPECT_STREQ(GraphInput::tipAt(layout, plot.x, plot.y), "Bal gomb: A kurzor, jobb gomb: B kurzor");
+    const Point track = at(hit::kTrack);
+    EXPECT_STREQ(GraphInput::tipAt(layout, track.x, track.y), "");
+}
+
+// The arrows, their double clicks and the wheel over a channel the mode lacks
+// change nothing and send nothing; the mode's own channels still answer.
+TEST_F(GraphInputTest, ScaleInputOnAChannelTheModeLacksDoesNothing) {
+    channels = 2;
+    struct Case {
+        int k;
+        bool changes;
+    };
+    for (const Case t : {Case{1, true}, Case{2, false}, Case{7, false}}) {
+        SCOPED_TRACE(t.k);
+        host.sent.clear();
+        state.channels[static_cast<std::size_t>(t.k)].voltsPerDiv = 2.0;
+        GraphInputContext ctx = context();
+        const Point up = at(hit::kScaleUp0 + 2 * t.k);
+        const Point down = at(hit::kScaleDown0 + 2 * t.k);
+        const Point label = at(hit::kLabelBox0 + t.k);
+        input.leftDown(ctx, up.x, up.y);
+        input.leftUp(ctx);
+        input.leftDoubleClick(ctx, up.x, up.y);
+        input.leftUp(ctx);
+        input.leftDown(ctx, down.x, down.y);
+        input.leftUp(ctx);
+        const InputResult wheel = input.wheel(ctx, label.x, label.y, true);
+        EXPECT_TRUE(wheel.handled);  // a dead box does not scroll the window either
+        if (t.changes) {
+            EXPECT_NE(state.channels[static_cast<std::size_t>(t.k)].voltsPerDiv, 2.0);
+            EXPECT_FALSE(host.sent.empty());
+        } else {
+            EXPECT_EQ(state.channels[static_cast<std::size_t>(t.k)].voltsPerDiv, 2.0);
+            EXPECT_TRUE(host.sent.empty());
+            EXPECT_FALSE(wheel.refill);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kvx
