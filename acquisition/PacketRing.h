@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -34,6 +35,16 @@ inline constexpr std::uint32_t kWriteIndexLockTimeoutMs = 10000;
 //
 // Lock order: writeIndexLock() is held only to move or copy the write index;
 // no thread holds it together with the sample store's buffer lock.
+//
+// Resident memory: the ring is cut into runs of kPacketRunSlots slots (2 MB,
+// a huge page where the system gives them). Each time the reader moves into a
+// new run it hands back to the system every run that lies wholly among the
+// free slots (converted, not yet written again; nobody reads or writes them),
+// so with a converter that keeps up a run or two are resident, not the whole
+// 16.8 MB, and the next write into a run faults in one huge page.
+inline constexpr std::uint32_t kPacketRunSlots = 512;
+inline constexpr std::size_t kPacketRunBytes = std::size_t{kPacketRunSlots} * logger::kPacketSize;
+static_assert(kPacketRingSlots % kPacketRunSlots == 0);
 class PacketRing {
 public:
     using Slot = std::array<std::uint8_t, logger::kPacketSize>;
@@ -88,13 +99,19 @@ public:
     std::uint64_t incompletePackets() const { return mIncomplete.load(std::memory_order_relaxed); }
 
 private:
-    std::array<Slot, kPacketRingSlots> mSlots;  // slot contents: see the class comment for who may touch which
+    // Slot contents: see the class comment for who may touch which. Aligned to
+    // a run, so that a run is a huge page of its own.
+    alignas(kPacketRunBytes) std::array<Slot, kPacketRingSlots> mSlots;
     Semaphore mWriteIndexLock{1, 1};            // "SEMAPHORE_WINDEX": guards mWriteIndex (moving it, copying it)
     Event mNewPacket{false, false};             // "EVENT_NEWPACKET": a packet was published
     std::atomic<std::uint32_t> mWriteIndex{0};  // guarded by mWriteIndexLock for writing
     std::atomic<std::uint32_t> mReadIndex{0};   // converter only
     std::atomic<std::uint64_t> mDropped{0};
     std::atomic<std::uint64_t> mIncomplete{0};
+    std::uint8_t mDiscardedRuns = 0;  // reader only: bit k, run k was handed back and not written since
+
+    // Reader, the write index just moved to `write`: hands back the free runs.
+    void discardFreeRuns(std::uint32_t write, std::uint32_t read);
 };
 
 }  // namespace kvx

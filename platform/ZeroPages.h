@@ -12,4 +12,10 @@ namespace kvx {
 // first and after the last whole page are written as zeroes.
 void zeroPages(void* begin, std::size_t bytes);
 
+// Hands the whole pages among `bytes` bytes from `begin` (inside a private
+// anonymous mapping) back to the system, for memory whose contents are no
+// longer needed: they read as zero afterwards. The bytes before the first and
+// after the last whole page keep theirs.
+void discardPages(void* begin, std::size_t bytes);
+
 }  // namespace kvx
