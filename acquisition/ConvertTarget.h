@@ -5,9 +5,10 @@
 
 namespace kvx {
 
-// What the converter thread delivers its work to: in the program the graph
-// window, which holds the sample store and is repainted by its own timer.
-// Called on the converter thread only.
+// What the converter thread delivers its work to: in the program the
+// StoreConvertTarget (app/), which puts the blocks into the sample store and
+// leaves the repaint to the graph pane's timer. Called on the converter thread
+// only.
 class ConvertTarget {
 public:
     virtual ~ConvertTarget() = default;

@@ -12,7 +12,7 @@
 namespace kvx {
 
 // How the samples of one packet are scaled: taken once per packet (by the
-// converter's target, from the channel count and the channels' records), so a
+// converter's target, from the channel count and the decoder ranges), so a
 // packet is always decoded with one consistent set of factors.
 struct PacketScaling {
     int channelCount = 1;  // 1, 2, 4 or 8; anything else is decoded as 1

@@ -16,8 +16,8 @@ class Prompts;
 
 inline constexpr std::string_view kReaderWriteIndexTimeoutMessage = "Time Out Read Thread (SEMAPHORE_WINDEX)";
 
-// The parameter block of the reader thread, kept by the main window and handed
-// to the thread by address. The block owns the reader's three events (the
+// The parameter block of the reader thread, kept by the AcquisitionController
+// and handed to the thread by address. The block owns the reader's three events (the
 // owner and the reader both use them); the pointers are the owner's, the
 // thread never owns them. startReaderThread() resets the events, so every
 // reader starts with none of them set.

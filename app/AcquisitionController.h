@@ -32,7 +32,7 @@ class GraphControl {
 public:
     virtual ~GraphControl() = default;
     virtual DisplayMode displayMode() const = 0;
-    // 0: the start picture (with a repaint); 1: the time graph (with a refill and a repaint).
+    // StartPicture (with a repaint) or TimeGraph (with a refill and a repaint).
     virtual void setDisplayMode(DisplayMode mode) = 0;
     virtual void requestRefill() = 0;
     virtual void requestRepaint() = 0;

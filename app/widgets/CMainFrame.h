@@ -209,12 +209,12 @@ private:
     std::map<CommandId, Command> mCommands;
     QTimer* mCommandUpdateTimer = nullptr;
 
-    // 1. Frame decorations.
+    // Frame decorations.
     std::unique_ptr<QStatusBar> mStatusBar;
     QLabel* mPanes[kPaneCount] = {};
     LockKeySource mLockKeys = queryLockKeys;
     std::unique_ptr<QToolBar> mToolBar;
-    // 2. The graph pane.
+    // The graph pane.
     std::unique_ptr<CGraphWnd> mGraph;
     std::unique_ptr<MarshalledEvents> mGraphEvents;  // to the pane on the user-interface thread
     // The SampleStore the pane shows (released first, see ~CMainFrame()), and the
@@ -228,18 +228,18 @@ private:
     std::unique_ptr<MainFrameFiles> mFiles;
     std::unique_ptr<MainFrameOpening> mOpening;  // over mFiles; released before it
     std::unique_ptr<MainFrameExport> mExport;    // reads the shown file of mFiles; released before it
-    // 3. The acquisition-running flag.
+    // The acquisition-running flag.
     std::atomic<bool> mAcquisitionRunning{false};
     // The USB library behind the DeviceLink; it outlives the link.
     std::unique_ptr<UsbBackend> mBackend;
-    // 9. The OBD session (COBDInterface, the model, the parser, the link thread
-    //    and ObdThreadParams): it goes after the controller, which stops its thread.
+    // The OBD session (COBDInterface, the model, the parser, the link thread
+    // and ObdThreadParams): it goes after the controller, which stops its thread.
     std::unique_ptr<ObdSession> mObdSession;
     std::unique_ptr<ObdLinkThreadControl> mObdLink;
-    // 4.-7. The reader thread handle and ReaderThreadParams (inside the
-    //       controller); the OBD link thread is reached through mObdLink.
+    // The reader thread handle and ReaderThreadParams (inside the controller);
+    // the OBD link thread is reached through mObdLink.
     std::unique_ptr<AcquisitionController> mController;
-    // 8. DeviceLink and the command protocol on its CMD pipe.
+    // DeviceLink and the command protocol on its CMD pipe.
     std::unique_ptr<DeviceLink> mDeviceLink;
     std::unique_ptr<CommandProtocol> mProtocol;
     // The OBD control panel and what it shows; it goes first.
