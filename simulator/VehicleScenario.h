@@ -24,6 +24,7 @@ struct ElmPowerUpFormat {
     bool linefeeds = true;
     bool headers = false;
     bool spaces = true;
+    bool operator==(const ElmPowerUpFormat&) const = default;
 };
 
 enum class Ignition { Off, On, Running };

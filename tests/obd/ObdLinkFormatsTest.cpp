@@ -1,0 +1,121 @@
+// The real link thread over the ELM327 stand-in started in other makers'
+// settings: whatever the echo, line ends, headers and spaces, on every bus and
+// with two control units, the connect sequence and the code reads give the
+// same result as in the stand-in's own format.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ObdLinkRig.h"
+#include "dtc/TroubleCodeList.h"
+#include "obd/ObdCatalogue.h"
+#include "simulator/Scenario.h"
+
+namespace kvx::test {
+namespace {
+
+struct Cell {
+    sim::ElmPowerUpFormat format;
+    int protocol;
+};
+
+// What the program read: connection, bus, MIL, enabled items, code lists.
+struct Reading {
+    bool connected = false;
+    ObdBus bus = ObdBus::Unknown;
+    bool mil = false;
+    std::string status;
+    std::vector<bool> enabled;
+    std::vector<std::string> stored;
+    std::vector<std::string> pending;
+    bool operator==(const Reading&) const = default;
+};
+
+// Bits 0..3 of `settings`: echo, line feeds, headers, spaces.
+sim::ElmPowerUpFormat formatOf(int settings) {
+    return {.echo = (settings & 1) != 0,
+            .linefeeds = (settings & 2) != 0,
+            .headers = (settings & 4) != 0,
+            .spaces = (settings & 8) != 0};
+}
+
+std::vector<std::string> listed(const TroubleCodeList& list) {
+    std::vector<std::string> codes;
+    for (const TroubleCodeRow& row : list.rows()) codes.emplace_back(row.code.view());
+    return codes;
+}
+
+Reading readThroughTheLink(const Cell& cell) {
+    ObdLinkRig rig;
+    sim::Scenario scenario = sim::Scenario::benchCar();
+    scenario.vehicle.format = cell.format;
+    scenario.vehicle.protocol = cell.protocol;
+    scenario.vehicle.storedCodes = {0x0133, 0x0244, 0x0135};
+    scenario.vehicle.pendingCodes = {0x0171};
+    scenario.vehicle.mil = false;
+    scenario.vehicle.ecus = {sim::ScenarioEcu{.pids = {0x01, 0x0A, 0x1F, 0x30},
+                                              .storedCodes = {0x0700, 0xC100},
+                                              .pendingCodes = {},
+                                              .mil = true}};
+    rig.logger->setScenario(scenario);
+    Reading r;
+    EXPECT_TRUE(rig.connect());
+    ObdSession& session = rig.session;
+    ObdInterfaceModel& model = session.model();
+    // "atpc", "0100", "atdpn", "0101", and "0120" because there are PIDs beyond 20.
+    session.controller().connectVehicle();
+    EXPECT_TRUE(rig.pump([&] { return rig.handler.prompts.load() >= 5 && rig.queued() == 0 && !model.busy(); }));
+    r.connected = model.connected();
+    r.bus = model.bus();
+    r.mil = model.mil();
+    r.status = rig.status();
+    for (std::size_t i = 0; i < obdcatalogue::items().size(); ++i) r.enabled.push_back(model.itemEnabled(i));
+
+    TroubleCodeList& codes = session.troubleCodes();
+    // Stored codes: "0101" and "03"; pending codes: "07".
+    const auto readCodes = [&](void (COBDInterface::*read)(), int requests, std::vector<std::string>& out) {
+        codes.open();
+        const int before = rig.handler.prompts.load();
+        (session.controller().*read)();
+        EXPECT_TRUE(rig.pump([&] { return rig.handler.prompts.load() >= before + requests && rig.queued() == 0 && !model.busy(); }));
+        out = listed(codes);
+        codes.close();
+    };
+    readCodes(&COBDInterface::readStoredCodes, 2, r.stored);
+    readCodes(&COBDInterface::readPendingCodes, 1, r.pending);
+    return r;
+}
+
+// Each cell has its own logger, link thread and event loop; the cells of one
+// bus run side by side, each on a thread that serves its rig's events.
+TEST(ObdLinkFormats, EverySettingOnEveryBusReadsTheSameAsTheDefaultFormat) {
+    for (int protocol : {6, 7, 3, 5, 1}) {
+        std::vector<Reading> readings(16);
+        {
+            std::vector<std::jthread> cells;
+            for (int settings = 0; settings < 16; ++settings)
+                cells.emplace_back([&readings, settings, protocol] {
+                    readings[static_cast<std::size_t>(settings)] = readThroughTheLink({formatOf(settings), protocol});
+                });
+        }
+        const Reading& expected = readings[1 | 2 | 8];  // the stand-in's own format: echo, CR LF, spaces
+        EXPECT_TRUE(expected.connected);
+        EXPECT_TRUE(expected.mil) << "the transmission's MIL";
+        EXPECT_EQ(expected.status, "Csatlakoztatva");
+        EXPECT_EQ(expected.stored, (std::vector<std::string>{"P0133", "P0244", "P0135", "P0700", "U0100"}));
+        EXPECT_EQ(expected.pending, std::vector<std::string>{"P0171"});
+        for (int settings = 0; settings < 16; ++settings) {
+            const sim::ElmPowerUpFormat format = formatOf(settings);
+            SCOPED_TRACE("protocol " + std::to_string(protocol) + ", echo " + std::to_string(format.echo) +
+                         " linefeeds " + std::to_string(format.linefeeds) + " headers " +
+                         std::to_string(format.headers) + " spaces " + std::to_string(format.spaces));
+            EXPECT_EQ(readings[static_cast<std::size_t>(settings)], expected);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kvx::test
