@@ -159,10 +159,9 @@ void PacketDecoder::parseLine(ObdSlot& slot) {
     readElmLine(std::string_view(mLine.data(), mLineLength), mRead);
     if (mRead.kind != ElmLine::Kind::Message || mRead.size < 2 || mRead.bytes[0] != 0x41) return;
     const std::uint8_t pid = mRead.bytes[1];
-    if (mAnswered && pid == mAnsweredPid && mRead.ecu != mAnsweredEcu) return;
+    if (mAnswered && pid == mAnsweredPid) return;
     mAnswered = true;
     mAnsweredPid = pid;
-    mAnsweredEcu = mRead.ecu;
     slot.pid = pid;
     for (std::size_t i = 0; i < slot.data.size(); ++i)
         slot.data[i] = 2 + i < mRead.size ? mRead.bytes[2 + i] : std::uint8_t{0};

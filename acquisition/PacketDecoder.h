@@ -57,11 +57,11 @@ private:
     std::array<char, kLineCapacity + 1> mLine{};
     std::size_t mLineLength = 0;
     ElmLine mRead;
-    // The first answer since the last prompt: another control unit's answer
-    // to the same request is not taken.
+    // The PID answered since the last prompt: another control unit's answer
+    // to the same request (by header, or on the next line without headers)
+    // is not taken.
     bool mAnswered = false;
     std::uint8_t mAnsweredPid = 0;
-    std::uint32_t mAnsweredEcu = 0;
 };
 
 }  // namespace kvx

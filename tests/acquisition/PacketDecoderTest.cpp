@@ -149,7 +149,6 @@ private:
         std::vector<int> bytes;
         for (std::size_t i = header ? 3 : 0; i + 1 < digits.size(); i += 2)
             bytes.push_back(hexDigit(digits[i]) * 16 + hexDigit(digits[i + 1]));
-        const int ecu = header ? std::stoi(digits.substr(0, 3), nullptr, 16) : 0;
         const auto n = static_cast<int>(bytes.size());
         if (header || (n >= 2 && bytes[0] >= 1 && bytes[0] <= 7 && (bytes[0] == n - 1 || n == 8) && bytes[1] >= 0x40)) {
             if (n < 1 || bytes[0] < 1 || bytes[0] > 15) return;
@@ -157,17 +156,15 @@ private:
             bytes = std::vector<int>(bytes.begin() + 1, bytes.begin() + 1 + length);
         }
         if (bytes.size() < 2 || bytes[0] != 0x41) return;
-        if (mAnswered && bytes[1] == mPid && ecu != mEcu) return;
+        if (mAnswered && bytes[1] == mPid) return;  // a second unit's answer to the same request
         mAnswered = true;
         mPid = bytes[1];
-        mEcu = ecu;
         target.pid = static_cast<std::uint8_t>(bytes[1]);
         for (int i = 0; i < 4; ++i) target.data[i] = static_cast<std::uint8_t>(i + 2 < static_cast<int>(bytes.size()) ? bytes[i + 2] : 0);
     }
 
     bool mAnswered = false;
     int mPid = 0;
-    int mEcu = 0;
     std::string mLine;
 };
 
@@ -340,6 +337,21 @@ TEST(PacketDecoder, NineAnswersKeepTheFirstSevenAndTheLast) {
     ASSERT_EQ(blocks.size(), 1u);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(bytesOf(blocks[0].obd[i]), slot(i + 1)) << i;
     EXPECT_EQ(bytesOf(blocks[0].obd[7]), slot(9));
+}
+
+// Two control units answer a poll: the first answer of the request counts,
+// told apart by header or, without headers, by coming first.
+TEST(PacketDecoder, OnlyTheFirstUnitsAnswerOfARequestTakesASlot) {
+    for (const char* text : {"7E8 03 41 0D 32\r7E9 03 41 0D 99\r\r>7E9 03 41 0D 55\r\r>",
+                             "41 0D 32\r\n41 0D 99\r\n\r\n>41 0D 55\r\n\r\n>"}) {
+        SCOPED_TRACE(text);
+        PacketDecoder decoder;
+        const auto blocks = decodeText(decoder, text);
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(bytesOf(blocks[0].obd[0]), slot(0x0D, 0x32));
+        EXPECT_EQ(bytesOf(blocks[0].obd[1]), slot(0x0D, 0x55));
+        EXPECT_EQ(bytesOf(blocks[0].obd[2]), slot(0));
+    }
 }
 
 TEST(PacketDecoder, AnswerWithPidZeroTakesNoSlot) {
