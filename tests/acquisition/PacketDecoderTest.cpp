@@ -15,8 +15,6 @@ namespace {
 using test::makePacket;
 using test::Packet;
 
-constexpr double kRanges[] = {0.2, 0.5, 2.0, 5.0};
-
 PacketScaling uniformScaling(int channels, double voltsPerDivision, bool x10) {
     PacketScaling scaling;
     scaling.channelCount = channels;

@@ -168,7 +168,7 @@ TEST_F(RingFixture, EdgeCases) {
 
     // One rising step from 6300 to 6500 at sample g0: the point is the sample before it.
     const std::uint64_t g0 = startG - 1234;
-    fill(oldest, held, 1, [g0](std::uint64_t g, std::uint32_t) { return std::uint16_t(g < g0 ? 6300 : 6500); });
+    fill(oldest, held, 1, [&](std::uint64_t g, std::uint32_t) { return std::uint16_t(g < g0 ? 6300 : 6500); });
     found = trigger::findTriggerPoint(ring, TriggerSettings{}, t, 0);
     EXPECT_EQ(std::uint64_t{(found.block - oldest) & kMask} * 3584 + found.sample, g0 - 1);
     // Falling on the same step: no falling edge, the budget ends it.
