@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "acquisition/PacketRing.h"
 #include "acquisition/ReaderThread.h"
 #include "acquisition/SampleStore.h"
 #include "app/StoreConvertTarget.h"
@@ -21,6 +20,7 @@
 #include "simulator/SimulatedBackend.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WaitUntil.h"
 
 namespace kvx {
 namespace {
@@ -92,10 +92,8 @@ protected:
         return best;
     }
     void waitForData(std::uint64_t us) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (store->totalAcquiredTime() < us && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(5ms);
-        ASSERT_GE(store->totalAcquiredTime(), us);
+        ASSERT_TRUE(test::waitUntil([&] { return store->totalAcquiredTime() >= us; }))
+            << store->totalAcquiredTime() << " us of " << us;
     }
 
     std::shared_ptr<sim::SimulatedLogger> logger = std::make_shared<sim::SimulatedLogger>();
@@ -124,14 +122,14 @@ TEST_F(LiveTriggerPipeline, RisingZeroCrossingStaysAtTheMarkerAndDriftsWithoutTr
         const std::vector<int> xs = risingCrossings();
         ASSERT_FALSE(xs.empty());
         EXPECT_LE(std::abs(nearestTo(xs, marker) - marker), 1) << "fill " << fill << " at " << nearestTo(xs, marker) - marker;
-        std::this_thread::sleep_for(20ms);  // the stream moves on between fills
+        waitForData(store->totalAcquiredTime() + 3 * logger::kPacketDurationUs);  // the stream moves on
     }
     // Off: the crossings land wherever the newest data put them.
     view.trigger.enabled = false;
     std::vector<int> offsets;
     for (int fill = 0; fill < 20; ++fill) {
         offsets.push_back(nearestTo(risingCrossings(), marker) - marker);
-        std::this_thread::sleep_for(20ms);
+        waitForData(store->totalAcquiredTime() + 3 * logger::kPacketDurationUs);
     }
     const auto [low, high] = std::minmax_element(offsets.begin(), offsets.end());
     EXPECT_GT(*high - *low, 2);
@@ -146,16 +144,10 @@ TEST_F(LiveTriggerPipeline, SettingsAreIgnoredFromFiveHundredMillisecondsPerDivi
     // end; ignored, the screen follows the newest data by the time rule alike
     // with the trigger on and off.
     view.trigger.rawLevel = 0x7FFF;
+    // Both fills must see the same data: after the STOP, wait until the reader
+    // has gone idle and the converter has taken every packet it published.
     pauseReader(params);
-    // The converter may still be draining the packet ring (a slow build keeps
-    // a backlog): both fills must see the same data.
-    const auto drained = std::chrono::steady_clock::now() + 20s;
-    std::uint32_t lastWrite = store->writeIndex() + 1;
-    while (std::chrono::steady_clock::now() < drained &&
-           (PacketRing::program().heldPackets() != 0 || store->writeIndex() != lastWrite)) {
-        lastWrite = store->writeIndex();
-        std::this_thread::sleep_for(50ms);
-    }
+    ASSERT_TRUE(test::waitUntil([&] { return readerSettled(params); }, 20s));
     const std::vector<int> on = risingCrossings();
     view.trigger.enabled = false;
     const std::vector<int> off = risingCrossings();
