@@ -20,6 +20,36 @@ void check(bool condition) {
 // Largest stored value of the low 15 bits: 6400 + 25 x 255.
 constexpr std::uint16_t kMaxStored = 12775;
 
+// What a decoder fault would change in a channel's samples: their extremes
+// and their x10 flags. Folded here without a branch per sample, and kept out of
+// the coverage instrumentation: the checker's own comparisons teach the fuzzer
+// nothing about the decoder, and tracing 3,584 of them per packet cost ten
+// times the decoding.
+struct ChannelSummary {
+    std::uint16_t minimum = 0xFFFF;
+    std::uint16_t maximum = 0;
+    std::uint16_t allBits = 0xFFFF;  // AND of the values
+    std::uint16_t anyBits = 0;       // OR of the values
+};
+
+__attribute__((no_sanitize("coverage"))) ChannelSummary summarise(const kvx::SampleBlock& block, std::size_t channel,
+                                                                  std::size_t n) {
+    // Plain locals, so the fold stays in registers rather than in checked memory.
+    std::uint16_t minimum = 0xFFFF;
+    std::uint16_t maximum = 0;
+    std::uint16_t allBits = 0xFFFF;
+    std::uint16_t anyBits = 0;
+    const std::uint16_t* samples = block.samples.data();
+    for (std::size_t k = channel; k < block.samples.size(); k += n) {
+        const std::uint16_t value = samples[k];
+        minimum = value < minimum ? value : minimum;
+        maximum = value > maximum ? value : maximum;
+        allBits &= value;
+        anyBits |= value;
+    }
+    return {minimum, maximum, allBits, anyBits};
+}
+
 void checkBlock(const kvx::SampleBlock& block, const kvx::PacketScaling& scaling) {
     const int n = scaling.channelCount;
     for (int i = 0; i < kvx::logger::kMaxChannels; ++i) {
@@ -27,18 +57,15 @@ void checkBlock(const kvx::SampleBlock& block, const kvx::PacketScaling& scaling
             check(block.minimum[i] == 0xFFFF && block.maximum[i] == 0);
             continue;
         }
-        check(block.minimum[i] <= block.maximum[i]);
-        bool minimumSeen = false;
-        bool maximumSeen = false;
-        for (std::size_t k = static_cast<std::size_t>(i); k < block.samples.size(); k += static_cast<std::size_t>(n)) {
-            const std::uint16_t value = block.samples[k];
-            check((value & kvx::kX10Flag) == (scaling.x10[i] ? kvx::kX10Flag : 0));
-            check((value & 0x7FFF) <= kMaxStored);
-            check(value >= block.minimum[i] && value <= block.maximum[i]);
-            minimumSeen |= value == block.minimum[i];
-            maximumSeen |= value == block.maximum[i];
-        }
-        check(minimumSeen && maximumSeen);
+        const ChannelSummary summary = summarise(block, static_cast<std::size_t>(i), static_cast<std::size_t>(n));
+        // The block's extremes are the samples' own: every sample lies between
+        // them and both are taken by some sample.
+        check(block.minimum[i] == summary.minimum && block.maximum[i] == summary.maximum);
+        // Every sample carries the channel's x10 flag, or none does.
+        if (scaling.x10[i]) check((summary.allBits & kvx::kX10Flag) != 0);
+        else check((summary.anyBits & kvx::kX10Flag) == 0);
+        // With one flag for all, the largest value is also the largest reading.
+        check((summary.maximum & 0x7FFF) <= kMaxStored);
     }
     // Filled slots come first; only the slot after them may hold a PID-0 answer.
     std::size_t filled = 0;
