@@ -9,6 +9,7 @@
 #include "platform/Event.h"
 #include "platform/Semaphore.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WaitUntil.h"
 
 namespace kvx {
 namespace {
@@ -106,9 +107,7 @@ TEST_F(ConvertProcFixture, WriteIndexLockHeldTooLongShowsTheConvertersMessageOnc
     Semaphore& lock = mRing->writeIndexLock();
     ASSERT_EQ(lock.wait(0), WaitResult::Signalled);
     mRing->newPacketEvent().set();
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (mPrompts.messageTexts().empty() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(1ms);
+    test::waitUntil([&] { return !mPrompts.messageTexts().empty(); }, 10s);
     lock.release();
     ASSERT_EQ(mPrompts.messageTexts(), (std::vector<std::string>{std::string(kConvertWriteIndexTimeoutMessage)}));
     publish(7);
@@ -130,7 +129,7 @@ TEST(ConvertProc, EndsWithinAPassOfItsStopEvent) {
         ConvertProc(params);
         ended.set();
     });
-    std::this_thread::sleep_for(30ms);
+    std::this_thread::sleep_for(30ms);  // a window to reach its wait, which announces nothing
     params.stopEvent.set();
     EXPECT_EQ(ended.wait(1000), WaitResult::Signalled);
     thread.join();

@@ -39,6 +39,7 @@ public:
         std::unique_lock lock(mMutex);
         if (handle != mDataRead) {
             lock.unlock();
+            // Paces the device: a pipe with nothing to give takes its whole time-out.
             std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
             return {};
         }

@@ -16,6 +16,7 @@
 #include "platform/Semaphore.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WaitUntil.h"
 #include "SyntheticBlocks.h"
 
 namespace kvx {
@@ -55,11 +56,10 @@ TEST_F(FillThreadTest, FirstRequestStartsTheThreadAndEveryFillSendsItsPointCount
     // meeting the lock held is dropped: wait for the (lowest-priority) thread
     // to release it, however long a loaded machine keeps it from running.
     const Semaphore& fillLock = store->fillLock();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (fillLock.count() == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    test::waitUntil([&] { return fillLock.count() != 0; }, std::chrono::seconds(10));
     ASSERT_EQ(fillLock.count(), 1);
-    // The pause after a fill ends with the next request.
+    // The pause after a fill ends with the next request: a window for the
+    // thread to reach that pause, which announces nothing.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     model.requestFill(kLivePosition, 800);
     ASSERT_TRUE(recorded.waitFor(test::Ev::FillDone, 2, 5000));
@@ -119,7 +119,7 @@ TEST_F(FillThreadTest, DestructionServesAPendingFillDoneInsteadOfDeadlocking) {
 
     model.requestFill(kLivePosition, 800);
     // The fill thread now blocks in its fill-done event until this (the owner) thread serves it.
-    while (!queued.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(test::waitUntil([&] { return queued.load(); }));
     store.reset();
     const auto notes = handled.notes();
     ASSERT_EQ(notes.size(), 1u);
@@ -139,7 +139,7 @@ TEST_F(FillThreadTest, LiveFillsRunWhileTheConverterAppends) {
         // Fewer blocks than the ring holds: the fill never reads a slot being written.
         for (int k = 0; k < 3000; ++k) {
             ASSERT_TRUE(store->appendBlock(block));
-            if (k % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (k % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the converter's pace
         }
         done = true;
     });
@@ -147,7 +147,7 @@ TEST_F(FillThreadTest, LiveFillsRunWhileTheConverterAppends) {
     while (!done.load()) {
         model.requestFill(kLivePosition, 1000);
         ++requested;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));  // the pane's timer pace
     }
     converter.join();
     // One more fill after the last block (a request meeting a running fill is dropped: ask again).

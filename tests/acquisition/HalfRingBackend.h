@@ -38,7 +38,7 @@ public:
     }
     Transfer read(Handle handle, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutMs) override {
         if (handle == mDataRead.load() && PacketRing::program().heldPackets() >= kPacketRingSlots / 2) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // paces the device: nothing yet
             return {};
         }
         return mInner.read(handle, buffer, length, timeoutMs);

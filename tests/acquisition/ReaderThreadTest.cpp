@@ -12,6 +12,7 @@
 #include "platform/Event.h"
 #include "platform/Semaphore.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WaitUntil.h"
 
 namespace kvx {
 namespace {
@@ -24,16 +25,6 @@ std::vector<std::uint32_t> numbersFromTo(std::uint32_t first, std::uint32_t end)
     std::vector<std::uint32_t> numbers(end - first);
     std::iota(numbers.begin(), numbers.end(), first);
     return numbers;
-}
-
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = 10s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 // The real reader and converter threads over a DeviceLink whose DATA pipe
@@ -61,14 +52,15 @@ protected:
     void queuePackets(std::uint32_t first, std::uint32_t end) {
         for (std::uint32_t n = first; n < end; ++n) mBackend.queueRead(numberedPacket(n), logger::kPacketSize);
     }
-    // Lets the reader finish a read that may be waiting and reach its idle wait.
-    static void letReaderSettle() { std::this_thread::sleep_for(150ms); }
-    // The same once the reader is paused: the read in flight ends within its
-    // 20 ms time-out once the reader runs, however late a loaded machine lets
-    // it; the pause then covers the few steps from there to the idle wait.
+    // A window in which a reader that ought to be idle would read, or a
+    // converter with nothing left would decode again: what must not happen
+    // has no event to wait for.
+    static void watchForStrayWork() { std::this_thread::sleep_for(150ms); }
+    // Once the reader is paused: the read in flight ends within its 20 ms
+    // time-out, then the reader reaches its idle wait with every packet it
+    // published taken by the converter.
     void letPausedReaderSettle() {
-        EXPECT_TRUE(eventually([&] { return mBackend.readsInProgress() == 0; }));
-        letReaderSettle();
+        EXPECT_TRUE(test::waitUntil([&] { return mBackend.readsInProgress() == 0 && readerSettled(mParams); }));
     }
 
     PacketRing& mRing = PacketRing::program();
@@ -114,7 +106,7 @@ TEST_F(ReaderThreadFixture, StopPartWayDropsTheIncompletePacketAndTheNextStreamS
     mBackend.queueRead(numberedPacket(0), logger::kPacketSize);
     mBackend.queueRead(numberedPacket(1), 1000);
     ASSERT_TRUE(mTarget.waitForBlocks(1, 5s));
-    ASSERT_TRUE(eventually([&] { return mBackend.pendingReads() == 0; }));
+    ASSERT_TRUE(test::waitUntil([&] { return mBackend.pendingReads() == 0; }));
     pauseReader(mParams);
     letPausedReaderSettle();
     EXPECT_EQ(mRing.incompletePackets() - incompleteBefore, 1u);
@@ -134,7 +126,7 @@ TEST_F(ReaderThreadFixture, WriteIndexLockHeldTooLongShowsTheReadersMessageOnceA
     ASSERT_EQ(lock.wait(0), WaitResult::Signalled);
     resumeReader(mParams);
     mBackend.queueRead(numberedPacket(0), logger::kPacketSize);
-    ASSERT_TRUE(eventually([&] { return !mPrompts.messageTexts().empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !mPrompts.messageTexts().empty(); }));
     lock.release();
     mBackend.queueRead(numberedPacket(1), logger::kPacketSize);
     ASSERT_TRUE(mTarget.waitForBlocks(1, 5s));
@@ -146,7 +138,7 @@ TEST_F(ReaderThreadFixture, WriteIndexLockHeldTooLongShowsTheReadersMessageOnceA
 TEST_F(ReaderThreadFixture, StopAndStartContinueTheIndicesWithNothingDecodedTwice) {
     // Idle from the start: nothing is read.
     queuePackets(0, 10);
-    letReaderSettle();
+    watchForStrayWork();  // an idle reader leaves them
     EXPECT_EQ(mBackend.readsDone(), 0u);
 
     resumeReader(mParams);
@@ -155,14 +147,14 @@ TEST_F(ReaderThreadFixture, StopAndStartContinueTheIndicesWithNothingDecodedTwic
     letPausedReaderSettle();
 
     queuePackets(10, 15);
-    letPausedReaderSettle();
+    watchForStrayWork();  // a paused reader leaves them
     EXPECT_EQ(mBackend.pendingReads(), 5u);
     EXPECT_EQ(mRing.writeIndex(), 10u);
 
     resumeReader(mParams);
     ASSERT_TRUE(mTarget.waitForBlocks(15, 5s));
-    ASSERT_TRUE(eventually([&] { return mRing.readIndex() == 15; }));
-    letReaderSettle();
+    ASSERT_TRUE(test::waitUntil([&] { return mRing.readIndex() == 15; }));
+    watchForStrayWork();  // and the converter decodes none of them twice
     EXPECT_EQ(mTarget.numbers(), numbersFromTo(0, 15));
     EXPECT_EQ(mRing.writeIndex(), 15u);
     EXPECT_EQ(mRing.readIndex(), 15u);
@@ -191,7 +183,7 @@ TEST_F(ReaderThreadFixture, ReaderThatWouldLapTheConverterDropsNewPacketsAndCoun
 
     // 4095 packets fit (slots 0..4094); the next eleven would overwrite slot 0.
     queuePackets(1, kPacketRingSlots + 10);
-    ASSERT_TRUE(eventually([&] { return mRing.droppedPackets() - droppedBefore == 11; }));
+    ASSERT_TRUE(test::waitUntil([&] { return mRing.droppedPackets() - droppedBefore == 11; }));
     EXPECT_EQ(mRing.writeIndex(), kPacketRingSlots - 1);
 
     mTarget.hold(false);
@@ -218,7 +210,7 @@ TEST(ReaderThread, DisconnectWhileIdleEndsReaderAndConverter) {
     params.convertTarget = &target;
     params.prompts = &prompts;
     std::thread reader = startReaderThread(params);
-    std::this_thread::sleep_for(30ms);  // the reader is idle by now
+    std::this_thread::sleep_for(30ms);  // a window to reach its idle wait, which announces nothing
 
     signalReaderStop(params);
     EXPECT_EQ(params.terminatedEvent.wait(2000), WaitResult::Signalled);

@@ -266,7 +266,7 @@ TEST_F(SampleStoreTest, RecordingThreadIsStoppedThroughItsStopFlag) {
         params.running = true;
         while (!params.stop.load()) {
             ++passes;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the stand-in thread's pace
         }
         params.running = false;
         params.stop = false;
@@ -284,7 +284,7 @@ TEST_F(SampleStoreTest, RecordingThreadIsStoppedThroughItsStopFlag) {
     // The store's destruction stops a running thread.
     std::atomic<bool> ended{false};
     store->startRecordingThread([&](RecordThreadParams& params) {
-        while (!params.stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!params.stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // its pace
         params.stop = false;
         ended = true;
     });

@@ -21,6 +21,7 @@
 #include "simulator/SimulatedLogger.h"
 #include "simulator/Waveform.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WaitUntil.h"
 
 namespace kvx::test {
 namespace {
@@ -79,14 +80,12 @@ SequenceAcquisition runSequenceAcquisition(UsbBackend& backend, sim::SimulatedLo
     (void)protocol.startStopStream(true);
     resumeReader(params);
     // The converter appends in batches; the store is polled as a pane's timer would.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (store.heldBlocks() < blocks && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    test::waitUntil([&] { return store.heldBlocks() >= blocks; }, std::chrono::seconds(90));
     result.arrived = store.heldBlocks() >= blocks;
     // Counted before the STOP: from there on nobody reads, and the FIFO overflows.
     result.lostInLogger = logger.packetsLost() - lostBefore;
     pauseReader(params);
-    while (!readerSettled(params)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    test::waitUntil([&] { return readerSettled(params); });
     (void)protocol.startStopStream(false);
     signalReaderStop(params);
     (void)params.terminatedEvent.wait(kWaitForever);

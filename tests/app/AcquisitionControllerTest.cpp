@@ -22,6 +22,7 @@
 #include "simulator/SimulatedBackend.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WaitUntil.h"
 
 namespace kvx {
 namespace {
@@ -100,9 +101,7 @@ protected:
     void acquire(std::uint32_t blocks) {
         deliveredBeforeStart = logger->packetsProduced() - logger->packetsLost();
         ASSERT_TRUE(controller.start());
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (store.heldBlocks() < blocks && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(5ms);
+        test::waitUntil([&] { return store.heldBlocks() >= blocks; }, 5s);
         ASSERT_GE(store.heldBlocks(), blocks);
     }
 
@@ -112,9 +111,7 @@ protected:
     void waitForTrailingPackets() {
         const std::uint64_t delivered = logger->packetsProduced() - logger->packetsLost() - deliveredBeforeStart;
         const std::uint64_t expected = delivered * logger::kPacketDurationUs;
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (store.totalAcquiredTime() < expected && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
+        test::waitUntil([&] { return store.totalAcquiredTime() >= expected; }, 10s);
         ASSERT_EQ(store.totalAcquiredTime(), expected);
     }
 
@@ -222,7 +219,7 @@ TEST_F(AcquisitionControllerTest, StartStreamsIntoTheStoreAndStopFreezesIt) {
     EXPECT_TRUE(store.hasUnsavedData());  // finishing without a recording
     waitForTrailingPackets();  // packets already read are converted
     const std::uint64_t total = store.totalAcquiredTime();
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(100ms);  // a window for more data, which must not come
     EXPECT_EQ(store.totalAcquiredTime(), total);
     EXPECT_GT(total, 0u);
 
@@ -254,9 +251,7 @@ TEST_F(AcquisitionControllerTest, DefaultViewDuringAcquisitionKeepsTheStoredVolt
     EXPECT_EQ(graph.dividerReads, readsBefore + 1);
     EXPECT_DOUBLE_EQ(graph.model.view().channels[0].voltsPerDiv, 0.2);  // the logger's range again
 
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (((store.writeIndex() - before) & kRingMask) < 5 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
+    test::waitUntil([&] { return ((store.writeIndex() - before) & kRingMask) >= 5; }, 5s);
     ASSERT_TRUE(controller.stop());
     waitForTrailingPackets();
     const std::uint32_t held = store.heldBlocks();
@@ -316,12 +311,10 @@ TEST_F(AcquisitionControllerTest, StopLeavesNoPacketOnItsWayIntoTheStore) {
     acquire(20);
     // Hold the converter back, so that packets wait in the ring when STOP comes.
     ASSERT_EQ(store.bufferLock().wait(2000), WaitResult::Signalled);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (PacketRing::program().heldPackets() < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    test::waitUntil([&] { return PacketRing::program().heldPackets() >= 2; }, 5s);
     ASSERT_GE(PacketRing::program().heldPackets(), 2u);
     std::thread releaser([&] {
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(300ms);  // the stand-in holder keeps the converter back
         store.bufferLock().release();
     });
     ASSERT_TRUE(controller.stop());
@@ -332,7 +325,7 @@ TEST_F(AcquisitionControllerTest, StopLeavesNoPacketOnItsWayIntoTheStore) {
 
     prompts.answerNextMessage(PromptAnswer::No);
     controller.channelMode(2);
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(100ms);  // a window for data, which must not come
     EXPECT_EQ(store.totalAcquiredTime(), 0u);
     EXPECT_EQ(store.heldBlocks(), 0u);
     controller.disconnect();
@@ -423,9 +416,7 @@ TEST_F(AcquisitionControllerTest, UnplugDuringAcquisitionThenReplug) {
     controller.connect();
     acquire(5);
     logger->unplug();
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (sink.count(test::Ev::ConnectionLost, 2) == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
+    test::waitUntil([&] { return sink.count(test::Ev::ConnectionLost, 2) != 0; }, 3s);
     deliverNew();
     EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{std::string(kConnectionLostDataMessage)});
     EXPECT_EQ(prompts.shown()[0].icon, MessageIcon::Error);

@@ -12,6 +12,7 @@
 #include "platform/Semaphore.h"
 #include "simulator/SimulatedBackend.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WaitUntil.h"
 
 namespace kvx {
 namespace {
@@ -37,9 +38,7 @@ TEST(MainFrameTeardown, FillDoneServedWhileTheStoreGoesTouchesNoFreedPart) {
     // No events are processed from here on, so the send stays pending.
     frame->graphModel().requestFill(kLivePosition, 800);
     const Semaphore& fillLock = frame->sampleStore().fillLock();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (fillLock.count() != 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    test::waitUntil([&] { return fillLock.count() == 0; }, std::chrono::seconds(10));
     ASSERT_EQ(fillLock.count(), 0) << "the fill never started";
 
     frame.reset();

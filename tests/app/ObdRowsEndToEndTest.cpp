@@ -33,6 +33,7 @@
 #include "simulator/VehicleModel.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WaitUntil.h"
 
 namespace kvx {
 namespace {
@@ -140,9 +141,7 @@ protected:
     void acquire() {
         droppedBefore = PacketRing::program().droppedPackets();
         ASSERT_TRUE(controller.start());
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (store.totalAcquiredTime() < kAcquiredUs && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(5ms);
+        test::waitUntil([&] { return store.totalAcquiredTime() >= kAcquiredUs; }, 30s);
         ASSERT_TRUE(controller.stop());
         ASSERT_GE(store.totalAcquiredTime(), kAcquiredUs);
     }

@@ -39,6 +39,7 @@
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
 #include "support/SpecialFiles.h"
+#include "support/WaitUntil.h"
 
 namespace kvx {
 namespace {
@@ -106,10 +107,8 @@ protected:
         ASSERT_TRUE(controller.start());
         commands.startRecording();
         ASSERT_TRUE(store.isRecording());
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (store.totalAcquiredTime() < us && sink.count(test::Ev::RecordWriteFailed) == 0 &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(10ms);
+        test::waitUntil(
+            [&] { return store.totalAcquiredTime() >= us || sink.count(test::Ev::RecordWriteFailed) != 0; }, limit);
     }
 
     std::uint64_t droppedBefore = 0;
@@ -221,9 +220,7 @@ TEST_F(RecordingEndToEndTest, SaveTargetAnotherProgramHoldsIsNeitherReplacedNorW
 
     commands.close();
     ASSERT_TRUE(controller.start());
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (store.totalAcquiredTime() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
+    test::waitUntil([&] { return store.totalAcquiredTime() != 0; }, 20s);
     ASSERT_TRUE(controller.stop());
     prompts.clear();
     prompts.answerNextFile(held);
@@ -259,9 +256,7 @@ TEST_F(RecordingEndToEndTest, SaveTargetThatIsNoRegularFileIsRefusedAtOnce) {
     // Save of the memory onto each kind (the device too: it is never truncated).
     commands.close();
     ASSERT_TRUE(controller.start());
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (store.totalAcquiredTime() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
+    test::waitUntil([&] { return store.totalAcquiredTime() != 0; }, 20s);
     ASSERT_TRUE(controller.stop());
     ASSERT_TRUE(store.hasUnsavedData());
     fs::create_directory(folder / "again");
@@ -288,9 +283,7 @@ TEST_F(RecordingEndToEndTest, YesBeforeAModeChangeSavesThenGoesOnWithNoFileShown
         if (!link.isConnected()) controller.connect();
         ASSERT_TRUE(store.setChannelCount(8) && protocol.setChannelMode(8));
         ASSERT_TRUE(controller.start());
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (store.totalAcquiredTime() < 500'000 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(10ms);
+        test::waitUntil([&] { return store.totalAcquiredTime() >= 500'000; }, 20s);
         ASSERT_TRUE(controller.stop());
         ASSERT_TRUE(store.hasUnsavedData());
         const std::string saved = (folder / (std::string("before-") + c.command + ".VNdat")).string();

@@ -20,6 +20,7 @@
 #include "simulator/Waveform.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WaitUntil.h"
 
 namespace kvx {
 namespace {
@@ -163,9 +164,7 @@ TEST_F(StoreConvertTargetTest, SimulatedStreamFillsTheStoreInOrderThroughBothThr
     std::thread reader = startReaderThread(params);
     ASSERT_TRUE(protocol.startStopStream(true));
     resumeReader(params);
-    const auto until = std::chrono::steady_clock::now() + 60s;
-    while (mStore->heldBlocks() < kBlocks && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(2ms);
+    test::waitUntil([&] { return mStore->heldBlocks() >= kBlocks; }, 60s);
     pauseReader(params);
     EXPECT_TRUE(protocol.startStopStream(false));
     signalReaderStop(params);

@@ -23,6 +23,7 @@
 #include "simulator/SimulatedBackend.h"
 #include "simulator/SimulatedLogger.h"
 #include "simulator/umockdev/UmockdevLogger.h"
+#include "support/WaitUntil.h"
 
 namespace kvx {
 namespace {
@@ -78,16 +79,6 @@ struct RigKind {
 };
 
 void PrintTo(const RigKind& kind, std::ostream* os) { *os << kind.name; }
-
-template <typename Predicate>
-bool waitFor(Predicate done, std::chrono::milliseconds limit = 3000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 class BackendBehaviour : public ::testing::TestWithParam<RigKind> {
 protected:
@@ -237,9 +228,9 @@ TEST_P(BackendBehaviour, UnplugMidStreamReportsEachPipeOnce) {
         while (!stop.load())
             if (link->readData(packet.data(), 4096) == logger::kPacketSize) ++packets;
     });
-    ASSERT_TRUE(waitFor([&] { return packets.load() >= 3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return packets.load() >= 3; }));
     rig->unplug();
-    ASSERT_TRUE(waitFor([&] { return sink.count(test::Ev::ConnectionLost, 2) > 0; }));
+    ASSERT_TRUE(test::waitUntil([&] { return sink.count(test::Ev::ConnectionLost, 2) > 0; }));
     EXPECT_FALSE(link->isConnected());
 
     // The OBD thread and a command find their pipes gone as well.
@@ -255,7 +246,7 @@ TEST_P(BackendBehaviour, UnplugMidStreamReportsEachPipeOnce) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(link->readObd(obd, sizeof obd, 100), 0u);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 9ms);  // slept, not connected
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(50ms);  // a window for a second report, which must not come
     stop.store(true);
     reader.join();
 
@@ -264,21 +255,21 @@ TEST_P(BackendBehaviour, UnplugMidStreamReportsEachPipeOnce) {
     EXPECT_EQ(sink.count(test::Ev::ConnectionLost, 3), 1u);
     // The disconnect sequence closes what is left; the logger is absent.
     link->closePipes();
-    EXPECT_TRUE(waitFor([&] { return !link->detectDevice(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !link->detectDevice(); }));
 }
 
 TEST_P(BackendBehaviour, DeviceChangesFollowUnplugAndReplug) {
     link->startDeviceChangeNotifications();
     connect();
     rig->unplug();
-    ASSERT_TRUE(waitFor([&] { return sink.count(test::Ev::DeviceChanged) >= 1; }));
-    EXPECT_TRUE(waitFor([&] { return !link->detectDevice(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return sink.count(test::Ev::DeviceChanged) >= 1; }));
+    EXPECT_TRUE(test::waitUntil([&] { return !link->detectDevice(); }));
     link->closePipes();
 
     const std::size_t before = sink.count(test::Ev::DeviceChanged);
     rig->plug();
-    ASSERT_TRUE(waitFor([&] { return sink.count(test::Ev::DeviceChanged) > before; }));
-    ASSERT_TRUE(waitFor([&] { return link->detectDevice(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return sink.count(test::Ev::DeviceChanged) > before; }));
+    ASSERT_TRUE(test::waitUntil([&] { return link->detectDevice(); }));
     ASSERT_EQ(link->openPipes(), 0);
     EXPECT_EQ(protocol->GetUSBFWVersion(), rig->logger().scenario().firmwareVersion);
     link->stopDeviceChangeNotifications();

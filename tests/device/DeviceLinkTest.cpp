@@ -311,6 +311,7 @@ TEST_F(DeviceLinkTest, ConcurrentLossOnOnePipeIsReportedOnceAndNoClosedHandleIsU
     for (int i = 0; i < 200; ++i) link->writeObd(record, 4, 1);
     backend.unplug();
     for (int i = 0; i < 200; ++i) link->writeObd(record, 4, 1);
+    // A window in which the readers keep meeting the gone device: none may report it twice.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     stop.store(true);
     reader.join();

@@ -12,6 +12,7 @@
 #include "device/LoggerContract.h"
 #include "simulator/SimulatedLogger.h"
 #include "simulator/umockdev/UmockdevLogger.h"
+#include "support/WaitUntil.h"
 
 namespace kvx {
 namespace {
@@ -100,9 +101,7 @@ TEST_F(LibusbOverUmockdev, ClosingAHandleUnderAPendingReadIsSafe) {
     });
     // The close must come while the read's transfer is in flight, not before the
     // reader thread got as far as submitting it (a loaded machine may hold it back).
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (device->counters().submitted == submittedBefore && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(1ms);
+    test::waitUntil([&] { return device->counters().submitted != submittedBefore; }, 10s);
     const bool inFlight = device->counters().submitted > submittedBefore;
     backend->close(in);  // the device stays open for the read in flight
     reader.join();
@@ -124,15 +123,14 @@ TEST_F(LibusbOverUmockdev, ArrivalOfALoggerAbsentAtStart) {
     std::atomic<int> changes{0};
     backend->setDeviceChangeCallback([&] { ++changes; });
     device->plug();
-    const auto end = std::chrono::steady_clock::now() + 3s;
-    while (changes.load() == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(2ms);
+    test::waitUntil([&] { return changes.load() != 0; }, 3s);
     EXPECT_GE(changes.load(), 1);
     EXPECT_TRUE(backend->detect(kLogger));
     // Stopping the notifications ends the event thread; later changes are not reported.
     backend->setDeviceChangeCallback({});
     const int seen = changes.load();
     device->unplug();
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(100ms);  // a window for a call, which must not come
     EXPECT_EQ(changes.load(), seen);
 }
 

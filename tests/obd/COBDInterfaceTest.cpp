@@ -122,7 +122,7 @@ TEST_F(COBDInterfaceTest, EnqueueWaitsForTheLinkToLetGoOfTheLock) {
     ASSERT_EQ(buffer.lock().wait(0), WaitResult::Signalled);
     // The link holds the lock for at most one pipe write; enqueue waits it out.
     std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the stand-in link's pipe write
         buffer.lock().release();
     });
     EXPECT_EQ(buffer.enqueue("0100\r\n"), EnqueueResult::Queued);

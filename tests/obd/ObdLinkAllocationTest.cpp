@@ -12,6 +12,7 @@
 #include "ScriptedInterpreter.h"
 
 #include "support/CountingAllocator.h"
+#include "support/WaitUntil.h"
 
 namespace kvx::test {
 namespace {
@@ -25,14 +26,14 @@ constexpr ScriptedInterpreter::Entry kScript[] = {
 
 // Serves the events until `prompts` prompts were handled (no std::function: it could allocate).
 bool serveUntilPrompts(ObdLinkRig& rig, int prompts) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (rig.handler.prompts.load() < prompts) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        rig.dispatcher.dispatchPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const bool served = test::waitUntil(
+        [&] {
+            rig.dispatcher.dispatchPending();
+            return rig.handler.prompts.load() >= prompts;
+        },
+        std::chrono::seconds(5));
     rig.dispatcher.dispatchPending();
-    return true;
+    return served;
 }
 #endif
 

@@ -19,6 +19,7 @@
 #include "simulator/SimulatedLogger.h"
 #include "support/ScriptedPrompts.h"
 #include "platform/Cp1250.h"
+#include "support/WaitUntil.h"
 
 namespace kvx::test {
 
@@ -127,13 +128,12 @@ struct ObdLinkRig {
 
     // Serves the link thread's events until `done` holds; false after `timeoutMs`.
     bool pump(const std::function<bool()>& done, int timeoutMs = 5000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            dispatcher.dispatchPending();
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        return test::waitUntil(
+            [&] {
+                dispatcher.dispatchPending();
+                return done();
+            },
+            std::chrono::milliseconds(timeoutMs));
     }
     // Serves events until the link thread has read the clock `n` more times
     // (each read is one pass of its send step over a request on the wire).

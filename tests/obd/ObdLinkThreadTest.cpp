@@ -10,6 +10,7 @@
 #include "ScriptedInterpreter.h"
 #include "obd/ObdCatalogue.h"
 #include "obd/ObdStatusTexts.h"
+#include "support/WaitUntil.h"
 
 namespace kvx::test {
 namespace {
@@ -180,9 +181,7 @@ TEST_F(ObdLinkThreadTest, StopWithEventsStillQueued) {
     rig.handler.keepLines = true;
     ASSERT_TRUE(rig.connect());
     rig.session.controller().readStoredCodes();  // "0101", then "03" after its prompt
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (rig.gate.promptsRaised.load() < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    test::waitUntil([&] { return rig.gate.promptsRaised.load() >= 2; }, std::chrono::seconds(5));
     ASSERT_EQ(rig.gate.promptsRaised.load(), 2);
     rig.session.linkThread().stop(&rig.dispatcher);
     EXPECT_FALSE(rig.session.linkThread().started());

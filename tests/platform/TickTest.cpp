@@ -18,7 +18,7 @@ TEST(Tick, ElapsedTimeIsRightAcrossTheWrap) {
 
 TEST(Tick, CountsMilliseconds) {
     const std::uint32_t before = tickCount();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the time the tick has to count
     EXPECT_GE(tickElapsed(tickCount(), before), 30u);
 }
 

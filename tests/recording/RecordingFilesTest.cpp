@@ -25,6 +25,7 @@
 #include "RecordingTestFiles.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WaitUntil.h"
 
 namespace kvx {
 namespace {
@@ -278,7 +279,7 @@ TEST(RecordingFilesBlockingEvents, StoppingTheRecordingServesAPendingFillDone) {
     store->needRecordEvent().set();
     model.requestFill(kLivePosition, 800);
     // The fill thread now blocks in its fill-done event until this (the owner) thread serves it.
-    while (!queued.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(test::waitUntil([&] { return queued.load(); }));
     EXPECT_EQ(handled.count(test::Ev::FillDone), 0u);
 
     std::uint32_t unrecorded = 0;

@@ -63,7 +63,7 @@ TEST_F(CmdPipe, ReadWithoutRequestTimesOutAfterItsTimeout) {
 
 TEST_F(CmdPipe, ReplyWrittenWhileTheHostWaitsIsDelivered) {
     std::thread writer([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the logger's pace: the host waits first
         send({0x00});
     });
     const Bytes r = reply(2000);

@@ -342,7 +342,7 @@ TEST_F(DataPipe, UnplugWakesABlockedReaderAndEndsTheStream) {
         seen = readPacket(5000);
     });
     while (!started) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a window to block in the read
     const auto start = std::chrono::steady_clock::now();
     logger.unplug();
     reader.join();
@@ -380,7 +380,7 @@ TEST_F(DataPipe, ConcurrentHostsOnAllPipes) {
         const std::uint8_t r[] = {0x52, 6, '0', '1', '0', 'C', '\r', '\n'};
         logger.hostWrite(3, r, sizeof r, 0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the hosts' pace: they run side by side a while
     stop = true;
     data.join();
     obd.join();

@@ -12,6 +12,7 @@
 #include "platform/MarshalledEvents.h"
 #include "platform/NotificationDispatcher.h"
 #include "platform/WorkerEvents.h"
+#include "support/WaitUntil.h"
 
 namespace kvx::test {
 
@@ -38,11 +39,14 @@ struct GraphPaneHarness {
         while (std::chrono::steady_clock::now() < end) {
             graph.requestRepaint();
             graph.onTimerTick();
-            for (int i = 0; i < 50 && fillsDrawn == before; ++i) {
-                dispatcher.serveSends();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            if (fillsDrawn != before) return true;
+            // About one period of the pane's 50 ms timer before the next tick.
+            if (test::waitUntil(
+                    [&] {
+                        dispatcher.serveSends();
+                        return fillsDrawn != before;
+                    },
+                    std::chrono::milliseconds(50)))
+                return true;
         }
         return false;
     }
