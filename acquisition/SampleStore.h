@@ -54,6 +54,10 @@ struct RecordThreadParams {
     SampleStore* store = nullptr;
     std::atomic<bool> running{false};
     std::atomic<bool> stop{false};
+    // What the thread has done, for a status line: the blocks it appended to
+    // the file, and the errno of the write that failed (0 while none did).
+    std::atomic<std::uint64_t> written{0};
+    std::atomic<int> writeError{0};
 };
 
 // All acquired data and the threads that move it. The view that shows the

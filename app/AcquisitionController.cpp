@@ -16,21 +16,9 @@ namespace kvx {
 namespace {
 // How long clearing the memory waits for a worker to let go of the ring.
 constexpr std::uint32_t kClearLockTimeoutMs = 2000;
-// How long a STOP waits for the packets of the stopped stream still on their way
-// into the store (a full packet ring decodes in a few milliseconds).
-constexpr auto kReaderSettleTimeout = std::chrono::milliseconds(2000);
 }  // namespace
 
-void PendingFileCommands::finishRecording() { mStore.setUnsavedData(true); }
-
-AcquisitionController::AcquisitionController(Parts parts)
-    : mParts(parts),
-      mPendingFiles(parts.store),
-      mObd(parts.obdLink ? parts.obdLink : &mPendingObd),
-      mFiles(parts.files ? parts.files : &mPendingFiles) {
-    mReaderParams.running.store(false);
-    mObd->setPollingEnabled(true);
-}
+AcquisitionController::AcquisitionController(Parts parts) : mParts(parts) { mParts.obdLink.setPollingEnabled(true); }
 
 AcquisitionController::~AcquisitionController() { stopThreads(); }
 
@@ -43,15 +31,11 @@ void AcquisitionController::connect() {
     stopThreads();
     if (mParts.link.openPipes() != DeviceLink::kOpened) return;  // its message has been shown
 
-    mReaderParams.deviceLink = &mParts.link;
-    mReaderParams.convertTarget = mParts.graph.convertTarget();
-    mReaderParams.needRecordEvent = &mParts.store.needRecordEvent();
-    mReaderParams.prompts = &mParts.prompts;
-    mReader = startReaderThread(mReaderParams);  // starts the converter, then waits to be resumed
+    mSequence.startReader(mParts.link, *mParts.graph.convertTarget(), mParts.store.needRecordEvent(), &mParts.prompts);
 
     // The OBD link thread (OBDLinkProc) starts here with polling enabled.
-    mObd->start();
-    mObd->setPollingEnabled(true);
+    mParts.obdLink.start();
+    mParts.obdLink.setPollingEnabled(true);
 
     channelMode(logger::kMaxChannels);
     mParts.graph.readDividers(mParts.protocol);
@@ -63,7 +47,7 @@ void AcquisitionController::disconnect() {
     // threads and pipes going they must not outlive the connection.
     if (running()) {
         leaveAcquisitionState();
-        mFiles->finishRecording();
+        mParts.files.finishRecording();
     }
     stopThreads();
     mParts.link.closePipes();
@@ -74,19 +58,8 @@ void AcquisitionController::disconnect() {
 }
 
 void AcquisitionController::stopThreads() {
-    if (mObd->started()) mObd->stop(mParts.dispatcher);
-    if (mReader.joinable()) {
-        signalReaderStop(mReaderParams);
-        Event& terminated = mReaderParams.terminatedEvent;
-        if (mParts.dispatcher != nullptr && mParts.dispatcher->onOwnerThread()) {
-            mParts.dispatcher->waitServing(terminated, kWaitForever);
-        } else {
-            (void)terminated.wait(kWaitForever);
-        }
-        mReader.join();
-    }
-    // Nothing is left for a later disconnect to stop; a later connect resets the events.
-    mReaderParams.running.store(false);
+    if (mParts.obdLink.started()) mParts.obdLink.stop(mParts.dispatcher);
+    mSequence.stopReader(mParts.dispatcher);
 }
 
 void AcquisitionController::clearForNewData() {
@@ -104,7 +77,7 @@ void AcquisitionController::channelMode(int n) {
             mParts.prompts.message(kModeChangeQuestion, MessageIcon::Question, MessageButtons::YesNoCancel);
         if (answer == PromptAnswer::Cancel) return;
         // A save that did not happen keeps the data: the mode stays as well.
-        if (answer == PromptAnswer::Yes && mFiles->saveBeforeClearing().empty()) return;
+        if (answer == PromptAnswer::Yes && mParts.files.saveBeforeClearing().empty()) return;
     }
     clearForNewData();
     if (mParts.protocol.setChannelMode(n)) mParts.graph.setChannelCount(n);
@@ -116,43 +89,26 @@ bool AcquisitionController::start() {
     showTimeGraph();
     clearForNewData();
     mParts.graph.readDividers(mParts.protocol);
-    if (!mParts.protocol.startStopStream(true)) return false;
+    if (!mSequence.start(mParts.protocol)) return false;
     // The OBD answers now come inside the data stream.
-    mObd->setPollingEnabled(false);
+    mParts.obdLink.setPollingEnabled(false);
     mParts.acquisitionRunning.store(true);
-    if (mReader.joinable()) resumeReader(mReaderParams);
     return true;
 }
 
 bool AcquisitionController::stop() {
     showTimeGraph();
-    if (!mParts.protocol.startStopStream(false)) return false;
-    leaveAcquisitionState();
-    mFiles->finishRecording();
+    if (!mSequence.stop(mParts.protocol, mParts.dispatcher)) return false;
+    mParts.obdLink.setPollingEnabled(true);
+    mParts.acquisitionRunning.store(false);
+    mParts.files.finishRecording();
     return true;
 }
 
 void AcquisitionController::leaveAcquisitionState() {
-    pauseReader(mReaderParams);
-    settleReader();
-    mObd->setPollingEnabled(true);
+    mSequence.settle(mParts.dispatcher);
+    mParts.obdLink.setPollingEnabled(true);
     mParts.acquisitionRunning.store(false);
-}
-
-// Waits until the paused reader holds no packet and the converter has emptied
-// the ring: a memory clear or a mode change right after the STOP then finds no
-// block of the old stream arriving later. The wait serves the workers' sends.
-void AcquisitionController::settleReader() {
-    if (!mReader.joinable()) return;
-    const auto deadline = std::chrono::steady_clock::now() + kReaderSettleTimeout;
-    const auto settled = [&] {
-        return readerSettled(mReaderParams) || std::chrono::steady_clock::now() >= deadline;
-    };
-    if (mParts.dispatcher != nullptr && mParts.dispatcher->onOwnerThread()) {
-        mParts.dispatcher->waitServing(settled);
-        return;
-    }
-    while (!settled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // --- Worker event handlers ------------------------------------------------------------
@@ -170,7 +126,7 @@ void AcquisitionController::onConnectionLost(LinkPipe pipe) {
     // The threads and the other pipes stay; the device change after an unplug disconnects.
     if (running()) {
         leaveAcquisitionState();
-        mFiles->finishRecording();
+        mParts.files.finishRecording();
         mParts.graph.requestRefill();
         mParts.graph.requestRepaint();
     }
@@ -184,7 +140,7 @@ void AcquisitionController::onRecordWriteFailed(std::uint32_t cause) {
     } else {
         mParts.prompts.message(kRecordWriteFailedMessage, MessageIcon::Error);
     }
-    mFiles->finishRecording();
+    mParts.files.finishRecording();
 }
 
 void AcquisitionController::onDeviceChange() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "acquisition/AcquisitionSequence.h"
 #include "acquisition/ReaderThread.h"
 #include "app/CommandRules.h"
 #include "platform/WorkerEvents.h"
@@ -68,22 +69,6 @@ public:
     virtual bool pollingEnabled() const = 0;
 };
 
-// Stand-in until the OBD link thread `OBDLinkProc` exists: no thread, only the
-// started state and the polling-enabled flag, so connect and disconnect run
-// their OBD steps in the right places.
-class PendingObdLink final : public ObdLinkControl {
-public:
-    void start() override { mStarted = true; mPolling.store(true); }
-    void stop(NotificationDispatcher*) override { mStarted = false; }
-    bool started() const override { return mStarted; }
-    void setPollingEnabled(bool enabled) override { mPolling.store(enabled); }
-    bool pollingEnabled() const override { return mPolling.load(); }
-
-private:
-    bool mStarted = false;
-    std::atomic<bool> mPolling{true};
-};
-
 // The file-command steps the sequences call.
 class FileCommandHooks {
 public:
@@ -94,19 +79,6 @@ public:
     virtual std::string saveBeforeClearing() = 0;
     // Every path that stops an acquisition, after the logger has stopped sending.
     virtual void finishRecording() = 0;
-};
-
-// Stand-in until the file commands exist: saving saves nothing (the sequence
-// goes on as after a cancelled save) and finishing a recording only marks the
-// data as unsaved, as it does after every acquisition without a recording.
-class PendingFileCommands final : public FileCommandHooks {
-public:
-    explicit PendingFileCommands(SampleStore& store) : mStore(store) {}
-    std::string saveBeforeClearing() override { return {}; }
-    void finishRecording() override;
-
-private:
-    SampleStore& mStore;
 };
 
 // The device commands and operating modes of the main window: the connect,
@@ -125,8 +97,8 @@ public:
         Prompts& prompts;
         std::atomic<bool>& acquisitionRunning;  // the main window's flag
         NotificationDispatcher* dispatcher = nullptr;  // waits for workers serve sends on it
-        ObdLinkControl* obdLink = nullptr;             // null: a PendingObdLink of its own
-        FileCommandHooks* files = nullptr;             // null: a PendingFileCommands of its own
+        ObdLinkControl& obdLink;
+        FileCommandHooks& files;
     };
 
     explicit AcquisitionController(Parts parts);
@@ -169,9 +141,9 @@ public:
 
     // --- State ------------------------------------------------------------------------
     bool running() const { return mParts.acquisitionRunning.load(); }
-    bool readerStarted() const { return mReader.joinable(); }
-    const ReaderThreadParams& readerParams() const { return mReaderParams; }
-    ObdLinkControl& obdLink() { return *mObd; }
+    bool readerStarted() const { return mSequence.readerStarted(); }
+    const ReaderThreadParams& readerParams() const { return mSequence.readerParams(); }
+    ObdLinkControl& obdLink() { return mParts.obdLink; }
     // The rule inputs from the link, the store, the graph and the running flag
     // (the bars' visibility is the window's to add).
     CommandContext context() const;
@@ -179,20 +151,13 @@ public:
 private:
     // Steps 2-4 of the disconnect sequence: OBD link thread, reader thread, release.
     void stopThreads();
-    // Clears the reader's running flag, sets polling, clears the running flag.
+    // The reader settles (AcquisitionSequence::settle), polling is enabled, the running flag cleared.
     void leaveAcquisitionState();
-    void settleReader();
     void clearForNewData();
 
     Parts mParts;
-    PendingObdLink mPendingObd;
-    PendingFileCommands mPendingFiles;
-    ObdLinkControl* mObd;
-    FileCommandHooks* mFiles;
-
-    // 4.-5. The reader thread and its parameter block.
-    std::thread mReader;
-    ReaderThreadParams mReaderParams;
+    // The reader thread and its parameter block, and the stream's steps.
+    AcquisitionSequence mSequence;
 };
 
 }  // namespace kvx

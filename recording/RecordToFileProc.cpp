@@ -11,13 +11,16 @@ namespace kvx {
 namespace {
 
 // One pass over the pending blocks, buffer lock held by the caller. False after a failed write.
-bool writePending(SampleStore& store, RecordingFile& file, BlockWriter& writer, WorkerEvents& events) {
+bool writePending(RecordThreadParams& params, RecordingFile& file, BlockWriter& writer, WorkerEvents& events) {
+    SampleStore& store = *params.store;
     const std::span<const SampleBlock> ring(store.ringData(), kRingSlots);
     const std::uint32_t from = store.recordIndex();
     const BlockWriteResult r = writer.writeRange(file, ring, from, store.writeIndex());
     for (std::uint32_t k = 0; k < r.written; ++k) store.addRecordedTime();
     store.setRecordIndex(from + r.written);
+    params.written.fetch_add(r.written, std::memory_order_relaxed);
     if (r.ok()) return true;
+    params.writeError.store(r.error, std::memory_order_release);
     events.recordWriteFailed(static_cast<std::uint32_t>(r.cause()));
     return false;
 }
@@ -25,6 +28,8 @@ bool writePending(SampleStore& store, RecordingFile& file, BlockWriter& writer, 
 }  // namespace
 
 int RecordToFileProc(RecordThreadParams& params, RecordingFile& file, BlockWriter& writer, WorkerEvents& events) {
+    params.written.store(0, std::memory_order_relaxed);
+    params.writeError.store(0, std::memory_order_relaxed);
     params.running.store(true);
     SampleStore& store = *params.store;
     Event& needRecord = store.needRecordEvent();
@@ -41,11 +46,11 @@ int RecordToFileProc(RecordThreadParams& params, RecordingFile& file, BlockWrite
             needRecord.set();  // the blocks are still there: try again on the next pass
             continue;
         }
-        failed = !writePending(store, file, writer, events);
+        failed = !writePending(params, file, writer, events);
     }
     if (!failed) {
         SemaphoreGuard lock(store.bufferLock(), kRecordLockWaitMs);
-        if (lock.held()) (void)writePending(store, file, writer, events);
+        if (lock.held()) (void)writePending(params, file, writer, events);
     }
     params.running.store(false);
     params.stop.store(false);

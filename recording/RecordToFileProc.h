@@ -20,8 +20,10 @@ inline constexpr std::uint32_t kRecordLockWaitMs = 100;
 // recordWriteFailed with its cause (13 for a full disk); then nothing more is
 // written and the thread only waits to be stopped. When `stop` is seen, the
 // blocks that arrived since the last pass are written too, so a stopped
-// recording holds every block the converter delivered before it. Sets
-// `running` on entry, clears it and then `stop` on exit; returns 0.
+// recording holds every block the converter delivered before it. Counts the
+// blocks written in `params.written` and keeps the errno of a failed write in
+// `params.writeError` (both reset on entry). Sets `running` on entry, clears
+// it and then `stop` on exit; returns 0.
 int RecordToFileProc(RecordThreadParams& params, RecordingFile& file, BlockWriter& writer, WorkerEvents& events);
 
 }  // namespace kvx

@@ -98,8 +98,10 @@ RecordingFiles::StartStatus RecordingFiles::startRecording(const std::string& pa
     mStore.stopRecordingThread();
     mRecordingFile.close();
     PosixRecordingFile file;
-    if (file.create(path) != 0) return StartStatus::createFailed;
-    if (!WriteFileHeader(file, header).ok()) return StartStatus::headerFailed;
+    mStartError = file.create(path);
+    if (mStartError != 0) return StartStatus::createFailed;
+    mStartError = WriteFileHeader(file, header).error;
+    if (mStartError != 0) return StartStatus::headerFailed;
     mRecordingFile = std::move(file);
 
     {

@@ -71,6 +71,8 @@ public:
     // `header`, starts the recording with an empty memory (oldest and record
     // index at the write index, total 0) and the recording thread.
     [[nodiscard]] StartStatus startRecording(const std::string& path, const RecordingHeader& header);
+    // The errno that stopped the last start that was not `started`.
+    int startError() const { return mStartError; }
     bool recording() const { return mRecordingFile.isOpen(); }
     // Stops the recording thread (serving blocking events meanwhile, when the
     // store has a dispatcher) and closes the temporary file. Returns its path,
@@ -87,6 +89,7 @@ private:
     RecordingReader mFillReader;        // fill thread (reloadWindow)
     BlockWriter mRecordWriter;          // recording thread
     BlockWriter mSaveWriter;            // user-interface thread
+    int mStartError = 0;
 };
 
 }  // namespace kvx

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <thread>
 
+#include "acquisition/AcquisitionSequence.h"
 #include "acquisition/PacketRing.h"
-#include "acquisition/ReaderThread.h"
 #include "acquisition/SampleStore.h"
 #include "app/LaunchBackend.h"
 #include "app/StoreConvertTarget.h"
@@ -21,12 +21,11 @@
 #include "graph/CGraphLayout.h"
 #include "graph/ViewCommands.h"
 #include "platform/MemoryStatus.h"
-#include "recording/PosixRecordingFile.h"
+#include "recording/RecordingFiles.h"
 #include "recording/RecordingFormat.h"
 #include "recording/RecordingHeader.h"
 #include "simulator/SimulatedBackend.h"
 #include "tools/ConsolePrompts.h"
-#include "tools/StoreRecorder.h"
 #include "tools/TimeText.h"
 
 namespace kvx::cli {
@@ -36,7 +35,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kStatusInterval = std::chrono::milliseconds(100);
-constexpr auto kSettleLimit = std::chrono::seconds(3);
 
 void checkRequest(const RecordRequest& request) {
     if (request.channels && !isRecordingChannelCount(static_cast<std::uint32_t>(*request.channels)))
@@ -102,35 +100,25 @@ int runRecord(const RecordRequest& request) {
     if (!view::readDividers(view, layout, protocol))
         throw CliError(kExitFailed, "the logger's input ranges cannot be read");
 
-    // The file exists from here on, and is a valid recording from its header on.
-    PosixRecordingFile file;
-    if (const int error = file.create(request.output); error != 0)
-        throw badInput("cannot create '" + request.output + "': " + std::strerror(error));
-    const RecordingHeader header =
-        RecordingHeader::of(static_cast<std::uint32_t>(channels), view.channels, std::array<ObdPanelDefinition, 8>{});
-    if (const WriteStatus wrote = WriteFileHeader(file, header); !wrote.ok())
-        throw CliError(kExitFailed, "writing '" + request.output + "' failed: " + std::strerror(wrote.error));
-
     std::atomic<bool> repaint{false};
     StoreConvertTarget target(store, view.decoderRanges, repaint);
-    ReaderThreadParams params;
-    params.deviceLink = &link;
-    params.convertTarget = &target;
-    params.needRecordEvent = &store.needRecordEvent();
-    params.prompts = &prompts;
-    std::thread reader = startReaderThread(params);
+    AcquisitionSequence sequence;
+    sequence.startReader(link, target, store.needRecordEvent(), &prompts);
 
-    store.clearForNewData();
-    store.setRecordIndex(store.writeIndex());
-    store.setRecording(true);
-    std::atomic<bool> recorderStop{false};
-    std::atomic<bool> recorderEnded{false};
-    std::atomic<std::uint64_t> written{0};
-    StoreRecordResult recorded;
-    std::thread recorder([&] {
-        recorded = recordStoreTo(file, store, recorderStop, written);
-        recorderEnded.store(true);
-    });
+    // The program's recording: the file exists from here on, and is a valid
+    // recording from its header on; the recording thread appends what arrives.
+    RecordingFiles files(store, events);
+    const RecordingHeader header =
+        RecordingHeader::of(static_cast<std::uint32_t>(channels), view.channels, std::array<ObdPanelDefinition, 8>{});
+    switch (files.startRecording(request.output, header)) {
+        case RecordingFiles::StartStatus::createFailed:
+            throw badInput("cannot create '" + request.output + "': " + std::strerror(files.startError()));
+        case RecordingFiles::StartStatus::headerFailed:
+            throw CliError(kExitFailed,
+                           "writing '" + request.output + "' failed: " + std::strerror(files.startError()));
+        case RecordingFiles::StartStatus::started: break;
+    }
+    const RecordThreadParams& recorder = store.recordThreadParams();
 
     const std::uint64_t droppedBefore = PacketRing::program().droppedPackets();
     const auto lostPackets = [&] {
@@ -138,8 +126,7 @@ int runRecord(const RecordRequest& request) {
         if (launch.simulated) lost += launch.simulated->logger().packetsLost();
         return lost;
     };
-    const bool started = protocol.startStopStream(true);
-    if (started) resumeReader(params);
+    const bool started = sequence.start(protocol);
     const Clock::time_point start = Clock::now();
     const auto elapsedUs = [&] {
         return static_cast<std::uint64_t>(
@@ -148,37 +135,33 @@ int runRecord(const RecordRequest& request) {
     const auto limitUs =
         request.seconds ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(*request.seconds * 1e6)) : std::nullopt;
     StatusLine status;
-    while (started && !stopRequested() && !events.lost() && !recorderEnded.load()) {
+    while (started && !stopRequested() && !events.lost() && recorder.writeError.load() == 0) {
         if (limitUs && elapsedUs() >= *limitUs) break;
-        status.show(elapsedUs(), written.load(), lostPackets(), false);
+        status.show(elapsedUs(), recorder.written.load(), lostPackets(), false);
         std::this_thread::sleep_for(kStatusInterval);
     }
 
     // Stop the stream, let the converter empty the packet ring, write what is left.
-    pauseReader(params);
-    if (!events.lost()) protocol.startStopStream(false);
-    for (const Clock::time_point limit = Clock::now() + kSettleLimit; !readerSettled(params) && Clock::now() < limit;)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    recorderStop.store(true, std::memory_order_release);
-    recorder.join();
-    signalReaderStop(params);
-    (void)params.terminatedEvent.wait(5000);
-    reader.join();
-    store.setRecording(false);
+    if (events.lost() || !sequence.stop(protocol, nullptr)) sequence.settle(nullptr);
+    std::uint32_t unrecorded = 0;
+    (void)files.stopRecording(unrecorded);
+    sequence.stopReader(nullptr);
     link.closePipes();
-    status.show(elapsedUs(), recorded.blocks, lostPackets(), true);
+    const std::uint64_t blocks = recorder.written.load();
+    const int writeError = recorder.writeError.load();
+    status.show(elapsedUs(), blocks, lostPackets(), true);
 
     if (!started) throw CliError(kExitFailed, "the logger did not start sending");
-    if (!recorded.ok())
-        throw CliError(kExitFailed, std::string(writeCauseOf(recorded.error) == kWriteCauseDiskFull
+    if (writeError != 0)
+        throw CliError(kExitFailed, std::string(writeCauseOf(writeError) == kWriteCauseDiskFull
                                                     ? "the disk is full"
                                                     : "writing the recording failed") +
-                                        " (" + std::strerror(recorded.error) + "); '" + request.output +
-                                        "' holds the " + std::to_string(recorded.blocks) + " blocks before");
+                                        " (" + std::strerror(writeError) + "); '" + request.output +
+                                        "' holds the " + std::to_string(blocks) + " blocks before");
     if (events.lost())
         throw CliError(kExitFailed, std::string("the logger was unplugged (connection lost on the ") +
                                         pipeName(events.lostPipe()) + " pipe); '" + request.output + "' holds the " +
-                                        std::to_string(recorded.blocks) + " blocks before");
+                                        std::to_string(blocks) + " blocks before");
     return kExitOk;
 }
 

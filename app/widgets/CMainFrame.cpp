@@ -161,7 +161,7 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
     mObdLink = std::make_unique<ObdLinkThreadControl>(*mObdSession);
     mController = std::make_unique<AcquisitionController>(AcquisitionController::Parts{
         *mDeviceLink, *mProtocol, *mStore, *mGraphControl, *mPromptsInUse, mAcquisitionRunning, &dispatcher(),
-        mObdLink.get(), mFiles.get()});
+        *mObdLink, *mFiles});
 
     createWindow();
 }

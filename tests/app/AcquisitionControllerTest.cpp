@@ -20,6 +20,7 @@
 #include "platform/WorkerEvents.h"
 #include "SilencingBackend.h"
 #include "simulator/SimulatedBackend.h"
+#include "support/PendingObdLink.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
 #include "support/WaitUntil.h"
@@ -95,7 +96,7 @@ protected:
           store(memory, prompts, sink),
           graph(store),
           files(store),
-          controller({link, protocol, store, graph, prompts, running, nullptr, nullptr, &files}) {}
+          controller({link, protocol, store, graph, prompts, running, nullptr, obdLink, files}) {}
 
     // Runs START and waits until the store holds `blocks` blocks.
     void acquire(std::uint32_t blocks) {
@@ -135,6 +136,7 @@ protected:
     SampleStore store;
     FakeGraph graph;
     FakeFiles files;
+    test::PendingObdLink obdLink;
     std::atomic<bool> running{false};
     AcquisitionController controller;
     std::size_t seen = 0;

@@ -31,6 +31,7 @@
 #include "SilencingBackend.h"
 #include "simulator/SimulatedBackend.h"
 #include "simulator/SimulatedLogger.h"
+#include "support/PendingObdLink.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
 
@@ -109,7 +110,7 @@ struct EndToEndProgram {
           files(store, sink),
           commands({store, files, prompts, settings, graph, sink, folder.string()}),
           hooks(commands),
-          controller({link, protocol, store, graph, prompts, running, nullptr, nullptr, &hooks}) {
+          controller({link, protocol, store, graph, prompts, running, nullptr, obdLink, hooks}) {
         std::filesystem::create_directories(folder);
     }
     ~EndToEndProgram() {
@@ -135,6 +136,7 @@ struct EndToEndProgram {
     RecordingFiles files;
     FileCommands commands;
     FileCommandsAsHooks hooks;
+    PendingObdLink obdLink;
     std::atomic<bool> running{false};
     AcquisitionController controller;
 };
