@@ -16,7 +16,7 @@ class Prompts;
 
 inline constexpr std::string_view kReaderWriteIndexTimeoutMessage = "Time Out Read Thread (SEMAPHORE_WINDEX)";
 
-// The parameter block of the reader thread, kept by the AcquisitionController
+// The parameter block of the reader thread, kept by the AcquisitionSequence
 // and handed to the thread by address. The block owns the reader's three events (the
 // owner and the reader both use them); the pointers are the owner's, the
 // thread never owns them. startReaderThread() resets the events, so every
