@@ -1,7 +1,7 @@
 // The control panel's connect sequence through the real OBD link thread over
 // the simulated logger's interpreter: wall time from queueing the first
 // request ("atpc") until the status line shows "Csatlakoztatva", and until
-// the whole sequence ("0101" and "0120" too) is answered. The 500 ms pause
+// the whole sequence ("0101" and "0120" too: five prompts) is answered. The 500 ms pause
 // before "0120" is the link thread's, on the system tick.
 
 #include <benchmark/benchmark.h>
@@ -63,11 +63,11 @@ void BM_ObdConnectSequence(benchmark::State& state) {
         while (Clock::now() < deadline) {
             dispatcher.dispatchPending();
             if (connected == start && session.model().statusText() == done) connected = Clock::now();
-            if (handler.prompts >= 4 && !session.model().busy()) break;
+            if (handler.prompts >= 5 && !session.model().busy()) break;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         const auto answered = Clock::now();
-        if (connected == start || handler.prompts < 4) state.SkipWithError("the connect sequence did not finish");
+        if (connected == start || handler.prompts < 5) state.SkipWithError("the connect sequence did not finish");
         const double seconds = std::chrono::duration<double>(connected - start).count();
         state.SetIterationTime(seconds);
         connectedSeconds += seconds;
