@@ -15,6 +15,9 @@ inline constexpr CommandId kOpen = 32795;
 inline constexpr CommandId kClose = 57602;
 inline constexpr CommandId kSave = 57603;
 inline constexpr CommandId kExport = 32880;
+inline constexpr CommandId kSaveImage = 32881;
+inline constexpr CommandId kPrint = 32882;
+inline constexpr CommandId kSavePdf = 32883;
 inline constexpr CommandId kSettings = 32866;
 inline constexpr CommandId kExit = 57665;
 // Edit (present in the menu, never handled)

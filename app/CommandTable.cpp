@@ -16,6 +16,9 @@ constexpr CommandInfo kCommands[] = {
     {kClose, "Be&zárás", "Fájl bezárása", "Fájl bezárása"},
     {kSave, "&Mentés...", "Mentés", "Mentés"},
     {kExport, "Exportálás…", "A felvétel exportálása CSV vagy sigrok fájlba", "Exportálás"},
+    {kSaveImage, "Kép mentése…", "A grafikon mentése PNG vagy SVG képként", "Kép mentése"},
+    {kPrint, "Nyomtatás…", "A grafikon nyomtatása", "Nyomtatás"},
+    {kSavePdf, "PDF-be mentés", "A grafikon mentése PDF fájlba", "PDF-be mentés"},
     {kSettings, "Beállítások...", "Beállítások megjelenítése", "Beállítások"},
     {kExit, "&Kilépés", "Kilépés a programból", "Kilépés"},
     // Edit
@@ -62,7 +65,8 @@ constexpr CommandInfo kCommands[] = {
 };
 
 constexpr CommandId kFileItems[] = {kNewMeasurement, kOpen,   kRecentFilesMenu, kClose,     kSeparator, kSave,
-                                    kExport,         kSeparator, kSettings,      kSeparator, kExit};
+                                    kExport,         kSaveImage, kSeparator,     kPrint,     kSavePdf,
+                                    kSeparator,      kSettings,  kSeparator,     kExit};
 constexpr CommandId kEditItems[] = {kUndo, kSeparator, kCut, kCopy, kPaste};
 constexpr CommandId kDeviceItems[] = {kConnect, kDisconnect, kSeparator, kChannels1, kChannels2, kChannels4,
                                       kChannels8, kSeparator, kStart, kRecord, kStop};

@@ -31,6 +31,7 @@
 #include "app/ObdLinkThreadControl.h"
 #include "app/widgets/MainFrameEvents.h"
 #include "app/widgets/MainFrameExport.h"
+#include "app/widgets/MainFrameGraphOutput.h"
 #include "app/widgets/MainFrameFiles.h"
 #include "app/widgets/MainFrameGraph.h"
 #include "app/widgets/MainFrameGraphInput.h"
@@ -149,6 +150,7 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
                                               services.settings, services.home);
     mOpening = std::make_unique<MainFrameOpening>(*this, mFiles->commands(), *mPromptsInUse, mFiles->settings());
     mExport = std::make_unique<MainFrameExport>(*this, *mPromptsInUse);
+    mGraphOutput = std::make_unique<MainFrameGraphOutput>(*this, *mPromptsInUse);
 
     // Steps 2-3: ReaderThreadParams start zeroed and idle (in the controller);
     // the DeviceLink loads the USB library and detects the logger.
@@ -216,6 +218,7 @@ void CMainFrame::createWindow() {
     installDeviceCommands();
     installFileCommands();
     installExportCommand();
+    installGraphOutputCommands();
     installObdPanelCommand();
     installGraphInput();
     mCommandUpdateTimer = new QTimer(this);

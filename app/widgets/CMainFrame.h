@@ -29,6 +29,7 @@ class CommandProtocol;
 class DeviceLink;
 class MainFrameEvents;
 class MainFrameExport;
+class MainFrameGraphOutput;
 class MainFrameFiles;
 class MainFrameGraph;
 class MainFrameGraphInput;
@@ -153,6 +154,8 @@ public:
     MainFrameOpening& opening() { return *mOpening; }
     // "Exportálás…" (MainFrameExport.cpp).
     MainFrameExport& exporter() { return *mExport; }
+    // "Kép mentése…", "Nyomtatás…", "PDF-be mentés" (MainFrameGraphOutput.cpp).
+    MainFrameGraphOutput& graphOutput() { return *mGraphOutput; }
     CommandProtocol& commandProtocol() { return *mProtocol; }
 
 protected:
@@ -179,6 +182,7 @@ private:
     void installDeviceCommands();
     void installFileCommands();
     void installExportCommand();    // MainFrameExport.cpp
+    void installGraphOutputCommands();  // MainFrameGraphOutput.cpp: image, print, PDF
     void installObdPanelCommand();  // MainFrameObdPanel.cpp
     void installGraphInput();       // MainFrameGraphInput.cpp: the graph's logger side, "Trigger"
     // The enable/check rule of `id` over the controller's state and the bars.
@@ -228,6 +232,7 @@ private:
     std::unique_ptr<MainFrameFiles> mFiles;
     std::unique_ptr<MainFrameOpening> mOpening;  // over mFiles; released before it
     std::unique_ptr<MainFrameExport> mExport;    // reads the shown file of mFiles; released before it
+    std::unique_ptr<MainFrameGraphOutput> mGraphOutput;
     // The acquisition-running flag.
     std::atomic<bool> mAcquisitionRunning{false};
     // The USB library behind the DeviceLink; it outlives the link.

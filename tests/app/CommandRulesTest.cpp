@@ -13,7 +13,8 @@ namespace {
 // Enabled whatever the state.
 const std::set<CommandId> kAlways = {cmd::kSettings,     cmd::kExit,      cmd::kToolbar,       cmd::kStatusBar,
                                      cmd::kDefaultView,  cmd::kStartPicture, cmd::kTimeGraph, cmd::kCursor,
-                                     cmd::kDots,         cmd::kTrigger,   cmd::kDriverVersion, cmd::kAbout};
+                                     cmd::kDots,         cmd::kTrigger,   cmd::kDriverVersion, cmd::kAbout,
+                                     cmd::kSaveImage,    cmd::kPrint,     cmd::kSavePdf};
 
 struct StateCase {
     const char* name;

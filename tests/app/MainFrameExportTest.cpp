@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,15 +15,11 @@
 #include "graph/CGraphLayout.h"
 #include "graph/GraphModel.h"
 #include "graph/widgets/CGraphWnd.h"
-#include "platform/MemorySettingsStore.h"
-#include "platform/MemoryStatus.h"
 #include "recording/FileCommands.h"
-#include "simulator/SimulatedBackend.h"
-#include "support/ScratchFolder.h"
-#include "support/ScriptedPrompts.h"
 #include "support/TestRecording.h"
 #include "support/widgets/EventWaits.h"
 #include "tools/ExportCommand.h"
+#include "WindowWithoutLogger.h"
 
 namespace kvx {
 namespace {
@@ -39,7 +34,7 @@ std::string contents(const std::filesystem::path& path) {
 class MainFrameExportTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(test::writeTestRecording(input, 4, 40)); }  // 286.72 ms
-    void TearDown() override { frame.reset(); }
+
 
     // The tool's export, run before the window holds the file.
     std::string toolExport(const std::string& name, std::optional<double> from, std::optional<double> to) {
@@ -53,15 +48,7 @@ protected:
     }
 
     void openInWindow() {
-        auto backend = std::make_unique<sim::SimulatedBackend>();
-        backend->logger().unplug();
-        FrameServices services;
-        services.backend = std::move(backend);
-        services.prompts = &prompts;
-        services.memory = &memory;
-        services.settings = &settings;
-        services.home = folder.path().string();
-        frame = std::make_unique<CMainFrame>(LaunchOptions{}, std::move(services));
+        frame = &window.create();
         frame->resize(1280, 1024);
         frame->show();
         ASSERT_TRUE(test::waitFor([&] { return frame->graphWnd()->layout().plotWidth() > 0; }));
@@ -77,12 +64,11 @@ protected:
         return contents(folder.file(name));
     }
 
-    test::ScratchFolder folder{"window-export"};
+    test::WindowWithoutLogger window{"window-export"};
+    test::ScratchFolder& folder = window.folder;
+    ScriptedPrompts& prompts = window.prompts;
     std::string input = folder.file("run.VNdat");
-    ScriptedPrompts prompts;
-    MemorySettingsStore settings;
-    FixedMemoryStatus memory{std::uint64_t{1} << 40};
-    std::unique_ptr<CMainFrame> frame;
+    CMainFrame* frame = nullptr;
 };
 
 TEST_F(MainFrameExportTest, WritesTheToolsBytesForTheWholeFileTheScreenAndTheCursors) {
@@ -105,7 +91,7 @@ TEST_F(MainFrameExportTest, WritesTheToolsBytesForTheWholeFileTheScreenAndTheCur
     EXPECT_TRUE(windowExport(ExportSpan::wholeFile, "window-whole.csv") == whole);
     EXPECT_TRUE(windowExport(ExportSpan::screen, "window-screen.csv") == screen);
     const std::string cursors = windowExport(ExportSpan::betweenCursors, "window-cursors.csv");
-    frame.reset();  // the tool may open the file again
+    window.frame.reset();  // the tool may open the file again
     EXPECT_TRUE(cursors == toolExport("tool-cursors.csv", at(width / 4), at(width / 2)));
     EXPECT_LT(cursors.size(), screen.size());
     EXPECT_TRUE(prompts.messageTexts().empty());

@@ -19,13 +19,10 @@
 #include "app/widgets/CMainFrame.h"
 #include "app/widgets/MainFrameOpening.h"
 #include "platform/MemorySettingsStore.h"
-#include "platform/MemoryStatus.h"
 #include "recording/FileCommands.h"
-#include "simulator/SimulatedBackend.h"
-#include "support/ScratchFolder.h"
-#include "support/ScriptedPrompts.h"
 #include "support/TestRecording.h"
 #include "support/widgets/EventWaits.h"
+#include "WindowWithoutLogger.h"
 
 namespace kvx {
 namespace {
@@ -38,21 +35,10 @@ protected:
         ASSERT_TRUE(test::writeTestRecording(path("a.VNdat"), 4, 3));
         ASSERT_TRUE(test::writeTestRecording(path("b.VNdat"), 2, 2));
     }
-    void TearDown() override { frame.reset(); }
 
     std::string path(const char* name) const { return folder.file(name); }
 
-    void create(LaunchOptions options = {}) {
-        auto backend = std::make_unique<sim::SimulatedBackend>();
-        backend->logger().unplug();  // no logger: nothing but the files
-        FrameServices services;
-        services.backend = std::move(backend);
-        services.prompts = &prompts;
-        services.memory = &memory;
-        services.settings = &settings;
-        services.home = folder.path().string();
-        frame = std::make_unique<CMainFrame>(std::move(options), std::move(services));
-    }
+    void create(LaunchOptions options = {}) { frame = &window.create(std::move(options)); }
 
     bool shown(const std::string& file) {
         return frame->sampleStore().isFileShown() && frame->sampleStore().openedFileName() == file;
@@ -66,10 +52,10 @@ protected:
         data.setUrls(urls);
         const QPoint at(100, 100);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(frame.get(), &enter);
+        QCoreApplication::sendEvent(frame, &enter);
         if (!enter.isAccepted()) return false;
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(frame.get(), &drop);
+        QCoreApplication::sendEvent(frame, &drop);
         return drop.isAccepted();
     }
 
@@ -87,11 +73,11 @@ protected:
         return frame->windowTitle().endsWith(QString::fromStdString(" - " + file));
     }
 
-    test::ScratchFolder folder{"opening"};
-    ScriptedPrompts prompts;
-    MemorySettingsStore settings;
-    FixedMemoryStatus memory{std::uint64_t{1} << 40};
-    std::unique_ptr<CMainFrame> frame;
+    test::WindowWithoutLogger window{"opening"};
+    test::ScratchFolder& folder = window.folder;
+    ScriptedPrompts& prompts = window.prompts;
+    MemorySettingsStore& settings = window.settings;
+    CMainFrame* frame = nullptr;
 };
 
 TEST_F(MainFrameOpeningTest, TheCommandLinesFileOpensAndFurtherOnesAreRefused) {

@@ -40,7 +40,7 @@ struct Item {
 const std::vector<std::pair<const char*, std::vector<Item>>> kExpectedMenu = {
     {"&Fájl",
      {{57600, "&Új mérés"}, {32795, "Meg&nyitás..."}, {1, "Legutóbbi fájlok"}, {57602, "Be&zárás"}, {0, ""}, {57603, "&Mentés..."},
-      {32880, "Exportálás…"}, {0, ""}, {32866, "Beállítások..."}, {0, ""}, {57665, "&Kilépés"}}},
+      {32880, "Exportálás…"}, {32881, "Kép mentése…"}, {0, ""}, {32882, "Nyomtatás…"}, {32883, "PDF-be mentés"}, {0, ""}, {32866, "Beállítások..."}, {0, ""}, {57665, "&Kilépés"}}},
     {"S&zerkesztés",
      {{57643, "&Visszavonás\tCtrl+Z"}, {0, ""}, {57635, "&Kivágás\tCtrl+X"}, {57634, "&Másolás\tCtrl+C"},
       {57637, "&Beillesztés\tCtrl+V"}}},
@@ -63,7 +63,8 @@ const std::vector<std::pair<const char*, std::vector<Item>>> kExpectedMenu = {
 
 // The commands the shell handles itself so far; every other one waits for its handler.
 const std::vector<CommandId> kShellCommands = {57665, 57664, 59392, 59393, 32836, 32828,
-                                               32807, 32838, 32848, 32775, 32866, 32795, 32870};
+                                               32807, 32838, 32848, 32775, 32866, 32795, 32870,
+                                               32881, 32882, 32883};
 // Commands with a handler that a window without a logger or data keeps disabled.
 const std::vector<CommandId> kDeviceCommands = {32780, 32781, 32839, 32841, 32843, 32844, 32789,
                                                 32788, 32857, 32777, 57600, 57602, 57603, 32863, 32851, 32880};
