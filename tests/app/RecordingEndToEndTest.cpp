@@ -29,6 +29,7 @@
 #include "graph/ViewCommands.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/MemoryStatus.h"
+#include "platform/Semaphore.h"
 #include "recording/FileCommands.h"
 #include "recording/RecordingFiles.h"
 #include "recording/RecordingFormat.h"
@@ -368,6 +369,34 @@ TEST_F(RecordingEndToEndTest, FullDiskStopsTheRecordingWithItsMessageAndKeepsAFi
     EXPECT_EQ(fs::file_size(saved), before);
     EXPECT_TRUE(store.isFileShown());  // it opened
     EXPECT_EQ(store.totalAcquiredTime(), static_cast<std::uint64_t>(blocks) * kRecordingBlockMicros);
+}
+
+// Record while an acquisition runs: the recording starts from an empty memory,
+// so the total and the time track stand for the recorded blocks alone, not for
+// the acquisition before Record as well.
+TEST_F(RecordingEndToEndTest, RecordDuringAnAcquisitionCountsOnlyTheRecordedTime) {
+    useTempFile((folder / "KVXTemp.VNdat").string());
+    ASSERT_TRUE(controller.start());
+    constexpr std::uint64_t kBeforeRecordUs = 1'000'000;
+    ASSERT_TRUE(test::waitUntil([&] { return store.totalAcquiredTime() >= kBeforeRecordUs; }, 20s));
+
+    commands.startRecording();
+    ASSERT_TRUE(store.isRecording());
+    const RecordThreadParams& recorder = store.recordThreadParams();
+    ASSERT_TRUE(test::waitUntil([&] { return recorder.written.load() >= 20; }, 20s));
+    {
+        // The recording thread adds its blocks and their time under the buffer lock.
+        SemaphoreGuard lock(store.bufferLock(), 5000);
+        ASSERT_TRUE(lock.held());
+        const std::uint64_t recorded = recorder.written.load() * kRecordingBlockMicros;
+        EXPECT_EQ(store.totalAcquiredTime(), recorded);
+        model.followData();
+        const CTimeTrack::Snapshot track = model.view().timeTrack.snapshot();
+        EXPECT_EQ(track.dataExtent, recorded);
+        EXPECT_EQ(track.axisLength, recorded);
+    }
+    prompts.answerNextFile(std::nullopt);
+    ASSERT_TRUE(controller.stop());
 }
 
 }  // namespace
