@@ -12,7 +12,8 @@ namespace kvx {
 // One selectable Mode 01 value: a PID and, for PIDs that carry several values,
 // which one. Texts are CP1250 bytes. The short name, description and unit are
 // what a value row's definition gets, and so what recording files store; the
-// label is shown beside the item's check box in the control panel.
+// label is shown beside the item's check box in the control panel; values are
+// written with the item's decimals.
 struct ObdCatalogueItem {
     std::uint8_t pid;
     std::uint8_t valueIndex;
@@ -22,6 +23,9 @@ struct ObdCatalogueItem {
     Cp1250Literal<ObdPanelDefinition::kUnitBytes> unit;
     double lowerEnd;
     double upperEnd;
+    // Decimals a value is shown with: as many as the quantity's resolution
+    // carries (0.25 1/min shows none, 0.39 % one, 0.005 V three). Not stored.
+    std::uint8_t decimals = 0;
 };
 
 namespace obdcatalogue {
@@ -35,6 +39,8 @@ std::span<const ObdCatalogueItem, kItems> items();
 
 // The item of (pid, valueIndex), or nullptr when the catalogue has none.
 const ObdCatalogueItem* find(std::uint8_t pid, std::uint8_t valueIndex);
+// The decimals of (pid, valueIndex); 0 for a pair the catalogue does not hold.
+int decimals(std::uint8_t pid, std::uint8_t valueIndex);
 
 // Gives a value row the item (pid, valueIndex): PID and value index stored,
 // names, unit and range from the catalogue. PID 0 leaves the definition as it

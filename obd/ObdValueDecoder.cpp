@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 #include "obd/Cp1250Literal.h"
+#include "obd/ObdCatalogue.h"
 
 namespace kvx::obdvalue {
 namespace {
@@ -24,6 +26,9 @@ constexpr std::array<Text, 9> kObdType = {
     "EOBD és OBD II",         "EOBD és OBD",       "EOBD, OBD és OBD II",
 };
 constexpr Text kUnknownObdType = "???";
+// Power take-off (PID 1E) and the MIL (PID 01) as their rows say them.
+constexpr Text kPtoActive = "PTO aktív";
+constexpr Text kPtoInactive = "PTO nem aktív";
 // Oxygen sensors present, bit 0 first: PID 13 (two banks of four) and PID 1D (four banks of two).
 constexpr std::array<std::string_view, 8> kSensorsTwoBanks = {"B1S1", "B1S2", "B1S3", "B1S4",
                                                               "B2S1", "B2S2", "B2S3", "B2S4"};
@@ -45,9 +50,10 @@ void appendText(ObdDecodedValue& out, std::string_view text) {
     out.text[out.textLength] = '\0';
 }
 
-void setNumber(ObdDecodedValue& out, double value, const char* format) {
+// A number right-aligned in `width` characters with the catalogue's decimals of the value.
+void setNumber(ObdDecodedValue& out, double value, int width, int decimals) {
     out.value = value;
-    const int n = std::snprintf(out.text.data(), out.text.size(), format, value);
+    const int n = std::snprintf(out.text.data(), out.text.size(), "%*.*f", width, decimals, value);
     out.textLength = n < 0 ? 0 : (static_cast<std::size_t>(n) < out.text.size() ? static_cast<std::size_t>(n) : out.text.size() - 1);
 }
 
@@ -94,7 +100,7 @@ struct PlainValue {
 };
 
 void setText(PlainValue&, std::string_view) {}
-void setNumber(PlainValue& out, double value, const char*) { out.value = value; }
+void setNumber(PlainValue& out, double value, int, int) { out.value = value; }
 void setBits12(PlainValue& out, unsigned value) { out.value = value; }
 void setFuelSystem(PlainValue& out, unsigned status) { out.value = status; }
 void setSensors(PlainValue& out, unsigned a, const std::array<std::string_view, 8>&) { out.value = a; }
@@ -108,13 +114,15 @@ template <typename Out>
 Out decodeWith(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::uint8_t, 4>& data) {
     Out out;
     const unsigned a = data[0], b = data[1], c = data[2], d = data[3];
+    // Only a text needs the decimals: the step graph's values do without the look-up.
+    const int places = std::is_same_v<Out, ObdDecodedValue> ? obdcatalogue::decimals(pid, valueIndex) : 0;
     const unsigned index = valueIndex;
     const auto offset128 = [](unsigned byte) { return (static_cast<double>(byte) - 128.0) * 0.78125; };
 
     switch (pid) {
     case 0x01:
-        if (index == 0) setNumber(out, a & 0x7Fu, "%3.0f");
-        else if (index == 1) setFixedBit(out, (a & 0x80u) != 0, "ON", "OFF");
+        if (index == 0) setNumber(out, a & 0x7Fu, 3, places);
+        else if (index == 1) setFixedBit(out, (a & 0x80u) != 0, "BE", "KI");
         else if (index == 2) setBits12(out, (b & 0x0Fu) * 256 + c);
         else if (index == 3) setBits12(out, (b >> 4) * 256 + d);
         break;
@@ -124,34 +132,34 @@ Out decodeWith(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::
         break;
     case 0x04:
     case 0x11:
-        if (index == 0) setNumber(out, a * 0.39215686274509803, "%8.2f");
+        if (index == 0) setNumber(out, a * 0.39215686274509803, 8, places);
         break;
     case 0x05:
     case 0x0F:
-        if (index == 0) setNumber(out, static_cast<double>(a) - 40.0, "%8.2f");
+        if (index == 0) setNumber(out, static_cast<double>(a) - 40.0, 8, places);
         break;
     case 0x06:
     case 0x07:
     case 0x08:
     case 0x09:
-        if (index == 0) setNumber(out, offset128(a), "%8.2f");
-        else if (index == 1) setNumber(out, offset128(b), "%8.2f");
+        if (index == 0) setNumber(out, offset128(a), 8, places);
+        else if (index == 1) setNumber(out, offset128(b), 8, places);
         break;
     case 0x0A:
-        if (index == 0) setNumber(out, a * 3.0, "%8.0f");
+        if (index == 0) setNumber(out, a * 3.0, 8, places);
         break;
     case 0x0B:
     case 0x0D:
-        if (index == 0) setNumber(out, a, "%8.0f");
+        if (index == 0) setNumber(out, a, 8, places);
         break;
     case 0x0C:
-        if (index == 0) setNumber(out, word(a, b) * 0.25, "%8.2f");
+        if (index == 0) setNumber(out, word(a, b) * 0.25, 8, places);
         break;
     case 0x0E:
-        if (index == 0) setNumber(out, (static_cast<double>(a) - 128.0) * 0.5, "%8.1f");
+        if (index == 0) setNumber(out, (static_cast<double>(a) - 128.0) * 0.5, 8, places);
         break;
     case 0x10:
-        if (index == 0) setNumber(out, word(a, b) * 0.01, "%8.2f");
+        if (index == 0) setNumber(out, word(a, b) * 0.01, 8, places);
         break;
     case 0x12:
         if (index == 0) {
@@ -166,8 +174,8 @@ Out decodeWith(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::
         if (index == 0) setSensors(out, a, kSensorsTwoBanks);
         break;
     case 0x14: case 0x15: case 0x16: case 0x17: case 0x18: case 0x19: case 0x1A: case 0x1B:
-        if (index == 0) setNumber(out, a * 0.005, "%8.3f");
-        else if (index == 1) setNumber(out, offset128(b), "%8.2f");
+        if (index == 0) setNumber(out, a * 0.005, 8, places);
+        else if (index == 1) setNumber(out, offset128(b), 8, places);
         break;
     case 0x1C:
         if (index == 0) {
@@ -179,24 +187,24 @@ Out decodeWith(std::uint8_t pid, std::uint8_t valueIndex, const std::array<std::
         if (index == 0) setSensors(out, a, kSensorsFourBanks);
         break;
     case 0x1E:
-        if (index == 0) setFixedBit(out, (a & 1u) != 0, "PTO active", "PTO not active");
+        if (index == 0) setFixedBit(out, (a & 1u) != 0, kPtoActive.view(), kPtoInactive.view());
         break;
     case 0x21:
-        if (index == 0) setNumber(out, word(a, b), "%8.0f");
+        if (index == 0) setNumber(out, word(a, b), 8, places);
         break;
     case 0x22:
-        if (index == 0) setNumber(out, word(a, b) * 0.079, "%8.3f");
+        if (index == 0) setNumber(out, word(a, b) * 0.079, 8, places);
         break;
     case 0x23:
-        if (index == 0) setNumber(out, word(a, b) * 10.0, "%8.0f");
+        if (index == 0) setNumber(out, word(a, b) * 10.0, 8, places);
         break;
     case 0x24: case 0x25: case 0x26: case 0x27: case 0x28: case 0x29: case 0x2A: case 0x2B:
-        if (index == 0) setNumber(out, word(a, b) * 0.0000305, "%8.4f");
-        else if (index == 1) setNumber(out, word(c, d) * 0.000122, "%8.4f");
+        if (index == 0) setNumber(out, word(a, b) * 0.0000305, 8, places);
+        else if (index == 1) setNumber(out, word(c, d) * 0.000122, 8, places);
         break;
     case 0x34: case 0x35: case 0x36: case 0x37: case 0x38: case 0x39: case 0x3A: case 0x3B:
-        if (index == 0) setNumber(out, word(a, b) * 0.0000305, "%8.4f");
-        else if (index == 1) setNumber(out, (word(c, d) - 32768.0) * 0.00390625, "%8.4f");
+        if (index == 0) setNumber(out, word(a, b) * 0.0000305, 8, places);
+        else if (index == 1) setNumber(out, (word(c, d) - 32768.0) * 0.00390625, 8, places);
         break;
     default:
         break;
