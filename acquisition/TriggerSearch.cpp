@@ -78,7 +78,7 @@ RingPosition screenStartFor(const RingView& ring, RingPosition point, std::uint3
     if (point.sample >= s) return RingPosition{start, point.sample - s};
     if (start == r) return RingPosition{start, 0};
     start = (start - 1u) & kMask;
-    return RingPosition{start, point.sample + spb - s - 1u};
+    return RingPosition{start, point.sample + spb - s};
 }
 
 RingPosition liveTriggerStart(const RingView& ring, const TriggerSettings& settings, std::uint32_t usPerDivision,

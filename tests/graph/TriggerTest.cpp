@@ -131,7 +131,7 @@ TEST_F(RingFixture, SearchAgreesWithAPlainSampleCountAcrossTheWrap) {
         EXPECT_EQ(g, referenceTriggerIndex(value, held, n, s, t, time)) << "round " << round;
 
         // The screen starts 5 T + time before the trigger point, in whole
-        // samples (one more when the start falls into the block before).
+        // samples, whether or not the start falls into the block before.
         const trigger::RingPosition start = trigger::screenStartFor(view(oldest, held, n), found, t, time);
         const std::uint64_t startG = std::uint64_t{(start.block - oldest) & kMask} * spb(n) + start.sample;
         const auto bigP = static_cast<std::uint64_t>(5 * std::int64_t{t} + time);
@@ -142,9 +142,33 @@ TEST_F(RingFixture, SearchAgreesWithAPlainSampleCountAcrossTheWrap) {
         if (bigP < pointBlocks * 7168) {
             if (found.sample >= within) expected = g - q * spb(n) - within;
             else if (pointBlocks == q) expected = (pointBlocks - q) * spb(n);
-            else expected = g - q * spb(n) - within - 1;
+            else expected = g - q * spb(n) - within;
         }
         EXPECT_EQ(startG, expected) << "round " << round;
+    }
+}
+
+// The screen start lies the same number of samples before the trigger point
+// wherever the block boundary falls: a start that borrows the block before
+// must not land one sample early (the picture would jump by one sample's time).
+TEST_F(RingFixture, ScreenStartKeepsItsDistanceAcrossTheBlockBoundary) {
+    const std::uint32_t oldest = 16200;  // across the ring's wrap
+    const std::uint32_t held = 400;
+    for (const std::uint32_t n : {1u, 2u, 4u, 8u}) {
+        const trigger::RingView ring = view(oldest, held, n);
+        for (const std::uint32_t t : {100u, 1000u, 10000u}) {
+            for (const std::int32_t time : {0, -static_cast<std::int32_t>(2 * t), static_cast<std::int32_t>(3 * t)}) {
+                const std::uint64_t bigP = static_cast<std::uint64_t>(5 * std::int64_t{t} + time);
+                const std::uint64_t distance = (bigP / 7168) * spb(n) + (bigP % 7168) / (2 * n);
+                for (std::uint32_t sample = 0; sample < spb(n); sample += 1 + sample / 7) {
+                    const trigger::RingPosition point{(oldest + 300) & kMask, sample};
+                    const trigger::RingPosition start = trigger::screenStartFor(ring, point, t, time);
+                    const std::uint64_t g = 300ull * spb(n) + sample;
+                    const std::uint64_t startG = std::uint64_t{(start.block - oldest) & kMask} * spb(n) + start.sample;
+                    ASSERT_EQ(g - startG, distance) << "n " << n << " T " << t << " time " << time << " sample " << sample;
+                }
+            }
+        }
     }
 }
 
