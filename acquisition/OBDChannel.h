@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -39,7 +40,7 @@ class OBDChannel {
 public:
     static constexpr std::size_t kHistoryEntries = 4000;
     static constexpr std::size_t kMaxPoints = 32008;
-    static_assert(kMaxPoints >= 2 * kHistoryEntries, "an answer adds one history entry and at most two points");
+    static_assert(kMaxPoints >= 4 * kHistoryEntries, "a column of the history holds at most four points");
 
     OBDChannel();
     OBDChannel(const OBDChannel&) = delete;
@@ -133,6 +134,7 @@ private:
         std::int32_t answerCount = 0;
         std::int32_t historyLength = 0;
         std::int32_t pointCount = 0;
+        std::int32_t columnStart = 0;  // the first point of the latest answer's column
     };
     struct Trace {
         std::array<ObdSlot, kHistoryEntries> answers{};
@@ -193,7 +195,7 @@ public:
         std::int32_t length = mCounts.historyLength;
         auto answers = static_cast<std::size_t>(mCounts.answerCount);
         auto n = static_cast<std::size_t>(mCounts.pointCount);
-        std::int32_t written = 0;
+        auto columnStart = static_cast<std::size_t>(mCounts.columnStart);
         if (column == 0) {
             length = 0;
             answers = 0;
@@ -206,18 +208,22 @@ public:
                 ++answers;
                 length = 1;
             }
-            if (length >= kEntries) {
-                mCounts.answerCount = static_cast<std::int32_t>(answers);
-                mCounts.historyLength = length;
+            if (column < length) {
+                // The column of the latest answer (at slow time bases many answers
+                // share one): the column's entry becomes this answer, and the step
+                // graph's vertical at the column reaches it.
+                mAnswers[answers - 1] = answer;
+                n = addToColumn(columnStart, n, y);
+                mCounts.pointCount = static_cast<std::int32_t>(n);
                 return;
             }
-            // Every column up to the new one repeats the latest earlier answer.
-            written = length > column ? length : column;
         }
+        // Every column up to the new one repeats the latest earlier answer.
         mAnswers[answers] = answer;
-        mAt[answers] = static_cast<std::int16_t>(written);
+        mAt[answers] = static_cast<std::int16_t>(column);
         const std::int32_t x = mLeft + column + 1;
-        // At most two points per history entry, so the points never run out.
+        // At most four points per column, so the points never run out.
+        columnStart = n;
         if (n > 0) {
             mPoints[n] = PixelPoint{x, mPoints[n - 1].y};
             ++n;
@@ -225,12 +231,35 @@ public:
         mPoints[n] = PixelPoint{x, y};
         mCounts.answerCount = static_cast<std::int32_t>(answers + 1);
         mCounts.pointCount = static_cast<std::int32_t>(n + 1);
-        mCounts.historyLength = written + 1;
+        mCounts.historyLength = column + 1;
+        mCounts.columnStart = static_cast<std::int32_t>(columnStart);
     }
     // The counts back into the row.
     void finish() { *mRow = mCounts; }
 
 private:
+    // A level added to the vertical of the latest column, whose points run from
+    // `start` to `n`: the first point holds the level the step came from; the
+    // column keeps at most three more (the lowest and highest level met and the
+    // latest), which draw the same vertical as every level joined in turn.
+    std::size_t addToColumn(std::size_t start, std::size_t n, std::int32_t y) {
+        const std::int32_t x = mPoints[n - 1].x;
+        if (n - start < 4) {
+            mPoints[n] = PixelPoint{x, y};
+            return n + 1;
+        }
+        std::int32_t low = y;
+        std::int32_t high = y;
+        for (std::size_t k = start + 1; k < n; ++k) {
+            low = std::min(low, mPoints[k].y);
+            high = std::max(high, mPoints[k].y);
+        }
+        mPoints[start + 1] = PixelPoint{x, low};
+        mPoints[start + 2] = PixelPoint{x, high};
+        mPoints[start + 3] = PixelPoint{x, y};
+        return start + 4;
+    }
+
     Counts* mRow;
     ObdSlot* mAnswers;
     std::int16_t* mAt;

@@ -576,6 +576,39 @@ TEST_F(FillTest, ObdRowsGetTheNearestEarlierAnswerThenEveryAnswerAtItsColumn) {
     EXPECT_EQ(rows[0].pointCount(), 5);
 }
 
+// The value text at cursor A reads the history entry at the cursor's column
+// minus one; it must be the answer whose level the step graph shows at that
+// column, at every time base, also where many answers share one column.
+TEST_F(FillTest, ObdHistoryAtEachColumnIsTheLevelTheStepGraphShows) {
+    constexpr std::uint32_t kHeld = 15000;
+    place(0, kHeld, 1, [](std::uint32_t b) {
+        SampleBlock block = test::makeBlock(1, [](std::uint32_t, std::uint32_t) { return std::uint16_t{6400}; });
+        // A ramping speed, one answer in every block, two in every third.
+        block.obd[0] = answer(0x0D, static_cast<std::uint8_t>(b / 60));
+        if (b % 3 == 0) block.obd[1] = answer(0x0D, static_cast<std::uint8_t>(b / 60 + 1));
+        return block;
+    });
+    auto& rows = *obdRows;
+    for (OBDChannel& row : rows) row.setPositionDecoder(&firstByte);
+    rows[0].definition().pid = 0x0D;
+    rows[0].setActive(true);
+    for (const std::uint32_t t : {100u, 10000u, 100000u, 1000000u}) {
+        SCOPED_TRACE(testing::Message() << t << " us/div");
+        FillParams p = params(t, 5 * std::uint64_t{t} + 10 * kBlockUs, 800);
+        runFill(p, {});
+        const OBDChannel& row = rows[0];
+        const auto& pts = row.points();
+        const int left = row.inner().left;
+        std::int32_t k = 0;
+        for (int x = 1; x < 800; ++x) {
+            // The graph's level at the cursor's pixel: its last point at or left of it.
+            while (k + 1 < row.pointCount() && pts[static_cast<std::size_t>(k + 1)].x <= left + x) ++k;
+            if (pts[static_cast<std::size_t>(k)].x > left + x) continue;  // no answer drawn yet
+            ASSERT_EQ(row.historyAt(x - 1).data[0], pts[static_cast<std::size_t>(k)].y) << "x " << x;
+        }
+    }
+}
+
 // --- The OBD rows against a plain reference ---
 
 // Depends on every data byte, the row's PID and its rectangle, so that an

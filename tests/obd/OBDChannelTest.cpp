@@ -57,11 +57,13 @@ TEST_F(OBDChannelTest, FirstAnswerAfterColumnZeroStartsFromAnEmptyEntry) {
     EXPECT_EQ(row.historyAt(4).data[0], 40);
     EXPECT_EQ(row.pointCount(), 1);
 
-    // A second answer for a column already filled goes after the last entry.
-    row.addSample(rpm(41), 2);
-    ASSERT_EQ(row.historyLength(), 6);
-    EXPECT_EQ(row.historyAt(5).data[0], 41);
-    EXPECT_EQ(row.points()[2], (PixelPoint{inner.left + 3, inner.bottom - 41}));
+    // A second answer for the latest answer's column becomes that column's
+    // entry, and the column's vertical reaches its level.
+    row.addSample(rpm(41), 4);
+    ASSERT_EQ(row.historyLength(), 5);
+    EXPECT_EQ(row.historyAt(4).data[0], 41);
+    ASSERT_EQ(row.pointCount(), 2);
+    EXPECT_EQ(row.points()[1], (PixelPoint{inner.left + 5, inner.bottom - 41}));
 
     // An answer at column 0 starts the row again.
     row.addSample(rpm(42), 0);
@@ -77,12 +79,25 @@ TEST_F(OBDChannelTest, AnswersBeyondTheArraysAreIgnored) {
     EXPECT_EQ(row.historyLength(), 4000);
     row.addSample(rpm(2), 3999);  // no room left
     EXPECT_EQ(row.historyLength(), 4000);
-    // Many answers per column (a slow time base) stop at the end of the history.
+    // Many answers per column (a slow time base): one entry per column, each
+    // the column's latest answer, and at most four points per column that
+    // reach the lowest and highest level of the column.
     OBDChannel busy;
     busy.definition().pid = 0x0C;
-    for (int k = 0; k < 40000; ++k) busy.addSample(rpm(static_cast<std::uint8_t>(k)), 1 + k / 20);
-    EXPECT_EQ(busy.historyLength(), 4000);
-    EXPECT_EQ(busy.pointCount(), 1 + 2 * 3998);
+    busy.setPositionDecoder(&levelOfA);
+    for (int k = 0; k < 40000; ++k) busy.addSample(rpm(static_cast<std::uint8_t>(k % 20 == 7 ? 200 : k / 20)), 1 + k / 20);
+    EXPECT_EQ(busy.historyLength(), 2001);
+    EXPECT_EQ(busy.historyAt(1).data[0], 0);
+    EXPECT_EQ(busy.historyAt(100).data[0], 99);
+    EXPECT_EQ(busy.pointCount(), 4 * 2000);
+    // Column 2: the step from column 1's level, then its lowest and highest y
+    // (levels 200 and 1) and its latest answer.
+    const auto& p = busy.points();
+    const std::int32_t bottom = busy.inner().bottom;
+    EXPECT_EQ(p[4], (PixelPoint{p[3].x + 1, bottom - 0}));
+    EXPECT_EQ(p[5], (PixelPoint{p[4].x, bottom - 200}));
+    EXPECT_EQ(p[6], (PixelPoint{p[4].x, bottom - 1}));
+    EXPECT_EQ(p[7], (PixelPoint{p[4].x, bottom - 1}));
 }
 
 TEST_F(OBDChannelTest, ClearEmptiesTheHistoryAndResetsTheDefinition) {
