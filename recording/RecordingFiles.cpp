@@ -1,5 +1,6 @@
 #include "recording/RecordingFiles.h"
 
+#include <algorithm>
 #include <span>
 
 #include "acquisition/SampleStore.h"
@@ -71,7 +72,10 @@ bool RecordingFiles::reloadWindow(std::uint64_t position, FillParams& params) {
     if (!mShown.isOpen() || !mStore.hasRing()) return false;
     const FileSizeResult size = mShown.size();
     if (size.error != 0) return true;  // the file is shown; the window stays as it is
-    const RecordingWindow window = planRecordingWindow(recordingBlockCount(size.bytes), position, kRingSlots);
+    const std::uint64_t blockCount = recordingBlockCount(size.bytes);
+    const RecordingWindow atScreen = planRecordingWindow(blockCount, position, kRingSlots);
+    const std::uint64_t first = atScreen.firstBlock - std::min(atScreen.firstBlock, kReloadLookBackBlocks);
+    const RecordingWindow window{first, static_cast<std::uint32_t>(std::min<std::uint64_t>(blockCount - first, kRingSlots - 1))};
     const WindowLoadResult loaded = mFillReader.loadWindow(mShown, window, ringOf(mStore));
     const std::uint32_t held = loaded.status == OpenStatus::opened ? loaded.loaded : 0;
     mStore.setHeldRange(0, held);

@@ -28,6 +28,11 @@ class RecordingFiles final : public FillWindowReloader {
 public:
     // How long the user-interface thread waits for the buffer lock.
     static constexpr std::uint32_t kBufferLockTimeoutMs = 10000;
+    // How far a windowed reload reaches back before the screen's first block
+    // (about 7.3 s), so the fill finds each OBD row's answer before the screen
+    // and the rows begin at the plot's first column. A 100 s screen still fits
+    // behind it in the ring.
+    static constexpr std::uint64_t kReloadLookBackBlocks = 1024;
 
     enum class SaveStatus { saved, createFailed, lockTimeout, writeFailed };
     enum class StartStatus { started, createFailed, headerFailed };

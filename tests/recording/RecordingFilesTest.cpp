@@ -198,9 +198,12 @@ TEST_F(RecordingFilesTest, TheFillsWindowedReloadLoadsTheWindowAtThePosition) {
         std::uint64_t firstBlock;
         std::uint32_t blocks;
     };
-    for (const Case c : {Case{5000 * kRecordingBlockMicros, 5000, 15000},  // to the file's end
+    // The window begins RecordingFiles::kReloadLookBackBlocks before the screen.
+    constexpr std::uint64_t kBack = RecordingFiles::kReloadLookBackBlocks;
+    for (const Case c : {Case{5000 * kRecordingBlockMicros, 5000 - kBack, static_cast<std::uint32_t>(kFileBlocks - (5000 - kBack))},  // to the end
                          Case{0, 0, kRingMaxHeld},
-                         Case{kFileBlocks * kRecordingBlockMicros, kFileBlocks - kRingMaxHeld, kRingMaxHeld}}) {
+                         Case{500 * kRecordingBlockMicros, 0, kRingMaxHeld},
+                         Case{kFileBlocks * kRecordingBlockMicros, kFileBlocks - kRingMaxHeld - kBack, kRingMaxHeld}}) {
         SCOPED_TRACE(c.screenStart);
         FillParams params;
         params.ring = store.ringData();
@@ -218,6 +221,49 @@ TEST_F(RecordingFilesTest, TheFillsWindowedReloadLoadsTheWindowAtThePosition) {
         expectHeldPattern(c.firstBlock, c.blocks);
         // The whole file's length stays the total: the time track spans the file.
         EXPECT_EQ(store.totalAcquiredTime(), kFileBlocks * kRecordingBlockMicros);
+    }
+}
+
+// After a windowed reload deep into a long file, the OBD rows begin at the
+// plot's first column: the window reaches back far enough for the walk to
+// find the last answer before the screen.
+TEST_F(RecordingFilesTest, ObdRowsStartAtTheFirstColumnAfterAWindowedReload) {
+    constexpr std::uint64_t kFileBlocks = 20000;
+    constexpr std::uint64_t kEvery = 200;  // one speed answer every 1.4 s
+    const std::string path = folder.file("sparse.VNdat");
+    test::writeBlocksFile(path, 1, kFileBlocks, [](std::uint64_t b) {
+        SampleBlock block{};
+        if (b % kEvery == 0) block.obd[0] = ObdSlot{0x0D, {static_cast<std::uint8_t>(b / kEvery), 0, 0, 0}};
+        return block;
+    });
+    std::size_t activeRows = 0;
+    ASSERT_EQ(open(path, activeRows), OpenStatus::opened);
+    setRow(0, 0x0D, true);
+
+    constexpr std::uint32_t kUsPerDivision = 10'000'000;
+    const FillHooks hooks{nullptr, &files, &store.bufferLock()};
+    // Screens that start between two answers, so that the first column
+    // repeats the answer before them.
+    for (const std::uint64_t firstBlock : {5050u, 5100u, 6010u}) {
+        SCOPED_TRACE(firstBlock);
+        FillPointArrays points;
+        FillParams params;
+        params.obdChannels = model.obdChannels().data();
+        params.ring = store.ringData();
+        params.writeIndex = store.writeIndex();
+        params.oldestIndex = store.oldestIndex();
+        params.windowStart = store.windowStart();
+        params.points = &points;
+        params.channelCount = 1;
+        params.usPerDivision = kUsPerDivision;
+        params.columns = 800;
+        params.position = firstBlock * kRecordingBlockMicros + 5 * std::uint64_t{kUsPerDivision};
+        (void)runFill(params, hooks);
+        const OBDChannel& speed = row(0);
+        ASSERT_GT(speed.historyLength(), 0);
+        EXPECT_EQ(speed.historyAt(0).pid, 0x0D);
+        EXPECT_EQ(speed.historyAt(0).data[0], firstBlock / kEvery);
+        EXPECT_EQ(speed.points()[0].x, speed.inner().left + 1);
     }
 }
 

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+
+#include "recording/SampleBlockImage.h"
 
 namespace kvx::test {
 namespace {
@@ -76,14 +79,32 @@ bool sameBlock(const SampleBlock& a, const SampleBlock& b) {
 
 std::unique_ptr<SampleBlock[]> makeRing() { return std::make_unique<SampleBlock[]>(kRingSlots); }
 
-void writePatternFile(const std::string& path, std::uint32_t channelCount, std::uint64_t blocks,
-                      std::size_t extraBytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+namespace {
+void writeHeader(std::ofstream& out, std::uint32_t channelCount) {
     std::vector<std::uint8_t> header(1612, 0);
     header[0] = 12;
     std::memcpy(header.data() + 2, "VNdat", 6);
     for (int i = 0; i < 4; ++i) header[8 + i] = static_cast<std::uint8_t>(channelCount >> (8 * i));
     out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+}
+}  // namespace
+
+void writeBlocksFile(const std::string& path, std::uint32_t channelCount, std::uint64_t blocks,
+                     const std::function<SampleBlock(std::uint64_t)>& make) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    writeHeader(out, channelCount);
+    std::array<std::uint8_t, kSampleBlockBytes> bytes{};
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+        encodeSampleBlock(make(b), bytes);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ASSERT_TRUE(out.good()) << path;
+}
+
+void writePatternFile(const std::string& path, std::uint32_t channelCount, std::uint64_t blocks,
+                      std::size_t extraBytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    writeHeader(out, channelCount);
     for (std::uint64_t b = 0; b < blocks; ++b) {
         const std::vector<std::uint8_t> bytes = patternBlockBytes(b);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -45,6 +46,11 @@ inline std::span<SampleBlock> ringSpan(const std::unique_ptr<SampleBlock[]>& rin
 // on, then `extraBytes` bytes of a partial block.
 void writePatternFile(const std::string& path, std::uint32_t channelCount, std::uint64_t blocks,
                       std::size_t extraBytes = 0);
+
+// Writes a recording file of `blocks` blocks made by `make(index)`, with the
+// header of writePatternFile and the blocks through the block image encoder.
+void writeBlocksFile(const std::string& path, std::uint32_t channelCount, std::uint64_t blocks,
+                     const std::function<SampleBlock(std::uint64_t)>& make);
 
 std::vector<std::uint8_t> readWholeFile(const std::string& path);
 
