@@ -27,7 +27,10 @@ std::string clockText(std::uint64_t us, bool tenths) {
     std::snprintf(text, sizeof text, "%02llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
                   static_cast<unsigned long long>(seconds / 60 % 60), static_cast<unsigned long long>(seconds % 60));
     std::string out(text);
-    if (tenths) out += "," + std::to_string(us / 100'000 % 10);
+    if (tenths) {
+        out += ',';  // appended apart: `"," + text` trips a false -Wrestrict of g++ 12 at -O3
+        out += std::to_string(us / 100'000 % 10);
+    }
     return out;
 }
 
