@@ -1,4 +1,5 @@
-// One frame of the time graph at 1920 x 1080: the copy of the background layer
+// One frame of the time graph at 1920 x 1080, and at 3840 x 2160 (the same
+// screen at a device pixel ratio of 2): the copy of the background layer
 // and the dynamic layer with eight live traces of 4000 points each (two per
 // plot column, as the display fill writes them), the zero markers, labels,
 // scale texts, time track and readouts.
@@ -8,6 +9,7 @@
 #include <QImage>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "graph/CGraphLayout.h"
@@ -19,15 +21,15 @@
 namespace {
 
 struct Scene {
-    explicit Scene(bool dots) {
-        layout.layout(1920, 1080);
+    Scene(bool dots, int width, int height) {
+        layout.layout(width, height);
         view.timeTrack.init(layout.track(), view.usPerDivision());
         kvx::view::defaultView(view, layout, nullptr);
         view.dotsOnly = dots;
         view.timeTrack.setDataExtent(view.timeTrack.axisLength() / 3);
         view.timeTrack.followEnd();
-        background = QImage(1920, 1080, QImage::Format_RGB32);
-        frame = QImage(1920, 1080, QImage::Format_RGB32);
+        background = QImage(width, height, QImage::Format_RGB32);
+        frame = QImage(width, height, QImage::Format_RGB32);
         renderer.drawBackground(background, layout);
         // 2000 columns would need a wider screen; here the plot has 1250, so a
         // fill would write 2500 points. Repeat the sine over 4000 points to draw
@@ -56,7 +58,8 @@ struct Scene {
 };
 
 void BM_DrawFrame(benchmark::State& state) {
-    Scene scene(state.range(0) != 0);
+    const bool large = state.range(1) != 0;
+    Scene scene(state.range(0) != 0, large ? 3840 : 1920, large ? 2160 : 1080);
     std::uint64_t t = scene.input.totalAcquiredTimeUs;
     for (auto _ : state) {
         // Live: the readout times change every frame.
@@ -64,9 +67,10 @@ void BM_DrawFrame(benchmark::State& state) {
         scene.renderer.drawFrame(scene.frame, scene.background, scene.input);
         benchmark::DoNotOptimize(scene.frame.constBits());
     }
-    state.SetLabel(state.range(0) != 0 ? "1920x1080, 8 x 4000 points, dots" : "1920x1080, 8 x 4000 points, lines");
+    state.SetLabel(std::string(large ? "3840x2160" : "1920x1080") +
+                   (state.range(0) != 0 ? ", 8 x 4000 points, dots" : ", 8 x 4000 points, lines"));
 }
-BENCHMARK(BM_DrawFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFrame)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The live frames that follow the first one at 1280 x 1024: the last traces
 // taken away and the new ones drawn, the rest of the window left alone. Two
@@ -115,7 +119,7 @@ void BM_DrawLiveFrame(benchmark::State& state) {
 BENCHMARK(BM_DrawLiveFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawBackground(benchmark::State& state) {
-    Scene scene(false);
+    Scene scene(false, 1920, 1080);
     for (auto _ : state) {
         scene.renderer.drawBackground(scene.background, scene.layout);
         benchmark::DoNotOptimize(scene.background.constBits());
