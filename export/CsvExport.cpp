@@ -1,8 +1,11 @@
 #include "export/CsvExport.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "export/CliError.h"
@@ -11,6 +14,7 @@
 #include "export/OutputBuffer.h"
 #include "export/RecordingSource.h"
 #include "export/SampleVolts.h"
+#include "obd/ObdCatalogue.h"
 #include "obd/ObdValueDecoder.h"
 #include "platform/Cp1250.h"
 #include "recording/RecordingFormat.h"
@@ -19,45 +23,63 @@ namespace kvx::cli {
 
 namespace {
 
-// Every stored value's text in volts, made once: a row then costs a copy per
-// value. The texts are exact (units of 6.25 mV, x10: 62.5 mV, five decimals).
+// The characters a dialect writes between fields, as decimal mark and at a line's end.
+struct CsvMarks {
+    char separator;
+    char decimal;
+    std::string_view lineEnd;
+};
+
+constexpr CsvMarks marksOf(CsvDialect dialect) {
+    return dialect == CsvDialect::spreadsheet ? CsvMarks{';', ',', "\r\n"} : CsvMarks{',', '.', "\n"};
+}
+
+// Every stored value's text in volts, made once per dialect: a row then costs
+// a copy per value. The texts are exact (units of 6.25 mV, x10: 62.5 mV, five decimals).
 struct VoltsText {
-    std::array<char, 14> text;  // ",-12.34567" at most, comma first
+    std::array<char, 14> text;  // ",-12.34567" at most, separator first
     std::uint8_t length;
 };
 
-const std::array<VoltsText, 65536>& voltsTexts() {
-    static const auto table = [] {
-        auto texts = std::make_unique<std::array<VoltsText, 65536>>();
-        for (std::uint32_t v = 0; v < 65536; ++v) {
-            std::int64_t tens = sampleTenMicrovolts(static_cast<std::uint16_t>(v));  // 10 µV
-            char digits[24];
-            char* p = digits;
-            *p++ = ',';
-            if (tens < 0) {
-                *p++ = '-';
-                tens = -tens;
-            }
-            p = std::to_chars(p, digits + sizeof digits, tens / 100000).ptr;
-            *p++ = '.';
-            const auto fraction = static_cast<int>(tens % 100000);
-            for (int d = 10000; d > 0; d /= 10) *p++ = static_cast<char>('0' + fraction / d % 10);
-            VoltsText& entry = (*texts)[v];
-            entry.length = static_cast<std::uint8_t>(p - digits);
-            std::memcpy(entry.text.data(), digits, entry.length);
+std::unique_ptr<std::array<VoltsText, 65536>> makeVoltsTexts(CsvMarks marks) {
+    auto texts = std::make_unique<std::array<VoltsText, 65536>>();
+    for (std::uint32_t v = 0; v < 65536; ++v) {
+        std::int64_t tens = sampleTenMicrovolts(static_cast<std::uint16_t>(v));  // 10 µV
+        char digits[24];
+        char* p = digits;
+        *p++ = marks.separator;
+        if (tens < 0) {
+            *p++ = '-';
+            tens = -tens;
         }
-        return texts;
-    }();
+        p = std::to_chars(p, digits + sizeof digits, tens / 100000).ptr;
+        *p++ = marks.decimal;
+        const auto fraction = static_cast<int>(tens % 100000);
+        for (int d = 10000; d > 0; d /= 10) *p++ = static_cast<char>('0' + fraction / d % 10);
+        VoltsText& entry = (*texts)[v];
+        entry.length = static_cast<std::uint8_t>(p - digits);
+        std::memcpy(entry.text.data(), digits, entry.length);
+    }
+    return texts;
+}
+
+const std::array<VoltsText, 65536>& voltsTexts(CsvDialect dialect) {
+    if (dialect == CsvDialect::spreadsheet) {
+        static const auto table = makeVoltsTexts(marksOf(CsvDialect::spreadsheet));
+        return *table;
+    }
+    static const auto table = makeVoltsTexts(marksOf(CsvDialect::standard));
     return *table;
 }
 
-// Appends a header field after a comma, quoted when it holds a comma, a quote
+// Appends a header field after the separator, quoted when it holds one, a quote
 // or a line break. Appending in place, rather than joining temporaries with
 // `"," + field`, also keeps g++ 12 at -O3 from a false -Wrestrict inside
 // std::string's insert.
-void appendCsvField(std::string& line, const std::string& text) {
-    line += ',';
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+void appendCsvField(std::string& line, const std::string& text, char separator) {
+    line += separator;
+    const char special[] = {separator, '"', '\r', '\n', '\0'};
+    if (text.find_first_of(special) == std::string::npos) {
         line += text;
         return;
     }
@@ -69,10 +91,10 @@ void appendCsvField(std::string& line, const std::string& text) {
     line += '"';
 }
 
-// "s.uuuuuu" of a time in microseconds.
-char* writeSeconds(char* p, std::uint64_t micros) {
+// "s.uuuuuu" of a time in microseconds (the dialect's decimal mark for the point).
+char* writeSeconds(char* p, std::uint64_t micros, char decimal) {
     p = std::to_chars(p, p + 24, micros / 1'000'000).ptr;
-    *p++ = '.';
+    *p++ = decimal;
     auto fraction = static_cast<std::uint32_t>(micros % 1'000'000);
     for (int d = 5; d >= 0; --d) {
         p[d] = static_cast<char>('0' + fraction % 10);
@@ -83,9 +105,18 @@ char* writeSeconds(char* p, std::uint64_t micros) {
 
 // The latest decoded answer of one OBD value row, as its CSV text.
 struct ObdColumn {
+    ObdColumn(const ObdPanelDefinition& definition, CsvDialect dialect)
+        : panel(definition), marks(marksOf(dialect)), spreadsheet(dialect == CsvDialect::spreadsheet),
+          decimals(obdcatalogue::decimals(definition.pid, definition.valueIndex)) {
+        text[0] = marks.separator;
+    }
+
     ObdPanelDefinition panel;
-    std::array<char, 40> text{','};  // comma first
-    std::size_t length = 1;          // "," alone: no answer yet
+    CsvMarks marks;
+    bool spreadsheet;  // the catalogue's decimals and a decimal comma, not every digit
+    int decimals;
+    std::array<char, 40> text{};  // separator first
+    std::size_t length = 1;       // the separator alone: no answer yet
 
     // Takes the block's last answer of the PID; false when it has none.
     bool take(const SampleBlock& block) {
@@ -93,8 +124,15 @@ struct ObdColumn {
         for (const ObdSlot& slot : block.obd) {
             if (slot.pid == 0 || slot.pid != panel.pid) continue;
             const double value = obdvalue::decode(slot.pid, panel.valueIndex, slot.data).value;
-            length = static_cast<std::size_t>(std::to_chars(text.data() + 1, text.data() + text.size(), value).ptr -
-                                              text.data());
+            char* const first = text.data() + 1;
+            char* const last = text.data() + text.size();
+            if (spreadsheet) {
+                char* end = std::to_chars(first, last, value, std::chars_format::fixed, decimals).ptr;
+                std::replace(first, end, '.', marks.decimal);
+                length = static_cast<std::size_t>(end - text.data());
+            } else {
+                length = static_cast<std::size_t>(std::to_chars(first, last, value).ptr - text.data());
+            }
             taken = true;
         }
         return taken;
@@ -126,16 +164,20 @@ void takeAnswersBefore(RecordingSource& source, std::uint64_t end, std::vector<O
 
 }  // namespace
 
-void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputBuffer& out, ExportProgress* progress) {
+void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputBuffer& out, ExportProgress* progress,
+              CsvDialect dialect) {
     const RecordingHeader& header = source.info().header;
-    const auto& texts = voltsTexts();
+    const CsvMarks marks = marksOf(dialect);
+    const auto& texts = voltsTexts(dialect);
     std::vector<ObdColumn> obd;
-    for (const ObdPanelDefinition& panel : activeObdPanels(header)) obd.push_back(ObdColumn{panel});
+    for (const ObdPanelDefinition& panel : activeObdPanels(header)) obd.push_back(ObdColumn{panel, dialect});
 
-    std::string head = "time_s";
-    for (const std::string& name : channelColumnNames(header, selection)) appendCsvField(head, name);
-    for (const ObdColumn& column : obd) appendCsvField(head, cp1250ToUtf8(obdText(column.panel.shortName)));
-    head += '\n';
+    // The byte order mark tells a spreadsheet the names are UTF-8, not the system's code page.
+    std::string head = dialect == CsvDialect::spreadsheet ? "\xEF\xBB\xBFtime_s" : "time_s";
+    for (const std::string& name : channelColumnNames(header, selection)) appendCsvField(head, name, marks.separator);
+    for (const ObdColumn& column : obd)
+        appendCsvField(head, cp1250ToUtf8(obdText(column.panel.shortName)), marks.separator);
+    head += marks.lineEnd;
     char* start = out.reserve(head.size());
     std::memcpy(start, head.data(), head.size());
     out.commitReserved(start + head.size());
@@ -148,7 +190,8 @@ void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputB
     const std::size_t channels = selection.channels.size();
     std::array<std::uint32_t, logger::kMaxChannels> picked{};
     for (std::size_t k = 0; k < channels; ++k) picked[k] = selection.channels[k];
-    std::size_t maxRow = 24 + channels * 14 + 1;
+    const bool crLf = marks.lineEnd.size() == 2;
+    std::size_t maxRow = 24 + channels * 14 + 2;
     for (const ObdColumn& column : obd) maxRow += column.text.size();
     const std::size_t rowsPerReserve = 256;
 
@@ -165,7 +208,7 @@ void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputB
                 const std::uint32_t runEnd = std::min<std::uint32_t>(end, i + rowsPerReserve);
                 char* p = out.reserve(maxRow * (runEnd - i));
                 for (; i < runEnd; ++i, micros += period) {
-                    p = writeSeconds(p, micros);
+                    p = writeSeconds(p, micros, marks.decimal);
                     const std::uint16_t* row = block.samples.data() + std::size_t{i} * n;
                     for (std::size_t k = 0; k < channels; ++k) {
                         const VoltsText& value = texts[row[picked[k]]];
@@ -176,6 +219,7 @@ void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputB
                         std::memcpy(p, column.text.data(), column.length);
                         p += column.length;
                     }
+                    if (crLf) *p++ = '\r';
                     *p++ = '\n';
                 }
                 out.commitReserved(p);

@@ -24,7 +24,7 @@ void exportRecording(RecordingSource& source, const ExportRequest& request, Expo
     const std::uint64_t blocks = selection.endBlock - selection.firstBlock;
     if (request.format == ExportFormat::csv) {
         progress.begin(blocks);
-        writeCsv(source, selection, output, &progress);
+        writeCsv(source, selection, output, &progress, request.csvDialect);
     } else {
         progress.begin(blocks * selection.channels.size());
         output.releaseDescriptor();

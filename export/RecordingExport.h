@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "export/CsvExport.h"
+
 namespace kvx::cli {
 
 class ExportProgress;
@@ -19,6 +21,7 @@ struct ExportRequest {
     std::optional<double> fromSeconds;
     std::optional<double> toSeconds;
     std::optional<std::string> channels;  // "1,3,...": 1-based; all when empty
+    CsvDialect csvDialect = CsvDialect::standard;  // spreadsheet: for Excel in a Hungarian locale
 };
 
 // `input` with ".csv" or ".sr" in place of its suffix: the output the tool

@@ -38,6 +38,9 @@ int main(int argc, char** argv) {
     exporter->add_option("--from", exportRequest.fromSeconds, "Start time in seconds");
     exporter->add_option("--to", exportRequest.toSeconds, "End time in seconds");
     exporter->add_option("--channels", exportRequest.channels, "Channels to export, for example 1,3");
+    bool excel = false;
+    exporter->add_flag("--excel", excel,
+                       "CSV for a spreadsheet in a Hungarian locale: semicolons, decimal comma, UTF-8 BOM, CR LF");
 
     RecordRequest recordRequest;
     CLI::App* recorder = app.add_subcommand("record", "Record from the logger (or the simulated logger) into a file");
@@ -63,6 +66,9 @@ int main(int argc, char** argv) {
         if (info->parsed()) return runInfo(infoFile, json, countAnswers);
         if (exporter->parsed()) {
             exportRequest.format = format == "csv" ? ExportFormat::csv : ExportFormat::sigrok;
+            if (excel && exportRequest.format != ExportFormat::csv)
+                throw CliError(kExitBadInput, "--excel is a CSV choice: use it with --format csv");
+            if (excel) exportRequest.csvDialect = CsvDialect::spreadsheet;
             return runExport(exportRequest);
         }
         recordRequest.simulate = recorder->count("--simulate") > 0;

@@ -134,6 +134,40 @@ class ExportTest(Folder):
             self.assertEqual(row[3], {0: "", 1: "41", 2: "41", 3: "43"}[b])
         self.assertEqual(self.files(), ["in.VNdat", "out.csv"])
 
+    def test_excel_csv_reads_as_numbers_in_a_hungarian_spreadsheet(self):
+        # Speed (whole km/h), throttle (a tenth of a percent) and the MAF (hundredths)
+        # answer in block 1; the name with an accent shows the byte order mark's point.
+        samples = [[6400 + 160] * rf.SAMPLES for _ in range(2)]
+        panels = [rf.obd_panel(0x0D, 0, b"Sebess\xe9g"), rf.obd_panel(0x11, 0, b"Fojt\xf3sz."),
+                  rf.obd_panel(0x10, 0, b"MAF")] + [rf.obd_panel() for _ in range(5)]
+        data = rf.header(2, panels=panels)
+        data += rf.block(samples[0])
+        data += rf.block(samples[1], [(0x0D, 42, 0, 0, 0), (0x11, 36, 0, 0, 0), (0x10, 0x01, 0x2C, 0, 0)])
+        path = write(self.path("in.VNdat"), data)
+        result = run("export", path, "--format", "csv", "--excel", "-o", self.path("excel.csv"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(self.path("excel.csv"), "rb") as f:
+            raw = f.read()
+        self.assertTrue(raw.startswith(b"\xef\xbb\xbftime_s;CH1;CH2;Sebess\xc3\xa9g;Fojt\xc3\xb3sz.;MAF\r\n"), raw[:60])
+        lines = raw[3:].decode("utf-8").split("\r\n")
+        self.assertEqual(lines[-1], "")  # every line ends in CR LF, the last one too
+        self.assertNotIn("\n", "".join(lines))
+        rows = [line.split(";") for line in lines[1:-1]]
+        self.assertEqual(len(rows), 2 * 1792)
+        self.assertEqual(rows[0], ["0,000000", "1,00000", "1,00000", "", "", ""])
+        self.assertEqual(rows[1792 + 3], ["0,007180", "1,00000", "1,00000", "42", "14,1", "3,00"])
+        # Read as a spreadsheet in a Hungarian locale would: every cell a number.
+        for row in rows[1792:]:
+            for cell in row:
+                float(cell.replace(",", "."))
+
+    def test_excel_is_refused_for_a_sigrok_session(self):
+        path, _ = self.make_file()
+        result = run("export", path, "--format", "sr", "--excel", "-o", self.path("out.sr"))
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("--excel", result.stderr)
+        self.assertEqual(self.files(), ["in.VNdat"])
+
     def test_obd_columns_of_a_late_span_hold_the_latest_answers_before_it(self):
         # Speed answered in blocks 70 and 100 (twice there: the later slot counts),
         # rpm only in block 0, more than two chunks of 64 blocks before the span.
