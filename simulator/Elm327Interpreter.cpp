@@ -319,8 +319,11 @@ void Elm327Interpreter::executeAt(std::string_view command, ElmWriter& w) {
         return;
     }
     if (command == "RV") {
-        const Ignition ignition = mModel.vehicle().ignition;
-        w.line(ignition == Ignition::Running ? "13.8V" : ignition == Ignition::On ? "12.3V" : "12.6V");
+        const ScenarioVehicle& car = mModel.vehicle();
+        const double byIgnition = car.ignition == Ignition::Running ? 13.8 : car.ignition == Ignition::On ? 12.3 : 12.6;
+        char volts[16];
+        const int n = std::snprintf(volts, sizeof volts, "%.1fV", car.batteryVolts >= 0.0 ? car.batteryVolts : byIgnition);
+        w.line(std::string_view(volts, static_cast<std::size_t>(n)));
         return;
     }
     w.line("?");

@@ -61,6 +61,9 @@ struct ScenarioVehicle {
     double coolantStart = 20.0;   // deg C at power-up
     double coolantWarm = 90.0;    // deg C once warm
     double warmUpSeconds = 600.0; // about the time to warm up
+    // The battery voltage that ATRV reads; below 0: by the ignition (13.8 V
+    // running, 12.3 V on, 12.6 V off).
+    double batteryVolts = -1.0;
     InterpreterQuirks quirks;
     ElmPowerUpFormat format;
     // Further control units, answering after the engine's: 7E9, 7EA, ... on

@@ -159,7 +159,8 @@ void readVehicle(ScenarioReader& r, const Json& json, const std::string& path, S
     }
     r.onlyKeys(json, path,
                {"ignition", "protocol", "pids", "storedCodes", "pendingCodes", "mil", "idleRpm", "topSpeed",
-                "cycleSeconds", "coolantStart", "coolantWarm", "warmUpSeconds", "quirks", "format", "ecus"});
+                "cycleSeconds", "coolantStart", "coolantWarm", "warmUpSeconds", "batteryVolts", "quirks", "format",
+                "ecus"});
     std::string ignition;
     if (r.text(json, "ignition", path, 16, ignition)) {
         if (ignition == "off")
@@ -183,6 +184,7 @@ void readVehicle(ScenarioReader& r, const Json& json, const std::string& path, S
     readRange(r, json, "coolantStart", path, -40.0, 215.0, v.coolantStart);
     readRange(r, json, "coolantWarm", path, -40.0, 215.0, v.coolantWarm);
     readRange(r, json, "warmUpSeconds", path, 0.0, 36000.0, v.warmUpSeconds);
+    readRange(r, json, "batteryVolts", path, 0.0, 30.0, v.batteryVolts);
     const auto quirks = json.find("quirks");
     if (quirks != json.end()) readQuirks(r, *quirks, path + ".quirks", v.quirks);
     const auto format = json.find("format");

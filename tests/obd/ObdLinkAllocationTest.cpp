@@ -24,6 +24,13 @@ constexpr ScriptedInterpreter::Entry kScript[] = {
     {"03", "43 01 33 02 44 00 00\r\n43 01 35 00 00 00 00\r\n\r\n>"},
 };
 
+// The same with headers on, CR line ends, two control units and a multi-frame answer.
+constexpr ScriptedInterpreter::Entry kHeaderScript[] = {
+    {"0101", "7E8 06 41 01 00 07 E5 00 \r7E9 06 41 01 80 00 00 00 \r\r>"},
+    {"0100", "SEARCHING...\r7E8 06 41 00 98 3B 80 00 \r7E9 06 41 00 80 00 00 00 \r\r>"},
+    {"03", "7E8 10 0A 43 04 01 33 02 44 \r7E8 21 01 35 03 00 00 00 00 \r7E9 02 43 00 \r\r>"},
+};
+
 // Serves the events until `prompts` prompts were handled (no std::function: it could allocate).
 bool serveUntilPrompts(ObdLinkRig& rig, int prompts) {
     const bool served = test::waitUntil(
@@ -37,12 +44,12 @@ bool serveUntilPrompts(ObdLinkRig& rig, int prompts) {
 }
 #endif
 
-TEST(ObdLinkAllocation, RequestsAnswersAndLinesAllocateNothing) {
-#if !defined(KVX_COUNT_ALLOCATIONS)
-    GTEST_SKIP() << "allocations are not counted under the address sanitizer";
-#else
+#if defined(KVX_COUNT_ALLOCATIONS)
+// Ten rounds of the three requests after a warm-up: no allocation, and at
+// least `linesPerRound` lines handled in each round.
+void expectNoAllocations(const ScriptedInterpreter::Entry* script, std::size_t entries, int linesPerRound) {
     ObdLinkRig rig;
-    rig.logger->setInterpreter(std::make_unique<ScriptedInterpreter>(kScript, std::size(kScript), nullptr));
+    rig.logger->setInterpreter(std::make_unique<ScriptedInterpreter>(script, entries, nullptr));
     ASSERT_TRUE(rig.connect());
     const std::string_view requests[] = {"0101\r\n", "0100\r\n", "03\r\n"};
     int prompts = 0;
@@ -61,8 +68,24 @@ TEST(ObdLinkAllocation, RequestsAnswersAndLinesAllocateNothing) {
     }
     const long allocations = gAllocations.load() - before;
     EXPECT_EQ(rig.handler.prompts.load(), prompts);
-    EXPECT_GE(rig.handler.lines.load() - linesBefore, 10 * 9);
+    EXPECT_GE(rig.handler.lines.load() - linesBefore, 10 * linesPerRound);
     EXPECT_EQ(allocations, 0);
+}
+#endif
+
+TEST(ObdLinkAllocation, RequestsAnswersAndLinesAllocateNothing) {
+#if !defined(KVX_COUNT_ALLOCATIONS)
+    GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+#else
+    expectNoAllocations(kScript, std::size(kScript), 9);
+#endif
+}
+
+TEST(ObdLinkAllocation, AnswersWithHeadersAllocateNothing) {
+#if !defined(KVX_COUNT_ALLOCATIONS)
+    GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+#else
+    expectNoAllocations(kHeaderScript, std::size(kHeaderScript), 12);
 #endif
 }
 

@@ -128,12 +128,41 @@ TEST(Scenario, BadFilesGiveAReasonNamingTheField) {
         {R"({"vehicle": {"quirks": {"strayByte": 256}}})", "vehicle.quirks.strayByte: must be between 0 and 255"},
         {R"({"vehicle": {"quirks": {"answerDelay": -1}}})", "vehicle.quirks.answerDelay: must be between 0 and 120"},
         {R"({"vehicle": {"quirks": {"noAnswer": 1}}})", "vehicle.quirks.noAnswer: must be true or false"},
+        {R"({"vehicle": {"format": {"header": true}}})", "vehicle.format: unknown field \"header\""},
+        {R"({"vehicle": {"format": {"echo": 0}}})", "vehicle.format.echo: must be true or false"},
+        {R"({"vehicle": {"ecus": {}}})", "vehicle.ecus: must be a list of at most 7"},
+        {R"({"vehicle": {"ecus": [{}, {}, {}, {}, {}, {}, {}, {}]}})", "vehicle.ecus: must be a list of at most 7"},
+        {R"({"vehicle": {"ecus": [{"pids": ["20"]}]}})", "vehicle.ecus[0].pids[0]: must be a hex PID"},
+        {R"({"vehicle": {"ecus": [{}, {"id": "7E9"}]}})", "vehicle.ecus[1]: unknown field \"id\""},
+        {R"({"vehicle": {"batteryVolts": 31}})", "vehicle.batteryVolts: must be between 0 and 30"},
     };
     for (const Case& c : cases) {
         const ScenarioParse p = parseScenario(c.json);
         EXPECT_FALSE(p.ok) << c.json;
         EXPECT_NE(p.error.find(c.reason), std::string::npos) << c.json << " -> " << p.error;
     }
+}
+
+TEST(Scenario, FormatUnitsAndBatteryAreRead) {
+    const ScenarioParse p = parseScenario(R"({"vehicle": {"batteryVolts": 11.9,
+        "format": {"echo": false, "linefeeds": false, "headers": true, "spaces": false},
+        "ecus": [{"pids": ["01", "0A"], "storedCodes": ["P0700"]}, {"pendingCodes": ["U0100"], "mil": true}]}})");
+    ASSERT_TRUE(p.ok) << p.error;
+    const ScenarioVehicle& v = p.scenario.vehicle;
+    EXPECT_EQ(v.batteryVolts, 11.9);
+    EXPECT_EQ(v.format, (ElmPowerUpFormat{.echo = false, .linefeeds = false, .headers = true, .spaces = false}));
+    ASSERT_EQ(v.ecus.size(), 2u);
+    EXPECT_EQ(v.ecus[0].pids, (std::vector<std::uint8_t>{0x01, 0x0A}));
+    EXPECT_EQ(v.ecus[0].storedCodes, std::vector<std::uint16_t>{0x0700});
+    EXPECT_TRUE(v.ecus[0].mil);  // from its stored code
+    EXPECT_TRUE(v.ecus[1].pids.empty());
+    EXPECT_EQ(v.ecus[1].pendingCodes, std::vector<std::uint16_t>{0xC100});
+    EXPECT_TRUE(v.ecus[1].mil);
+    // Without the fields: the stand-in's own format, one unit, the voltage by the ignition.
+    const ScenarioParse plain = parseScenario("{}");
+    EXPECT_EQ(plain.scenario.vehicle.format, ElmPowerUpFormat{});
+    EXPECT_TRUE(plain.scenario.vehicle.ecus.empty());
+    EXPECT_LT(plain.scenario.vehicle.batteryVolts, 0.0);
 }
 
 TEST(Scenario, VehicleSectionIsRead) {
