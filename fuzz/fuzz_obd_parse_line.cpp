@@ -1,6 +1,7 @@
-// The response parser over arbitrary lines. Input: lines separated by "\n"
-// (each handed over with its "\n", as the link delivers them), in one run, so
-// headers, segments and joined answers meet in every order.
+// The link's line cutting and the response parser over arbitrary interpreter
+// output: the input is cut into lines at CR, LF and the prompt, as the link
+// cuts what it reads, in one run, so headers, segments and joined answers meet
+// in every order.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "obd/MultiLineAssembly.h"
 #include "obd/ObdEchoMarker.h"
 #include "obd/ObdInterfaceModel.h"
+#include "obd/ObdLineAssembler.h"
 #include "obd/ObdResponseParser.h"
 #include "obd/CodeAnswerSink.h"
 #include "support/ScriptedPrompts.h"
@@ -26,6 +28,20 @@ struct CheckingEcho final : kvx::ObdEchoMarker {
     bool markEcho(std::string_view line) override { return kvx::isObdEchoOf(line, "0101\r\n"); }
 };
 
+// Each line goes to the parser, which is checked after it.
+struct ParsingSink final : kvx::ObdLineSink {
+    kvx::ObdInterfaceModel& model;
+    kvx::ObdResponseParser& parser;
+    ParsingSink(kvx::ObdInterfaceModel& m, kvx::ObdResponseParser& p) : model(m), parser(p) {}
+    void rawText(const char*, std::size_t) override {}
+    void prompt() override {}
+    void line(const char* text, std::size_t length) override {
+        parser.parseLine(std::string_view(text, length));
+        if (parser.assembly().text().size() > kvx::MultiLineAssembly::kBufferChars) std::abort();
+        if (model.statusText().size() > kvx::ObdInterfaceModel::kStatusBytes) std::abort();
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -34,15 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckingEcho echo;
     kvx::ScriptedPrompts prompts;
     kvx::ObdResponseParser parser(model, codes, prompts, &echo);
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::size_t start = 0;
-    while (start < input.size()) {
-        std::size_t end = input.find('\n', start);
-        end = end == std::string_view::npos ? input.size() : end + 1;
-        parser.parseLine(input.substr(start, end - start));
-        if (parser.assembly().text().size() > kvx::MultiLineAssembly::kBufferChars) std::abort();
-        if (model.statusText().size() > kvx::ObdInterfaceModel::kStatusBytes) std::abort();
-        start = end;
-    }
+    ParsingSink sink(model, parser);
+    kvx::ObdLineAssembler lines(sink);
+    lines.feedText(reinterpret_cast<const char*>(data), size);
     return 0;
 }
