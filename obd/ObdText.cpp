@@ -27,10 +27,4 @@ bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
 
 std::uint8_t readHexByte(std::string_view text, std::size_t position) { return kvx::readHexByte(text, position); }
 
-std::uint8_t readCount(std::string_view text) {
-    unsigned value = 0;
-    for (std::size_t i = 0; i < text.size() && i < 4 && isHexDigit(text[i]); ++i) value = value * 16 + hexValue(text[i]);
-    return static_cast<std::uint8_t>(value % 256);
-}
-
 }  // namespace kvx::obdtext

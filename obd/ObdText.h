@@ -21,10 +21,6 @@ bool startsWithIgnoreCase(std::string_view text, std::string_view prefix);
 // times 16). 0 when the text ends first or `position` is at or past its end.
 std::uint8_t readHexByte(std::string_view text, std::size_t position);
 
-// The value of the text's leading hex digits, at most four, modulo 256: the
-// byte count of a multi-line header.
-std::uint8_t readCount(std::string_view text);
-
 // The big-endian 32-bit number formed by four data bytes.
 inline std::uint32_t bytesToMask(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
     return (std::uint32_t{a} << 24) | (std::uint32_t{b} << 16) | (std::uint32_t{c} << 8) | std::uint32_t{d};

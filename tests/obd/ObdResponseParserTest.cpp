@@ -461,3 +461,80 @@ TEST(ObdBus, ProtocolNumbersSelectionsAndNames) {
 
 }  // namespace
 }  // namespace kvx
+
+namespace kvx {
+namespace {
+
+// The command buffer's side: the line is the echo of `request` by comparison.
+struct ComparingEcho final : ObdEchoMarker {
+    std::string request;
+    bool markEcho(std::string_view line) override { return isObdEchoOf(line, request); }
+};
+
+// An echo is known by the request that was sent, never taken for an answer,
+// and an answer is never taken for an echo, in any format.
+TEST(ObdResponseParser, EchoIsKnownByTheRequestSent) {
+    struct Case {
+        const char* request;
+        std::vector<std::string> lines;
+        bool connected;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"0100\r\n", {"0100\r\n", "41 00 BE 3E B8 11\r\n"}, true, "Csatlakoztatva"},
+        {"01 00\r\n", {"0100\r\n", "4100BE3EB811\r\n"}, true, "Csatlakoztatva"},  // spaces ignored
+        {"0100\r\n", {"41 00 BE 3E B8 11\r\n"}, true, "Csatlakoztatva"},  // echo off
+        {"0100\r\n", {"0100\r\n", "7E8 06 41 00 BE 3E B8 11\r\n"}, true, "Csatlakoztatva"},
+        {"atdpn\r\n", {"ATDPN\r\n", "A0\r\n"}, false, "before"},  // automatic, nothing found yet
+        {"atdpn\r\n", {"0\r\n"}, false, "before"},
+        {"ati\r\n", {"ati\r\n", "ELM327 v1.5\r\n"}, false, "Interfész kész."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines[0]);
+        ObdInterfaceModel model;
+        test::RecordingCodes codes;
+        ScriptedPrompts prompts;
+        ComparingEcho echo;
+        echo.request = c.request;
+        ObdResponseParser parser(model, codes, prompts, &echo);
+        model.setStatus("before");
+        for (const std::string& line : c.lines) parser.parseLine(line);
+        EXPECT_EQ(model.connected(), c.connected);
+        EXPECT_EQ(cp1250ToUtf8(model.statusText()), c.status);
+    }
+}
+
+// A clone's name for itself is its banner after a reset, but the answer to "at@1" on every chip.
+TEST(ObdResponseParser, CloneBannerIsAResetUnlessItAnswersAtOne) {
+    for (const bool askedAtOne : {false, true}) {
+        SCOPED_TRACE(askedAtOne ? "after at@1" : "alone");
+        test::ParserRig rig;
+        rig.model.setConnected(true);
+        rig.model.setStatus("before");
+        if (askedAtOne) rig.parse("at@1\r\n");
+        rig.parse("OBDII to RS232 Interpreter\r\n");
+        EXPECT_EQ(rig.model.connected(), askedAtOne);
+        EXPECT_EQ(rig.status(), askedAtOne ? "before" : "Interfész kész.");
+    }
+}
+
+// Two units without headers: their lines of one answer add up; the next
+// answer (after the empty line) stands on its own.
+TEST(ObdResponseParser, AnswersOfUnitsWithoutHeadersAddUpWithinOneAnswer) {
+    test::ParserRig rig;
+    rig.parse("41 01 83 07 65 04\r\n");
+    rig.parse("41 01 00 07 65 04\r\n");
+    EXPECT_TRUE(rig.model.mil());
+    rig.parse("\r\n");
+    rig.parse("41 01 00 07 65 04\r\n");
+    EXPECT_FALSE(rig.model.mil());
+    // By header: each unit keeps its own MIL.
+    rig.parse("7E8 06 41 01 83 07 65 04\r\n");
+    rig.parse("7E9 06 41 01 00 07 65 04\r\n");
+    rig.parse("\r\n");
+    rig.parse("7E9 06 41 01 00 07 65 04\r\n");
+    EXPECT_TRUE(rig.model.mil());
+}
+
+}  // namespace
+}  // namespace kvx

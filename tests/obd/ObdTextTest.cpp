@@ -26,13 +26,6 @@ TEST(ObdText, HexByteReading) {
     for (const HexCase& c : cases) EXPECT_EQ(obdtext::readHexByte(c.text, c.position), c.value) << c.text << " @" << c.position;
 }
 
-TEST(ObdText, CountReading) {
-    const HexCase cases[] = {
-        {"008 \r\n", 0, 8}, {"0101\r\n", 0, 1}, {"1FF \r\n", 0, 0xFF}, {"12345\r\n", 0, 0x34},  // at most four digits
-        {"abc \r\n", 0, 0xBC}, {"x12", 0, 0}, {"", 0, 0},
-    };
-    for (const HexCase& c : cases) EXPECT_EQ(obdtext::readCount(c.text), c.value) << c.text;
-}
 
 TEST(ObdText, PrefixIgnoresCase) {
     EXPECT_TRUE(obdtext::startsWithIgnoreCase("Elm327 v1.5", "ELM327"));
