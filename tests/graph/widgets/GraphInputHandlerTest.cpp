@@ -245,7 +245,7 @@ class ChannelPropertiesTest : public ::testing::Test {
 protected:
     ChannelPropertiesTest() {
         record.setShortName("Motor");
-        record.setComment("Szívócső");
+        record.setComment(utf8ToCp1250("Szívócső"));  // the record holds CP1250
         record.colour = 0x0000FF;
         record.x10 = 0;
     }
@@ -307,6 +307,8 @@ TEST_F(ChannelPropertiesTest, SpeaksHungarianAndOpensOnTheName) {
     const QPushButton* cancel = dialog.findChild<QPushButton*>(QStringLiteral("cancel"));
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->text(), QStringLiteral("Mégse"));
+    if (const QString dir = qEnvironmentVariable("KVX_SHOTS_DIR"); !dir.isEmpty())
+        dialog.grab().save(dir + QStringLiteral("/channel-properties.png"));
     // Every caption ends clear of the field beside it.
     for (const QLabel* label : dialog.findChildren<QLabel*>()) {
         const QRect text(label->pos(), QSize(label->fontMetrics().horizontalAdvance(label->text()), label->height()));
