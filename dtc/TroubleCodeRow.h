@@ -14,4 +14,11 @@ struct TroubleCodeRow {
     std::string_view description;
 };
 
+// The description as shown: without the spaces that fill the record, which a
+// narrow column would otherwise end in an ellipsis.
+constexpr std::string_view trimmedDescription(std::string_view description) {
+    const std::size_t end = description.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view{} : description.substr(0, end + 1);
+}
+
 }  // namespace kvx

@@ -64,7 +64,9 @@ void COBDInterface::readStoredCodes() { sequence({dtcrequest::kMilStatus, dtcreq
 
 void COBDInterface::readPendingCodes() { sequence({dtcrequest::kPendingCodes}, dtcrequest::kPendingPauseMs); }
 
-void COBDInterface::clearCodes() { sequence({dtcrequest::kClearCodes, dtcrequest::kMilStatus}); }
+void COBDInterface::clearCodes() {
+    sequence({dtcrequest::kClearCodes, dtcrequest::kMilStatus, dtcrequest::kStoredCodes});
+}
 
 void COBDInterface::sendFreeCommand(std::string_view fieldText) {
     std::array<char, obdrequest::kFreeCommandChars + 2> text{};

@@ -15,6 +15,11 @@ class CodeAnswerSink {
 public:
     virtual ~CodeAnswerSink() = default;
     virtual void codeAnswer(std::string_view text, bool countFirst) = 0;
+    // A request was answered by the interpreter's message instead of data:
+    // "NO DATA" (`failed` false; to a trouble-code request: no code stored) or
+    // an error such as "CAN ERROR" (`failed` true). Sinks that only take codes
+    // need not care.
+    virtual void messageAnswer(bool /*failed*/) {}
 };
 
 }  // namespace kvx

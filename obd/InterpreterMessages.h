@@ -16,9 +16,16 @@ struct InterpreterMessage {
         InterfaceReady,  // the interpreter restarted: not connected, then the status
         MessageBox,      // the text is shown in a message box; the status stays
     };
+    // What the message says about the request it answers instead of data.
+    enum class Outcome {
+        None,    // nothing: a status, a protocol name, the interpreter's banner
+        NoData,  // the vehicle had nothing to answer
+        Failed,  // the request did not get through
+    };
     std::string_view prefix;
     Action action;
     Cp1250Literal<48> text;
+    Outcome outcome = Outcome::None;
 };
 
 std::span<const InterpreterMessage> interpreterMessages();

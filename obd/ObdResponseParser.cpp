@@ -196,6 +196,8 @@ void ObdResponseParser::classify(std::string_view text, std::uint32_t ecu) {
             mPrompts.message(cp1250ToUtf8(message->text.view()), MessageIcon::None, MessageButtons::Ok);
             break;
         }
+        if (message->outcome != InterpreterMessage::Outcome::None)
+            mCodes.messageAnswer(message->outcome == InterpreterMessage::Outcome::Failed);
         return;
     }
     // The answer to "atdpn" tells the bus and changes nothing the user sees.

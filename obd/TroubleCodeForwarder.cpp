@@ -11,4 +11,13 @@ void TroubleCodeForwarder::codeAnswer(std::string_view text, bool countFirst) {
     (void)kvx::codeAnswer(text, count, mList);
 }
 
+void TroubleCodeForwarder::messageAnswer(bool failed) {
+    // The list heeds it only while it waits for its answer.
+    if (failed) {
+        mList.readFailed();
+    } else {
+        mList.answerCame();  // nothing stored: an answer of no codes
+    }
+}
+
 }  // namespace kvx

@@ -27,21 +27,32 @@ CDTC_Display::CDTC_Display(TroubleCodeList& codes, QWidget* parent) : QDialog(pa
     setModal(true);
     const DialogUnits du(font());
 
-    auto* label = new QLabel(QStringLiteral("Tárolt hibakódok száma:"), this);
-    // At least as wide as its text, which this font draws wider than the template's.
+    mKindLabel = new QLabel(this);
+    mKindLabel->setObjectName(QStringLiteral("troubleCodeKind"));
+    // As wide as the longest of the kinds' labels, which this font draws wider than the template's.
     QRect labelRect = du.rect(7, 14, 78, 8);
-    labelRect.setWidth(qMax(labelRect.width(), label->sizeHint().width()));
-    label->setGeometry(labelRect);
+    for (TroubleCodeKind kind : {TroubleCodeKind::Stored, TroubleCodeKind::Pending, TroubleCodeKind::Permanent}) {
+        const std::string_view text = countLabel(kind);
+        const int width = mKindLabel->fontMetrics().horizontalAdvance(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        labelRect.setWidth(qMax(labelRect.width(), width + 2));
+    }
+    mKindLabel->setGeometry(labelRect);
 
     mCount = new QLineEdit(this);
     mCount->setObjectName(QStringLiteral("troubleCodeCount"));
-    mCount->setGeometry(du.rect(91, 11, 40, 14));
+    // Past the label, which may have grown beyond its place.
+    QRect countRect = du.rect(91, 11, 40, 14);
+    countRect.moveLeft(qMax(countRect.left(), labelRect.right() + du.x(3)));
+    mCount->setGeometry(countRect);
     mCount->setReadOnly(true);
     mCount->setValidator(new QIntValidator(0, 999999, mCount));
 
     mState = new QLabel(this);
     mState->setObjectName(QStringLiteral("troubleCodeState"));
-    mState->setGeometry(du.rect(137, 14, 201, 8));
+    QRect stateRect = du.rect(137, 14, 201, 8);
+    stateRect.setLeft(countRect.right() + du.x(6));
+    mState->setGeometry(stateRect);
 
     mList = new QTreeWidget(this);
     mList->setObjectName(QStringLiteral("troubleCodeList"));
@@ -71,8 +82,16 @@ CDTC_Display::~CDTC_Display() {
     mCodes.setObserver(nullptr);
 }
 
+void CDTC_Display::setReading(TroubleCodeKind kind, bool afterClear) {
+    mKind = kind;
+    mAfterClear = afterClear;
+}
+
 void CDTC_Display::showEvent(QShowEvent* event) {
+    const std::string_view label = countLabel(mKind);
+    mKindLabel->setText(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
     // Every opening: a new, empty list with its two columns, count 0.
+    mNoCodeRow = nullptr;
     mList->clear();
     mList->setColumnCount(2);
     mList->setHeaderLabels({QStringLiteral("Hibakód"), QStringLiteral("Leírás")});
@@ -94,20 +113,33 @@ void CDTC_Display::done(int result) {
 }
 
 void CDTC_Display::rowAppended(std::size_t, const TroubleCodeRow& row) {
+    showNoCodeRow(false);  // another control unit's codes after one's answer of none
     auto* item = new QTreeWidgetItem(mList);
     item->setText(0, QString::fromLatin1(row.code.view().data(), static_cast<qsizetype>(row.code.view().size())));
-    item->setText(1, fromCp1250(row.description));
+    item->setText(1, fromCp1250(trimmedDescription(row.description)));
+}
+
+void CDTC_Display::showNoCodeRow(bool shown) {
+    if (shown == (mNoCodeRow != nullptr)) return;
+    if (!shown) {
+        delete mNoCodeRow;
+        mNoCodeRow = nullptr;
+        return;
+    }
+    mNoCodeRow = new QTreeWidgetItem(mList);
+    mNoCodeRow->setText(0, QString::fromUtf8(kNoCodeText));
+    mNoCodeRow->setFirstColumnSpanned(true);
+    mNoCodeRow->setFlags(Qt::ItemIsEnabled);
 }
 
 void CDTC_Display::fieldsChanged() {
     const TroubleCodeList::ReadState state = mCodes.readState();
     const bool answered = state == TroubleCodeList::ReadState::Answered;
     mCount->setText(answered ? QString::number(mCodes.count()) : QString());
-    if (answered) {
-        mState->clear();
-    } else {
-        mState->setText(QString::fromUtf8(state == TroubleCodeList::ReadState::Failed ? kFailedText : kReadingText));
-    }
+    showNoCodeRow(answered && mCodes.count() == 0);
+    const char* text = state == TroubleCodeList::ReadState::Failed ? kFailedText : kReadingText;
+    if (answered) text = mAfterClear ? kClearedText : "";
+    mState->setText(QString::fromUtf8(text));
 }
 
 }  // namespace kvx

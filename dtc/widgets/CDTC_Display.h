@@ -2,24 +2,28 @@
 
 #include <QDialog>
 
+#include "dtc/TroubleCodeKind.h"
 #include "dtc/TroubleCodeListObserver.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace kvx {
 
 class TroubleCodeList;
 
 // The modal "Hibakódok" dialog: the trouble codes of one reading, one row per
-// code in arrival order, with the count of listed codes. Every opening starts
-// with an empty list; codes arrive through the TroubleCodeList while it is
-// open (the modal loop keeps serving the OBD notifications). Until the answer
-// the count is empty and the state beside it says "Olvasás…"; a reading the
-// link gave up on says "A hibakódok olvasása nem sikerült.", so neither reads
-// as "no stored codes".
+// code in arrival order, with the count of listed codes and a label that says
+// which kind they are. Every opening starts with an empty list; codes arrive
+// through the TroubleCodeList while it is open (the modal loop keeps serving
+// the OBD notifications). Until the answer the count is empty and the state
+// beside it says "Olvasás…"; a reading the link or the interpreter gave up on
+// says "A hibakódok olvasása nem sikerült.", so neither reads as "no stored
+// codes". An answer of no codes is the one row "Nincs hibakód"; the reading
+// that follows a clear says "A hibakódok törölve." once answered.
 //
 // OK closes the dialog whatever the count: with more than 100 codes the count
 // field is out of its 0..100 range, but refusing to close would only trap the
@@ -32,10 +36,16 @@ public:
     static constexpr int kDescriptionColumnWidth = 440;
     static constexpr const char* kReadingText = "Olvasás…";
     static constexpr const char* kFailedText = "A hibakódok olvasása nem sikerült.";
+    static constexpr const char* kClearedText = "A hibakódok törölve.";
+    static constexpr const char* kNoCodeText = "Nincs hibakód";
 
     // `codes` must outlive the dialog.
     CDTC_Display(TroubleCodeList& codes, QWidget* parent = nullptr);
     ~CDTC_Display() override;
+
+    // What the next openings show: the kind of codes, and whether the reading
+    // follows a clear. Stored codes, no clear, until told otherwise.
+    void setReading(TroubleCodeKind kind, bool afterClear = false);
 
     void done(int result) override;
 
@@ -45,8 +55,13 @@ protected:
 private:
     void rowAppended(std::size_t index, const TroubleCodeRow& row) override;
     void fieldsChanged() override;
+    void showNoCodeRow(bool shown);
 
     TroubleCodeList& mCodes;
+    TroubleCodeKind mKind = TroubleCodeKind::Stored;
+    bool mAfterClear = false;
+    QLabel* mKindLabel = nullptr;
+    QTreeWidgetItem* mNoCodeRow = nullptr;  // owned by mList while shown
     QLineEdit* mCount = nullptr;
     QLabel* mState = nullptr;
     QTreeWidget* mList = nullptr;

@@ -126,7 +126,7 @@ void COBDCmdDlg::createControls() {
                          {buttonicon::kMilOff, P::kIconAbove, QStringLiteral("Állandó hibakódok olvasása. (Mode 3.)")},
                          du.rect(133, kBigButtonTop, 50, kBigButtonHeight));
     mReadPending = button("obdReadPending", QStringLiteral("Hibakódok\nolvasása\nMode 7."),
-                          {buttonicon::kMilOn, P::kIconAbove, QStringLiteral("Sporadikus hibakódok olvasása. (Mode 7.)")},
+                          {buttonicon::kMilOn, P::kIconAbove, QStringLiteral("Függő (még nem megerősített) hibakódok olvasása. (Mode 7.)")},
                           du.rect(196, kBigButtonTop, 50, kBigButtonHeight));
     mClearCodes = button("obdClearCodes", QStringLiteral("Hibakódok\ntörlése"),
                          {buttonicon::kClearCodes, P::kIconAbove, QStringLiteral("Hibakódok törlése. (Mode 3.)")},
@@ -332,12 +332,14 @@ void COBDCmdDlg::disconnectVehicle() {
 
 void COBDCmdDlg::readStoredCodes() {
     mRequests.readStoredCodes();
+    mCodeDialog->setReading(TroubleCodeKind::Stored);
     mCodeDialog->exec();
     setFocus();
 }
 
 void COBDCmdDlg::readPendingCodes() {
     mRequests.readPendingCodes();
+    mCodeDialog->setReading(TroubleCodeKind::Pending);
     mCodeDialog->exec();
     setFocus();
 }
@@ -345,7 +347,12 @@ void COBDCmdDlg::readPendingCodes() {
 void COBDCmdDlg::clearCodes() {
     const PromptAnswer answer =
         mPrompts.message(dtcrequest::kClearQuestion, MessageIcon::Question, MessageButtons::YesNoDefaultNo);
-    if (answer == PromptAnswer::Yes) mRequests.clearCodes();
+    if (answer == PromptAnswer::Yes) {
+        // The clear is followed by a fresh reading of the stored codes.
+        mRequests.clearCodes();
+        mCodeDialog->setReading(TroubleCodeKind::Stored, true);
+        mCodeDialog->exec();
+    }
     setFocus();
 }
 

@@ -240,13 +240,20 @@ TEST_F(MainFrameObdTest, ConnectReadClearAndApplyTheDataBlock) {
         EXPECT_EQ(pending[0].code, QStringLiteral("P0171"));
         EXPECT_FALSE(pending[0].description.isEmpty());
 
-        // Clearing, "Igen": the MIL goes off, and Mode 3 finds nothing any more.
+        // Clearing, "Igen": the MIL goes off, the fresh reading that follows
+        // finds nothing, and so do Mode 3 and Mode 7 afterwards.
         prompts.answerNextMessage(PromptAnswer::Yes);
-        click(button("obdClearCodes"));
+        const auto noCode = [](const std::vector<ListedCode>& rows) {
+            return rows.size() == 1u && rows[0].code == QStringLiteral("Nincs hibakód") && rows[0].description.isEmpty();
+        };
+        EXPECT_TRUE(noCode(readCodes("obdClearCodes", {}, "trouble-codes-after-clear.png")));
+        EXPECT_EQ(listState(), QStringLiteral("A hibakódok törölve."));
+        EXPECT_EQ(listCount(), QStringLiteral("0"));
         ASSERT_TRUE(waitFor([&] { return idle() && !model().mil(); }));
         EXPECT_EQ(iconButtonIcon(button("obdReadStored")), buttonicon::kMilOff);
-        EXPECT_TRUE(readCodes("obdReadStored").empty());
-        EXPECT_TRUE(readCodes("obdReadPending").empty());
+        EXPECT_TRUE(noCode(readCodes("obdReadStored")));
+        EXPECT_EQ(listState(), QString());
+        EXPECT_TRUE(noCode(readCodes("obdReadPending")));
 
         // Ten supported items ticked; "Beállít" sends the first eight and closes.
         for (std::size_t i = 0; i < catalogue.size() && ticked.size() < 10; ++i) {

@@ -58,7 +58,7 @@ TEST_F(COBDInterfaceTest, RequestSequences) {
         {"more PIDs", [](COBDInterface& o) { o.askMorePids(); }, {"0120\r\n"}, {500}, true},
         {"stored codes", [](COBDInterface& o) { o.readStoredCodes(); }, {"0101\r\n", "03\r\n"}, {}, true},
         {"pending codes", [](COBDInterface& o) { o.readPendingCodes(); }, {"07\r\n"}, {100}, true},
-        {"clear codes", [](COBDInterface& o) { o.clearCodes(); }, {"04\r\n", "0101\r\n"}, {}, true},
+        {"clear codes", [](COBDInterface& o) { o.clearCodes(); }, {"04\r\n", "0101\r\n", "03\r\n"}, {}, true},
         {"free command", [](COBDInterface& o) { o.sendFreeCommand("ati"); }, {"ati\r\n"}, {}, false},
         {"free command of 60", [](COBDInterface& o) { o.sendFreeCommand(std::string(60, 'a')); },
          {std::string(60, 'a') + "\r\n"}, {}, false},

@@ -20,7 +20,9 @@ struct RecordingCodes final : CodeAnswerSink {
         bool headerSeen;
     };
     std::vector<Answer> answers;
+    std::vector<std::string> messages;  // "no data" or "failed", for each message answer
     void codeAnswer(std::string_view text, bool headerSeen) override { answers.push_back({std::string(text), headerSeen}); }
+    void messageAnswer(bool failed) override { messages.emplace_back(failed ? "failed" : "no data"); }
 };
 
 struct RecordingListener final : ObdInterfaceListener {

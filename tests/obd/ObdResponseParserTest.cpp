@@ -30,28 +30,30 @@ std::vector<std::size_t> itemsOf(std::uint8_t pid) {
 struct StatusCase {
     const char* line;
     const char* status;  // UTF-8
+    // What the code sink hears: an answer of nothing, or a failed request.
+    const char* codeSink = "";
 };
 
 // Every row of the interpreter's messages, each line as the interpreter sends it.
 const StatusCase kMessageCases[] = {
-    {"BUFFER FULL\r\n", "Hiba: BUFFER FULL"},
-    {"BUS BUSY\r\n", "Hiba: BUS BUSY"},
-    {"BUS ERROR\r\n", "Hiba: BUS ERROR"},
-    {"CAN ERROR\r\n", "Hiba: CAN ERROR"},
-    {"FB ERROR\r\n", "Hiba: FB ERROR"},
-    {"DATA ERROR\r\n", "Hiba: DATA ERROR"},
-    {"<DATA ERROR\r\n", "Hiba: <DATA ERROR"},
-    {"NO DATA\r\n", "Hiba: Nincs adat"},
-    {"<RX ERROR\r\n", "Hiba: <RX ERROR"},
-    {"UNABLE TO CONNECT\r\n", "Hiba: Nem lehet csatlakozni."},
+    {"BUFFER FULL\r\n", "Hiba: BUFFER FULL", "failed"},
+    {"BUS BUSY\r\n", "Hiba: BUS BUSY", "failed"},
+    {"BUS ERROR\r\n", "Hiba: BUS ERROR", "failed"},
+    {"CAN ERROR\r\n", "Hiba: CAN ERROR", "failed"},
+    {"FB ERROR\r\n", "Hiba: FB ERROR", "failed"},
+    {"DATA ERROR\r\n", "Hiba: DATA ERROR", "failed"},
+    {"<DATA ERROR\r\n", "Hiba: <DATA ERROR", "failed"},
+    {"NO DATA\r\n", "Hiba: Nincs adat", "no data"},
+    {"<RX ERROR\r\n", "Hiba: <RX ERROR", "failed"},
+    {"UNABLE TO CONNECT\r\n", "Hiba: Nem lehet csatlakozni.", "failed"},
     {"SEARCHING...\r\n", "Jármű keresése..."},
-    {"BUS INIT: ...ERROR\r\n", "Inicializálási hiba."},
+    {"BUS INIT: ...ERROR\r\n", "Inicializálási hiba.", "failed"},
     {"BUS INIT: ...OK\r\n", "Inicializálás sikeres."},
-    {"BUS INIT: ERROR\r\n", "Inicializálási hiba."},
+    {"BUS INIT: ERROR\r\n", "Inicializálási hiba.", "failed"},
     {"BUS INIT: OK\r\n", "Inicializálás sikeres."},
     {"ELM327 v1.5\r\n", "Interfész kész."},
     {"OBDII to RS232 Interpreter\r\n", "Interfész kész."},
-    {"STOPPED\r\n", "Hiba: A kérés megszakadt (STOPPED)"},
+    {"STOPPED\r\n", "Hiba: A kérés megszakadt (STOPPED)", "failed"},
     {"ACT ALERT\r\n", "Figyelem: Nincs aktivitás (ACT ALERT)"},
     {"LV RESET\r\n", "Hiba: Alacsony tápfeszültség (LV RESET)"},
     {"ERR94\r\n", "Hiba: CAN-hiba, újraindulás (ERR94)"},
@@ -96,6 +98,7 @@ TEST(ObdResponseParser, InterpreterMessagesSetTheirStatus) {
         EXPECT_EQ(rig.status(), c.status);
         EXPECT_TRUE(rig.prompts.shown().empty());
         EXPECT_TRUE(rig.codes.answers.empty());
+        EXPECT_EQ(rig.codes.messages, *c.codeSink ? std::vector<std::string>{c.codeSink} : std::vector<std::string>{});
     }
 }
 

@@ -30,6 +30,10 @@ protected:
     QString state() { return dialog.findChild<QLabel*>(QStringLiteral("troubleCodeState"))->text(); }
     QPushButton* button(const char* name) { return dialog.findChild<QPushButton*>(QString::fromLatin1(name)); }
     QString cell(int row, int column) { return list()->topLevelItem(row)->text(column); }
+    void savePng(const char* name) {
+        const QByteArray dir = qgetenv("KVX_SHOTS_DIR");
+        if (!dir.isEmpty()) dialog.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
+    }
 
     TroubleCodeList codes;
     CDTC_Display dialog{codes};
@@ -76,11 +80,12 @@ TEST_F(CDTC_DisplayTest, RowsAppendInArrivalOrderWithConvertedDescriptions) {
     }
     EXPECT_EQ(list()->topLevelItemCount(), index);
     EXPECT_EQ(count(), QString::number(index));
-    // The description as the table holds it, in its 92 characters, converted from CP1250.
+    // The description as the table holds it, converted from CP1250, without
+    // the spaces that fill its 92 characters (they end it in an ellipsis).
     const std::string p0100 = cp1250ToUtf8(DescriptionTable::instance().describe("P0100"));
-    EXPECT_EQ(cell(4, 1).toStdString(), p0100);
-    EXPECT_EQ(cell(4, 1).size(), 92);
-    EXPECT_TRUE(cell(4, 1).startsWith(QStringLiteral("Levegőtömeg- és levegőmennyiség-mérés funkció-rendellenesség")));
+    ASSERT_EQ(p0100.back(), ' ');
+    EXPECT_EQ(cell(4, 1).toStdString() + std::string(p0100.size() - cell(4, 1).toUtf8().size(), ' '), p0100);
+    EXPECT_EQ(cell(4, 1), QStringLiteral("Levegőtömeg- és levegőmennyiség-mérés funkció-rendellenesség"));
 }
 
 TEST_F(CDTC_DisplayTest, EveryOpeningStartsEmptyAndClosedDropsCodes) {
@@ -127,6 +132,53 @@ TEST_F(CDTC_DisplayTest, CountAndStateFollowTheReading) {
         }
         dialog.accept();
     }
+}
+
+// The label says which codes are listed; after a clear the answered reading
+// says so. The count field stays clear of the longest label.
+TEST_F(CDTC_DisplayTest, KindAndClearFollowTheOpening) {
+    struct Opening { TroubleCodeKind kind; bool afterClear; const char* label; const char* answered; };
+    const Opening openings[] = {
+        {TroubleCodeKind::Stored, false, "Tárolt hibakódok száma:", ""},
+        {TroubleCodeKind::Pending, false, "Függő hibakódok száma:", ""},
+        {TroubleCodeKind::Permanent, false, "Végleges hibakódok száma:", ""},
+        {TroubleCodeKind::Stored, true, "Tárolt hibakódok száma:", "A hibakódok törölve."},
+    };
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("troubleCodeKind"));
+    auto* countField = dialog.findChild<QLineEdit*>(QStringLiteral("troubleCodeCount"));
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(o.label);
+        dialog.setReading(o.kind, o.afterClear);
+        open();
+        EXPECT_EQ(label->text(), QString::fromUtf8(o.label));
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+        EXPECT_LT(label->geometry().right(), countField->geometry().left());
+        EXPECT_EQ(state(), QStringLiteral("Olvasás…"));
+        codes.addCode("0133");
+        EXPECT_EQ(state(), QString::fromUtf8(o.answered));
+        dialog.accept();
+    }
+}
+
+// An answer of no codes is one row that says so, in no count; a code that
+// comes after it (another control unit's) takes its place.
+TEST_F(CDTC_DisplayTest, AnAnswerOfNoCodesIsTheRowNincsHibakod) {
+    open();
+    codes.answerCame();
+    ASSERT_EQ(list()->topLevelItemCount(), 1);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("Nincs hibakód"));
+    EXPECT_TRUE(list()->topLevelItem(0)->isFirstColumnSpanned());
+    EXPECT_EQ(count(), QStringLiteral("0"));
+    savePng("trouble-codes-none.png");
+    codes.answerCame();
+    EXPECT_EQ(list()->topLevelItemCount(), 1);
+    codes.addCode("0133");
+    ASSERT_EQ(list()->topLevelItemCount(), 1);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("P0133"));
+    EXPECT_EQ(count(), QStringLiteral("1"));
+    dialog.accept();
+    open();
+    EXPECT_EQ(list()->topLevelItemCount(), 0) << "reading again";
 }
 
 TEST_F(CDTC_DisplayTest, OkClosesEvenWithMoreThanAHundredRows) {

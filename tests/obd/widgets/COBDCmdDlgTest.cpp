@@ -210,7 +210,7 @@ TEST_F(COBDCmdDlgTest, OpensWithItsCaptionsHintsAndCatalogue) {
         {"obdConnect", 146, "Csatlakozás a járműhöz.", 1},
         {"obdDisconnect", 145, "Kapcsolat bontása.", 1},
         {"obdReadStored", 163, "Állandó hibakódok olvasása. (Mode 3.)", 1},
-        {"obdReadPending", 148, "Sporadikus hibakódok olvasása. (Mode 7.)", 1},
+        {"obdReadPending", 148, "Függő (még nem megerősített) hibakódok olvasása. (Mode 7.)", 1},
         {"obdClearCodes", 150, "Hibakódok törlése. (Mode 3.)", 1},
         {"obdSetProtocol", 153, "A kiválasztott OBD protokoll beállítása", 0},
         {"obdApply", 153, "A kiválasztott tételek beállítása adatblokk olvasáshoz", 0},
@@ -417,10 +417,12 @@ TEST_F(COBDCmdDlgTest, FreeCommandReadOnceAndTheLog) {
     EXPECT_TRUE(child<QLineEdit>("obdCommand")->text().isEmpty());
 }
 
-TEST_F(COBDCmdDlgTest, ClearCodesAsksAndOnlyYesSendsTheClear) {
+// "Igen" clears and reads the stored codes afresh into the list, which ends
+// with "A hibakódok törölve."; the other answers send nothing and list nothing.
+TEST_F(COBDCmdDlgTest, ClearCodesAsksAndOnlyYesSendsTheClearAndReadsAgain) {
     struct ClearCase { const char* name; std::optional<PromptAnswer> answer; Texts texts; };
     const ClearCase cases[] = {
-        {"yes", PromptAnswer::Yes, {"04\r\n", "0101\r\n"}},
+        {"yes", PromptAnswer::Yes, {"04\r\n", "0101\r\n", "03\r\n"}},
         {"no", PromptAnswer::No, {}},
         {"default answer", std::nullopt, {}},
     };
@@ -431,7 +433,29 @@ TEST_F(COBDCmdDlgTest, ClearCodesAsksAndOnlyYesSendsTheClear) {
         queued();
         prompts.clear();
         if (c.answer) prompts.answerNextMessage(*c.answer);
+        CDTC_Display& dialog = panel.troubleCodeDialog();
+        bool listed = false;
+        QString kind, stateWhileReading, stateAnswered, row;
+        whenShown(&dialog, [&] {
+            listed = true;
+            kind = dialog.findChild<QLabel*>(QStringLiteral("troubleCodeKind"))->text();
+            stateWhileReading = dialog.findChild<QLabel*>(QStringLiteral("troubleCodeState"))->text();
+            parse("44\r\n");
+            parse("41 01 00 07 65 04\r\n");
+            parse("NO DATA\r\n");  // nothing stored any more
+            stateAnswered = dialog.findChild<QLabel*>(QStringLiteral("troubleCodeState"))->text();
+            row = dialog.findChild<QTreeWidget*>(QStringLiteral("troubleCodeList"))->topLevelItem(0)->text(0);
+            savePicture(&dialog, "trouble-codes-cleared.png");
+            dialog.accept();
+        });
         click(button("obdClearCodes"));
+        EXPECT_EQ(listed, c.texts.size() > 0);
+        if (listed) {
+            EXPECT_EQ(kind, QStringLiteral("Tárolt hibakódok száma:"));
+            EXPECT_EQ(stateWhileReading, QStringLiteral("Olvasás…"));
+            EXPECT_EQ(stateAnswered, QStringLiteral("A hibakódok törölve."));
+            EXPECT_EQ(row, QStringLiteral("Nincs hibakód"));
+        }
         ASSERT_EQ(prompts.shown().size(), 1u);
         const ScriptedPrompts::Shown shown = prompts.shown()[0];
         EXPECT_EQ(shown.text, "Biztos törli a hibakódokat?");
@@ -481,16 +505,51 @@ TEST_F(COBDCmdDlgTest, ReadPendingCodesPausesAndOpensTheSameList) {
     open();
     connectVehicle();
     CDTC_Display& dialog = panel.troubleCodeDialog();
-    QString first;
+    QString first, kind;
     whenShown(&dialog, [&] {
         parse("47 01 35 00 00 00 00 \r\n");
         first = dialog.findChild<QTreeWidget*>(QStringLiteral("troubleCodeList"))->topLevelItem(0)->text(0);
+        kind = dialog.findChild<QLabel*>(QStringLiteral("troubleCodeKind"))->text();
+        savePicture(&dialog, "trouble-codes-pending.png");
         dialog.reject();
     });
     click(button("obdReadPending"));
     EXPECT_EQ(queued(), Texts{"07\r\n"});
     EXPECT_EQ(pauses, std::vector<std::uint32_t>{100});
     EXPECT_EQ(first, QStringLiteral("P0135"));
+    EXPECT_EQ(kind, QStringLiteral("Függő hibakódok száma:"));
+}
+
+// The interpreter's own answer ends the reading: "NO DATA" is no code stored,
+// an error answer a reading that failed.
+TEST_F(COBDCmdDlgTest, InterpreterMessagesEndTheReading) {
+    struct Ending { const char* line; const char* count; const char* state; int rows; };
+    const Ending endings[] = {
+        {"NO DATA\r\n", "0", "", 1},
+        {"CAN ERROR\r\n", "", "A hibakódok olvasása nem sikerült.", 0},
+        {"UNABLE TO CONNECT\r\n", "", "A hibakódok olvasása nem sikerült.", 0},
+        {"SEARCHING...\r\n", "", "Olvasás…", 0},
+    };
+    open();
+    CDTC_Display& dialog = panel.troubleCodeDialog();
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.line);
+        connectVehicle();
+        queued();
+        QString count, state;
+        int rows = -1;
+        whenShown(&dialog, [&] {
+            parse(e.line);
+            count = dialog.findChild<QLineEdit*>(QStringLiteral("troubleCodeCount"))->text();
+            state = dialog.findChild<QLabel*>(QStringLiteral("troubleCodeState"))->text();
+            rows = dialog.findChild<QTreeWidget*>(QStringLiteral("troubleCodeList"))->topLevelItemCount();
+            dialog.accept();
+        });
+        click(button("obdReadStored"));
+        EXPECT_EQ(count, QString::fromUtf8(e.count));
+        EXPECT_EQ(state, QString::fromUtf8(e.state));
+        EXPECT_EQ(rows, e.rows);
+    }
 }
 
 TEST_F(COBDCmdDlgTest, ModalPanelKeepsFollowingTheModel) {
