@@ -208,7 +208,7 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
     if (rows) {
         bool anyShown = false;
         for (std::size_t k = 0; k < kObdRows; ++k) {
-            rows[k].clearHistory();
+            rows[k].beginFill(params.obdRanges[k]);
             anyShown = anyShown || rows[k].shows();
         }
         // Only shown rows take answers: with none, the fill offers nothing.
@@ -350,6 +350,9 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
         offerWalkAnswers(params, byPid, first, entered, enteredIn.data());
     }
     if (rows && hasData) offerLaterAnswers(params, byPid, b, w, static_cast<std::int32_t>(columns), began);
+    if (rows)
+        for (std::size_t k = 0; k < kObdRows; ++k)
+            if (rows[k].shows()) rows[k].fitAutomaticRange();
     return count;
 }
 

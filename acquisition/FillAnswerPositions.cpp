@@ -18,10 +18,10 @@ void FillAnswerPositions::beginFill(const OBDChannel* rows, std::uint32_t logEnd
     for (std::size_t k = 0; k < mRows.size(); ++k) {
         RowKey& key = mRows[k];
         const OBDChannel& row = rows[k];
-        if (key.definition == row.definition() && key.inner == row.inner() && key.decoder == row.positionDecoder())
+        if (key.definition == row.fillDefinition() && key.inner == row.inner() && key.decoder == row.positionDecoder())
             continue;
         same = false;
-        key = RowKey{row.definition(), row.inner(), row.positionDecoder()};
+        key = RowKey{row.fillDefinition(), row.inner(), row.positionDecoder()};
     }
     if (!same) forgetAll();
 }

@@ -26,7 +26,7 @@ public:
     FillAnswerPositions();
 
     // Once per fill, before any positionOf: every y is forgotten when a row's
-    // definition, inner rectangle or position decoder differs from the last
+    // fill definition (its ends included), inner rectangle or position decoder differs from the last
     // fill's, and when the log's positions counted past 2^32 since then.
     void beginFill(const OBDChannel* rows, std::uint32_t logEnd);
 

@@ -20,6 +20,7 @@ class OBDChannel;
 // written by the fill request on the user-interface thread, read by the fill.
 struct FillParams {
     OBDChannel* obdChannels = nullptr;  // the eight OBD rows of the request (may be null)
+    std::array<ObdRowRange, 8> obdRanges{};  // their ranges, copied from the request
     const SampleBlock* ring = nullptr;
     // The ring's block index; without one whole blocks are read from the ring.
     const BlockIndex* index = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "device/LoggerContract.h"
+#include "types/ObdRowRange.h"
 #include "types/TriggerSettings.h"
 
 namespace kvx {
@@ -36,6 +37,9 @@ struct FillRequest {
     // say (null: none). The view owns them; they are written by the fill
     // thread only between the request and its fill-done event.
     OBDChannel* obdRows = nullptr;
+    // Each row's range as the view chose it (mode and ends), copied here so
+    // that the fill never reads the view's choice while it is changed.
+    std::array<ObdRowRange, 8> obdRanges{};
 };
 
 }  // namespace kvx

@@ -10,6 +10,7 @@
 
 #include "types/FillPoints.h"
 #include "types/ObdPanelDefinition.h"
+#include "types/ObdRowRange.h"
 #include "types/ObdRowRects.h"
 #include "types/Rect.h"
 #include "types/SampleBlock.h"
@@ -23,6 +24,9 @@ inline constexpr std::size_t kObdRows = 8;
 // rectangle (the Mode 01 catalogue's decoding). Plain function, no state.
 using ObdPositionDecoder = std::int32_t (*)(const ObdPanelDefinition& definition, const ObdSlot& answer,
                                             const Rect& inner);
+// The value of one answer of the row's PID in the row's unit (the catalogue's
+// decoding), for the automatic range. Plain function, no state.
+using ObdValueReader = double (*)(const ObdPanelDefinition& definition, const ObdSlot& answer);
 
 // One OBD value row under the time graph: its definition (the part stored in
 // recording files), its place and colour, and the value history and step-graph
@@ -54,10 +58,31 @@ public:
     // Drawn only when active and a PID is assigned; the fill waits only for these.
     bool shows() const { return mActive && mDefinition.pid != 0; }
 
-    // PID 0, names "OBD", range 0 to 10000, no unit, inactive.
+    // PID 0, names "OBD", range 0 to 10000, no unit, inactive, catalogue range.
     void resetDefinition();
     // Fill thread: all history entries of the work side zero, history length 0, point count 0.
     void clearHistory();
+
+    // How the row chooses its ends (user-interface thread). The catalogue and
+    // typed ends are the definition's; an automatic row's are the fill's.
+    ObdRangeMode rangeMode() const { return mRangeMode; }
+    void setRangeMode(ObdRangeMode mode) { mRangeMode = mode; }
+    // The range a fill request carries for this row: the mode and the definition's ends.
+    ObdRowRange requestedRange() const { return {mRangeMode, mDefinition.lowerEnd, mDefinition.upperEnd}; }
+    // Fill thread: clearHistory, and the ends this fill places answers
+    // between: the request's, or for an automatic row those the last
+    // automatic fill found (the request's at its first).
+    void beginFill(const ObdRowRange& range);
+    // Fill thread, after every answer was added: an automatic row takes the
+    // automatic range of the values it holds and, where that differs from
+    // the ends it was placed with, places its answers again.
+    void fitAutomaticRange();
+    // The definition the fill places answers with (fill thread): the row's
+    // own, with the ends beginFill chose until the next clearHistory.
+    const ObdPanelDefinition& fillDefinition() const { return mFillEnds ? mFillDefinition : mDefinition; }
+    // The ends the shown side was drawn between (user-interface thread).
+    ObdRowRange shownRange() const { return mEnds[shownSide()]; }
+    void setValueReader(ObdValueReader reader) { mValueReader = reader; }
     // User-interface thread: the shown side emptied, then resetDefinition.
     void clear();
 
@@ -169,7 +194,16 @@ private:
     std::atomic<std::size_t> mShown{1};
     std::int32_t mValueColumn = 0;
     ObdPositionDecoder mDecoder = nullptr;
+    ObdValueReader mValueReader = nullptr;
     LastPosition mLast;  // fill thread only; forgotten with every clearHistory
+    ObdRangeMode mRangeMode = ObdRangeMode::Catalogue;
+    // Fill thread only: the definition with the ends of this fill (while
+    // mFillEnds), and the last automatic ends (valid while the requests stay automatic).
+    ObdPanelDefinition mFillDefinition;
+    bool mFillEnds = false;
+    ObdRowRange mAutomatic;
+    bool mAutomaticValid = false;
+    std::array<ObdRowRange, 2> mEnds{};  // the ends of each side's trace
 };
 
 // Adds answers to a row's work side as addPositioned does, holding the
@@ -268,7 +302,8 @@ private:
     Counts mCounts;
 };
 
-// The definitions of the eight rows, as a recording file's header stores them.
+// The definitions of the eight rows, as a recording file's header stores them;
+// an automatic row's ends are those it is shown with.
 std::array<ObdPanelDefinition, kObdRows> obdPanelsOf(std::span<const OBDChannel, kObdRows> rows);
 // Gives each row its stored definition, active when it has a PID, inactive
 // otherwise (also when it was active before). Returns the active count.

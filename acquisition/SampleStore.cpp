@@ -194,6 +194,7 @@ void SampleStore::requestFill(const FillRequest& request) {
         if (!lock.held()) return;  // a fill is running; the next timer tick asks again
         FillParams& p = mFillParams;
         p.obdChannels = request.obdRows;
+        p.obdRanges = request.obdRanges;
         p.ring = mRing.get();
         p.index = mIndex.get();
         p.answerPositions = &mAnswerPositions;

@@ -305,6 +305,8 @@ InputResult GraphInput::rightDown(GraphInputContext& c, int x, int y) {
     } else if (inRange(i, hit::kObdRowLabel0, hit::kTimeMarkerStrip - 1) && (i - hit::kObdRowLabel0) % 2 == 1) {
         mDragCursorBObd = true;
         c.state.cursorBX = x - plot.left;
+    } else if (inRange(i, hit::kObdRowLabel0, hit::kTimeMarkerStrip - 1)) {
+        if (c.host != nullptr) c.host->openObdRowRange((i - hit::kObdRowLabel0) / 2, x, y);
     }
     return kRepaint;
 }

@@ -22,6 +22,8 @@ public:
     virtual ChannelDividerSource* dividerSource() = 0;
     // Channel properties of channel k (0..7), modal.
     virtual void openChannelProperties(int k) = 0;
+    // The range menu ("Tartomány") of OBD row k (0..7), at client x, y.
+    virtual void openObdRowRange(int k, int x, int y) = 0;
     // The geometry changed (splitter): the background layer must be redrawn.
     virtual void backgroundChanged() = 0;
 };

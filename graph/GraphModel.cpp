@@ -24,6 +24,10 @@ void GraphModel::setObdPositionDecoder(ObdPositionDecoder decoder) {
     for (OBDChannel& row : mObdChannels) row.setPositionDecoder(decoder);
 }
 
+void GraphModel::setObdValueReader(ObdValueReader reader) {
+    for (OBDChannel& row : mObdChannels) row.setValueReader(reader);
+}
+
 void GraphModel::takeRecords(const ChannelViews& channels, std::span<const ObdPanelDefinition, kObdRows> obdPanels) {
     mView.channels = channels;
     (void)applyObdPanels(obdPanels, mObdChannels);
@@ -79,6 +83,7 @@ FillRequest GraphModel::fillRequest(std::uint64_t position, std::uint16_t column
     request.trigger = mView.trigger;
     request.triggerTimeUs = mView.triggerTimeUs;
     request.obdRows = mObdChannels.data();
+    for (std::size_t k = 0; k < kObdRows; ++k) request.obdRanges[k] = mObdChannels[k].requestedRange();
     return request;
 }
 

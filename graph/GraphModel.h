@@ -43,6 +43,8 @@ public:
     OBDChannel& obdChannel(std::size_t k) { return mObdChannels[k]; }
     // Every OBD row decodes its answers with this (the Mode 01 catalogue).
     void setObdPositionDecoder(ObdPositionDecoder decoder);
+    // ... and reads their values with this for the automatic range.
+    void setObdValueReader(ObdValueReader reader);
     // A loaded file's records: the channel records, the OBD rows' definitions
     // (rows with a PID active, the others not) and the first channel selected.
     void takeRecords(const ChannelViews& channels, std::span<const ObdPanelDefinition, kObdRows> obdPanels);

@@ -15,7 +15,7 @@ public:
     virtual ~ObdRowTarget() = default;
     // New rectangles of row k after a layout change.
     virtual void setRowRects(int row, const ObdRowRects& rects) = 0;
-    // Default view: rectangles, the default colour of the row, and inactive.
+    // Default view: rectangles, the default colour of the row, inactive, and the catalogue's range.
     virtual void resetRow(int row, const ObdRowRects& rects, std::uint32_t colour) = 0;
     // Cursor A's x, pixels right of plot.left, for the rows' value column.
     virtual void setCursorAX(int x) = 0;

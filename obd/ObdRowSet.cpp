@@ -1,6 +1,7 @@
 #include "obd/ObdRowSet.h"
 
 #include "obd/ObdCatalogue.h"
+#include "obd/ObdRowRanges.h"
 #include "obd/ObdValueDecoder.h"
 
 namespace kvx {
@@ -12,8 +13,9 @@ void ObdRowSet::setRowRects(int row, const ObdRowRects& rects) {
 
 void ObdRowSet::resetRow(int row, const ObdRowRects& rects, std::uint32_t colour) {
     if (row < 0 || static_cast<std::size_t>(row) >= kRows) return;
-    mRows[static_cast<std::size_t>(row)].setRectanglesColourActive(rects.row, rects.label, rects.graph, rects.inner,
-                                                                   colour, false);
+    OBDChannel& channel = mRows[static_cast<std::size_t>(row)];
+    channel.setRectanglesColourActive(rects.row, rects.label, rects.graph, rects.inner, colour, false);
+    ObdRowRanges::chooseCatalogue(channel);
 }
 
 void ObdRowSet::setCursorAX(int x) {
@@ -31,7 +33,17 @@ int ObdRowSet::applyDataBlock(ObdDataBlock pairs) {
         }
         ++count;
         // A pair the catalogue does not know leaves the row's definition as it was.
-        if (obdcatalogue::assign(row.definition(), pair.pid, pair.item)) row.setActive(true);
+        const ObdPanelDefinition before = row.definition();
+        if (!obdcatalogue::assign(row.definition(), pair.pid, pair.item)) continue;
+        row.setActive(true);
+        // Typed ends stay with the value they were typed for; an automatic row stays automatic.
+        const bool sameValue = before.pid == pair.pid && before.valueIndex == row.definition().valueIndex;
+        if (row.rangeMode() == ObdRangeMode::Custom && sameValue) {
+            row.definition().lowerEnd = before.lowerEnd;
+            row.definition().upperEnd = before.upperEnd;
+        } else if (row.rangeMode() == ObdRangeMode::Custom) {
+            row.setRangeMode(ObdRangeMode::Catalogue);
+        }
     }
     return count;
 }
@@ -44,6 +56,10 @@ ObdDecodedValue obdvalue::cursorValue(const OBDChannel& row) {
 
 std::int32_t obdvalue::rowY(const ObdPanelDefinition& definition, const ObdSlot& answer, const Rect& inner) {
     return rowPositionY(definition, answer.data, inner);
+}
+
+double obdvalue::rowAnswerValue(const ObdPanelDefinition& definition, const ObdSlot& answer) {
+    return rowValue(definition, answer.data);
 }
 
 }  // namespace kvx

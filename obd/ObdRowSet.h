@@ -41,6 +41,8 @@ private:
 namespace obdvalue {
 // The rows' position decoder: the catalogue's y of an answer inside `inner`.
 std::int32_t rowY(const ObdPanelDefinition& definition, const ObdSlot& answer, const Rect& inner);
+// The rows' value reader: the catalogue's value of an answer, for the automatic range.
+double rowAnswerValue(const ObdPanelDefinition& definition, const ObdSlot& answer);
 // The value at cursor A: the row's shown history entry at value column - 1,
 // decoded. An entry of zero bytes, and a cursor at x 0 or left of it or
 // beyond the history, show "-".

@@ -244,6 +244,10 @@ ObdDecodedValue decodeForRow(const ObdPanelDefinition& definition, const std::ar
     return decoded;
 }
 
+double rowValue(const ObdPanelDefinition& definition, const std::array<std::uint8_t, 4>& data) {
+    return decodeWith<PlainValue>(definition.pid, definition.valueIndex, data).value;
+}
+
 std::int32_t rowPositionY(const ObdPanelDefinition& definition, const std::array<std::uint8_t, 4>& data,
                           const Rect& inner) {
     const PlainValue plain = decodeWith<PlainValue>(definition.pid, definition.valueIndex, data);

@@ -41,6 +41,8 @@ std::int32_t positionY(const ObdPanelDefinition& definition, const ObdDecodedVal
 // decode() for the row's PID and value index, with y filled in.
 ObdDecodedValue decodeForRow(const ObdPanelDefinition& definition, const std::array<std::uint8_t, 4>& data,
                              const Rect& inner);
+// decode()'s value alone for the row's PID and value index, without any text.
+double rowValue(const ObdPanelDefinition& definition, const std::array<std::uint8_t, 4>& data);
 // decodeForRow()'s y alone, without formatting any text.
 std::int32_t rowPositionY(const ObdPanelDefinition& definition, const std::array<std::uint8_t, 4>& data,
                           const Rect& inner);

@@ -10,6 +10,7 @@ namespace kvx {
 MainFrameObdRows::MainFrameObdRows(GraphModel& model, CGraphWnd& graph)
     : mGraph(&graph), mRows(model.obdChannels()), mDrawing(model.obdChannels()) {
     model.setObdPositionDecoder(&obdvalue::rowY);
+    model.setObdValueReader(&obdvalue::rowAnswerValue);
     mGraph->setObdRows(&mRows, &mDrawing);
 }
 

@@ -47,6 +47,10 @@ void GraphInputHandler::openChannelProperties(int k) {
     }
 }
 
+void GraphInputHandler::openObdRowRange(int k, int x, int y) {
+    if (mObdRangeOpener) mObdRangeOpener(k, mGraph.mapToGlobal(QPoint(x, y)));
+}
+
 void GraphInputHandler::openDialog(int k) {
     GraphSource* store = mGraph.store();
     if (store == nullptr) return;

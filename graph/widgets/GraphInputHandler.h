@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QObject>
+#include <QPoint>
 
 #include <array>
 #include <functional>
@@ -43,6 +44,9 @@ public:
     void setPrompts(Prompts* prompts) { mPrompts = prompts; }
     // Replaces the channel properties dialog (tests).
     void setPropertiesOpener(std::function<void(int)> opener) { mPropertiesOpener = std::move(opener); }
+    // What a right click on OBD row k's label box opens, at the click's point
+    // on the screen (the rows' owner gives the range menu); none: nothing.
+    void setObdRangeOpener(std::function<void(int, QPoint)> opener) { mObdRangeOpener = std::move(opener); }
 
     const GraphInput& input() const { return mInput; }
     // The scale tool tip of channel k: "2.0 V/div", or "20 V/div" with x10.
@@ -57,6 +61,7 @@ private:
     bool setChannelRange(int channelNumber, int rangeCode) override;
     ChannelDividerSource* dividerSource() override;
     void openChannelProperties(int k) override;
+    void openObdRowRange(int k, int x, int y) override;
     void backgroundChanged() override;
 
     bool dispatch(QEvent* event);
@@ -69,6 +74,7 @@ private:
     LoggerHost* mLogger = nullptr;
     Prompts* mPrompts = nullptr;
     std::function<void(int)> mPropertiesOpener;
+    std::function<void(int, QPoint)> mObdRangeOpener;
     std::array<QCursor, 3> mCursors;  // the two hands, the horizontal double arrow (loaded, not shown)
     PointerShape mShownShape = PointerShape::Arrow;
 };

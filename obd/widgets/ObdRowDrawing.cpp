@@ -4,6 +4,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string_view>
 
 #include "graph/GraphColours.h"
 #include "graph/widgets/PaintHelpers.h"
@@ -11,6 +14,11 @@
 #include "obd/widgets/ObdLabelFont.h"
 
 namespace kvx {
+namespace {
+// The ends are written at about two thirds of the label font, never under 4 points.
+constexpr double kEndFontScale = 0.65;
+constexpr double kSmallestEndPoints = 4.0;
+}  // namespace
 
 ObdRowDrawing::ObdRowDrawing(std::span<OBDChannel, kRows> rows)
     : mRows(rows),
@@ -61,7 +69,30 @@ void ObdRowDrawing::chooseFont(RowTexts& texts, int labelHeight, const QPaintDev
     texts.font = choice.font;
     texts.tenthsOfPoint = choice.tenthsOfPoint;
     texts.lineHeight = QFontMetrics(choice.font, device).height();
+    texts.endFont = choice.font;
+    texts.endFont.setPointSizeF(std::max(kSmallestEndPoints, choice.font.pointSizeF() * kEndFontScale));
+    texts.endFont.setWeight(QFont::Normal);
+    texts.endLineHeight = QFontMetrics(texts.endFont, device).height();
     ++texts.fontGeneration;
+}
+
+double ObdRowDrawing::drawRangeEnds(QPainter& painter, RowTexts& texts, const OBDChannel& channel,
+                                    const QPaintDevice* device) {
+    const ObdRowRange ends = channel.shownRange();
+    const Rect& label = channel.label();
+    std::array<char, 32> text{};
+    const auto format = [&text](double v) {
+        const int n = std::snprintf(text.data(), text.size(), "%.5g", v);
+        return std::string_view(text.data(), n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), text.size() - 1));
+    };
+    texts.upperEnd.set(format(ends.upper), TextSlot::Encoding::Utf8, texts.endFont, texts.fontGeneration, device);
+    texts.lowerEnd.set(format(ends.lower), TextSlot::Encoding::Utf8, texts.endFont, texts.fontGeneration, device);
+    painter.setFont(texts.endFont);
+    const int right = label.right - 3;
+    texts.upperEnd.drawTopLeft(painter, right - texts.upperEnd.width(), label.top + 1);
+    texts.lowerEnd.drawTopLeft(painter, right - texts.lowerEnd.width(), label.bottom - 1 - texts.endLineHeight);
+    painter.setFont(texts.font);
+    return texts.lowerEnd.width() + 4;
 }
 
 void ObdRowDrawing::drawRowValues(QPainter& painter, int row) {
@@ -98,7 +129,8 @@ void ObdRowDrawing::drawRowValues(QPainter& painter, int row) {
     texts.name.drawTopLeft(painter, label.left + 5, label.top + 1);
     const int textBottom = label.bottom - 1;
     texts.value.drawTopLeft(painter, label.left + 10, textBottom - texts.lineHeight);
-    texts.unit.drawTopLeft(painter, label.right - 7 - texts.unit.width(), textBottom - texts.lineHeight);
+    const double endsWidth = drawRangeEnds(painter, texts, channel, device);
+    texts.unit.drawTopLeft(painter, label.right - 7 - endsWidth - texts.unit.width(), textBottom - texts.lineHeight);
 
     // The step graph, clipped to the row's inner area one pixel taller.
     const std::int32_t count = std::min<std::int32_t>(channel.shownPointCount(), static_cast<std::int32_t>(mPolyline.size()));

@@ -19,8 +19,8 @@ namespace kvx {
 
 // Draws the eight OBD value rows into the graph: each row's frames, axes and
 // ticks into the background layer, and, for an active row with a PID, its
-// short name, the value at cursor A with its unit and its step graph into
-// every frame. Reads the rows' shown side (the last finished fill).
+// short name, the value at cursor A with its unit, the range's ends and its
+// step graph into every frame. Reads the rows' shown side (the last finished fill).
 //
 // Fonts, texts and the polyline's points are kept between frames: the font
 // search runs again only when the label height changes, a text is laid out
@@ -46,14 +46,22 @@ private:
         const QPaintDevice* device = nullptr;
         int fontGeneration = 0;
         QFont font;
+        QFont endFont;  // the range's ends, smaller
         int tenthsOfPoint = 0;
         int lineHeight = 0;
+        int endLineHeight = 0;
         std::uint32_t penColour = 0xFFFFFFFFu;  // never a colour value: the first draw makes the pen
         QPen pen;
         TextSlot name;
         TextSlot value;
         TextSlot unit;
+        TextSlot upperEnd;
+        TextSlot lowerEnd;
     };
+
+    // The ends the row's shown trace was drawn between, at the label's right
+    // edge: the upper at the top, the lower at the bottom; returns the lower's width.
+    double drawRangeEnds(QPainter& painter, RowTexts& texts, const OBDChannel& channel, const QPaintDevice* device);
 
     void chooseFont(RowTexts& texts, int labelHeight, const QPaintDevice* device);
 

@@ -77,6 +77,7 @@ protected:
         logger->setUnpaced(true);  // as fast as the reader reads; nothing is lost
         car.setVehicle(scenario.vehicle);
         model.setObdPositionDecoder(&obdvalue::rowY);
+        model.setObdValueReader(&obdvalue::rowAnswerValue);
         view::setTimeBase(model.view(), graph.layout, kTimeBase);
         controller.connect();
     }

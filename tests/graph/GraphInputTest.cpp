@@ -19,8 +19,10 @@ public:
     }
     ChannelDividerSource* dividerSource() override { return nullptr; }
     void openChannelProperties(int k) override { opened.push_back(k); }
+    void openObdRowRange(int k, int, int) override { rangeMenus.push_back(k); }
     void backgroundChanged() override { ++backgrounds; }
 
+    std::vector<int> rangeMenus;
     struct Range {
         int channel;
         int code;

@@ -44,6 +44,7 @@ protected:
         rows = std::make_unique<ObdRowSet>(model->obdChannels());
         drawing = std::make_unique<ObdRowDrawing>(model->obdChannels());
         model->setObdPositionDecoder(&obdvalue::rowY);
+        model->setObdValueReader(&obdvalue::rowAnswerValue);
         graph.setObdRows(rows.get(), drawing.get());
         graph.setAcquisitionRunningFlag(&running);
         graph.resize(1024, 768);
