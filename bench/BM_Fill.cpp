@@ -80,7 +80,10 @@ public:
         : mStep(kvx::kTimeBaseTable[timeBase]), mRows(*ring().obdRows) {
         Ring& r = ring();
         r.fillWith(n, obd != 0);
-        for (kvx::OBDChannel& row : *r.obdRows) row.setPositionDecoder(&kvx::obdvalue::rowY);
+        for (kvx::OBDChannel& row : *r.obdRows) {
+            row.setPositionDecoder(&kvx::obdvalue::rowY);
+            row.setValueReader(&kvx::obdvalue::rowAnswerValue);
+        }
         kvx::view::defaultView(mView, mLayout, &mRows);
         std::array<kvx::ObdPidItem, 8> block{};
         if (obd == 2)
@@ -108,6 +111,13 @@ public:
     }
 
     std::uint32_t run() { return kvx::runFill(mParams, mHooks); }
+    // Every row's range in the fill's request: the catalogue's or the automatic.
+    void setRangeMode(kvx::ObdRangeMode mode) {
+        for (std::size_t k = 0; k < kvx::kObdRows; ++k) {
+            mRows.row(k).setRangeMode(mode);
+            mParams.obdRanges[k] = mRows.row(k).requestedRange();
+        }
+    }
     const kvx::TimeBaseStep& step() const { return mStep; }
 
 private:
@@ -154,6 +164,40 @@ BENCHMARK(BM_Fill)
     ->Args({8, 12, 2000, 0, 2})
     ->Args({8, 6, 800, 0, 1})
     ->Args({8, 6, 800, 0, 2})
+    ->Unit(benchmark::kMicrosecond);
+
+// What the automatic range costs: eight active rows, fixed (catalogue) ends
+// and automatic ends in turn within each iteration, so that drift of the
+// machine hits both alike; the counters are microseconds per fill.
+// Arguments: time-base index, plot columns (eight channels).
+void BM_FillObdRanges(benchmark::State& state) {
+    FillCase fill(8, static_cast<std::size_t>(state.range(0)), static_cast<std::uint16_t>(state.range(1)), false, 2);
+    using Clock = std::chrono::steady_clock;
+    constexpr std::array<std::pair<kvx::ObdRangeMode, const char*>, 2> kModes = {{
+        {kvx::ObdRangeMode::Catalogue, "us_fixed"},
+        {kvx::ObdRangeMode::Automatic, "us_automatic"},
+    }};
+    std::array<Clock::duration, kModes.size()> spent{};
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kModes.size(); ++k) {
+            fill.setRangeMode(kModes[k].first);
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize(fill.run());
+            spent[k] += Clock::now() - start;
+        }
+    }
+    for (std::size_t k = 0; k < kModes.size(); ++k)
+        state.counters[kModes[k].second] =
+            std::chrono::duration<double, std::micro>(spent[k]).count() / static_cast<double>(state.iterations());
+    state.counters["automatic_over_fixed"] =
+        std::chrono::duration<double>(spent[1]).count() / std::chrono::duration<double>(spent[0]).count();
+    state.SetLabel(fill.step().text().data());
+}
+BENCHMARK(BM_FillObdRanges)
+    ->ArgNames({"timebase", "columns"})
+    ->Args({15, 2000})
+    ->Args({12, 2000})
+    ->Args({6, 800})
     ->Unit(benchmark::kMicrosecond);
 
 // What the index's finer levels buy: the same fill with both levels, with

@@ -27,7 +27,7 @@ ObdRowRange automaticRange(double minimum, double maximum) {
         maximum += span / 2;
     }
     const double margin = span / 20;
-    const double step = roundStep((span + 2 * margin) / 5);
+    const double step = roundStep((span + 2 * margin) / 10);
     range.lower = std::floor((minimum - margin) / step) * step;
     range.upper = std::ceil((maximum + margin) / step) * step;
     return range;

@@ -23,7 +23,7 @@ struct ObdRowRange {
 
 // The automatic ends for answers between `minimum` and `maximum`: a margin of
 // a twentieth of the span on each side, then out to the nearest multiples of
-// a 1, 2 or 5 step that divides the range in about five; a constant value gets
+// a 1, 2 or 5 step that divides the range in about ten; a constant value gets
 // a band of a tenth of its size (at least 1) around it.
 ObdRowRange automaticRange(double minimum, double maximum);
 

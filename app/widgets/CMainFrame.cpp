@@ -148,6 +148,7 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
     mGraphControl = std::make_unique<MainFrameGraph>(*mGraph, *mGraphModel);
     mFiles = std::make_unique<MainFrameFiles>(*this, *mStore, *mGraphModel, *mGraph, *mPromptsInUse, *mEvents,
                                               services.settings, services.home);
+    mObdRows->attachSettings(mFiles->settings());
     mOpening = std::make_unique<MainFrameOpening>(*this, mFiles->commands(), *mPromptsInUse, mFiles->settings());
     mExport = std::make_unique<MainFrameExport>(*this, *mPromptsInUse);
     mGraphOutput = std::make_unique<MainFrameGraphOutput>(*this, *mPromptsInUse);
@@ -342,7 +343,10 @@ void CMainFrame::installDeviceCommands() {
     install(cmd::kTimeGraph, [&c] { c.showTimeGraph(); });
     install(cmd::kCursor, [&c] { c.toggleCursors(); });
     install(cmd::kDots, [&c] { c.toggleDots(); });
-    install(cmd::kDefaultView, [&c] { c.defaultView(); });
+    install(cmd::kDefaultView, [this, &c] {
+        c.defaultView();
+        mObdRows->rememberRanges();
+    });
 
     install(cmd::kDriverVersion, [&c] { c.showDriverVersion(); });
     install(cmd::kSerialNumber, [&c] {

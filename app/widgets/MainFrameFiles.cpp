@@ -9,6 +9,7 @@
 #include "device/DeviceLink.h"
 #include "graph/GraphModel.h"
 #include "graph/widgets/CGraphWnd.h"
+#include "obd/ObdRowRanges.h"
 #include "platform/HomeFolder.h"
 #include "platform/Prompts.h"
 #include "platform/widgets/QtSettingsStore.h"
@@ -91,6 +92,7 @@ std::array<ObdPanelDefinition, kRecordingObdPanels> MainFrameFiles::obdPanels() 
 
 void MainFrameFiles::takeRecords(const RecordingHeader& header) {
     mModel.takeRecords(header.channels, header.obdPanels);
+    ObdRowRanges::classifyOpened(mModel.obdChannels(), ObdRowRanges::readAutomaticRows(*mSettings));
 }
 
 void MainFrameFiles::showFromStart(std::uint64_t total) { mModel.showFromStart(total); }

@@ -123,6 +123,25 @@ TEST_F(GraphInputTest, PlotClickPlacesCursorAAndRightClickCursorB) {
     EXPECT_FALSE(input.dragCursorB());
 }
 
+// A right click on an OBD row's label box asks for that row's range menu; on
+// its graph it moves cursor B and opens nothing.
+TEST_F(GraphInputTest, RightClickOnAnObdLabelOpensThatRowsRangeMenu) {
+    layout.setObdRowCount(3);
+    layout.layout(1024, 768);
+    GraphInputContext ctx = context();
+    for (int k = 0; k < 3; ++k) {
+        const Point label = at(hit::kObdRowLabel0 + 2 * k);
+        ASSERT_EQ(layout.hitTest(label.x, label.y), hit::kObdRowLabel0 + 2 * k);
+        input.rightDown(ctx, label.x, label.y);
+        input.rightUp(ctx);
+        const Point graph = at(hit::kObdRowLabel0 + 2 * k + 1);
+        input.rightDown(ctx, graph.x, graph.y);
+        input.rightUp(ctx);
+    }
+    EXPECT_EQ(host.rangeMenus, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(host.opened.empty());
+}
+
 // Dragging a cursor out of the plot pins each coordinate that left it to the edge passed.
 TEST_F(GraphInputTest, CursorDragClampsEachCoordinateByItself) {
     const Rect& plot = layout.plot();
