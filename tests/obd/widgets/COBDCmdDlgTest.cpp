@@ -436,7 +436,8 @@ TEST_F(COBDCmdDlgTest, ClearCodesAsksAndOnlyYesSendsTheClearAndReadsAgain) {
         CDTC_Display& dialog = panel.troubleCodeDialog();
         bool listed = false;
         QString kind, stateWhileReading, stateAnswered, row;
-        whenShown(&dialog, [&] {
+        // Only a clear opens the list (a watcher that never fires would outlive the test).
+        if (!c.texts.empty()) whenShown(&dialog, [&] {
             listed = true;
             kind = dialog.findChild<QLabel*>(QStringLiteral("troubleCodeKind"))->text();
             stateWhileReading = dialog.findChild<QLabel*>(QStringLiteral("troubleCodeState"))->text();
