@@ -12,7 +12,10 @@
 #include "types/ChannelView.h"
 #include "graph/GraphViewState.h"
 #include "graph/ViewCommands.h"
+#include "obd/ObdRowRanges.h"
 #include "obd/ObdRowSet.h"
+#include "simulator/Scenario.h"
+#include "simulator/VehicleModel.h"
 #include "obd/widgets/ObdLabelFont.h"
 #include "obd/widgets/ObdRowDrawing.h"
 #include "graph/widgets/PaintHelpers.h"
@@ -146,6 +149,49 @@ TEST_F(ObdRowDrawingTest, EveryPointOfAFullRowIsDrawnWithinItsArea) {
     drawAll(image);
     const QRgb red = paint::toQColor(kDefaultChannelColours[0]).rgb();
     EXPECT_GT(pixelsOf(image, layout.obdRow(0).inner, red), 1000);
+}
+
+}  // namespace
+}  // namespace kvx
+
+namespace kvx {
+namespace {
+
+// The bench car idling: engine speed and the first lambda sensor's voltage in
+// automatic rows use their height, with the ends written at the label's right.
+TEST_F(ObdRowDrawingTest, TheIdlingBenchCarsRowsUseTheirHeightInAutomaticRanges) {
+    const std::array<ObdPidItem, 8> block{{{0x0C, 0}, {0x14, 0}}};
+    view::changeObdRowCount(state, layout, set.applyDataBlock(block), &set, nullptr);
+    sim::VehicleModel car;
+    car.setVehicle(sim::Scenario::benchCar().vehicle);
+    for (std::size_t k = 0; k < 2; ++k) {
+        OBDChannel& row = (*rows)[k];
+        row.setValueReader(&obdvalue::rowAnswerValue);
+        ObdRowRanges::chooseAutomatic(row);
+        row.beginFill(row.requestedRange());
+        // One answer every 50 ms over 8 s across the plot.
+        for (int u = 0; u < 800; u += 5) {
+            ObdSlot answer{row.pid(), {}};
+            car.mode01(row.pid(), u * 0.01, answer.data.data());
+            row.addOwnSample(answer, u);
+        }
+        row.fitAutomaticRange();
+        row.publish();
+        const Rect& inner = row.inner();
+        std::int32_t top = inner.bottom;
+        std::int32_t bottom = inner.top;
+        for (std::int32_t i = 0; i < row.shownPointCount(); ++i) {
+            top = std::min(top, row.shownPoints()[static_cast<std::size_t>(i)].y);
+            bottom = std::max(bottom, row.shownPoints()[static_cast<std::size_t>(i)].y);
+        }
+        EXPECT_GE(bottom - top, inner.height() / 2) << "row " << k << " ends " << row.shownRange().lower << " .. "
+                                                    << row.shownRange().upper;
+    }
+    view::setCursorAX(state, 400, &set);
+    QImage image = windowImage();
+    drawAll(image);
+    const QString dir = qEnvironmentVariable("KVX_SHOTS_DIR");
+    if (!dir.isEmpty()) image.save(dir + QStringLiteral("/obd-rows-idling.png"));
 }
 
 }  // namespace
