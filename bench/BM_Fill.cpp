@@ -13,6 +13,7 @@
 #include <random>
 
 #include "acquisition/Fill.h"
+#include "acquisition/FillAnswerPositions.h"
 #include "acquisition/LiveTriggerSearch.h"
 #include "acquisition/SampleStore.h"
 #include "graph/CGraphLayout.h"
@@ -76,11 +77,15 @@ Ring& ring() {
 class FillCase {
 public:
     // channel count, time-base index, plot columns, trigger, OBD (as BM_Fill's arguments)
-    FillCase(int n, std::size_t timeBase, std::uint16_t columns, bool trigger, int obd)
-        : mStep(kvx::kTimeBaseTable[timeBase]), mRows(*ring().obdRows) {
+    // `rows` and `positions`: rows and kept answer positions of the case's
+    // own (null: the shared ring's rows and the store's positions).
+    FillCase(int n, std::size_t timeBase, std::uint16_t columns, bool trigger, int obd,
+             std::array<kvx::OBDChannel, kvx::kObdRows>* rows = nullptr, kvx::FillAnswerPositions* positions = nullptr)
+        : mStep(kvx::kTimeBaseTable[timeBase]), mRows(rows ? *rows : *ring().obdRows) {
         Ring& r = ring();
         r.fillWith(n, obd != 0);
-        for (kvx::OBDChannel& row : *r.obdRows) {
+        std::array<kvx::OBDChannel, kvx::kObdRows>& own = rows ? *rows : *r.obdRows;
+        for (kvx::OBDChannel& row : own) {
             row.setPositionDecoder(&kvx::obdvalue::rowY);
             row.setValueReader(&kvx::obdvalue::rowAnswerValue);
         }
@@ -89,10 +94,10 @@ public:
         if (obd == 2)
             for (std::size_t k = 0; k < block.size(); ++k) block[k] = kvx::ObdPidItem{Ring::kPids[k], 0};
         mRows.applyDataBlock(block);
-        mParams.obdChannels = r.obdRows->data();
+        mParams.obdChannels = own.data();
         mParams.ring = r.store->ringData();
         mParams.index = r.store->blockIndex();  // as the store's own requests give them
-        mParams.answerPositions = r.store->fillAnswerPositions();
+        mParams.answerPositions = positions ? positions : r.store->fillAnswerPositions();
         mParams.writeIndex = r.store->writeIndex();
         mParams.oldestIndex = r.store->oldestIndex();
         mParams.points = &mPoints;
@@ -166,26 +171,38 @@ BENCHMARK(BM_Fill)
     ->Args({8, 6, 800, 0, 2})
     ->Unit(benchmark::kMicrosecond);
 
-// What the automatic range costs: eight active rows, fixed (catalogue) ends
-// and automatic ends in turn within each iteration, so that drift of the
-// machine hits both alike; the counters are microseconds per fill.
+// What the automatic range costs: eight active rows with fixed (catalogue)
+// ends and eight with automatic ends, each set with its own rows and kept
+// answer positions as one display keeps them from fill to fill, filled in
+// turn within each iteration so that drift of the machine hits both alike;
+// the counters are microseconds per fill.
 // Arguments: time-base index, plot columns (eight channels).
 void BM_FillObdRanges(benchmark::State& state) {
-    FillCase fill(8, static_cast<std::size_t>(state.range(0)), static_cast<std::uint16_t>(state.range(1)), false, 2);
-    using Clock = std::chrono::steady_clock;
     constexpr std::array<std::pair<kvx::ObdRangeMode, const char*>, 2> kModes = {{
         {kvx::ObdRangeMode::Catalogue, "us_fixed"},
         {kvx::ObdRangeMode::Automatic, "us_automatic"},
     }};
+    std::array<std::unique_ptr<std::array<kvx::OBDChannel, kvx::kObdRows>>, kModes.size()> rows;
+    std::array<std::unique_ptr<kvx::FillAnswerPositions>, kModes.size()> positions;
+    std::array<std::unique_ptr<FillCase>, kModes.size()> fills;
+    for (std::size_t k = 0; k < kModes.size(); ++k) {
+        rows[k] = std::make_unique<std::array<kvx::OBDChannel, kvx::kObdRows>>();
+        positions[k] = std::make_unique<kvx::FillAnswerPositions>();
+        fills[k] = std::make_unique<FillCase>(8, static_cast<std::size_t>(state.range(0)),
+                                              static_cast<std::uint16_t>(state.range(1)), false, 2, rows[k].get(),
+                                              positions[k].get());
+        fills[k]->setRangeMode(kModes[k].first);
+    }
+    using Clock = std::chrono::steady_clock;
     std::array<Clock::duration, kModes.size()> spent{};
     for (auto _ : state) {
         for (std::size_t k = 0; k < kModes.size(); ++k) {
-            fill.setRangeMode(kModes[k].first);
             const auto start = Clock::now();
-            benchmark::DoNotOptimize(fill.run());
+            benchmark::DoNotOptimize(fills[k]->run());
             spent[k] += Clock::now() - start;
         }
     }
+    const FillCase& fill = *fills[0];
     for (std::size_t k = 0; k < kModes.size(); ++k)
         state.counters[kModes[k].second] =
             std::chrono::duration<double, std::micro>(spent[k]).count() / static_cast<double>(state.iterations());
