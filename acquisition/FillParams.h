@@ -40,6 +40,9 @@ struct FillParams {
     // never reads the view state the user-interface thread writes.
     TriggerSettings trigger;
     std::int32_t triggerTimeUs = 0;
+    // Written by the fill: the block and sample its screen started at.
+    std::uint32_t startBlock = 0;
+    std::uint32_t startSample = 0;
 };
 
 // Where one fill starts: a block of the ring and a sample within it.

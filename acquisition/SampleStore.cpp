@@ -122,6 +122,7 @@ void SampleStore::clear() {
     mWriteIndex.store(0, std::memory_order_release);
     mTotalTime.store(0, std::memory_order_release);
     mWindowStart.store(0, std::memory_order_release);
+    mLiveStart.store(0, std::memory_order_release);
     mClearCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -183,9 +184,23 @@ std::uint32_t SampleStore::fillAndPublish() {
     // notification follows at once.
     const std::uint64_t set = mFillParams.points == &(*mPointBuffers)[0] ? 0 : 1;
     mShownFill.store(set << 32 | count, std::memory_order_release);
+    if (mFillParams.position == kLivePosition && count > 0)
+        mLiveStart.store(std::uint64_t{1} << 63 | std::uint64_t{mFillParams.startBlock} << 32 | mFillParams.startSample,
+                         std::memory_order_release);
     if (OBDChannel* rows = mFillParams.obdChannels)
         for (std::size_t k = 0; k < kObdRows; ++k) rows[k].publish();
     return count;
+}
+
+std::optional<std::uint64_t> SampleStore::liveScreenStartBeforeEnd() const {
+    const std::uint64_t start = mLiveStart.load(std::memory_order_acquire);
+    if (start == 0) return std::nullopt;
+    const auto block = static_cast<std::uint32_t>(start >> 32) & kRingMask;
+    const auto sample = static_cast<std::uint32_t>(start);
+    const std::uint32_t blocks = (writeIndex() - block) & kRingMask;
+    const std::uint64_t within = std::uint64_t{sample} * 2 * static_cast<std::uint64_t>(channelCount());
+    const std::uint64_t before = std::uint64_t{blocks} * logger::kPacketDurationUs;
+    return before > within ? before - within : 0;
 }
 
 void SampleStore::requestFill(const FillRequest& request) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -194,6 +195,10 @@ public:
     std::uint32_t shownPointCount() const {
         return static_cast<std::uint32_t>(mShownFill.load(std::memory_order_acquire));
     }
+    // How far the last live fill's screen start lies before the end of the
+    // newest block held now, in microseconds: what STOP needs to keep that
+    // picture. Nothing when no live fill ran since the last clear.
+    std::optional<std::uint64_t> liveScreenStartBeforeEnd() const;
 
     // User-interface thread: hands the fill `request` describes (at most 2000
     // plot columns) to the fill thread, which is started by the first request.
@@ -245,6 +250,8 @@ private:
     std::string mOpenedFileName;
     std::unique_ptr<std::array<FillPointArrays, 2>> mPointBuffers;  // allocated once; one shown, one filled
     std::atomic<std::uint64_t> mShownFill{0};  // shown set << 32 | its point count
+    // The last live fill's start: 1 << 63 | block << 32 | sample, or 0 for none.
+    std::atomic<std::uint64_t> mLiveStart{0};
     std::atomic<std::uint64_t> mTotalTime{0};    // guarded by mBufferLock
     std::atomic<std::uint64_t> mWindowStart{0};  // guarded by mBufferLock
     std::atomic<bool> mRecording{false};

@@ -1,6 +1,7 @@
 #include "app/AcquisitionController.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "acquisition/SampleStore.h"
@@ -99,9 +100,13 @@ bool AcquisitionController::start() {
 bool AcquisitionController::stop() {
     showTimeGraph();
     if (!mSequence.stop(mParts.protocol, mParts.dispatcher)) return false;
+    // Taken before a recording's file replaces the ring: the picture on screen
+    // (the live end or the last triggered one) is what STOP keeps.
+    const std::optional<std::uint64_t> shown = mParts.store.liveScreenStartBeforeEnd();
     mParts.obdLink.setPollingEnabled(true);
     mParts.acquisitionRunning.store(false);
     mParts.files.finishRecording();
+    if (shown) mParts.graph.keepPicture(*shown);
     return true;
 }
 

@@ -50,6 +50,9 @@ public:
     // The logger's dividers into the channel records (zero lines kept); false when the request failed.
     virtual bool readDividers(ChannelDividerSource& source) = 0;
     virtual bool triggerEnabled() const = 0;
+    // After STOP: the browse position at the screen that starts `before`
+    // microseconds before the end of the data, with a refill.
+    virtual void keepPicture(std::uint64_t before) = 0;
     // Where the converter thread delivers its blocks and repaint requests.
     virtual ConvertTarget* convertTarget() = 0;
 };

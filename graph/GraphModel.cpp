@@ -62,6 +62,13 @@ void GraphModel::showFromStart(std::uint64_t total) {
     track.setPosition(0);
 }
 
+void GraphModel::showScreenStartingBeforeEnd(std::uint64_t before) {
+    followData();
+    const std::uint64_t total = mStore.totalAcquiredTime();
+    const std::uint64_t start = total > before ? total - before : 0;
+    mView.timeTrack.setPosition(start + 5 * std::uint64_t{mView.usPerDivision()});
+}
+
 FillScale GraphModel::currentScale() const {
     FillScale scale;
     const Rect plot = mLayout ? mLayout->plot() : Rect{};

@@ -57,6 +57,9 @@ public:
     // The time track stands for `total` microseconds, all of them data, shown
     // from the start (a file opened, a recording finished or cut to the ring).
     void showFromStart(std::uint64_t total);
+    // The time track at a screen that starts `before` microseconds before the
+    // end of the data: after STOP, the picture the last live fill showed.
+    void showScreenStartingBeforeEnd(std::uint64_t before);
 
     // What a fill at `position` over `columns` plot columns draws, from the
     // view state and the layout as they are now.

@@ -29,4 +29,10 @@ bool MainFrameGraph::readDividers(ChannelDividerSource& source) {
 
 bool MainFrameGraph::triggerEnabled() const { return mModel.view().trigger.enabled; }
 
+void MainFrameGraph::keepPicture(std::uint64_t before) {
+    mModel.showScreenStartingBeforeEnd(before);
+    mGraph.requestRefill();
+    mGraph.requestRepaint();
+}
+
 }  // namespace kvx

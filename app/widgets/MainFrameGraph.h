@@ -28,6 +28,7 @@ public:
     void setChannelCount(int n) override;
     bool readDividers(ChannelDividerSource& source) override;
     bool triggerEnabled() const override;
+    void keepPicture(std::uint64_t before) override;
     ConvertTarget* convertTarget() override { return &mTarget; }
 
 private:

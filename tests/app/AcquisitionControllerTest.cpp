@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "acquisition/PacketRing.h"
 #include "acquisition/SampleStore.h"
@@ -57,6 +58,10 @@ public:
     }
     void setChannelCount(int n) override { (void)model.setChannelCount(n); }
     bool triggerEnabled() const override { return model.view().trigger.enabled; }
+    void keepPicture(std::uint64_t before) override {
+        model.showScreenStartingBeforeEnd(before);
+        ++refills;
+    }
     ConvertTarget* convertTarget() override { return &target; }
 
     SampleStore& store;
@@ -301,6 +306,48 @@ TEST_F(AcquisitionControllerTest, StartThatTheLoggerDoesNotTakeChangesNothing) {
     EXPECT_FALSE(running.load());
     EXPECT_FALSE(controller.readerStarted());
     EXPECT_TRUE(store.hasUnsavedData());
+}
+
+// STOP keeps the picture the last live fill showed, triggered or at the live
+// end, instead of jumping to the oldest block: the browse fill after it draws
+// the same points, and the time track can go back from there.
+TEST_F(AcquisitionControllerTest, StopKeepsThePictureOnScreen) {
+    GraphModel& model = graph.model;
+    model.setLayout(&graph.layout);
+    const std::uint16_t columns = static_cast<std::uint16_t>(graph.layout.plotWidth());
+    // One fill of `position`; a request that finds the fill busy is asked again.
+    const auto fill = [&](std::uint64_t position) {
+        const std::size_t before = sink.count(test::Ev::FillDone);
+        bool filled = false;
+        for (int attempt = 0; attempt < 40 && !filled; ++attempt) {
+            model.requestFill(position, columns);
+            filled = sink.waitFor(test::Ev::FillDone, before + 1, 500);
+        }
+        EXPECT_TRUE(filled);
+        const auto& channel = store.points().channel[0];
+        return std::vector<PixelPoint>(channel.begin(), channel.begin() + store.shownPointCount());
+    };
+    // A slow sine, so that no two screens of the run draw the same points.
+    sim::Scenario slow = logger->scenario();
+    slow.channels[0].terms = {sim::signalTerm(sim::Waveform::Sine, 3.0, 0.0, 0.5)};
+    logger->setScenario(slow);
+    for (const bool triggered : {true, false}) {
+        SCOPED_TRACE(triggered ? "triggered" : "live end");
+        controller.connect();
+        model.view().trigger.enabled = triggered;
+        acquire(80);  // more than a screen of 10 ms/div and the live lag
+        const std::vector<PixelPoint> live = fill(kLivePosition);
+        ASSERT_FALSE(live.empty());
+        ASSERT_TRUE(controller.stop());
+        const std::uint64_t position = model.view().timeTrack.position();
+        EXPECT_GT(position, 5 * std::uint64_t{model.view().usPerDivision()});  // not the oldest data
+        EXPECT_EQ(fill(position), live);
+
+        model.view().timeTrack.step(model.view().usPerDivision(), CTimeTrack::Direction::Back);
+        EXPECT_EQ(model.view().timeTrack.position(), position - model.view().usPerDivision());
+        controller.disconnect();
+    }
+    model.setLayout(nullptr);
 }
 
 // The mode-change question and its three answers, with data held.

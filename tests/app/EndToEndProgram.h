@@ -60,6 +60,7 @@ public:
     void setChannelCount(int n) override { (void)model.setChannelCount(n); }
     bool readDividers(ChannelDividerSource&) override { return true; }
     bool triggerEnabled() const override { return false; }
+    void keepPicture(std::uint64_t before) override { model.showScreenStartingBeforeEnd(before); }
     ConvertTarget* convertTarget() override { return &target; }
     void obdRowCountChanged(std::size_t n) override {
         obdRows = n;
