@@ -43,7 +43,7 @@ constexpr CommandInfo kCommands[] = {
     {kObdEcuStop, "OBD<->ECU kapcsolat leállítása", "Az OBD és az ECU közötti kapcsolat leállítása", "OBD<->ECU kapcsolat leállítása"},
     {kReadDtcCountRi, "Hibakódok száma + RI olvasása", "A tárolt hibakódok számának és a RI állapotának olvasása", "Hibakódok száma + RI olvasása"},
     {kReadDtcMode3, "Hibakódok olvasása Mode 3", "Tárolt hibakódok olvasása (Mode 3)", "Hibakódok olvasása Mode 3"},
-    {kReadDtcMode7, "Hibakódok olvasása Mode 7", "Sporadikus hibakódok olvasása (Mode 7)", "Hibakódok olvasása Mode 7"},
+    {kReadDtcMode7, "Hibakódok olvasása Mode 7", "Függő (még nem megerősített) hibakódok olvasása (Mode 7)", "Hibakódok olvasása Mode 7"},
     {kClearDtc, "Hibakódok törlése", "A tárolt hibakódok törlése", "Hibakódok törlése"},
     // View
     {kToolbar, "&Eszköztár", "Az eszköztár megjelenítése vagy elrejtése", "Eszköztár be/ki"},
