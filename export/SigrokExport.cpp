@@ -138,12 +138,26 @@ private:
 
 std::string zipFailure(zip_t* archive) { return zip_strerror(archive); }
 
+// Every entry carries the same time, 1980-01-01 00:00:00 (the first a ZIP
+// entry can hold), as MS-DOS date and time words: libzip would stamp the
+// current time, so two exports of one span would differ. The words are given
+// as they are, not a time_t, which the local time zone would shift.
+constexpr zip_uint16_t kEntryDosTime = 0;
+constexpr zip_uint16_t kEntryDosDate = (0 << 9) | (1 << 5) | 1;
+
+void stampEntry(zip_t* archive, zip_int64_t index) {
+    if (zip_file_set_dostime(archive, static_cast<zip_uint64_t>(index), kEntryDosTime, kEntryDosDate, 0) != 0)
+        throw CliError(kExitFailed, "writing the session failed: " + zipFailure(archive));
+}
+
 void addBytes(zip_t* archive, const char* name, const std::string& text) {
     zip_source_t* data = zip_source_buffer(archive, text.data(), text.size(), 0);
-    if (data == nullptr || zip_file_add(archive, name, data, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t added = data == nullptr ? -1 : zip_file_add(archive, name, data, ZIP_FL_ENC_UTF_8);
+    if (added < 0) {
         if (data) zip_source_free(data);
         throw CliError(kExitFailed, "writing the session failed: " + zipFailure(archive));
     }
+    stampEntry(archive, added);
 }
 
 }  // namespace
@@ -193,6 +207,7 @@ void writeSigrokSession(RecordingSource& source, const ExportSelection& selectio
                 }
                 if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, deflateLevel) != 0)
                     throw CliError(kExitFailed, "writing the session failed: " + zipFailure(archive));
+                stampEntry(archive, added);
             }
         }
     } catch (...) {

@@ -25,7 +25,8 @@ std::string sigrokMetadata(const RecordingSource& source, const ExportSelection&
 // Writes the selection as a sigrok session (a ZIP with "version", "metadata"
 // and one "analog-1-<n>-<chunk>" entry of little-endian float32 volts per
 // channel and run of kSigrokChunkBlocks blocks) to `zipPath`, an existing
-// empty file or none. The entries are made from the recording while the
+// empty file or none. Every entry has the same fixed time, so one span
+// always gives the same bytes. The entries are made from the recording while the
 // archive is written, block by block, so memory does not grow with the file.
 void writeSigrokSession(RecordingSource& source, const ExportSelection& selection, const std::string& zipPath,
                         ExportProgress* progress, std::uint32_t deflateLevel = kSigrokDeflateLevel);

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "acquisition/SampleStore.h"
@@ -31,15 +33,43 @@ std::string contents(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+unsigned word(const std::string& bytes, std::size_t at) {
+    return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+}
+
+// The MS-DOS time and date words of every entry of a ZIP (from its central
+// directory; the archive has no comment).
+std::vector<std::pair<unsigned, unsigned>> entryTimes(const std::string& zip) {
+    std::vector<std::pair<unsigned, unsigned>> times;
+    if (zip.size() < 22) return times;
+    const std::size_t end = zip.size() - 22;
+    const unsigned count = word(zip, end + 10);
+    std::size_t at = word(zip, end + 16) | std::size_t{word(zip, end + 18)} << 16;
+    for (unsigned k = 0; k < count && at + 46 <= zip.size(); ++k) {
+        times.emplace_back(word(zip, at + 12), word(zip, at + 14));
+        at += 46 + word(zip, at + 28) + word(zip, at + 30) + word(zip, at + 32);
+    }
+    return times;
+}
+
+// One format of the export dialog and the file name it writes.
+struct FormatCase {
+    ExportFormat format;
+    const char* suffix;
+};
+constexpr FormatCase kFormats[] = {{ExportFormat::csv, "csv"}, {ExportFormat::sigrok, "sr"}};
+
 class MainFrameExportTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(test::writeTestRecording(input, 4, 40)); }  // 286.72 ms
 
 
     // The tool's export, run before the window holds the file.
-    std::string toolExport(const std::string& name, std::optional<double> from, std::optional<double> to) {
+    std::string toolExport(const FormatCase& format, const std::string& name, std::optional<double> from,
+                           std::optional<double> to) {
         cli::ExportRequest request;
         request.input = input;
+        request.format = format.format;
         request.output = folder.file(name);
         request.fromSeconds = from;
         request.toSeconds = to;
@@ -58,9 +88,10 @@ protected:
     }
 
     // The window's export of `span` into `name`, the save dialog answered with it.
-    std::string windowExport(ExportSpan span, const std::string& name) {
+    std::string windowExport(const FormatCase& format, ExportSpan span, const std::string& name) {
         prompts.answerNextFile(folder.file(name));
-        EXPECT_TRUE(frame->exporter().exportAs(ExportChoice{ExportFormat::csv, span})) << testing::PrintToString(prompts.messageTexts());
+        EXPECT_TRUE(frame->exporter().exportAs(ExportChoice{format.format, span}))
+            << testing::PrintToString(prompts.messageTexts());
         return contents(folder.file(name));
     }
 
@@ -74,8 +105,12 @@ protected:
 TEST_F(MainFrameExportTest, WritesTheToolsBytesForTheWholeFileTheScreenAndTheCursors) {
     // The screen: 1 ms/div around 20 ms, so 15 ms to 25 ms. The cursors: a
     // quarter and a half of the plot's width into it.
-    const std::string whole = toolExport("tool-whole.csv", {}, {});
-    const std::string screen = toolExport("tool-screen.csv", 0.015, 0.025);
+    std::vector<std::string> whole;
+    std::vector<std::string> screen;
+    for (const FormatCase& format : kFormats) {
+        whole.push_back(toolExport(format, std::string("tool-whole.") + format.suffix, {}, {}));
+        screen.push_back(toolExport(format, std::string("tool-screen.") + format.suffix, 0.015, 0.025));
+    }
     openInWindow();
     GraphViewState& view = frame->graphModel().view();
     view.storeTimeBaseIndex(3);
@@ -87,14 +122,35 @@ TEST_F(MainFrameExportTest, WritesTheToolsBytesForTheWholeFileTheScreenAndTheCur
     view.cursorBX = width / 4;
     const auto at = [&](int x) { return (15'000 + static_cast<std::uint64_t>(x) * 10'000 / width) / 1e6; };
 
-    // Compared whole, without printing a difference of thousands of rows.
-    EXPECT_TRUE(windowExport(ExportSpan::wholeFile, "window-whole.csv") == whole);
-    EXPECT_TRUE(windowExport(ExportSpan::screen, "window-screen.csv") == screen);
-    const std::string cursors = windowExport(ExportSpan::betweenCursors, "window-cursors.csv");
+    std::vector<std::string> cursors;
+    for (std::size_t k = 0; k < std::size(kFormats); ++k) {
+        const FormatCase& format = kFormats[k];
+        SCOPED_TRACE(format.suffix);
+        // Compared whole, without printing a difference of thousands of rows.
+        EXPECT_TRUE(windowExport(format, ExportSpan::wholeFile, std::string("window-whole.") + format.suffix) == whole[k]);
+        EXPECT_TRUE(windowExport(format, ExportSpan::screen, std::string("window-screen.") + format.suffix) == screen[k]);
+        cursors.push_back(windowExport(format, ExportSpan::betweenCursors, std::string("window-cursors.") + format.suffix));
+    }
     window.frame.reset();  // the tool may open the file again
-    EXPECT_TRUE(cursors == toolExport("tool-cursors.csv", at(width / 4), at(width / 2)));
-    EXPECT_LT(cursors.size(), screen.size());
+    for (std::size_t k = 0; k < std::size(kFormats); ++k) {
+        const FormatCase& format = kFormats[k];
+        SCOPED_TRACE(format.suffix);
+        EXPECT_TRUE(cursors[k] == toolExport(format, std::string("tool-cursors.") + format.suffix, at(width / 4), at(width / 2)));
+        EXPECT_LT(cursors[k].size(), screen[k].size());
+    }
     EXPECT_TRUE(prompts.messageTexts().empty());
+}
+
+TEST_F(MainFrameExportTest, SessionEntriesCarryOneFixedTimeSoASpanAlwaysGivesTheSameBytes) {
+    // Not the clock's time, which two exports a second apart would differ by:
+    // 1980-01-01 00:00:00 in every entry ("version", "metadata", the samples).
+    const std::vector<std::pair<unsigned, unsigned>> times =
+        entryTimes(toolExport(kFormats[1], "session.sr", {}, {}));
+    ASSERT_GE(times.size(), 3u);
+    for (const auto& [time, date] : times) {
+        EXPECT_EQ(time, 0u);
+        EXPECT_EQ(date, (1u << 5) | 1u);
+    }
 }
 
 TEST_F(MainFrameExportTest, CursorsOnOneColumnAndACancelledFileDialogWriteNothing) {
