@@ -11,6 +11,7 @@ enum class ExportSpan { wholeFile, screen, betweenCursors };
 struct ExportChoice {
     cli::ExportFormat format = cli::ExportFormat::csv;
     ExportSpan span = ExportSpan::wholeFile;
+    cli::CsvDialect csvDialect = cli::CsvDialect::standard;  // CSV only
 };
 
 }  // namespace kvx

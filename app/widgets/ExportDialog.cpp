@@ -8,15 +8,34 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <cstddef>
+#include <iterator>
+
 namespace kvx {
+
+namespace {
+
+// The formats offered, in the list's order; an item's data is its index here.
+struct FormatItem {
+    const char* label;
+    cli::ExportFormat format;
+    cli::CsvDialect dialect;
+};
+constexpr FormatItem kFormatItems[] = {
+    {"CSV (*.csv)", cli::ExportFormat::csv, cli::CsvDialect::standard},
+    {"Excel (pontosvessző, tizedesvessző)", cli::ExportFormat::csv, cli::CsvDialect::spreadsheet},
+    {"sigrok munkamenet (*.sr)", cli::ExportFormat::sigrok, cli::CsvDialect::standard},
+};
+
+}  // namespace
 
 ExportDialog::ExportDialog(bool cursorsShown, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("exportDialog"));
     setWindowTitle(QStringLiteral("Exportálás"));
     mFormat = new QComboBox;
     mFormat->setObjectName(QStringLiteral("exportFormat"));
-    mFormat->addItem(QStringLiteral("CSV (*.csv)"), static_cast<int>(cli::ExportFormat::csv));
-    mFormat->addItem(QStringLiteral("sigrok munkamenet (*.sr)"), static_cast<int>(cli::ExportFormat::sigrok));
+    for (std::size_t k = 0; k < std::size(kFormatItems); ++k)
+        mFormat->addItem(QString::fromUtf8(kFormatItems[k].label), static_cast<int>(k));
 
     auto* span = new QGroupBox(QStringLiteral("Tartomány"));
     mWhole = new QRadioButton(QStringLiteral("Teljes fájl"));
@@ -43,7 +62,9 @@ ExportDialog::ExportDialog(bool cursorsShown, QWidget* parent) : QDialog(parent)
 
 ExportChoice ExportDialog::choice() const {
     ExportChoice choice;
-    choice.format = static_cast<cli::ExportFormat>(mFormat->currentData().toInt());
+    const FormatItem& item = kFormatItems[static_cast<std::size_t>(mFormat->currentData().toInt())];
+    choice.format = item.format;
+    choice.csvDialect = item.dialect;
     choice.span = mCursors->isChecked()  ? ExportSpan::betweenCursors
                   : mScreen->isChecked() ? ExportSpan::screen
                                          : ExportSpan::wholeFile;

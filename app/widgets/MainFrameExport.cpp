@@ -59,6 +59,7 @@ std::optional<cli::ExportRequest> MainFrameExport::requestFor(const ExportChoice
     cli::ExportRequest request;
     request.input = mFrame.sampleStore().openedFileName();
     request.format = choice.format;
+    request.csvDialect = choice.csvDialect;
     request.output = std::move(output);
     if (choice.span == ExportSpan::wholeFile) return request;
 

@@ -1,6 +1,8 @@
 // "Exportálás…": the window's export writes the same bytes as kvx4100-cli
-// export for the same span, and a failure is reported.
+// export for the same span in every format, and a failure is reported.
 #include <gtest/gtest.h>
+
+#include <QComboBox>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 
 #include "acquisition/SampleStore.h"
 #include "app/widgets/CMainFrame.h"
+#include "app/widgets/ExportDialog.h"
 #include "app/widgets/MainFrameExport.h"
 #include "app/widgets/MainFrameFiles.h"
 #include "graph/CGraphLayout.h"
@@ -55,9 +58,12 @@ std::vector<std::pair<unsigned, unsigned>> entryTimes(const std::string& zip) {
 // One format of the export dialog and the file name it writes.
 struct FormatCase {
     ExportFormat format;
+    cli::CsvDialect dialect;
     const char* suffix;
 };
-constexpr FormatCase kFormats[] = {{ExportFormat::csv, "csv"}, {ExportFormat::sigrok, "sr"}};
+constexpr FormatCase kFormats[] = {{ExportFormat::csv, cli::CsvDialect::standard, "csv"},
+                                   {ExportFormat::sigrok, cli::CsvDialect::standard, "sr"},
+                                   {ExportFormat::csv, cli::CsvDialect::spreadsheet, "excel.csv"}};
 
 class MainFrameExportTest : public ::testing::Test {
 protected:
@@ -70,6 +76,7 @@ protected:
         cli::ExportRequest request;
         request.input = input;
         request.format = format.format;
+        request.csvDialect = format.dialect;
         request.output = folder.file(name);
         request.fromSeconds = from;
         request.toSeconds = to;
@@ -90,7 +97,7 @@ protected:
     // The window's export of `span` into `name`, the save dialog answered with it.
     std::string windowExport(const FormatCase& format, ExportSpan span, const std::string& name) {
         prompts.answerNextFile(folder.file(name));
-        EXPECT_TRUE(frame->exporter().exportAs(ExportChoice{format.format, span}))
+        EXPECT_TRUE(frame->exporter().exportAs(ExportChoice{format.format, span, format.dialect}))
             << testing::PrintToString(prompts.messageTexts());
         return contents(folder.file(name));
     }
@@ -139,6 +146,23 @@ TEST_F(MainFrameExportTest, WritesTheToolsBytesForTheWholeFileTheScreenAndTheCur
         EXPECT_LT(cursors[k].size(), screen[k].size());
     }
     EXPECT_TRUE(prompts.messageTexts().empty());
+}
+
+TEST(ExportDialogTest, OffersEachFormatAsTheExportTakesIt) {
+    ExportDialog dialog(false);
+    auto* format = dialog.findChild<QComboBox*>(QStringLiteral("exportFormat"));
+    ASSERT_NE(format, nullptr);
+    const std::pair<const char*, FormatCase> items[] = {{"CSV (*.csv)", kFormats[0]},
+                                                        {"Excel (pontosvessző, tizedesvessző)", kFormats[2]},
+                                                        {"sigrok munkamenet (*.sr)", kFormats[1]}};
+    ASSERT_EQ(format->count(), static_cast<int>(std::size(items)));
+    for (int k = 0; k < format->count(); ++k) {
+        const auto& [label, expected] = items[k];
+        EXPECT_EQ(format->itemText(k).toStdString(), label);
+        format->setCurrentIndex(k);
+        EXPECT_EQ(dialog.choice().format, expected.format) << label;
+        EXPECT_EQ(dialog.choice().csvDialect, expected.dialect) << label;
+    }
 }
 
 TEST_F(MainFrameExportTest, SessionEntriesCarryOneFixedTimeSoASpanAlwaysGivesTheSameBytes) {
