@@ -32,7 +32,7 @@
 #include "simulator/SimulatedBackend.h"
 #include "SilencingBackend.h"
 #include "support/ScriptedPrompts.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 #include "support/widgets/EventWaits.h"
 
 namespace kvx {
@@ -157,13 +157,13 @@ protected:
 // "Megnyitás..." of a FIFO, a device, a socket or a directory: the open-failed
 // message at once, nothing shown, the window as it was.
 TEST_F(MainFrameFilesTest, OpeningWhatIsNoRegularFileSaysSoWithoutWaiting) {
-    const std::vector<test::SpecialFile> specials = test::makeSpecialFiles(folder.path());
+    const std::vector<test::NonRegularFile> nonRegular = test::makeNonRegularFiles(folder.path());
     const test::FifoRelease release(folder.path());
     Window window(folder.path());
-    for (const test::SpecialFile& special : specials) {
-        SCOPED_TRACE(special.kind);
+    for (const test::NonRegularFile& target : nonRegular) {
+        SCOPED_TRACE(target.kind);
         window.prompts.clear();
-        window.prompts.answerNextFile(special.path);
+        window.prompts.answerNextFile(target.path);
         window.run(cmd::kOpen);
         EXPECT_EQ(window.prompts.messageTexts(), std::vector<std::string>{std::string(kOpenFailedMessage)});
         EXPECT_FALSE(window.store().isFileShown());

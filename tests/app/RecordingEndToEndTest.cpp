@@ -39,7 +39,7 @@
 #include "simulator/Waveform.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 #include "support/WaitUntil.h"
 
 namespace kvx {
@@ -239,19 +239,19 @@ TEST_F(RecordingEndToEndTest, SaveTargetThatIsNoRegularFileIsRefusedAtOnce) {
     const std::string temp = (folder / "KVXTemp.VNdat").string();
     const std::string saved = (folder / "other.VNdat").string();
     useTempFile(temp);
-    std::vector<test::SpecialFile> specials = test::makeSpecialFiles(folder);
-    std::erase_if(specials, [](const test::SpecialFile& s) { return std::string(s.kind) == "device"; });
+    std::vector<test::NonRegularFile> nonRegular = test::makeNonRegularFiles(folder);
+    std::erase_if(nonRegular, [](const test::NonRegularFile& s) { return std::string(s.kind) == "device"; });
     const test::FifoRelease release(folder);
     recordFor(1'000'000, 20s);
-    for (const test::SpecialFile& special : specials) prompts.answerNextFile(special.path);
+    for (const test::NonRegularFile& target : nonRegular) prompts.answerNextFile(target.path);
     prompts.answerNextFile(saved);
     ASSERT_TRUE(controller.stop());
     EXPECT_FALSE(release.released()) << "the save waited for a writer of the FIFO";
-    std::vector<std::string> expected(specials.size(), std::string(kSaveCreateFailedMessage));
+    std::vector<std::string> expected(nonRegular.size(), std::string(kSaveCreateFailedMessage));
     expected.push_back(std::string(kRecordingSavedMessage));
     EXPECT_EQ(prompts.messageTexts(), expected);
-    EXPECT_TRUE(fs::is_fifo(specials[0].path));
-    EXPECT_TRUE(fs::is_directory(specials[2].path));
+    EXPECT_TRUE(fs::is_fifo(nonRegular[0].path));
+    EXPECT_TRUE(fs::is_directory(nonRegular[2].path));
     EXPECT_EQ(store.openedFileName(), saved);
 
     // Save of the memory onto each kind (the device too: it is never truncated).
@@ -261,10 +261,10 @@ TEST_F(RecordingEndToEndTest, SaveTargetThatIsNoRegularFileIsRefusedAtOnce) {
     ASSERT_TRUE(controller.stop());
     ASSERT_TRUE(store.hasUnsavedData());
     fs::create_directory(folder / "again");
-    for (const test::SpecialFile& special : test::makeSpecialFiles(folder / "again")) {
-        SCOPED_TRACE(special.kind);
+    for (const test::NonRegularFile& target : test::makeNonRegularFiles(folder / "again")) {
+        SCOPED_TRACE(target.kind);
         prompts.clear();
-        prompts.answerNextFile(special.path);
+        prompts.answerNextFile(target.path);
         EXPECT_TRUE(commands.saveMemoryAs().empty());
         EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{std::string(kSaveCreateFailedMessage)});
         EXPECT_TRUE(store.hasUnsavedData());

@@ -14,7 +14,7 @@
 #include "recording/PosixRecordingFile.h"
 #include "recording/RecordingHeader.h"
 #include "recording/RecordingReader.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 namespace kvx {
 namespace {
@@ -56,19 +56,19 @@ TEST(PosixRecordingFile, CreateEmptiesAnExistingFileAndMissingFilesDoNotOpen) {
 // and left as they are.
 TEST(PosixRecordingFile, AnythingButARegularFileIsRefusedWithoutWaiting) {
     test::TempFolder folder;
-    const std::vector<test::SpecialFile> specials = test::makeSpecialFiles(folder.path());
+    const std::vector<test::NonRegularFile> nonRegular = test::makeNonRegularFiles(folder.path());
     const test::FifoRelease release(folder.path());
-    for (const test::SpecialFile& special : specials) {
-        SCOPED_TRACE(special.kind);
+    for (const test::NonRegularFile& target : nonRegular) {
+        SCOPED_TRACE(target.kind);
         PosixRecordingFile file;
-        EXPECT_EQ(file.openForReading(special.path), kNotRegularFileError);
+        EXPECT_EQ(file.openForReading(target.path), kNotRegularFileError);
         EXPECT_FALSE(file.isOpen());
-        EXPECT_EQ(file.create(special.path), kNotRegularFileError);
+        EXPECT_EQ(file.create(target.path), kNotRegularFileError);
         EXPECT_FALSE(file.isOpen());
     }
     EXPECT_FALSE(release.released()) << "an open waited for a writer of the FIFO";
-    EXPECT_TRUE(std::filesystem::is_fifo(specials[0].path));
-    EXPECT_TRUE(std::filesystem::is_directory(specials[3].path));
+    EXPECT_TRUE(std::filesystem::is_fifo(nonRegular[0].path));
+    EXPECT_TRUE(std::filesystem::is_directory(nonRegular[3].path));
 
     // A regular file still opens.
     const std::string path = folder.file("plain.VNdat");

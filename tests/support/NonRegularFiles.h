@@ -12,11 +12,11 @@ namespace kvx::test {
 // Paths that are no regular file, for the tests of the opens that must refuse
 // them without waiting: a FIFO, a device, a socket and a directory, made in
 // `folder` (the device is /dev/zero).
-struct SpecialFile {
+struct NonRegularFile {
     const char* kind;
     std::string path;
 };
-std::vector<SpecialFile> makeSpecialFiles(const std::filesystem::path& folder);
+std::vector<NonRegularFile> makeNonRegularFiles(const std::filesystem::path& folder);
 
 // While it lives, a guard that gives up waiting for a blocked opener of the
 // FIFOs in `folder`: after `limitMs` it opens each for writing, which lets an

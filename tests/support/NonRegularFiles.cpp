@@ -1,4 +1,4 @@
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -28,7 +28,7 @@ std::string socketAt(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::vector<SpecialFile> makeSpecialFiles(const std::filesystem::path& folder) {
+std::vector<NonRegularFile> makeNonRegularFiles(const std::filesystem::path& folder) {
     const std::filesystem::path fifo = folder / "pipe.VNdat";
     if (::mkfifo(fifo.c_str(), 0644) != 0) throw std::runtime_error("cannot make a FIFO at " + fifo.string());
     const std::filesystem::path directory = folder / "folder.VNdat";
