@@ -33,14 +33,11 @@
 #include "graph/widgets/CDlgChProp.h"
 #include "graph/widgets/CTriggerPropDlg.h"
 #include "obd/widgets/COBDCmdDlg.h"
-#include "platform/MemorySettingsStore.h"
-#include "platform/MemoryStatus.h"
 #include "platform/widgets/FileDialogColumns.h"
 #include "recording/FileCommands.h"
 #include "recording/widgets/CSettingsSheet.h"
 #include "platform/widgets/QtPrompts.h"
-#include "simulator/SimulatedBackend.h"
-#include "simulator/SimulatedLogger.h"
+#include "WindowWithoutLogger.h"
 #include "support/ScriptedPrompts.h"
 #include "support/widgets/EventWaits.h"
 #include "ui/widgets/CAboutDlg.h"
@@ -138,40 +135,30 @@ class HungarianWindowTest : public ::testing::Test {
 protected:
     HungarianWindowTest() {
         installQtTranslation(*qApp);
-        logger->unplug();
-        FrameServices services;
-        services.backend = std::make_unique<sim::SimulatedBackend>(logger);
-        services.prompts = &prompts;
-        services.memory = &memory;
-        services.settings = &settings;
-        frame = std::make_unique<CMainFrame>(LaunchOptions{}, std::move(services));
-        frame->show();
+        window.create().show();
     }
 
-    std::shared_ptr<sim::SimulatedLogger> logger = std::make_shared<sim::SimulatedLogger>();
-    ScriptedPrompts prompts;
-    FixedMemoryStatus memory{std::uint64_t{1} << 40};
-    MemorySettingsStore settings;
-    std::unique_ptr<CMainFrame> frame;
+    test::WindowWithoutLogger window{"hungarian"};
+    CMainFrame& frame() { return *window.frame; }
     TextWalk walk;
 };
 
 TEST_F(HungarianWindowTest, NoEnglishWordOutsideTheKeptNames) {
     // The window: menus, toolbar, status bar, and the bars' own context menu.
     walk.add(QStringLiteral("menu"), QString());
-    for (QAction* menu : frame->menuBar()->actions()) {
+    for (QAction* menu : frame().menuBar()->actions()) {
         walk.add(QStringLiteral("menu"), menu->text());
         walk.addActions(QStringLiteral("menu ") + menu->text(), menu->menu()->actions());
     }
-    walk.addWidget(QStringLiteral("toolbar"), *frame->mainToolBar());
-    walk.addWidget(QStringLiteral("status bar"), *frame->statusBar());
-    std::unique_ptr<QMenu> barsMenu(frame->createPopupMenu());
+    walk.addWidget(QStringLiteral("toolbar"), *frame().mainToolBar());
+    walk.addWidget(QStringLiteral("status bar"), *frame().statusBar());
+    std::unique_ptr<QMenu> barsMenu(frame().createPopupMenu());
     ASSERT_NE(barsMenu, nullptr);
     walk.addActions(QStringLiteral("bars menu"), barsMenu->actions());
 
     // The dialogs of the window.
     ChannelView channel;
-    CDlgChProp properties(0, channel, &prompts);
+    CDlgChProp properties(0, channel, &window.prompts);
     walk.addWidget(QStringLiteral("channel properties"), properties);
     std::unique_ptr<QMenu> fieldMenu(properties.shortNameField()->createStandardContextMenu());
     walk.addActions(QStringLiteral("field context menu"), fieldMenu->actions());
@@ -179,9 +166,9 @@ TEST_F(HungarianWindowTest, NoEnglishWordOutsideTheKeptNames) {
     walk.addWidget(QStringLiteral("trigger"), trigger);
     CAboutDlg about;
     walk.addWidget(QStringLiteral("about"), about);
-    CSettingsSheet sheet(prompts);
+    CSettingsSheet sheet(window.prompts);
     walk.addWidget(QStringLiteral("settings"), sheet);
-    auto* panel = frame->findChild<COBDCmdDlg*>(QStringLiteral("obdPanel"));
+    auto* panel = frame().findChild<COBDCmdDlg*>(QStringLiteral("obdPanel"));
     ASSERT_NE(panel, nullptr);
     walk.addWidget(QStringLiteral("OBD panel"), *panel);
     walk.addWidget(QStringLiteral("trouble codes"), panel->troubleCodeDialog());

@@ -2,7 +2,7 @@
 // to be killed: a test kills it with SIGKILL to leave a recording whose end
 // never ran. Usage: kvx_recording_child TEMPORARY-FILE BLOCKS. Prints
 // "recording" once BLOCKS whole blocks are in the file; exit code 1 when the
-// recording does not start.
+// recording does not start or the file does not grow within a minute.
 #include <unistd.h>
 
 #include <chrono>
@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "EndToEndProgram.h"
 #include "recording/RecordingFormat.h"
 #include "recording/TempFileSetting.h"
+#include "support/WaitUntil.h"
 
 int main(int argc, char** argv) {
     using namespace kvx;
@@ -30,9 +30,13 @@ int main(int argc, char** argv) {
     program.commands.startRecording();
     if (!program.store.isRecording()) return 1;
     const std::uint64_t bytes = kRecordingHeaderBytes + blocks * kRecordingBlockBytes;
-    std::error_code error;
-    while (std::filesystem::file_size(temporary, error) < bytes || error)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the file grows on the recording thread
+    const bool grown = test::waitUntil(
+        [&] {
+            std::error_code error;
+            return std::filesystem::file_size(temporary, error) >= bytes && !error;
+        },
+        std::chrono::seconds(60));
+    if (!grown) return 1;
     std::puts("recording");
     std::fflush(stdout);
     for (;;) ::pause();

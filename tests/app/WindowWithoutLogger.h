@@ -11,6 +11,7 @@
 #include "platform/MemorySettingsStore.h"
 #include "platform/MemoryStatus.h"
 #include "simulator/SimulatedBackend.h"
+#include "simulator/SimulatedLogger.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptedPrompts.h"
 
@@ -20,10 +21,9 @@ struct WindowWithoutLogger {
     explicit WindowWithoutLogger(const char* tag) : folder(tag) {}
 
     CMainFrame& create(LaunchOptions options = {}) {
-        auto backend = std::make_unique<sim::SimulatedBackend>();
-        backend->logger().unplug();
+        logger->unplug();
         FrameServices services;
-        services.backend = std::move(backend);
+        services.backend = std::make_unique<sim::SimulatedBackend>(logger);
         services.prompts = &prompts;
         services.memory = &memory;
         services.settings = &settings;
@@ -33,6 +33,8 @@ struct WindowWithoutLogger {
     }
 
     ScratchFolder folder;
+    // Unplugged at create(); replug() attaches it to the running window.
+    std::shared_ptr<sim::SimulatedLogger> logger = std::make_shared<sim::SimulatedLogger>();
     ScriptedPrompts prompts;
     MemorySettingsStore settings;
     FixedMemoryStatus memory{std::uint64_t{1} << 40};
