@@ -221,8 +221,7 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
     if (columns / 10 == 0) return 0;  // no plot to fill (the plot is ten divisions wide)
 
     const FillStart start = findFillStart(params, hooks);
-    params.startBlock = start.block;
-    params.startSample = start.sample;
+    params.screenStart = start;
     const std::uint32_t w = params.writeIndex & kRingMask;
     const std::uint32_t r = params.oldestIndex & kRingMask;
     const SampleBlock* ring = params.ring;

@@ -6,6 +6,7 @@
 
 #include "acquisition/BlockIndex.h"
 #include "acquisition/FillRequest.h"
+#include "acquisition/TriggerSearch.h"
 #include "device/LoggerContract.h"
 #include "types/FillPoints.h"
 #include "types/SampleBlock.h"
@@ -15,6 +16,10 @@ namespace kvx {
 
 class FillAnswerPositions;
 class OBDChannel;
+
+// Where one fill starts: a block of the ring and a sample within it (the
+// trigger search's ring position, so its answer is taken as it is).
+using FillStart = trigger::RingPosition;
 
 // Parameter block of the display fill thread, guarded by "SEMA_FILL_DATA":
 // written by the fill request on the user-interface thread, read by the fill.
@@ -40,15 +45,7 @@ struct FillParams {
     // never reads the view state the user-interface thread writes.
     TriggerSettings trigger;
     std::int32_t triggerTimeUs = 0;
-    // Written by the fill: the block and sample its screen started at.
-    std::uint32_t startBlock = 0;
-    std::uint32_t startSample = 0;
-};
-
-// Where one fill starts: a block of the ring and a sample within it.
-struct FillStart {
-    std::uint32_t block = 0;
-    std::uint32_t sample = 0;
+    FillStart screenStart;  // written by the fill: where its screen started
 };
 
 // The trigger search of a live fill. It copies the trigger record itself and

@@ -9,9 +9,7 @@ std::optional<FillStart> LiveTriggerSearch::liveStart(const FillParams& params) 
     if (!params.trigger.enabled || params.ring == nullptr) return std::nullopt;
     if (params.usPerDivision >= kTriggerMaxUsPerDivision) return std::nullopt;
     const trigger::RingView ring{params.ring, params.writeIndex, params.oldestIndex, params.channelCount};
-    const trigger::RingPosition start =
-        trigger::liveTriggerStart(ring, params.trigger, params.usPerDivision, params.triggerTimeUs);
-    return FillStart{start.block, start.sample};
+    return trigger::liveTriggerStart(ring, params.trigger, params.usPerDivision, params.triggerTimeUs);
 }
 
 }  // namespace kvx

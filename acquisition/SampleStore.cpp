@@ -185,7 +185,7 @@ std::uint32_t SampleStore::fillAndPublish() {
     const std::uint64_t set = mFillParams.points == &(*mPointBuffers)[0] ? 0 : 1;
     mShownFill.store(set << 32 | count, std::memory_order_release);
     if (mFillParams.position == kLivePosition && count > 0)
-        mLiveStart.store(std::uint64_t{1} << 63 | std::uint64_t{mFillParams.startBlock} << 32 | mFillParams.startSample,
+        mLiveStart.store(std::uint64_t{1} << 63 | std::uint64_t{mFillParams.screenStart.block} << 32 | mFillParams.screenStart.sample,
                          std::memory_order_release);
     if (OBDChannel* rows = mFillParams.obdChannels)
         for (std::size_t k = 0; k < kObdRows; ++k) rows[k].publish();
