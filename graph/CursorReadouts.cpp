@@ -17,10 +17,10 @@ Readouts compute(const GraphViewState& state, const Rect& plot) {
     const ChannelView& channel = state.channels[static_cast<std::size_t>(c)];
     const int pixelsPerDivision = plot.height() / 8;
     if (pixelsPerDivision > 0) {
-        double vpp = channel.voltsPerDiv / pixelsPerDivision;
-        if (channel.hasX10()) vpp *= 10.0;
-        r.va = vpp * (channel.zeroY - plot.top - state.cursorAY);
-        r.vb = vpp * (channel.zeroY - plot.top - state.cursorBY);
+        const double vpp = channel.voltsPerDiv / pixelsPerDivision;
+        const Probe probe = probeOf(channel);
+        r.va = probe.value(vpp * (channel.zeroY - plot.top - state.cursorAY));
+        r.vb = probe.value(vpp * (channel.zeroY - plot.top - state.cursorBY));
     }
     r.dv = r.va - r.vb;
     return r;

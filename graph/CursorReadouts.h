@@ -13,14 +13,14 @@ namespace kvx::cursors {
 struct Readouts {
     double dtMs = 0.0;  // B's time line minus A's, negative when B lies left of A
     double fHz = 0.0;   // 1 / |dt|; infinite when the lines coincide
-    double va = 0.0;    // volts at the voltage lines, relative to the channel's zero line,
-    double vb = 0.0;    // ten times larger with its x10 flag
+    double va = 0.0;    // the channel's quantity at the voltage lines: the input volts
+    double vb = 0.0;    // above its zero line through its probe (x10: ten times them)
     double dv = 0.0;    // va - vb
 };
 
 // dt = usPerDiv x 0.01 / plotWidth x (B x - A x); f = 1 / (|dt| x 0.001);
-// vpp = vdiv / (plotH / 8) (integer division), times 10 with x10;
-// Va = vpp x (zeroY - plot.top - A y), likewise Vb.
+// vpp = vdiv / (plotH / 8) (integer division);
+// Va = probe value of vpp x (zeroY - plot.top - A y), likewise Vb.
 Readouts compute(const GraphViewState& state, const Rect& plot);
 
 // "f = %.4f Hz", with "f = ∞ Hz" when the time lines coincide (UTF-8).

@@ -75,7 +75,7 @@ void defaultView(GraphViewState& state, const CGraphLayout& layout, ObdRowTarget
         view.setComment(name);
         view.setShortName(name);
         view.visible = 1;
-        view.x10 = 0;
+        setProbe(view, Probe{});
     }
     if (rows != nullptr) {
         for (int k = 0; k < logger::kMaxChannels; ++k)

@@ -42,6 +42,17 @@ std::string_view ChannelView::shortNameText() const { return textOf(shortName); 
 void ChannelView::setComment(std::string_view text) { storeText(comment, text); }
 void ChannelView::setShortName(std::string_view text) { storeText(shortName, text); }
 
+Probe probeOf(const ChannelView& view) {
+    if (view.hasX10()) return probePreset(ProbeKind::X10);
+    if (view.probe.kind == ProbeKind::X10) return probePreset(ProbeKind::None);
+    return view.probe;
+}
+
+void setProbe(ChannelView& view, const Probe& probe) {
+    view.probe = probe;
+    view.x10 = probe.kind == ProbeKind::X10 ? 1 : 0;
+}
+
 void writeChannelView(const ChannelView& view, std::span<std::uint8_t, kChannelViewBytes> out) {
     std::uint8_t* p = out.data();
     std::memcpy(p + kCommentOffset, view.comment.data(), kChannelCommentBytes);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "device/LoggerContract.h"
+#include "types/Probe.h"
 
 namespace kvx {
 
@@ -40,6 +41,8 @@ static_assert(kChannelViewBlockBytes == 712);
 //   73  f64 spare value, kept and stored, not used
 //   81  f64 volts per division: 0.2, 0.5, 2.0 or 5.0
 // The start state is all zero; the default view fills it in.
+// The probe is not part of the image: x10 is its flag there, any other probe
+// travels in the recording's trailer. probeOf() is the probe the numbers use.
 struct ChannelView {
     std::array<char, kChannelCommentBytes> comment{};
     std::array<char, kChannelShortNameBytes> shortName{};
@@ -50,6 +53,7 @@ struct ChannelView {
     double offset = 0.0;
     double spare = 0.0;
     double voltsPerDiv = 0.0;
+    Probe probe;  // not in the image
 
     bool isVisible() const { return visible != 0; }
     bool hasX10() const { return x10 != 0; }
@@ -62,6 +66,13 @@ struct ChannelView {
 
     friend bool operator==(const ChannelView&, const ChannelView&) = default;
 };
+
+// The channel's probe: x10 whenever the flag is set (a record read from a file
+// without a trailer, or one the decoder's ranges follow), else the probe held,
+// with a stale x10 kind read as "Nincs".
+Probe probeOf(const ChannelView& view);
+// Gives the channel a probe, the x10 flag set exactly for the x10 probe.
+void setProbe(ChannelView& view, const Probe& probe);
 
 using ChannelViews = std::array<ChannelView, logger::kMaxChannels>;
 

@@ -1,0 +1,91 @@
+#include "types/Probe.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace kvx {
+
+std::string_view Probe::unitText() const {
+    const auto end = std::find(unit.begin(), unit.end(), '\0');
+    return std::string_view(unit.data(), static_cast<std::size_t>(end - unit.begin()));
+}
+
+void Probe::setUnit(std::string_view text) {
+    std::size_t n = std::min(text.size(), kProbeUnitBytes);
+    // Step back over continuation bytes so that a character is never cut in two.
+    if (n < text.size())
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    unit.fill('\0');
+    std::memcpy(unit.data(), text.data(), n);
+}
+
+Probe probePreset(ProbeKind kind) {
+    Probe probe;
+    probe.kind = kind;
+    switch (kind) {
+    case ProbeKind::X10:
+        probe.gain = 10.0;
+        break;
+    case ProbeKind::Clamp10mVPerA:  // 10 mV per ampere
+        probe.gain = 100.0;
+        probe.setUnit("A");
+        break;
+    case ProbeKind::Clamp100mVPerA:
+        probe.gain = 10.0;
+        probe.setUnit("A");
+        break;
+    case ProbeKind::Pressure10Bar:  // 0.5 V is 0 bar, 4.5 V is 10 bar
+        probe.gain = 10.0 / 4.0;
+        probe.offset = -0.5 * probe.gain;
+        probe.setUnit("bar");
+        break;
+    case ProbeKind::None:
+    case ProbeKind::Custom:
+        break;
+    }
+    return probe;
+}
+
+Probe customProbe(double gain, double offset, std::string_view unit) {
+    Probe probe;
+    probe.kind = ProbeKind::Custom;
+    probe.gain = gain;
+    probe.offset = offset;
+    probe.setUnit(unit);
+    return probe;
+}
+
+std::string_view probeKindName(ProbeKind kind) {
+    switch (kind) {
+    case ProbeKind::None: return "Nincs";
+    case ProbeKind::X10: return "x10";
+    case ProbeKind::Clamp10mVPerA: return "Áramfogó 10 mV/A";
+    case ProbeKind::Clamp100mVPerA: return "Áramfogó 100 mV/A";
+    case ProbeKind::Pressure10Bar: return "Nyomásjeladó 0,5–4,5 V = 0–10 bar";
+    case ProbeKind::Custom: return "Egyedi";
+    }
+    return "Nincs";
+}
+
+ProbeKind probeKindFromNumber(unsigned number) {
+    return number < static_cast<unsigned>(kProbeKindCount) ? static_cast<ProbeKind>(number) : ProbeKind::None;
+}
+
+std::string_view formatQuantity(char* buffer, std::size_t size, const char* numberFormat, double number,
+                                std::string_view unit) {
+    if (size == 0) return {};
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const int n = std::snprintf(buffer, size, numberFormat, number);
+#pragma GCC diagnostic pop
+    std::size_t used = n < 0 ? 0 : std::min(static_cast<std::size_t>(n), size - 1);
+    const std::size_t room = size - 1 - used;
+    const std::size_t u = std::min(unit.size(), room);
+    std::memcpy(buffer + used, unit.data(), u);
+    used += u;
+    buffer[used] = '\0';
+    return std::string_view(buffer, used);
+}
+
+}  // namespace kvx
