@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "acquisition/BlockIndex.h"
+#include "acquisition/DecoderRanges.h"
 #include "acquisition/Fill.h"
 #include "acquisition/FillAnswerPositions.h"
 #include "acquisition/FillParams.h"
@@ -105,6 +106,12 @@ public:
     // How the owner (user-interface) thread waits for a worker to end: with a
     // dispatcher it keeps serving the workers' sends while it waits.
     void setOwnerDispatcher(NotificationDispatcher* dispatcher) { mOwnerDispatcher = dispatcher; }
+
+    // The ranges the converter decodes the logger's packets with: set by
+    // whoever reads or sends them (the divider read, the scale boxes, the x10
+    // marks), read by the converter once per packet.
+    DecoderRanges& decoderRanges() { return mDecoderRanges; }
+    const DecoderRanges& decoderRanges() const { return mDecoderRanges; }
 
     // --- Acquired data ---------------------------------------------------------------
     bool hasRing() const { return mRing != nullptr; }
@@ -261,6 +268,7 @@ private:
     FillThread mFillThread;
     std::atomic<bool> mUnsavedData{false};
     std::string mTemporaryFileName;
+    DecoderRanges mDecoderRanges;
 };
 
 }  // namespace kvx

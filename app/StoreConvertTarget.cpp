@@ -16,6 +16,9 @@ PacketScaling packetScalingFor(int channelCount, DecoderRanges::Packed ranges) {
     return scaling;
 }
 
+StoreConvertTarget::StoreConvertTarget(SampleStore& store, std::atomic<bool>& repaintRequested)
+    : mStore(store), mRanges(store.decoderRanges()), mRepaintRequested(repaintRequested) {}
+
 PacketScaling StoreConvertTarget::packetScaling() {
     return packetScalingFor(mStore.channelCount(), mRanges.load());
 }

@@ -20,8 +20,7 @@ PacketScaling packetScalingFor(int channelCount, DecoderRanges::Packed ranges);
 // flag directly, which the pane's timer takes.
 class StoreConvertTarget final : public ConvertTarget {
 public:
-    StoreConvertTarget(SampleStore& store, const DecoderRanges& ranges, std::atomic<bool>& repaintRequested)
-        : mStore(store), mRanges(ranges), mRepaintRequested(repaintRequested) {}
+    StoreConvertTarget(SampleStore& store, std::atomic<bool>& repaintRequested);
 
     PacketScaling packetScaling() override;
     void appendBlock(const SampleBlock& block) override;
@@ -29,7 +28,7 @@ public:
 
 private:
     SampleStore& mStore;
-    const DecoderRanges& mRanges;  // the view's; read once per packet
+    const DecoderRanges& mRanges;  // the store's; read once per packet
     std::atomic<bool>& mRepaintRequested;  // the pane's flag; set from the converter thread
 };
 

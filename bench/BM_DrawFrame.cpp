@@ -24,7 +24,7 @@ struct Scene {
     Scene(bool dots, int width, int height) {
         layout.layout(width, height);
         view.timeTrack.init(layout.track(), view.usPerDivision());
-        kvx::view::defaultView(view, layout, nullptr);
+        kvx::view::defaultView(view, layout, nullptr, nullptr);
         view.dotsOnly = dots;
         view.timeTrack.setDataExtent(view.timeTrack.axisLength() / 3);
         view.timeTrack.followEnd();
@@ -82,7 +82,7 @@ void BM_DrawLiveFrame(benchmark::State& state) {
     kvx::GraphRenderer renderer;
     layout.layout(1280, 1024);
     view.timeTrack.init(layout.track(), view.usPerDivision());
-    kvx::view::defaultView(view, layout, nullptr);
+    kvx::view::defaultView(view, layout, nullptr, nullptr);
     view.timeTrack.setDataExtent(view.timeTrack.axisLength() / 3);
     view.timeTrack.followEnd();
     QImage background(1280, 1024, QImage::Format_RGB32);

@@ -89,7 +89,7 @@ public:
             row.setPositionDecoder(&kvx::obdvalue::rowY);
             row.setValueReader(&kvx::obdvalue::rowAnswerValue);
         }
-        kvx::view::defaultView(mView, mLayout, &mRows);
+        kvx::view::defaultView(mView, mLayout, &mRows, nullptr);
         std::array<kvx::ObdPidItem, 8> block{};
         if (obd == 2)
             for (std::size_t k = 0; k < block.size(); ++k) block[k] = kvx::ObdPidItem{Ring::kPids[k], 0};

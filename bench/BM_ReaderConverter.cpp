@@ -62,10 +62,9 @@ void BM_ReaderConverter(benchmark::State& state) {
     }
     kvx::CommandProtocol protocol(link, prompts);
     store.setChannelCount(logger->channelCount());
-    const kvx::DecoderRanges ranges;  // 2 V/div on every channel
-
+    // The store's decoder ranges: 2 V/div on every channel.
     std::atomic<bool> repaintRequested{false};
-    kvx::StoreConvertTarget storeTarget(store, ranges, repaintRequested);
+    kvx::StoreConvertTarget storeTarget(store, repaintRequested);
     CountingTarget target(storeTarget);
     const auto arrived = [&target] { return target.blocks(); };
     kvx::ReaderThreadParams params;

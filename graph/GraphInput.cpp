@@ -79,11 +79,12 @@ InputResult GraphInput::scaleClick(GraphInputContext& c, int k, bool up) {
         // The zero line stays where it is on the screen: the offset follows the new scale.
         view::moveZeroLine(c.state, c.layout, k, channel.zeroY);
         const std::uint8_t code = logger::rangeCodeOf(next);
-        if (c.host != nullptr && c.host->setChannelRange(k + 1, code)) c.state.decoderRanges.setRangeCode(k, code);
+        if (c.host != nullptr && c.host->setChannelRange(k + 1, code) && c.ranges != nullptr)
+            c.ranges->setRangeCode(k, code);
     }
-    if (c.host != nullptr) {
+    if (c.host != nullptr && c.ranges != nullptr) {
         if (ChannelDividerSource* source = c.host->dividerSource())
-            (void)view::readDividers(c.state, c.layout, *source);
+            (void)view::readDividers(c.state, c.layout, *source, *c.ranges);
     }
     return kRefillRepaint;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "acquisition/DecoderRanges.h"
 #include "graph/CGraphLayout.h"
 #include "graph/GraphViewState.h"
 #include "graph/ObdRowTarget.h"
@@ -41,6 +42,8 @@ struct GraphInputContext {
     ObdRowTarget* rows = nullptr;
     GraphInputHost* host = nullptr;
     bool cursorsShown = false;  // the cursor lines are drawn, so a press near one grabs it
+    // The ranges the converter decodes with: a range the logger took becomes the decoder's.
+    DecoderRanges* ranges = nullptr;
 };
 
 // What the event asks of the window afterwards.

@@ -8,6 +8,8 @@ namespace kvx {
 GraphModel::GraphModel(SampleStore& store)
     : mStore(store), mSeenClears(store.clearCount()), mSeenTotal(store.totalAcquiredTime()) {}
 
+DecoderRanges& GraphModel::decoderRanges() { return mStore.decoderRanges(); }
+
 int GraphModel::channelCount() const { return mStore.channelCount(); }
 
 std::uint64_t GraphModel::totalAcquiredTime() const { return mStore.totalAcquiredTime(); }

@@ -28,6 +28,7 @@ public:
 
     GraphViewState& view() override { return mView; }
     const GraphViewState& view() const { return mView; }
+    DecoderRanges& decoderRanges() override;
     int channelCount() const override;
     std::uint64_t totalAcquiredTime() const override;
     const FillPointArrays& points() const override;

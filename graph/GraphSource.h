@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "acquisition/DecoderRanges.h"
 #include "acquisition/FillRequest.h"
 #include "graph/GraphViewState.h"
 #include "types/FillPoints.h"
@@ -19,6 +20,9 @@ public:
     virtual ~GraphSource() = default;
 
     virtual GraphViewState& view() = 0;
+    // The ranges the converter decodes with; the scale boxes, the divider read
+    // and the x10 marks of the records set them.
+    virtual DecoderRanges& decoderRanges() = 0;
     virtual int channelCount() const = 0;
     virtual std::uint64_t totalAcquiredTime() const = 0;
     // The traces' points from the last finished fill; the count comes with the

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 
-#include "acquisition/DecoderRanges.h"
 #include "device/LoggerContract.h"
 #include "graph/CTimeTrack.h"
 #include "graph/TimeBaseTable.h"
@@ -49,20 +48,17 @@ protected:
     int mTimeBaseIndex = kDefaultTimeBaseIndex;
 };
 
-// The graph's view state, kept by the GraphModel: the values above and two
-// members that are no plain values. The operations that keep them consistent
+// The graph's view state, kept by the GraphModel: the values above and the
+// time track, which is no plain value. The operations that keep them consistent
 // with each other and with the layout (zero lines, time base, default view)
 // live in ViewCommands.h.
 //
-// The user-interface thread owns everything here except the decoder's ranges,
-// an atomic word the converter reads; the time track follows the store's data
-// when the model pulls it (GraphModel::followData). The converter never reads
-// the channel records: what is stored must not depend on what is displayed.
+// The user-interface thread owns everything here; the time track follows the
+// store's data when the model pulls it (GraphModel::followData). The converter
+// never reads the channel records: what is stored must not depend on what is
+// displayed. The ranges it decodes with are the store's (SampleStore::decoderRanges).
 struct GraphViewState : GraphViewValues {
     GraphViewState() { timeTrack.setUsPerDiv(usPerDivision()); }
-
-    // The ranges the converter decodes with (last read from or sent to the logger).
-    DecoderRanges decoderRanges;
 
     // Display position, axis length and data extent.
     CTimeTrack timeTrack;

@@ -43,10 +43,11 @@ int selectChannel(GraphViewState& state, int k, int channelCount) {
     return 0;
 }
 
-bool readDividers(GraphViewState& state, const CGraphLayout& layout, ChannelDividerSource& source) {
+bool readDividers(GraphViewState& state, const CGraphLayout& layout, ChannelDividerSource& source,
+                  DecoderRanges& ranges) {
     std::uint16_t word = 0;
     if (!source.getChannelDividers(word)) return false;
-    state.decoderRanges.setFromDividerWord(word);
+    ranges.setFromDividerWord(word);
     const Rect& plot = layout.plot();
     for (int k = 0; k < logger::kMaxChannels; ++k) {
         ChannelView& view = state.channels[static_cast<std::size_t>(k)];
@@ -58,7 +59,7 @@ bool readDividers(GraphViewState& state, const CGraphLayout& layout, ChannelDivi
     return true;
 }
 
-void defaultView(GraphViewState& state, const CGraphLayout& layout, ObdRowTarget* rows) {
+void defaultView(GraphViewState& state, const CGraphLayout& layout, ObdRowTarget* rows, DecoderRanges* ranges) {
     for (int k = 0; k < logger::kMaxChannels; ++k) {
         ChannelView& view = state.channels[static_cast<std::size_t>(k)];
         view.voltsPerDiv = kDefaultVoltsPerDiv;
@@ -82,7 +83,7 @@ void defaultView(GraphViewState& state, const CGraphLayout& layout, ObdRowTarget
             rows->resetRow(k, layout.obdRow(k), kDefaultChannelColours[static_cast<std::size_t>(k)]);
     }
     // The ranges the logger measures with stay; only its x10 marks follow the records.
-    state.decoderRanges.setX10From(state.channels);
+    if (ranges != nullptr) ranges->setX10From(state.channels);
     state.trigger = TriggerSettings{};
     state.trigger.markerY = state.channels[0].zeroY;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "acquisition/DecoderRanges.h"
 #include "device/ChannelDividerSource.h"
 #include "graph/CGraphLayout.h"
 #include "graph/GraphViewState.h"
@@ -24,16 +25,19 @@ void setTimeBase(GraphViewState& state, const CGraphLayout& layout, int index);
 // 0 and selected when 0 <= k < channelCount; otherwise 1 and nothing changes.
 int selectChannel(GraphViewState& state, int k, int channelCount);
 
-// Reads the logger's dividers; sets every channel's volts per division, keeps
-// each zero line where it is by deriving its offset anew, and places the level
-// marker. False, changing nothing, when the request fails.
-bool readDividers(GraphViewState& state, const CGraphLayout& layout, ChannelDividerSource& source);
+// Reads the logger's dividers; the decoder takes them as its ranges, every
+// channel's volts per division follows, each zero line stays where it is by
+// deriving its offset anew, and the level marker is placed. False, changing
+// nothing, when the request fails.
+bool readDividers(GraphViewState& state, const CGraphLayout& layout, ChannelDividerSource& source,
+                  DecoderRanges& ranges);
 
 // The "Default View" reset: 2 V/div, stacked offsets, zero lines, time marker
 // at the plot centre, default colours and names, OBD rows reset, trigger
 // record to its start values. Cursors, time base, dotsOnly, selection, ratio
-// and OBD row count stay.
-void defaultView(GraphViewState& state, const CGraphLayout& layout, ObdRowTarget* rows);
+// and OBD row count stay. The decoder's ranges stay, and its x10 marks follow
+// the records (none) when `ranges` is given.
+void defaultView(GraphViewState& state, const CGraphLayout& layout, ObdRowTarget* rows, DecoderRanges* ranges);
 
 // Zero-marker drag of a channel to client y (the caller clamps y to the plot):
 // offset = (mid - y) x vpp, then the zero line; the level marker follows when

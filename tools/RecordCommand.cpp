@@ -18,8 +18,7 @@
 #include "device/DeviceLink.h"
 #include "export/CliError.h"
 #include "export/StopSignals.h"
-#include "graph/CGraphLayout.h"
-#include "graph/ViewCommands.h"
+#include "graph/DefaultChannelRecords.h"
 #include "platform/MemoryStatus.h"
 #include "recording/RecordingFiles.h"
 #include "recording/RecordingFormat.h"
@@ -91,17 +90,16 @@ int runRecord(const RecordRequest& request) {
     ProcMemoryStatus memory;
     SampleStore store(memory, prompts, events);
     if (!store.hasRing()) throw CliError(kExitFailed, "not enough free memory for the sample ring");
-    CGraphLayout layout;
-    GraphViewState view;
-    view::defaultView(view, layout, nullptr);
     const int channels = request.channels.value_or(logger::kMaxChannels);
     if (!protocol.setChannelMode(channels) || !store.setChannelCount(channels))
         throw CliError(kExitFailed, "the logger refused the channel mode " + std::to_string(channels));
-    if (!view::readDividers(view, layout, protocol))
+    std::uint16_t dividerWord = 0;
+    if (!protocol.getChannelDividers(dividerWord))
         throw CliError(kExitFailed, "the logger's input ranges cannot be read");
+    store.decoderRanges().setFromDividerWord(dividerWord);
 
     std::atomic<bool> repaint{false};
-    StoreConvertTarget target(store, view.decoderRanges, repaint);
+    StoreConvertTarget target(store, repaint);
     AcquisitionSequence sequence;
     sequence.startReader(link, target, store.needRecordEvent(), &prompts);
 
@@ -109,7 +107,8 @@ int runRecord(const RecordRequest& request) {
     // recording from its header on; the recording thread appends what arrives.
     RecordingFiles files(store, events);
     const RecordingHeader header =
-        RecordingHeader::of(static_cast<std::uint32_t>(channels), view.channels, std::array<ObdPanelDefinition, 8>{});
+        RecordingHeader::of(static_cast<std::uint32_t>(channels), defaultChannelRecords(dividerWord),
+                             std::array<ObdPanelDefinition, 8>{});
     switch (files.startRecording(request.output, header)) {
         case RecordingFiles::StartStatus::createFailed:
             throw badInput("cannot create '" + request.output + "': " + std::strerror(files.startError()));

@@ -7,7 +7,7 @@
 namespace kvx {
 
 MainFrameGraph::MainFrameGraph(CGraphWnd& graph, GraphModel& model)
-    : mGraph(graph), mModel(model), mTarget(model.store(), model.view().decoderRanges, graph.repaintRequestFlag()) {}
+    : mGraph(graph), mModel(model), mTarget(model.store(), graph.repaintRequestFlag()) {}
 
 DisplayMode MainFrameGraph::displayMode() const { return mGraph.displayMode(); }
 void MainFrameGraph::setDisplayMode(DisplayMode mode) { mGraph.setDisplayMode(mode); }
@@ -19,12 +19,12 @@ bool MainFrameGraph::dotsOnly() const { return mGraph.dotsOnly(); }
 void MainFrameGraph::toggleDotsOnly() { mGraph.toggleDotsOnly(); }
 
 // The OBD rows are hidden as well, until the next data block or recording.
-void MainFrameGraph::defaultView() { view::defaultView(mModel.view(), mGraph.layout(), mGraph.obdRows()); }
+void MainFrameGraph::defaultView() { view::defaultView(mModel.view(), mGraph.layout(), mGraph.obdRows(), &mModel.decoderRanges()); }
 
 void MainFrameGraph::setChannelCount(int n) { (void)mModel.setChannelCount(n); }
 
 bool MainFrameGraph::readDividers(ChannelDividerSource& source) {
-    return view::readDividers(mModel.view(), mGraph.layout(), source);
+    return view::readDividers(mModel.view(), mGraph.layout(), source, mModel.decoderRanges());
 }
 
 bool MainFrameGraph::triggerEnabled() const { return mModel.view().trigger.enabled; }

@@ -54,7 +54,7 @@ void CGraphWnd::attachStore(GraphSource* store) {
         GraphViewState& view = mStore->view();
         view.timeTrack.create(mLayout.track());
         view.timeTrack.setUsPerDiv(view.usPerDivision());
-        view::defaultView(view, mLayout, mObdRows);
+        view::defaultView(view, mLayout, mObdRows, &mStore->decoderRanges());
         view::setCursorAX(view, view.cursorAX, mObdRows);  // the rows' value column
     }
     redrawBackground();

@@ -59,7 +59,7 @@ void GraphInputHandler::openDialog(int k) {
     if (dialog.exec() == QDialog::Accepted) {
         dialog.writeTo(channel);
         // The converter marks new samples with the record's x10 flag.
-        store->view().decoderRanges.setX10From(store->view().channels);
+        store->decoderRanges().setX10From(store->view().channels);
     }
     mGraph.requestRepaint();
 }
@@ -90,7 +90,7 @@ bool GraphInputHandler::dispatch(QEvent* event) {
     if (store == nullptr) return false;
     GraphInputContext c{store->view(), mGraph.mLayout, store->channelCount(),
                         mGraph.displayMode() == DisplayMode::TimeGraph, mGraph.mObdRows, this,
-                        mGraph.cursorsShown()};
+                        mGraph.cursorsShown(), &store->decoderRanges()};
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {

@@ -61,11 +61,10 @@ SequenceAcquisition runSequenceAcquisition(UsbBackend& backend, sim::SimulatedLo
     CommandProtocol protocol(link, prompts);
     store.setChannelCount(logger.channelCount());
     // The converter scales by the ranges last read from or sent to the logger.
-    DecoderRanges ranges;
-    for (int k = 0; k < 8; ++k) ranges.setRangeCode(k, logger::kRangeCode02V);
+    for (int k = 0; k < 8; ++k) store.decoderRanges().setRangeCode(k, logger::kRangeCode02V);
 
     std::atomic<bool> repaintRequested{false};
-    StoreConvertTarget target(store, ranges, repaintRequested);
+    StoreConvertTarget target(store, repaintRequested);
     ReaderThreadParams params;
     params.deviceLink = &link;
     params.convertTarget = &target;

@@ -35,9 +35,9 @@ using namespace std::chrono_literals;
 class FakeGraph final : public GraphControl {
 public:
     explicit FakeGraph(SampleStore& store)
-        : store(store), model(store), target(store, model.view().decoderRanges, convertedRepaint) {
+        : store(store), model(store), target(store, convertedRepaint) {
         view::applyClientSize(model.view(), layout, 1024, 768, nullptr);
-        view::defaultView(model.view(), layout, nullptr);
+        view::defaultView(model.view(), layout, nullptr, nullptr);
     }
     DisplayMode displayMode() const override { return mode; }
     void setDisplayMode(DisplayMode m) override { mode = m; }
@@ -51,10 +51,10 @@ public:
         model.view().dotsOnly = !model.view().dotsOnly;
         ++repaints;
     }
-    void defaultView() override { view::defaultView(model.view(), layout, nullptr); }
+    void defaultView() override { view::defaultView(model.view(), layout, nullptr, nullptr); }
     bool readDividers(ChannelDividerSource& source) override {
         ++dividerReads;
-        return view::readDividers(model.view(), layout, source);
+        return view::readDividers(model.view(), layout, source, model.decoderRanges());
     }
     void setChannelCount(int n) override { (void)model.setChannelCount(n); }
     bool triggerEnabled() const override { return model.view().trigger.enabled; }
@@ -275,10 +275,14 @@ TEST_F(AcquisitionControllerTest, DefaultViewDuringAcquisitionKeepsTheStoredVolt
 TEST(DecoderRangesAgainstTheDisplay, DefaultViewChangesNoDecoderRange) {
     GraphViewState state;
     CGraphLayout layout;
-    state.decoderRanges.setRangeCode(0, logger::kRangeCode02V);
-    view::defaultView(state, layout, nullptr);
+    DecoderRanges ranges;
+    ranges.setRangeCode(0, logger::kRangeCode02V);
+    state.channels[0].x10 = 1;
+    ranges.setX10From(state.channels);
+    view::defaultView(state, layout, nullptr, &ranges);
     EXPECT_DOUBLE_EQ(state.channels[0].voltsPerDiv, 2.0);
-    EXPECT_EQ(state.decoderRanges.rangeCode(0), logger::kRangeCode02V);
+    EXPECT_EQ(ranges.rangeCode(0), logger::kRangeCode02V);
+    EXPECT_FALSE(ranges.x10(0));  // the x10 marks follow the records
 }
 
 // START while the logger does not take the stream command: nothing changes.

@@ -41,9 +41,9 @@ class EndToEndGraph final : public GraphControl, public FileCommandView {
 public:
     // `rows`, when given, are laid out under the traces as the window lays them out.
     EndToEndGraph(GraphModel& model, DisplayMode mode, ObdRowSet* rows = nullptr)
-        : mode(mode), model(model), rows(rows), target(model.store(), model.view().decoderRanges, repaint) {
+        : mode(mode), model(model), rows(rows), target(model.store(), repaint) {
         view::applyClientSize(model.view(), layout, 1024, 768, rows);
-        view::defaultView(model.view(), layout, rows);
+        view::defaultView(model.view(), layout, rows, nullptr);
         model.setLayout(&layout);
     }
     ~EndToEndGraph() override { model.setLayout(nullptr); }
@@ -56,7 +56,7 @@ public:
     void setCursorsShown(bool) override {}
     bool dotsOnly() const override { return false; }
     void toggleDotsOnly() override {}
-    void defaultView() override { view::defaultView(model.view(), layout, rows); }
+    void defaultView() override { view::defaultView(model.view(), layout, rows, nullptr); }
     void setChannelCount(int n) override { (void)model.setChannelCount(n); }
     bool readDividers(ChannelDividerSource&) override { return true; }
     bool triggerEnabled() const override { return false; }

@@ -38,7 +38,7 @@ protected:
         ASSERT_EQ(link.openPipes(), DeviceLink::kOpened);
         ASSERT_TRUE(store->setChannelCount(1));
         view::applyClientSize(model.view(), layout, 1024, 768, nullptr);
-        view::defaultView(model.view(), layout, nullptr);
+        view::defaultView(model.view(), layout, nullptr, nullptr);
         model.setLayout(&layout);
         params.deviceLink = &link;
         params.convertTarget = &target;
@@ -106,7 +106,7 @@ protected:
     std::unique_ptr<SampleStore> store = std::make_unique<SampleStore>(memory, prompts, sink);
     GraphModel model{*store};
     std::atomic<bool> repaint{false};
-    StoreConvertTarget target{*store, model.view().decoderRanges, repaint};
+    StoreConvertTarget target{*store, repaint};
     CGraphLayout layout;
     ReaderThreadParams params;
     std::thread reader;

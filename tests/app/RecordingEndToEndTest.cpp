@@ -95,7 +95,7 @@ protected:
         controller.connect();
         // The readings pass the range unchanged at 0.2 V per division.
         for (ChannelView& view : model.view().channels) view.voltsPerDiv = 0.2;
-        for (int k = 0; k < 8; ++k) model.view().decoderRanges.setRangeCode(k, logger::kRangeCode02V);
+        for (int k = 0; k < 8; ++k) model.decoderRanges().setRangeCode(k, logger::kRangeCode02V);
     }
 
     void useTempFile(const std::string& path) {

@@ -95,20 +95,21 @@ protected:
     ScriptedPrompts mPrompts;
     test::RecordingEvents mSink;
     std::unique_ptr<SampleStore> mStore = std::make_unique<SampleStore>(mMemory, mPrompts, mSink);
-    GraphViewState mView;  // the view's records and the decoder's ranges
+    GraphViewState mView;  // the view's records
     std::atomic<bool> mRepaintRequested{false};
-    StoreConvertTarget mStoreTarget{*mStore, mView.decoderRanges, mRepaintRequested};
+    StoreConvertTarget mStoreTarget{*mStore, mRepaintRequested};
     CountingTarget mTarget{mStoreTarget};
 };
 
 TEST_F(StoreConvertTargetTest, PacketIsScaledByTheStoreChannelsAndAppended) {
     ASSERT_TRUE(mStore->setChannelCount(2));
     GraphViewState& view = mView;
-    view.decoderRanges.setRangeCode(0, logger::kRangeCode2V);
-    view.decoderRanges.setRangeCode(1, logger::kRangeCode05V);
+    DecoderRanges& ranges = mStore->decoderRanges();
+    ranges.setRangeCode(0, logger::kRangeCode2V);
+    ranges.setRangeCode(1, logger::kRangeCode05V);
     view.channels[1].x10 = 1;
-    view.decoderRanges.setX10From(view.channels);
-    view.decoderRanges.setRangeCode(2, logger::kRangeCode5V);  // not used in 2-channel mode
+    ranges.setX10From(view.channels);
+    ranges.setRangeCode(2, logger::kRangeCode5V);  // not used in 2-channel mode
 
     PacketDecoder decoder;
     const test::Packet packet = test::makePacket([](std::size_t) { return std::uint16_t{257}; }, "41 0D 3C\r\n");
@@ -126,7 +127,7 @@ TEST_F(StoreConvertTargetTest, PacketIsScaledByTheStoreChannelsAndAppended) {
 
     // A range change takes effect from the next packet; the display's records never count.
     view.channels[0].voltsPerDiv = 5.0;
-    view.decoderRanges.setRangeCode(0, logger::kRangeCode02V);
+    ranges.setRangeCode(0, logger::kRangeCode02V);
     convertPacket(decoder, packet, mTarget);
     EXPECT_EQ(mStore->block(1).samples[0], 6401);
     EXPECT_EQ(mStore->block(0).samples[0], 6410);
@@ -155,7 +156,7 @@ TEST_F(StoreConvertTargetTest, SimulatedStreamFillsTheStoreInOrderThroughBothThr
     CommandProtocol protocol(link, mPrompts);
     const int channels = logger->channelCount();
     ASSERT_TRUE(mStore->setChannelCount(channels));
-    for (int k = 0; k < 8; ++k) mView.decoderRanges.setRangeCode(k, logger::kRangeCode02V);
+    for (int k = 0; k < 8; ++k) mStore->decoderRanges().setRangeCode(k, logger::kRangeCode02V);
 
     params.deviceLink = &link;
     params.convertTarget = &mTarget;

@@ -48,7 +48,7 @@ TEST(CursorReadouts, SelectingAnotherChannelChangesOnlyTheVoltages) {
     GraphViewState state;
     CGraphLayout layout;
     view::applyClientSize(state, layout, 1024, 768, nullptr);
-    view::defaultView(state, layout, nullptr);
+    view::defaultView(state, layout, nullptr, nullptr);
     const cursors::Readouts first = cursors::compute(state, layout.plot());
     ASSERT_EQ(view::selectChannel(state, 3, 8), 0);
     const cursors::Readouts fourth = cursors::compute(state, layout.plot());

@@ -45,16 +45,17 @@ class GraphInputTest : public ::testing::Test {
 protected:
     GraphInputTest() {
         layout.layout(1024, 768);
-        view::defaultView(state, layout, nullptr);
+        view::defaultView(state, layout, nullptr, nullptr);
         state.timeTrack.create(layout.track());
     }
     GraphInputContext context(bool timeGraph = true) {
-        return GraphInputContext{state, layout, channels, timeGraph, nullptr, &host};
+        return GraphInputContext{state, layout, channels, timeGraph, nullptr, &host, false, &ranges};
     }
     Point at(int index) const { return centreOf(layout.hitTable()[static_cast<std::size_t>(index)]); }
 
     CGraphLayout layout;
     GraphViewState state;
+    DecoderRanges ranges;
     RecordingHost host;
     GraphInput input;
     int channels = 4;
@@ -262,7 +263,7 @@ TEST_F(GraphInputTest, ScaleBoxesSendTheRangeAndTheDecoderFollowsOnlyAnAcceptanc
     EXPECT_EQ(state.channels[1].zeroY, zero);
     ASSERT_EQ(host.sent.size(), 1u);
     EXPECT_EQ(host.sent[0], (RecordingHost::Range{2, 4}));
-    EXPECT_EQ(state.decoderRanges.rangeCode(1), 4);
+    EXPECT_EQ(ranges.rangeCode(1), 4);
     // At the top nothing more is sent.
     input.leftDown(ctx, up.x, up.y);
     EXPECT_EQ(host.sent.size(), 1u);
@@ -272,7 +273,7 @@ TEST_F(GraphInputTest, ScaleBoxesSendTheRangeAndTheDecoderFollowsOnlyAnAcceptanc
     input.leftDown(ctx, down.x, down.y);
     ASSERT_EQ(host.sent.size(), 2u);
     EXPECT_EQ(host.sent[1], (RecordingHost::Range{2, 3}));
-    EXPECT_EQ(state.decoderRanges.rangeCode(1), 4);  // refused: the decoder keeps its range
+    EXPECT_EQ(ranges.rangeCode(1), 4);  // refused: the decoder keeps its range
 }
 
 TEST_F(GraphInputTest, DoubleClickRepeatsOnlyButtonsAndBoxes) {

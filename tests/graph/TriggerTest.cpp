@@ -27,7 +27,7 @@ TEST(TriggerTimeMarker, RepeatedRelayoutsNeverWalkTheMarker) {
         GraphViewState state;
         CGraphLayout layout;
         view::applyClientSize(state, layout, 1024, 768, nullptr);
-        view::defaultView(state, layout, nullptr);
+        view::defaultView(state, layout, nullptr, nullptr);
         view::setTimeBase(state, layout, c.timeBase);
         const int cx = (layout.plot().left + layout.plot().right) / 2;
         trigger::setTimeMarkerX(state, layout, cx + c.offset);
@@ -52,7 +52,7 @@ TEST(TriggerTimeMarker, TimeBaseChangeKeepsTheMarkerAndScalesTheTime) {
     view::setTimeBase(state, layout, 9);
     EXPECT_EQ(state.triggerTimeMarkerX, 582);
     EXPECT_EQ(state.triggerTimeUs, 100000);
-    view::defaultView(state, layout, nullptr);
+    view::defaultView(state, layout, nullptr, nullptr);
     EXPECT_EQ(state.triggerTimeMarkerX, 517);
     EXPECT_EQ(state.triggerTimeUs, 0);
 }

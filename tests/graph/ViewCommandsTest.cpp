@@ -44,11 +44,12 @@ private:
 // A window just created: layout for 1024 x 768 (plot 650 x 480, centre 517 / 262), then the default view.
 class ViewFixture : public ::testing::Test {
 protected:
-    void SetUp() override { view::defaultView(state, layout, &rows); }
+    void SetUp() override { view::defaultView(state, layout, &rows, nullptr); }
 
     GraphViewState state;
     CGraphLayout layout;
     RecordingRows rows;
+    DecoderRanges ranges;
 };
 
 TEST_F(ViewFixture, DefaultViewStacksTheZeroLinesOneDivisionApart) {
@@ -96,7 +97,7 @@ TEST_F(ViewFixture, DefaultViewKeepsCursorsTimeBaseSelectionAndLayout) {
     state.channels[2].voltsPerDiv = 5.0;
     trigger::setTimeMarkerX(state, layout, 600);
 
-    view::defaultView(state, layout, nullptr);
+    view::defaultView(state, layout, nullptr, nullptr);
 
     EXPECT_EQ(state.cursorAX, 11);
     EXPECT_EQ(state.cursorBY, 22);
@@ -173,11 +174,15 @@ TEST_F(ViewFixture, DividerReadScalesTracesAroundFixedZeroLines) {
     for (std::size_t k = 0; k < 8; ++k) zeroLines[k] = state.channels[k].zeroY;
     state.trigger.level = 1.0;
 
-    ASSERT_TRUE(view::readDividers(state, layout, dividers));
+    ASSERT_TRUE(view::readDividers(state, layout, dividers, ranges));
 
     EXPECT_EQ(state.channels[0].voltsPerDiv, 5.0);
     EXPECT_EQ(state.channels[1].voltsPerDiv, 0.2);
     for (std::size_t k = 2; k < 8; ++k) EXPECT_EQ(state.channels[k].voltsPerDiv, 0.5);
+    // The decoder takes the logger's ranges too (divider code i = range code i + 1).
+    EXPECT_EQ(ranges.rangeCode(0), 4);
+    EXPECT_EQ(ranges.rangeCode(1), 1);
+    for (int k = 2; k < 8; ++k) EXPECT_EQ(ranges.rangeCode(k), 2) << k;
     EXPECT_DOUBLE_EQ(state.channels[0].offset, 5.0 * 8 / 480 * (262 - 52));  // 17.5 V
     EXPECT_DOUBLE_EQ(state.channels[1].offset, 0.2 * 8 / 480 * (262 - 112));
     for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(state.channels[k].zeroY, zeroLines[k]) << k;
@@ -192,10 +197,11 @@ TEST_F(ViewFixture, FailedDividerReadChangesNothing) {
     FixedDividers dividers(false, 0xFFFF);
     const ChannelViews before = state.channels;
     const TriggerSettings trigger = state.trigger;
-    EXPECT_FALSE(view::readDividers(state, layout, dividers));
+    EXPECT_FALSE(view::readDividers(state, layout, dividers, ranges));
     EXPECT_EQ(dividers.calls, 1);
     EXPECT_EQ(state.channels, before);
     EXPECT_EQ(state.trigger, trigger);
+    EXPECT_EQ(ranges.load(), DecoderRanges().load());
 }
 
 TEST_F(ViewFixture, ObdRowCountChangeLaysOutAndNotifies) {

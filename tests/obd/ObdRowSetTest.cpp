@@ -24,7 +24,7 @@ class ObdRowSetTest : public ::testing::Test {
 protected:
     ObdRowSetTest() : rows(std::make_unique<std::array<OBDChannel, 8>>()), set(*rows) {
         for (OBDChannel& row : *rows) row.setPositionDecoder(&obdvalue::rowY);
-        view::defaultView(state, layout, &set);
+        view::defaultView(state, layout, &set, nullptr);
     }
 
     void offerToAll(const ObdSlot& slot, int column) {
@@ -164,7 +164,7 @@ TEST_F(ObdRowSetTest, TheValueAtCursorAIsTheEntryLeftOfItsColumn) {
 TEST_F(ObdRowSetTest, DefaultViewHidesEveryRowUntilTheNextBlock) {
     set.applyDataBlock(Block{{{0x0C, 0}, {0x0D, 0}, {0x05, 0}}});
     for (std::size_t k = 0; k < 3; ++k) EXPECT_TRUE((*rows)[k].shows());
-    view::defaultView(state, layout, &set);
+    view::defaultView(state, layout, &set, nullptr);
     for (std::size_t k = 0; k < 8; ++k) {
         const OBDChannel& row = (*rows)[k];
         EXPECT_FALSE(row.shows()) << k;

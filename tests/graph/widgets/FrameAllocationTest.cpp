@@ -26,7 +26,7 @@ TEST(FrameAllocation, LiveFramesAllocateOnlyInsideThePainter) {
     layout.layout(1920, 1080);
     GraphViewState view;
     view.timeTrack.init(layout.track(), view.usPerDivision());
-    view::defaultView(view, layout, nullptr);
+    view::defaultView(view, layout, nullptr, nullptr);
     GraphRenderer renderer;
     QImage background(1920, 1080, QImage::Format_RGB32);
     QImage frame(1920, 1080, QImage::Format_RGB32);

@@ -33,6 +33,7 @@ namespace {
 class StillSource final : public GraphSource {
 public:
     GraphViewState& view() override { return mView; }
+    DecoderRanges& decoderRanges() override { return mRanges; }
     int channelCount() const override { return channels; }
     std::uint64_t totalAcquiredTime() const override { return 0; }
     const FillPointArrays& points() const override { return mPoints; }
@@ -44,6 +45,7 @@ public:
 
 private:
     GraphViewState mView;
+    DecoderRanges mRanges;
     FillPointArrays mPoints{};
 };
 

@@ -48,7 +48,7 @@ public:
     GraphScene(int width, int height, int channelCount) : channelCount(channelCount) {
         layout.layout(width, height);
         view.timeTrack.init(layout.track(), view.usPerDivision());
-        view::defaultView(view, layout, nullptr);
+        view::defaultView(view, layout, nullptr, nullptr);
         background = QImage(width, height, QImage::Format_RGB32);
         frame = QImage(width, height, QImage::Format_RGB32);
         renderer.drawBackground(background, layout);

@@ -26,7 +26,7 @@ struct Pane {
     explicit Pane(int width, int height) {
         layout.layout(width, height);
         view.timeTrack.init(layout.track(), view.usPerDivision());
-        view::defaultView(view, layout, nullptr);
+        view::defaultView(view, layout, nullptr, nullptr);
         view.trigger.enabled = true;
         view.trigger.markerY = layout.plot().top + 100;
         background = QImage(width, height, QImage::Format_RGB32);

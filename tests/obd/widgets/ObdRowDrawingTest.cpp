@@ -72,7 +72,7 @@ class ObdRowDrawingTest : public ::testing::Test {
 protected:
     ObdRowDrawingTest() : rows(std::make_unique<std::array<OBDChannel, 8>>()), set(*rows), drawing(*rows) {
         for (OBDChannel& row : *rows) row.setPositionDecoder(&obdvalue::rowY);
-        view::defaultView(state, layout, &set);  // places and colours
+        view::defaultView(state, layout, &set, nullptr);  // places and colours
     }
 
     void applyThree() {
@@ -125,7 +125,7 @@ TEST_F(ObdRowDrawingTest, ActiveRowsDrawNameValueUnitAndStepsInTheirColour) {
 
 TEST_F(ObdRowDrawingTest, InactiveRowsAndTheDefaultViewDrawOnlyTheBackground) {
     applyThree();
-    view::defaultView(state, layout, &set);
+    view::defaultView(state, layout, &set, nullptr);
     QImage image = windowImage();
     drawAll(image);
     for (int k = 0; k < 3; ++k) {

@@ -150,7 +150,7 @@ TEST_F(ObdRowsPaneTest, ALiveDisplayDrawsOneRowPerItemOfTheDataBlock) {
         }
     }
     // Default View: the rows stay laid out but draw nothing until the next block.
-    view::defaultView(model->view(), graph.layout(), rows.get());
+    view::defaultView(model->view(), graph.layout(), rows.get(), nullptr);
     ASSERT_TRUE(drawFreshFrame());
     for (std::size_t k = 0; k < 8; ++k)
         EXPECT_EQ(pixelsOf(graph.layout().obdRow(static_cast<int>(k)).row, kDefaultChannelColours[k]), 0) << k;
