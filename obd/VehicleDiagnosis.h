@@ -5,10 +5,10 @@
 #include <optional>
 #include <string_view>
 
-#include "dtc/TroubleCodeText.h"
-#include "obd/BoundedList.h"
-#include "obd/BoundedText.h"
+#include "dtc/FreezeFrame.h"
 #include "obd/ReadinessMonitor.h"
+#include "types/BoundedList.h"
+#include "types/BoundedText.h"
 
 namespace kvx {
 
@@ -21,31 +21,6 @@ struct ReadinessRow {
     std::optional<MonitorStatus> thisCycle;
 
     friend bool operator==(const ReadinessRow&, const ReadinessRow&) = default;
-};
-
-// One value of the freeze frame, decoded with the Mode 01 catalogue.
-struct FreezeFrameValue {
-    static constexpr std::size_t kTextChars = 64;
-
-    std::uint8_t pid = 0;
-    std::uint8_t valueIndex = 0;
-    double value = 0.0;
-    BoundedText<kTextChars> text;  // the value as shown, with the catalogue's decimals (CP1250)
-    std::string_view name;         // the catalogue's short name (CP1250), empty for a PID it lacks
-    std::string_view unit;         // the catalogue's unit (CP1250)
-
-    friend bool operator==(const FreezeFrameValue&, const FreezeFrameValue&) = default;
-};
-
-// The snapshot the engine's control unit stored with the code that lit the lamp (Mode 02, frame 0).
-struct FreezeFrame {
-    static constexpr std::size_t kMaxValues = 64;
-
-    // The code that stored the frame (PID 02); none while no frame is stored.
-    std::optional<TroubleCodeText> code;
-    BoundedList<FreezeFrameValue, kMaxValues> values;
-
-    friend bool operator==(const FreezeFrame&, const FreezeFrame&) = default;
 };
 
 // Everything a diagnosis read from the vehicle beside its trouble codes: the

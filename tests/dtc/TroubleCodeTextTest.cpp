@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "dtc/EcuText.h"
 #include "dtc/TroubleCodeText.h"
 
 namespace kvx {
@@ -36,6 +37,27 @@ TEST(TroubleCodeText, NoTextWithoutLeadingHexDigitOrFourCharacters) {
     for (std::string_view raw : {"G123", "g123", " 123", "\r\n00", "-123", "", "012", "01234"}) {
         EXPECT_FALSE(formatCode(raw)) << raw;
     }
+}
+
+}  // namespace
+}  // namespace kvx
+
+namespace kvx {
+namespace {
+
+TEST(EcuText, HeaderSenderInItsOwnWidth) {
+    const struct {
+        std::uint32_t ecu;
+        std::string_view text;
+    } cases[] = {
+        {0, ""},                  // no header: nothing to show
+        {0x10, "10"},             // ISO 9141 / KWP / J1850 source address
+        {0x7E8, "7E8"},           // CAN 11-bit
+        {0x7E9, "7E9"},
+        {0x18DAF110, "18DAF110"}, // CAN 29-bit
+        {0x18DAF111, "18DAF111"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ecuText(c.ecu).view(), c.text) << c.ecu;
 }
 
 }  // namespace
