@@ -16,7 +16,7 @@ namespace {
 
 struct CountingCodes final : kvx::CodeAnswerSink {
     std::size_t answers = 0;
-    void codeAnswer(std::string_view, bool) override { ++answers; }
+    void codeAnswer(std::string_view, bool, std::uint32_t) override { ++answers; }
 };
 
 constexpr std::array<std::string_view, 24> kMix = {

@@ -17,6 +17,7 @@ TroubleCodeList::TroubleCodeList(TroubleCodeListObserver* observer) : mObserver(
 
 void TroubleCodeList::open() {
     mRows.clear();
+    mAnsweringUnit = 0;
     mOpen = true;
     mState = ReadState::Reading;
     if (mObserver) mObserver->fieldsChanged();
@@ -36,6 +37,11 @@ void TroubleCodeList::readFailed() {
     if (mObserver) mObserver->fieldsChanged();
 }
 
+void TroubleCodeList::setFreezeFrame(const FreezeFrame& frame) {
+    mFreezeFrame = frame;
+    if (mObserver) mObserver->freezeFrameChanged();
+}
+
 void TroubleCodeList::addCode(std::string_view rawCode) {
     if (!mOpen) return;
     mState = ReadState::Answered;
@@ -45,7 +51,7 @@ void TroubleCodeList::addCode(std::string_view rawCode) {
         if (mObserver) mObserver->fieldsChanged();
         return;
     }
-    mRows.push_back(TroubleCodeRow{*text, DescriptionTable::instance().describe(text->view())});
+    mRows.push_back(TroubleCodeRow{*text, DescriptionTable::instance().describe(text->view()), mAnsweringUnit});
     if (mObserver) {
         mObserver->rowAppended(mRows.size() - 1, mRows.back());
         mObserver->fieldsChanged();

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dtc/FreezeFrame.h"
 #include "dtc/TroubleCodeListObserver.h"
 #include "dtc/TroubleCodeRow.h"
 #include "dtc/TroubleCodeSink.h"
@@ -39,12 +40,19 @@ public:
     // One raw code of an answer. Junk whose first character is not a hex digit
     // lists nothing but still refreshes the fields.
     void addCode(std::string_view rawCode) override;
+    // The control unit whose answer the next codes come from (its header, 0 without).
+    void setAnsweringUnit(std::uint32_t ecu) { mAnsweringUnit = ecu; }
     // An answer of the reading came, with codes or without: the count stands.
     void answerCame();
     // The link stopped or gave up on a request while the reading waited for
     // its answer: the reading failed.
     void readFailed();
     ReadState readState() const { return mState; }
+
+    // The vehicle's freeze frame, shown beside its code: it is the vehicle's,
+    // not the reading's, so it stays across openings until replaced.
+    void setFreezeFrame(const FreezeFrame& frame);
+    const FreezeFrame& freezeFrame() const { return mFreezeFrame; }
 
     std::uint32_t count() const { return static_cast<std::uint32_t>(mRows.size()); }
     std::span<const TroubleCodeRow> rows() const { return mRows; }
@@ -55,6 +63,8 @@ private:
     bool mOpen = false;
     ReadState mState = ReadState::Reading;
     std::vector<TroubleCodeRow> mRows;
+    std::uint32_t mAnsweringUnit = 0;
+    FreezeFrame mFreezeFrame;
 };
 
 }  // namespace kvx

@@ -19,8 +19,8 @@
 namespace {
 
 struct CheckingCodes final : kvx::CodeAnswerSink {
-    void codeAnswer(std::string_view text, bool) override {
-        if (text.size() < 2 || (text[0] != '4') || (text[1] != '3' && text[1] != '7')) std::abort();
+    void codeAnswer(std::string_view text, bool, std::uint32_t) override {
+        if (text.size() < 2 || (text[0] != '4') || (text[1] != '3' && text[1] != '7' && text[1] != 'A')) std::abort();
     }
 };
 

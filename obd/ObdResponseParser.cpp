@@ -142,19 +142,15 @@ void ObdResponseParser::classify(std::string_view text, std::uint32_t ecu) {
         modeOneAnswer(text, ecu);
         return;
     }
-    for (char n = '2'; n <= '9'; ++n) {
-        if (text.size() < 2 || text[1] != n) continue;
+    // A request of Mode 02..0A, or its answer (the plain form's digits are upper case).
+    const char service = text.size() >= 2 ? text[1] : '\0';
+    if ((service >= '2' && service <= '9') || service == 'A') {
         if (text[0] == '0') {
             mAssembly.clearHeaderSeen();
             return;
         }
         if (text[0] == '4') {
-            if (n == '3' || n == '7') {
-                // A CAN answer carries its count like a joined multi-line answer does.
-                const bool countFirst = mAssembly.headerSeen() || mModel.bus() == ObdBus::Can || countFramed(text);
-                mCodes.codeAnswer(text, countFirst);
-                mAssembly.clearHeaderSeen();
-            }
+            serviceAnswer(service, text, ecu);
             return;
         }
     }
@@ -207,6 +203,18 @@ void ObdResponseParser::classify(std::string_view text, std::uint32_t ecu) {
     }
     if (isNoise(text)) return;
     mModel.setStatus(obdstatus::kUnknownAnswer.view());
+}
+
+void ObdResponseParser::serviceAnswer(char service, std::string_view text, std::uint32_t ecu) {
+    // A CAN answer carries its count (of codes, of data items) like a joined multi-line answer does.
+    const bool canFraming = mAssembly.headerSeen() || mModel.bus() == ObdBus::Can;
+    switch (service) {
+    case '3':
+    case '7':
+    case 'A': mCodes.codeAnswer(text, canFraming || countFramed(text), ecu); break;
+    default: break;
+    }
+    mAssembly.clearHeaderSeen();
 }
 
 void ObdResponseParser::modeOneAnswer(std::string_view text, std::uint32_t ecu) {

@@ -60,6 +60,8 @@ private:
     // Steps after the multi-line assembly, on the line or on the joined text.
     void classify(std::string_view text, std::uint32_t ecu);
     void modeOneAnswer(std::string_view text, std::uint32_t ecu);
+    // A "4n" answer of Mode 02..0A: codes of Modes 03, 07, 0A.
+    void serviceAnswer(char service, std::string_view text, std::uint32_t ecu);
     UnitState& unit(std::uint32_t ecu);
     void forgetUnits();
 

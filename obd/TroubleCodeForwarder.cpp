@@ -5,8 +5,9 @@
 
 namespace kvx {
 
-void TroubleCodeForwarder::codeAnswer(std::string_view text, bool countFirst) {
+void TroubleCodeForwarder::codeAnswer(std::string_view text, bool countFirst, std::uint32_t ecu) {
     mList.answerCame();  // also an answer of no codes
+    mList.setAnsweringUnit(ecu);
     bool count = countFirst;  // cleared by codeAnswer, which is no concern of the caller
     (void)kvx::codeAnswer(text, count, mList);
 }

@@ -15,7 +15,7 @@ class TroubleCodeList;
 class TroubleCodeForwarder final : public CodeAnswerSink {
 public:
     explicit TroubleCodeForwarder(TroubleCodeList& list) : mList(list) {}
-    void codeAnswer(std::string_view text, bool countFirst) override;
+    void codeAnswer(std::string_view text, bool countFirst, std::uint32_t ecu) override;
     void messageAnswer(bool failed) override;
 
 private:

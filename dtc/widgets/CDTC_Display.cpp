@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "dtc/EcuText.h"
 #include "dtc/TroubleCodeList.h"
 #include "platform/Cp1250.h"
 #include "ui/widgets/DialogUnits.h"
@@ -17,6 +18,18 @@ namespace kvx {
 namespace {
 
 QString fromCp1250(std::string_view text) { return QString::fromStdString(cp1250ToUtf8(text)); }
+
+QString fromLatin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+// "Motor fordulatszám: 2150 1/min": the catalogue's description without its full stop, the value and its unit.
+QString freezeFrameLine(const FreezeFrameValue& value) {
+    QString name = fromCp1250(value.description.empty() ? value.name : value.description).trimmed();
+    if (name.endsWith(QLatin1Char('.'))) name.chop(1);
+    if (name.isEmpty()) name = QStringLiteral("PID %1").arg(value.pid, 2, 16, QLatin1Char('0')).toUpper();
+    QString line = name + QStringLiteral(": ") + fromCp1250(value.text.view()).trimmed();
+    if (!value.unit.empty()) line += QLatin1Char(' ') + fromCp1250(value.unit);
+    return line;
+}
 
 }  // namespace
 
@@ -93,12 +106,14 @@ void CDTC_Display::showEvent(QShowEvent* event) {
     // Every opening: a new, empty list with its two columns, count 0.
     mNoCodeRow = nullptr;
     mList->clear();
-    mList->setColumnCount(2);
-    mList->setHeaderLabels({QStringLiteral("Hibakód"), QStringLiteral("Leírás")});
-    mList->headerItem()->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
-    mList->headerItem()->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
-    mList->setColumnWidth(0, kCodeColumnWidth);
-    mList->setColumnWidth(1, kDescriptionColumnWidth);
+    mList->setColumnCount(3);
+    mList->setHeaderLabels({QStringLiteral("Hibakód"), QStringLiteral("Egység"), QStringLiteral("Leírás")});
+    for (int column = 0; column < 3; ++column)
+        mList->headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
+    mList->setColumnWidth(kCodeColumn, kCodeColumnWidth);
+    mList->setColumnWidth(kUnitColumn, kUnitColumnWidth);
+    mList->setColumnWidth(kDescriptionColumn, kDescriptionColumnWidth);
+    mList->setColumnHidden(kUnitColumn, true);
     mList->setSelectionMode(QAbstractItemView::SingleSelection);
     mList->setSelectionBehavior(QAbstractItemView::SelectRows);
     mCodes.setObserver(this);
@@ -115,8 +130,30 @@ void CDTC_Display::done(int result) {
 void CDTC_Display::rowAppended(std::size_t, const TroubleCodeRow& row) {
     showNoCodeRow(false);  // another control unit's codes after one's answer of none
     auto* item = new QTreeWidgetItem(mList);
-    item->setText(0, QString::fromLatin1(row.code.view().data(), static_cast<qsizetype>(row.code.view().size())));
-    item->setText(1, fromCp1250(trimmedDescription(row.description)));
+    item->setText(kCodeColumn, fromLatin1(row.code.view()));
+    item->setText(kUnitColumn, fromLatin1(ecuText(row.ecu).view()));
+    item->setText(kDescriptionColumn, fromCp1250(trimmedDescription(row.description)));
+    // Several units can only be told apart by their headers.
+    if (row.ecu != 0) mList->setColumnHidden(kUnitColumn, false);
+    showFreezeFrame(item);
+}
+
+void CDTC_Display::freezeFrameChanged() {
+    for (int i = 0; i < mList->topLevelItemCount(); ++i) showFreezeFrame(mList->topLevelItem(i));
+}
+
+void CDTC_Display::showFreezeFrame(QTreeWidgetItem* item) {
+    if (item == mNoCodeRow) return;
+    qDeleteAll(item->takeChildren());
+    const FreezeFrame& frame = mCodes.freezeFrame();
+    if (!frame.code || fromLatin1(frame.code->view()) != item->text(kCodeColumn) || frame.values.empty()) return;
+    auto* title = new QTreeWidgetItem(item);
+    title->setText(kDescriptionColumn, QString::fromUtf8(kFreezeFrameText));
+    for (const FreezeFrameValue& value : frame.values) {
+        auto* child = new QTreeWidgetItem(item);
+        child->setText(kDescriptionColumn, freezeFrameLine(value));
+    }
+    item->setExpanded(true);
 }
 
 void CDTC_Display::showNoCodeRow(bool shown) {

@@ -32,12 +32,19 @@ class CDTC_Display final : public QDialog, private TroubleCodeListObserver {
     Q_OBJECT
 
 public:
+    // Code, the unit that reported it (hidden while no answer carried a
+    // header), description; the freeze frame's values as the children of its code's row.
+    static constexpr int kCodeColumn = 0;
+    static constexpr int kUnitColumn = 1;
+    static constexpr int kDescriptionColumn = 2;
     static constexpr int kCodeColumnWidth = 50;
+    static constexpr int kUnitColumnWidth = 60;
     static constexpr int kDescriptionColumnWidth = 440;
     static constexpr const char* kReadingText = "Olvasás…";
     static constexpr const char* kFailedText = "A hibakódok olvasása nem sikerült.";
     static constexpr const char* kClearedText = "A hibakódok törölve.";
     static constexpr const char* kNoCodeText = "Nincs hibakód";
+    static constexpr const char* kFreezeFrameText = "Rögzített adatok (freeze frame):";
 
     // `codes` must outlive the dialog.
     CDTC_Display(TroubleCodeList& codes, QWidget* parent = nullptr);
@@ -55,7 +62,10 @@ protected:
 private:
     void rowAppended(std::size_t index, const TroubleCodeRow& row) override;
     void fieldsChanged() override;
+    void freezeFrameChanged() override;
     void showNoCodeRow(bool shown);
+    // The frame's values under `item` when it is the frame's code, nothing otherwise.
+    void showFreezeFrame(QTreeWidgetItem* item);
 
     TroubleCodeList& mCodes;
     TroubleCodeKind mKind = TroubleCodeKind::Stored;

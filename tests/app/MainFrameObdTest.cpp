@@ -187,7 +187,7 @@ protected:
             EXPECT_TRUE(waitFor([&] { return idle(); }, 20000));
             auto* tree = child<QTreeWidget>(list, "troubleCodeList");
             for (int row = 0; row < tree->topLevelItemCount(); ++row)
-                rows.push_back({tree->topLevelItem(row)->text(0), tree->topLevelItem(row)->text(1).trimmed()});
+                rows.push_back({tree->topLevelItem(row)->text(0), tree->topLevelItem(row)->text(2).trimmed()});
             if (shot) savePicture(&list, shot);
             click(child<QPushButton>(list, "troubleCodeOk"));
         });

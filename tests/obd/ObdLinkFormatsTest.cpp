@@ -1,7 +1,8 @@
 // The real link thread over the ELM327 stand-in started in other makers'
 // settings: whatever the echo, line ends, headers and spaces, on every bus and
 // with two control units, the connect sequence and the code reads give the
-// same result as in the stand-in's own format.
+// same result as in the stand-in's own format; with headers on, each code
+// also names the unit that reported it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "ObdLinkRig.h"
+#include "dtc/EcuText.h"
 #include "dtc/TroubleCodeList.h"
 #include "obd/ObdCatalogue.h"
 #include "simulator/Scenario.h"
@@ -32,8 +34,22 @@ struct Reading {
     std::vector<bool> enabled;
     std::vector<std::string> stored;
     std::vector<std::string> pending;
+    // The unit of each stored code as the list shows it: only headers tell it.
+    std::vector<std::string> storedUnits;
     bool operator==(const Reading&) const = default;
 };
+
+// The units of the stored codes with headers on: three of the engine's, two of the transmission's.
+std::vector<std::string> unitsWithHeaders(int protocol) {
+    const auto units = [](const char* engine, const char* transmission) {
+        return std::vector<std::string>{engine, engine, engine, transmission, transmission};
+    };
+    switch (protocol) {
+    case 6: case 8: return units("7E8", "7E9");
+    case 7: case 9: return units("18DAF110", "18DAF111");
+    default: return units("10", "11");
+    }
+}
 
 // Bits 0..3 of `settings`: echo, line feeds, headers, spaces.
 sim::ElmPowerUpFormat formatOf(int settings) {
@@ -47,6 +63,12 @@ std::vector<std::string> listed(const TroubleCodeList& list) {
     std::vector<std::string> codes;
     for (const TroubleCodeRow& row : list.rows()) codes.emplace_back(row.code.view());
     return codes;
+}
+
+std::vector<std::string> units(const TroubleCodeList& list) {
+    std::vector<std::string> out;
+    for (const TroubleCodeRow& row : list.rows()) out.emplace_back(ecuText(row.ecu).view());
+    return out;
 }
 
 // Serves the rig's events until `done`; a request waiting out its pause gets
@@ -93,6 +115,7 @@ Reading readThroughTheLink(const Cell& cell) {
         (session.controller().*read)();
         EXPECT_TRUE(pumpPausing(rig, [&] { return rig.handler.prompts.load() >= before + requests && rig.queued() == 0 && !model.busy(); }));
         out = listed(codes);
+        if (&out == &r.stored) r.storedUnits = units(codes);
         codes.close();
     };
     readCodes(&COBDInterface::readStoredCodes, 2, r.stored);
@@ -123,7 +146,11 @@ TEST(ObdLinkFormats, EverySettingOnEveryBusReadsTheSameAsTheDefaultFormat) {
             SCOPED_TRACE("protocol " + std::to_string(protocol) + ", echo " + std::to_string(format.echo) +
                          " linefeeds " + std::to_string(format.linefeeds) + " headers " +
                          std::to_string(format.headers) + " spaces " + std::to_string(format.spaces));
-            EXPECT_EQ(readings[static_cast<std::size_t>(settings)], expected);
+            Reading reading = readings[static_cast<std::size_t>(settings)];
+            EXPECT_EQ(reading.storedUnits,
+                      format.headers ? unitsWithHeaders(protocol) : std::vector<std::string>(5, std::string()));
+            reading.storedUnits = expected.storedUnits;
+            EXPECT_EQ(reading, expected);
         }
     }
 }

@@ -18,10 +18,13 @@ struct RecordingCodes final : CodeAnswerSink {
     struct Answer {
         std::string text;
         bool headerSeen;
+        std::uint32_t ecu = 0;
     };
     std::vector<Answer> answers;
     std::vector<std::string> messages;  // "no data" or "failed", for each message answer
-    void codeAnswer(std::string_view text, bool headerSeen) override { answers.push_back({std::string(text), headerSeen}); }
+    void codeAnswer(std::string_view text, bool headerSeen, std::uint32_t ecu) override {
+        answers.push_back({std::string(text), headerSeen, ecu});
+    }
     void messageAnswer(bool failed) override { messages.emplace_back(failed ? "failed" : "no data"); }
 };
 

@@ -83,7 +83,7 @@ const StatusCase kMessageCases[] = {
     // Fixed answers.
     {"?\r\n", "Ismeretlen parancs."},
     {"40 00\r\n", "Ismeretlen válasz."},
-    {"4A 01\r\n", "Ismeretlen válasz."},
+    {"4B 01\r\n", "Ismeretlen válasz."},  // no such service (0A answers with its codes)
     {"BUS INIT: ...\r\n", "Ismeretlen válasz."},
     {"\xff\xfe\r\n", "Ismeretlen válasz."},
     {"", "Ismeretlen válasz."},
@@ -541,3 +541,43 @@ TEST(ObdResponseParser, AnswersOfUnitsWithoutHeadersAddUpWithinOneAnswer) {
 
 }  // namespace
 }  // namespace kvx
+
+namespace kvx::test {
+namespace {
+
+TEST(ObdResponseParser, CodeAnswersOfEveryServiceNameTheirUnit) {
+    struct Case {
+        std::vector<std::string_view> lines;
+        std::string_view text;
+        bool countFirst;
+        std::uint32_t ecu;
+    };
+    const Case cases[] = {
+        {{"7E8 04 43 01 01 33 \r\n"}, "43 01 01 33 \r\n", true, 0x7E8},
+        {{"7E9 04 47 01 07 00 \r\n"}, "47 01 07 00 \r\n", true, 0x7E9},
+        {{"7E8 06 4A 02 01 33 02 44 \r\n"}, "4A 02 01 33 02 44 \r\n", true, 0x7E8},
+        {{"7E8064A0201330244\r\n"}, "4A 02 01 33 02 44 \r\n", true, 0x7E8},
+        {{"18 DA F1 10 04 43 01 01 33 \r\n"}, "43 01 01 33 \r\n", true, 0x18DAF110},
+        {{"7E9 10 08 43 03 01 33 02 44 \r\n", "7E9 21 01 35 00 00 00 00 00 \r\n"}, "43 03 01 33 02 44 01 35 ", true, 0x7E9},
+        // Without headers the unit is unknown.
+        {{"4A 01 01 33 \r\n"}, "4A 01 01 33 \r\n", true, 0},
+        {{"4A 01 33 00 00 00 00 \r\n"}, "4A 01 33 00 00 00 00 \r\n", false, 0},
+        {{"008 \r\n", "0: 4A 03 01 33 02 44 \r\n", "1: 01 35 00 00 \r\n"}, "4A 03 01 33 02 44 01 35 ", true, 0},
+        // ISO 9141-2 with its header and checksum: the source address.
+        {{"48 6B 10 4A 01 33 00 00 00 00 41 \r\n"}, "4A 01 33 00 00 00 00 \r\n", false, 0x10},
+        {{"48 6B 11 43 07 00 00 00 00 00 0E \r\n"}, "43 07 00 00 00 00 00 \r\n", false, 0x11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lines.front()));
+        ParserRig rig;
+        for (std::string_view line : c.lines) rig.parse(line);
+        ASSERT_EQ(rig.codes.answers.size(), 1u);
+        EXPECT_EQ(rig.codes.answers[0].text, c.text);
+        EXPECT_EQ(rig.codes.answers[0].headerSeen, c.countFirst);
+        EXPECT_EQ(rig.codes.answers[0].ecu, c.ecu);
+        EXPECT_EQ(rig.status(), "") << "a code answer sets no status";
+    }
+}
+
+}  // namespace
+}  // namespace kvx::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@ namespace kvx::test {
 struct CodeAnswerText {
     std::string text;
     bool headerSeen = false;
+    std::uint32_t ecu = 0;
 };
 
 // The code texts ("P0133") that the program's trouble-code list shows for

@@ -28,7 +28,9 @@ constexpr int kObd = lg::endpointNumber(lg::Pipe::Obd);
 
 struct Answers final : CodeAnswerSink {
     std::vector<test::CodeAnswerText> answers;
-    void codeAnswer(std::string_view text, bool headerSeen) override { answers.push_back({std::string(text), headerSeen}); }
+    void codeAnswer(std::string_view text, bool headerSeen, std::uint32_t ecu) override {
+        answers.push_back({std::string(text), headerSeen, ecu});
+    }
 };
 
 // The program's side of the OBD pipe: line assembler into response parser.

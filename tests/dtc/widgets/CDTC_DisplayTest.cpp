@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <deque>
 #include <string>
 
 #include "dtc/DescriptionTable.h"
@@ -39,15 +40,17 @@ protected:
     CDTC_Display dialog{codes};
 };
 
-TEST_F(CDTC_DisplayTest, OpensEmptyWithItsTwoColumns) {
+TEST_F(CDTC_DisplayTest, OpensEmptyWithItsColumns) {
     open();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Hibakódok"));
     ASSERT_NE(list(), nullptr);
-    EXPECT_EQ(list()->columnCount(), 2);
+    EXPECT_EQ(list()->columnCount(), 3);
     EXPECT_EQ(list()->headerItem()->text(0), QStringLiteral("Hibakód"));
-    EXPECT_EQ(list()->headerItem()->text(1), QStringLiteral("Leírás"));
+    EXPECT_EQ(list()->headerItem()->text(1), QStringLiteral("Egység"));
+    EXPECT_EQ(list()->headerItem()->text(2), QStringLiteral("Leírás"));
+    EXPECT_TRUE(list()->isColumnHidden(1)) << "no unit column before an answer with a header";
     EXPECT_EQ(list()->columnWidth(0), 50);
-    EXPECT_EQ(list()->columnWidth(1), 440);
+    EXPECT_EQ(list()->columnWidth(2), 440);
     EXPECT_EQ(list()->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(list()->topLevelItemCount(), 0);
     EXPECT_EQ(count(), QString()) << "no count before the answer";
@@ -75,7 +78,7 @@ TEST_F(CDTC_DisplayTest, RowsAppendInArrivalOrderWithConvertedDescriptions) {
         SCOPED_TRACE(r.code);
         ASSERT_LT(index, list()->topLevelItemCount());
         EXPECT_EQ(cell(index, 0), QString::fromLatin1(r.code));
-        EXPECT_EQ(cell(index, 1).isEmpty(), !r.described);
+        EXPECT_EQ(cell(index, 2).isEmpty(), !r.described);
         ++index;
     }
     EXPECT_EQ(list()->topLevelItemCount(), index);
@@ -84,8 +87,8 @@ TEST_F(CDTC_DisplayTest, RowsAppendInArrivalOrderWithConvertedDescriptions) {
     // the spaces that fill its 92 characters (they end it in an ellipsis).
     const std::string p0100 = cp1250ToUtf8(DescriptionTable::instance().describe("P0100"));
     ASSERT_EQ(p0100.back(), ' ');
-    EXPECT_EQ(cell(4, 1).toStdString() + std::string(p0100.size() - cell(4, 1).toUtf8().size(), ' '), p0100);
-    EXPECT_EQ(cell(4, 1), QStringLiteral("Levegőtömeg- és levegőmennyiség-mérés funkció-rendellenesség"));
+    EXPECT_EQ(cell(4, 2).toStdString() + std::string(p0100.size() - cell(4, 2).toUtf8().size(), ' '), p0100);
+    EXPECT_EQ(cell(4, 2), QStringLiteral("Levegőtömeg- és levegőmennyiség-mérés funkció-rendellenesség"));
 }
 
 TEST_F(CDTC_DisplayTest, EveryOpeningStartsEmptyAndClosedDropsCodes) {
@@ -190,6 +193,67 @@ TEST_F(CDTC_DisplayTest, OkClosesEvenWithMoreThanAHundredRows) {
     QTest::mouseClick(button("troubleCodeOk"), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace kvx
+
+namespace kvx {
+namespace {
+
+// The catalogue's texts are CP1250 bytes; these live as long as the test program.
+std::string_view cp1250(std::string_view utf8) {
+    static std::deque<std::string> held;  // keeps its strings in place as it grows
+    return held.emplace_back(utf8ToCp1250(utf8));
+}
+
+FreezeFrameValue frameValue(std::uint8_t pid, std::string_view text, std::string_view description, std::string_view unit) {
+    FreezeFrameValue v;
+    v.pid = pid;
+    v.text.assign(text);
+    v.description = cp1250(description);
+    v.unit = cp1250(unit);
+    return v;
+}
+
+TEST_F(CDTC_DisplayTest, UnitsOfTheirHeadersAndTheFreezeFrameBesideItsCode) {
+    open();
+    codes.setAnsweringUnit(0x7E8);
+    codes.addCode("0133");
+    codes.addCode("0171");
+    codes.setAnsweringUnit(0x7E9);
+    codes.addCode("0700");
+    EXPECT_FALSE(list()->isColumnHidden(1)) << "answers with headers show their unit";
+    EXPECT_EQ(list()->columnWidth(1), 60);
+    const QString units[] = {QStringLiteral("7E8"), QStringLiteral("7E8"), QStringLiteral("7E9")};
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(cell(row, 1), units[row]) << row;
+
+    // The frame arrives after the codes, value by value, and hangs under its code only.
+    FreezeFrame frame;
+    frame.code = formatCode("0133");
+    codes.setFreezeFrame(frame);
+    EXPECT_EQ(list()->topLevelItem(0)->childCount(), 0) << "no values yet";
+    frame.values.push_back(frameValue(0x0C, " 2150", "Motor fordulatszám.", "1/min"));
+    frame.values.push_back(frameValue(0x05, "88", "Hűtővíz hőmérséklet.", "°C"));
+    codes.setFreezeFrame(frame);
+    QTreeWidgetItem* p0133 = list()->topLevelItem(0);
+    ASSERT_EQ(p0133->childCount(), 3);
+    EXPECT_TRUE(p0133->isExpanded());
+    EXPECT_EQ(p0133->child(0)->text(2), QStringLiteral("Rögzített adatok (freeze frame):"));
+    EXPECT_EQ(p0133->child(1)->text(2), QStringLiteral("Motor fordulatszám: 2150 1/min"));
+    EXPECT_EQ(p0133->child(2)->text(2), QStringLiteral("Hűtővíz hőmérséklet: 88 °C"));
+    EXPECT_EQ(list()->topLevelItem(1)->childCount(), 0);
+    EXPECT_EQ(list()->topLevelItem(2)->childCount(), 0);
+    EXPECT_EQ(count(), QStringLiteral("3")) << "the frame's lines are no codes";
+    savePng("diag-code-list-freeze-frame.png");
+}
+
+TEST_F(CDTC_DisplayTest, WithoutHeadersTheUnitColumnStaysHidden) {
+    open();
+    codes.addCode("0133");
+    codes.addCode("0244");
+    EXPECT_TRUE(list()->isColumnHidden(1));
+    EXPECT_EQ(cell(1, 1), QString());
 }
 
 }  // namespace

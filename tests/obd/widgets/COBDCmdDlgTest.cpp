@@ -480,7 +480,7 @@ TEST_F(COBDCmdDlgTest, ReadStoredCodesListsTheParsedCodesWithDescriptions) {
         auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("troubleCodeList"));
         for (int row = 0; row < list->topLevelItemCount(); ++row) {
             codesShown << list->topLevelItem(row)->text(0);
-            descriptions << list->topLevelItem(row)->text(1).trimmed();
+            descriptions << list->topLevelItem(row)->text(2).trimmed();
         }
         count = dialog.findChild<QLineEdit*>(QStringLiteral("troubleCodeCount"))->text();
         savePicture(&dialog, "trouble-codes.png");
