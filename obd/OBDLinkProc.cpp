@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "device/DeviceLink.h"
-#include "device/LoggerContract.h"
+#include "device/ObdPacket.h"
 #include "obd/COBDInterface.h"
 #include "obd/ObdLineAssembler.h"
+#include "obd/ObdTransport.h"
 #include "platform/Semaphore.h"
 #include "platform/Tick.h"
 #include "platform/TickSource.h"
@@ -14,6 +14,10 @@
 namespace kvx {
 
 namespace {
+
+// The most text one read hands over: a serial port may have more waiting than
+// a pipe packet holds.
+constexpr std::size_t kReadChars = 256;
 
 // Hands what the assembler cuts out to the main window; the prompt also tells
 // the send step that the interpreter is ready again. A line is checked for the
@@ -75,7 +79,7 @@ std::uint32_t serviceHead(ObdThreadParams& params, ObdCommandBuffer& buffer, boo
         if (paused < slot.pauseMs) return slot.pauseMs - paused < kRead ? slot.pauseMs - paused : kRead;
     }
     ready = false;
-    params.obd->deviceLink().writeObd(slot.packet.data(), slot.length, ObdThreadParams::kWriteTimeoutMs);
+    (void)params.transport->write(obdPacketText(slot.packet.data(), slot.length), ObdThreadParams::kWriteTimeoutMs);
     slot.sent = 1;
     slot.sendTick = params.clock->now();
     return kRead;
@@ -84,9 +88,10 @@ std::uint32_t serviceHead(ObdThreadParams& params, ObdCommandBuffer& buffer, boo
 }  // namespace
 
 void OBDLinkProc(ObdThreadParams& params) {
-    DeviceLink& link = params.obd->deviceLink();
+    ObdTransport& transport = *params.transport;
     ObdCommandBuffer& buffer = params.obd->commandBuffer();
-    std::array<std::uint8_t, logger::kObdPacketMax + 1> packet{};
+    // One read's text; NUL-terminated for the sink, as the line texts are.
+    std::array<char, kReadChars + 1> text{};
     bool ready = true;
     LinkLineSink sink(*params.events, buffer, ready);
     ObdLineAssembler lines(sink);
@@ -98,8 +103,16 @@ void OBDLinkProc(ObdThreadParams& params) {
             (void)params.terminate.wait(ObdThreadParams::kIdleSleepMs);
             continue;
         }
-        const std::uint32_t n = link.readObd(packet.data(), logger::kObdPacketMax, readTimeoutMs);
-        if (n > 0) lines.feedPacket(packet.data(), n);
+        const std::size_t n = transport.read(text.data(), kReadChars, readTimeoutMs);
+        if (n > 0) {
+            text[n] = '\0';
+            sink.rawText(text.data(), n);
+            lines.feedText(text.data(), n);
+        }
+        if (transport.gone()) {
+            params.transportGone.store(true);
+            break;
+        }
 
         SemaphoreGuard guard(buffer.lock(), ObdThreadParams::kLockWaitMs);
         readTimeoutMs = guard.held() ? serviceHead(params, buffer, ready) : ObdThreadParams::kReadTimeoutMs;

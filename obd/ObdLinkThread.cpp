@@ -5,8 +5,9 @@
 
 namespace kvx {
 
-ObdLinkThread::ObdLinkThread(COBDInterface& obd, WorkerEvents& events, TickSource& clock) {
+ObdLinkThread::ObdLinkThread(COBDInterface& obd, ObdTransport& transport, WorkerEvents& events, TickSource& clock) {
     mParams.obd = &obd;
+    mParams.transport = &transport;
     mParams.events = &events;
     mParams.clock = &clock;
 }
@@ -18,7 +19,12 @@ void ObdLinkThread::start() {
     mParams.terminate.reset();
     mParams.terminated.reset();
     mParams.pollingEnabled.store(true);
+    mParams.transportGone.store(false);
     mThread = startThread("obd-link", ThreadPriority::Normal, [this] { OBDLinkProc(mParams); });
+}
+
+void ObdLinkThread::useTransport(ObdTransport& transport) {
+    if (!started()) mParams.transport = &transport;
 }
 
 void ObdLinkThread::stop(NotificationDispatcher* dispatcher) {

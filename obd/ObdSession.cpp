@@ -14,8 +14,13 @@ ObdSession::ObdSession(DeviceLink& link, Prompts& prompts, WorkerEvents& events,
       mEvents(events),
       mController(link, mModel),
       mParser(mModel, mCodeForwarder, prompts),
-      mThread(mController, events, clock) {
+      mPipe(link),
+      mThread(mController, mPipe, events, clock) {
     mModel.setListener(this);
+}
+
+void ObdSession::useTransport(ObdTransport* transport) {
+    mThread.useTransport(transport != nullptr ? *transport : mPipe);
 }
 
 void ObdSession::onRawText(std::string_view text) {
@@ -44,6 +49,10 @@ void ObdSession::onLinkStopped() {
     if (mModel.connected()) mModel.setConnected(false);
     // Nothing the interpreter or the connect sequence said still holds.
     mModel.setStatus({});
+    if (mThread.endedByTransport()) {
+        const std::string_view message = mThread.transport().goneMessage();
+        if (!message.empty()) mPrompts.message(message, MessageIcon::Warning, MessageButtons::Ok);
+    }
 }
 
 void ObdSession::statusChanged() {

@@ -7,6 +7,7 @@
 #include "obd/ObdInterfaceListener.h"
 #include "obd/ObdInterfaceModel.h"
 #include "obd/ObdLinkThread.h"
+#include "obd/ObdPipeTransport.h"
 #include "obd/ObdResponseParser.h"
 #include "obd/TroubleCodeForwarder.h"
 
@@ -42,6 +43,10 @@ public:
     ObdResponseParser& parser() { return mParser; }
     TroubleCodeList& troubleCodes() { return mCodes; }
     ObdLinkThread& linkThread() { return mThread; }
+    // The link's transport from its next start on: `transport` (a serial
+    // adapter; it must outlive its use), or the logger's OBD pipe for null.
+    void useTransport(ObdTransport* transport);
+    bool usesLoggerPipe() const { return &mThread.transport() == &mPipe; }
     // Null: nobody listens.
     void setPanelListener(ObdPanelListener* panel) { mPanel = panel; }
 
@@ -55,7 +60,8 @@ public:
     // The link thread has ended (obdLinkEnded, after its last line): nothing
     // queued will be answered any more, so the requests go, busy goes, a code
     // reading fails, the vehicle connection is over (the panel is usable,
-    // "Csatlakozás" first) and the status line is empty.
+    // "Csatlakozás" first) and the status line is empty. When the link ended
+    // because its transport was gone, the transport's message is shown once.
     void onLinkStopped();
 
     // --- ObdInterfaceListener ----------------------------------------------------
@@ -73,6 +79,7 @@ private:
     TroubleCodeList mCodes;
     TroubleCodeForwarder mCodeForwarder{mCodes};
     ObdResponseParser mParser;
+    ObdPipeTransport mPipe;
     ObdLinkThread mThread;  // last: it stops before the rest goes
 };
 
