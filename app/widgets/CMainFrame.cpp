@@ -149,6 +149,7 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
     mFiles = std::make_unique<MainFrameFiles>(*this, *mStore, *mGraphModel, *mGraph, *mPromptsInUse, *mEvents,
                                               services.settings, services.home);
     mObdRows->attachSettings(mFiles->settings());
+    mGraph->input().setSettings(&mFiles->settings());  // the user's own probes
     mOpening = std::make_unique<MainFrameOpening>(*this, mFiles->commands(), *mPromptsInUse, mFiles->settings());
     mExport = std::make_unique<MainFrameExport>(*this, *mPromptsInUse);
     mGraphOutput = std::make_unique<MainFrameGraphOutput>(*this, *mPromptsInUse);

@@ -1,10 +1,12 @@
 #include "graph/widgets/CDlgChProp.h"
 
-#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+
+#include <cmath>
 
 #include "platform/Cp1250.h"
 #include "graph/widgets/TypedLengthLimit.h"
@@ -26,13 +28,31 @@ QRect units(int x, int y, int w, int h) {
 
 QString fromRecord(std::string_view cp1250) { return QString::fromStdString(cp1250ToUtf8(cp1250)); }
 
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A number as typed: a decimal comma counts as a point.
+bool readNumber(const QString& text, double& out) {
+    bool ok = false;
+    out = QString(text).replace(QChar(','), QChar('.')).trimmed().toDouble(&ok);
+    return ok && std::isfinite(out);
+}
+
+QString numberText(double value) { return QString::number(value, 'g', 10).replace(QChar('.'), QChar(',')); }
+
+// A kept probe in the list: "Egyedi: 2,5 psi/V, -1,25 psi".
+QString presetText(const Probe& probe) {
+    const QString unit = fromUtf8(probe.unitText());
+    return QStringLiteral("Egyedi: %1 %2/V, %3 %2").arg(numberText(probe.gain), unit, numberText(probe.offset));
+}
+
 }  // namespace
 
-CDlgChProp::CDlgChProp(int channel, const ChannelView& record, Prompts* prompts, QWidget* parent)
-    : QDialog(parent), mPrompts(prompts), mColour(record.colour) {
+CDlgChProp::CDlgChProp(int channel, const ChannelView& record, Prompts* prompts, QWidget* parent,
+                       std::vector<Probe> presets)
+    : QDialog(parent), mPrompts(prompts), mColour(record.colour), mPresets(std::move(presets)) {
     setObjectName(QStringLiteral("channelPropertiesDialog"));
     setWindowTitle(QStringLiteral("Tulajdonságok"));
-    setFixedSize(units(0, 0, 186, 95).size());
+    setFixedSize(units(0, 0, 186, 123).size());
 
     auto label = [this](const QString& text, QRect where) {
         auto* l = new QLabel(text, this);
@@ -44,10 +64,6 @@ CDlgChProp::CDlgChProp(int channel, const ChannelView& record, Prompts* prompts,
     mChannelText->setReadOnly(true);
     mChannelText->setGeometry(units(52, 7, 68, 12));
     mChannelText->setText(QStringLiteral("CH%1").arg(channel + 1).left(kMaxChannelText));
-    mX10 = new QCheckBox(QStringLiteral("x10"), this);
-    mX10->setObjectName(QStringLiteral("x10"));
-    mX10->setGeometry(units(129, 8, 28, 10));
-    mX10->setChecked(record.hasX10());
     label(QStringLiteral("Rövid név:"), units(7, 23, 42, 8));
     mShortName = new QLineEdit(fromRecord(record.shortNameText()), this);
     mShortName->setObjectName(QStringLiteral("shortName"));
@@ -63,14 +79,41 @@ CDlgChProp::CDlgChProp(int channel, const ChannelView& record, Prompts* prompts,
     mComment->setObjectName(QStringLiteral("comment"));
     mComment->setGeometry(units(52, 52, 127, 12));
     new TypedLengthLimit(*mComment, kMaxComment);
+    label(QStringLiteral("Mérőfej:"), units(7, 70, 44, 8));
+    mProbe = new QComboBox(this);
+    mProbe->setObjectName(QStringLiteral("probe"));
+    mProbe->setGeometry(units(52, 68, 127, 12));
+    for (int k = 0; k < kProbeKindCount; ++k) mProbe->addItem(fromUtf8(probeKindName(static_cast<ProbeKind>(k))));
+    for (const Probe& preset : mPresets) mProbe->addItem(presetText(preset));
+    label(QStringLiteral("Egyedi:"), units(7, 86, 44, 8));
+    auto field = [this](const char* name, const QString& hint, QRect where) {
+        auto* f = new QLineEdit(this);
+        f->setObjectName(QString::fromLatin1(name));
+        f->setPlaceholderText(hint);
+        f->setToolTip(hint);
+        f->setGeometry(where);
+        return f;
+    };
+    mGain = field("gain", QStringLiteral("szorzó (egység/V)"), units(52, 84, 41, 12));
+    mOffset = field("offset", QStringLiteral("eltolás (0 V-nál)"), units(95, 84, 41, 12));
+    mUnit = field("unit", QStringLiteral("egység"), units(138, 84, 41, 12));
+    new TypedLengthLimit(*mUnit, static_cast<int>(kProbeUnitBytes));
+    const Probe current = probeOf(record);
+    mGain->setText(numberText(current.gain));
+    mOffset->setText(numberText(current.offset));
+    mUnit->setText(fromUtf8(current.unitText()));
+    mProbe->setCurrentIndex(static_cast<int>(current.kind));
+    probeChosen(mProbe->currentIndex());
+    connect(mProbe, &QComboBox::currentIndexChanged, this, &CDlgChProp::probeChosen);
+
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
-    ok->setGeometry(units(38, 74, 50, 14));
+    ok->setGeometry(units(38, 102, 50, 14));
     auto* cancel = new QPushButton(QStringLiteral("Mégse"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
     cancel->setAutoDefault(false);
-    cancel->setGeometry(units(97, 74, 50, 14));
+    cancel->setGeometry(units(97, 102, 50, 14));
 
     connect(ok, &QPushButton::clicked, this, &CDlgChProp::accept);
     connect(cancel, &QPushButton::clicked, this, &CDlgChProp::reject);
@@ -81,7 +124,31 @@ CDlgChProp::CDlgChProp(int channel, const ChannelView& record, Prompts* prompts,
     mShortName->selectAll();
 }
 
-bool CDlgChProp::x10() const { return mX10->isChecked(); }
+Probe CDlgChProp::probe() const {
+    const int index = mProbe->currentIndex();
+    if (index >= 0 && index < static_cast<int>(ProbeKind::Custom)) return probePreset(static_cast<ProbeKind>(index));
+    double gain = 1.0, offset = 0.0;
+    readNumber(mGain->text(), gain);
+    readNumber(mOffset->text(), offset);
+    return customProbe(gain, offset, mUnit->text().toStdString());
+}
+
+// The fields show the probe chosen; they can be typed in only for a custom one.
+void CDlgChProp::probeChosen(int index) {
+    const bool custom = index >= static_cast<int>(ProbeKind::Custom);
+    const std::size_t preset = static_cast<std::size_t>(index - kProbeKindCount);
+    if (index >= kProbeKindCount && preset < mPresets.size()) {
+        mGain->setText(numberText(mPresets[preset].gain));
+        mOffset->setText(numberText(mPresets[preset].offset));
+        mUnit->setText(fromUtf8(mPresets[preset].unitText()));
+    } else if (!custom && index >= 0) {
+        const Probe fixed = probePreset(static_cast<ProbeKind>(index));
+        mGain->setText(numberText(fixed.gain));
+        mOffset->setText(numberText(fixed.offset));
+        mUnit->setText(fromUtf8(fixed.unitText()));
+    }
+    for (QLineEdit* f : {mGain, mOffset, mUnit}) f->setEnabled(custom);
+}
 QString CDlgChProp::shortName() const { return mShortName->text(); }
 QString CDlgChProp::comment() const { return mComment->text(); }
 
@@ -102,9 +169,19 @@ bool CDlgChProp::checkLength(QLineEdit* field, int limit) {
     return false;
 }
 
+bool CDlgChProp::checkNumber(QLineEdit* field) {
+    double value = 0.0;
+    if (!field->isEnabled() || (readNumber(field->text(), value) && (field != mGain || value != 0.0))) return true;
+    if (mPrompts != nullptr) mPrompts->message("Érvénytelen szám.", MessageIcon::Warning);
+    field->setFocus();
+    field->selectAll();
+    return false;
+}
+
 void CDlgChProp::accept() {
     if (!checkLength(mChannelText, kMaxChannelText) || !checkLength(mShortName, kMaxShortName) ||
-        !checkLength(mComment, kMaxComment))
+        !checkLength(mComment, kMaxComment) || !checkNumber(mGain) || !checkNumber(mOffset) ||
+        !checkLength(mUnit, static_cast<int>(kProbeUnitBytes)))
         return;
     QDialog::accept();
 }
@@ -113,7 +190,7 @@ void CDlgChProp::writeTo(ChannelView& record) const {
     record.setShortName(utf8ToCp1250(mShortName->text().toStdString()));
     record.setComment(utf8ToCp1250(mComment->text().toStdString()));
     record.colour = mColour;
-    record.x10 = mX10->isChecked() ? 1 : 0;
+    setProbe(record, probe());
 }
 
 void CDlgChProp::paintEvent(QPaintEvent* event) {

@@ -3,10 +3,11 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <vector>
 
 #include "types/ChannelView.h"
 
-class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -14,8 +15,10 @@ namespace kvx {
 
 class Prompts;
 
-// "Tulajdonságok": one channel's short name, comment, colour and x10 probe
-// flag. The dialog edits copies; writeTo() puts them into the record after OK.
+// "Tulajdonságok": one channel's short name, comment, colour and probe. The
+// probes offered: the fixed ones, "Egyedi" with gain, offset and unit fields,
+// then the user's own probes given in `presets` (picking one fills the fields).
+// The dialog edits copies; writeTo() puts them into the record after OK.
 // The name has the focus when it opens. Typing stops at a field's length;
 // longer texts (pasted) stop the OK with "Legfeljebb N karakter írható be." and
 // the field focused. The colour chooser comes through the Prompts layer.
@@ -27,16 +30,21 @@ public:
     static constexpr int kMaxShortName = 10;
     static constexpr int kMaxComment = 40;
 
-    CDlgChProp(int channel, const ChannelView& record, Prompts* prompts, QWidget* parent = nullptr);
+    CDlgChProp(int channel, const ChannelView& record, Prompts* prompts, QWidget* parent = nullptr,
+               std::vector<Probe> presets = {});
 
     std::uint32_t colour() const { return mColour; }
-    bool x10() const;
+    // The probe chosen (a custom one from the fields as they read).
+    Probe probe() const;
     QString shortName() const;
     QString comment() const;
     QLineEdit* channelField() const { return mChannelText; }
     QLineEdit* shortNameField() const { return mShortName; }
     QLineEdit* commentField() const { return mComment; }
-    QCheckBox* x10Box() const { return mX10; }
+    QComboBox* probeBox() const { return mProbe; }
+    QLineEdit* gainField() const { return mGain; }
+    QLineEdit* offsetField() const { return mOffset; }
+    QLineEdit* unitField() const { return mUnit; }
     QPushButton* colourButton() const { return mChangeColour; }
     // Where the colour sample is painted, client pixels.
     QRect sampleRect() const { return QRect(QPoint(75, 57), QPoint(179, 76)); }
@@ -54,13 +62,20 @@ protected:
 private:
     // False (message shown, field focused) when the field's text is too long.
     bool checkLength(QLineEdit* field, int limit);
+    // False (message shown, field focused) when a custom probe's number does not read.
+    bool checkNumber(QLineEdit* field);
+    void probeChosen(int index);
 
     Prompts* mPrompts;
     std::uint32_t mColour;
     QLineEdit* mChannelText = nullptr;
     QLineEdit* mShortName = nullptr;
     QLineEdit* mComment = nullptr;
-    QCheckBox* mX10 = nullptr;
+    QComboBox* mProbe = nullptr;
+    QLineEdit* mGain = nullptr;
+    QLineEdit* mOffset = nullptr;
+    QLineEdit* mUnit = nullptr;
+    std::vector<Probe> mPresets;
     QPushButton* mChangeColour = nullptr;
 };
 

@@ -7,7 +7,9 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "graph/ChannelTexts.h"
 #include "graph/GraphSource.h"
+#include "graph/ProbePresets.h"
 #include "graph/widgets/CDlgChProp.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "platform/Cp1250.h"
@@ -55,9 +57,11 @@ void GraphInputHandler::openDialog(int k) {
     GraphSource* store = mGraph.store();
     if (store == nullptr) return;
     ChannelView& channel = store->view().channels[static_cast<std::size_t>(k & 7)];
-    CDlgChProp dialog(k & 7, channel, mPrompts, &mGraph);
+    CDlgChProp dialog(k & 7, channel, mPrompts, &mGraph,
+                      mSettings != nullptr ? readProbePresets(*mSettings) : std::vector<Probe>{});
     if (dialog.exec() == QDialog::Accepted) {
         dialog.writeTo(channel);
+        if (mSettings != nullptr) (void)rememberProbePreset(*mSettings, channel.probe);
         // The converter marks new samples with the record's x10 flag.
         store->decoderRanges().setX10From(store->view().channels);
     }
@@ -70,8 +74,9 @@ QString GraphInputHandler::scaleTip(int k) const {
     GraphSource* store = mGraph.store();
     if (store == nullptr) return {};
     const ChannelView& channel = store->view().channels[static_cast<std::size_t>(k & 7)];
-    return channel.hasX10() ? QString::asprintf("%.0f V/div", channel.voltsPerDiv * 10.0)
-                            : QString::asprintf("%.1f V/div", channel.voltsPerDiv);
+    char buffer[48];
+    const std::string_view tip = channeltext::scaleTip(buffer, sizeof buffer, channel);
+    return QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size()));
 }
 
 QString GraphInputHandler::commentTip(int k) const {

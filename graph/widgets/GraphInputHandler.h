@@ -15,6 +15,7 @@ namespace kvx {
 
 class CGraphWnd;
 class Prompts;
+class SettingsStore;
 
 // The graph pane's mouse, wheel and keyboard: Qt's events turned into the
 // GraphInput calls over the pane's view state and layout, and their results
@@ -42,6 +43,8 @@ public:
     void setLoggerHost(LoggerHost* host) { mLogger = host; }
     // Message boxes and the colour chooser of the channel properties.
     void setPrompts(Prompts* prompts) { mPrompts = prompts; }
+    // Where the channel properties keep the user's own probes; may be null.
+    void setSettings(SettingsStore* settings) { mSettings = settings; }
     // Replaces the channel properties dialog (tests).
     void setPropertiesOpener(std::function<void(int)> opener) { mPropertiesOpener = std::move(opener); }
     // What a right click on OBD row k's label box opens, at the click's point
@@ -49,7 +52,8 @@ public:
     void setObdRangeOpener(std::function<void(int, QPoint)> opener) { mObdRangeOpener = std::move(opener); }
 
     const GraphInput& input() const { return mInput; }
-    // The scale tool tip of channel k: "2.0 V/div", or "20 V/div" with x10.
+    // The scale tool tip of channel k: "2.0 V/div", "20 V/div" with x10, "20 A/div"
+    // with a 10 mV/A current clamp.
     QString scaleTip(int k) const;
     // The label box tool tip of channel k: its comment (empty: no tip).
     QString commentTip(int k) const;
@@ -73,6 +77,7 @@ private:
     GraphInput mInput;
     LoggerHost* mLogger = nullptr;
     Prompts* mPrompts = nullptr;
+    SettingsStore* mSettings = nullptr;
     std::function<void(int)> mPropertiesOpener;
     std::function<void(int, QPoint)> mObdRangeOpener;
     std::array<QCursor, 3> mCursors;  // the two hands, the horizontal double arrow (loaded, not shown)

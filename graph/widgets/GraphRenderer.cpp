@@ -16,6 +16,7 @@
 #endif
 
 #include "graph/CGraphLayout.h"
+#include "graph/ChannelTexts.h"
 #include "graph/CursorReadouts.h"
 #include "graph/GraphColours.h"
 #include "graph/GraphViewState.h"
@@ -550,9 +551,8 @@ void GraphRenderer::drawZeroMarkers(QPainter& painter, const FrameInput& input, 
             painter.setPen(pens.thin);
             painter.drawLine(QPoint(plot.left, y), QPoint(plot.right, y));
             char buffer[48];
-            const double shown = scales::shownVolts(channel, channel.offset);
-            mZeroDragText.set(format(buffer, sizeof buffer, "%7.2f V", shown), TextSlot::Encoding::Utf8, mMarkerFont,
-                              mFontGeneration, device);
+            mZeroDragText.set(channeltext::zeroLineLabel(buffer, sizeof buffer, channel), TextSlot::Encoding::Utf8,
+                              mMarkerFont, mFontGeneration, device);
             painter.setPen(pens.textPen);
             drawMarkerValue(painter, input, mZeroDragText, y, device);
         }
@@ -647,8 +647,7 @@ void GraphRenderer::drawScaleTexts(QPainter& painter, const FrameInput& input, c
         const std::size_t index = static_cast<std::size_t>(k);
         const ChannelView& channel = input.view->channels[index];
         char buffer[32];
-        const std::string_view text = channel.hasX10() ? format(buffer, sizeof buffer, "%2.0f", channel.voltsPerDiv * 10.0)
-                                                       : format(buffer, sizeof buffer, "%.1f", channel.voltsPerDiv);
+        const std::string_view text = channeltext::scaleLabel(buffer, sizeof buffer, channel);
         TextSlot& scale = mScaleTexts[index];
         scale.set(text, TextSlot::Encoding::Utf8, mScaleFont, mFontGeneration, device);
         // Centred on the box's middle; the bottom of the text half its height below the middle.
@@ -732,23 +731,34 @@ void GraphRenderer::drawReadouts(QPainter& painter, const FrameInput& input, con
 
 // Lines y0 + 5s to y0 + 10s of the readout column (dt, f, Va, Vb, dV) while the
 // cursors are shown: written here by the cursors' drawing.
+// ASCII lines from the kept character layouts; the few that are not ("f = ∞ Hz",
+// a unit such as "°C") are laid out by the painter.
+void GraphRenderer::drawReadoutLine(QPainter& painter, int x, int y, std::string_view text) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        mReadoutNumbers.drawTopLeft(painter, x, y, text);
+        return;
+    }
+    painter.drawText(QRectF(x, y, 10000, 10000), Qt::AlignLeft | Qt::AlignTop,
+                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 void GraphRenderer::drawCursorReadouts(QPainter& painter, const FrameInput& input, int x, int y0, int step) {
     const cursors::Readouts r = cursors::compute(*input.view, input.layout->plot());
     char buffer[64];
     mReadoutNumbers.drawTopLeft(painter, x, y0 + 5 * step, format(buffer, sizeof buffer, "dt = %.4f ms", r.dtMs));
-    if (std::isinf(r.fHz)) {
-        // The one text of the column that is not ASCII.
-        const std::string_view text = cursors::formatFrequency(buffer, sizeof buffer, r.fHz);
-        painter.drawText(QRectF(x, y0 + 6 * step, 10000, 10000), Qt::AlignLeft | Qt::AlignTop,
-                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    } else {
-        mReadoutNumbers.drawTopLeft(painter, x, y0 + 6 * step, cursors::formatFrequency(buffer, sizeof buffer, r.fHz));
-    }
+    drawReadoutLine(painter, x, y0 + 6 * step, cursors::formatFrequency(buffer, sizeof buffer, r.fHz));
     const int c = std::clamp(input.view->selectedChannel, 0, logger::kMaxChannels - 1);
+    const ChannelView& channel = input.view->channels[static_cast<std::size_t>(c)];
     painter.setPen(textPenOf(input, c));
-    mReadoutNumbers.drawTopLeft(painter, x, y0 + 8 * step, format(buffer, sizeof buffer, "Va = %7.2fV", r.va));
-    mReadoutNumbers.drawTopLeft(painter, x, y0 + 9 * step, format(buffer, sizeof buffer, "Vb = %7.2fV", r.vb));
-    mReadoutNumbers.drawTopLeft(painter, x, y0 + 10 * step, format(buffer, sizeof buffer, "dV = %7.2fV", r.dv));
+    const struct {
+        std::string_view name;
+        double value;
+    } lines[] = {{"Va", r.va}, {"Vb", r.vb}, {"dV", r.dv}};
+    for (int k = 0; k < 3; ++k) {
+        const std::string_view text = channeltext::readout(buffer, sizeof buffer, lines[k].name, lines[k].value, channel);
+        drawReadoutLine(painter, x, y0 + (8 + k) * step, text);
+    }
     painter.setPen(mReadoutPen);
 }
 

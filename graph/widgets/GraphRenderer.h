@@ -167,6 +167,7 @@ private:
     // Line `line` of the readout column: its text's box, up to `right`.
     Rect readoutLineBox(const CGraphLayout& layout, int line, int right) const;
     void drawCursorReadouts(QPainter& painter, const FrameInput& input, int x, int y0, int step);
+    void drawReadoutLine(QPainter& painter, int x, int y, std::string_view text);
 
     FrameKey mLastKey;          // of the last frame drawn; bits null when none is known
     std::array<LiveArea, kLiveAreas> mLiveAreas;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "graph/CGraphLayout.h"
+#include "graph/ChannelTexts.h"
 #include "graph/GraphViewState.h"
 #include "graph/widgets/GraphRenderer.h"
 #include "graph/widgets/InkReach.h"
@@ -76,10 +77,8 @@ void GraphRenderer::drawLevelMarker(QPainter& painter, const FrameInput& input, 
     if (!input.view->levelDrag) return;
     painter.setPen(pens.thin);
     painter.drawLine(QPoint(plot.left, y), QPoint(plot.right, y));
-    const bool x10 = input.view->channels[source].hasX10();
     char buffer[48];
-    const int n = std::snprintf(buffer, sizeof buffer, "%7.2f V", trigger.level * (x10 ? 10.0 : 1.0));
-    mLevelDragText.set(std::string_view(buffer, static_cast<std::size_t>(std::clamp(n, 0, 47))),
+    mLevelDragText.set(channeltext::levelLabel(buffer, sizeof buffer, input.view->channels[source], trigger.level),
                        TextSlot::Encoding::Utf8, mMarkerFont, mFontGeneration, painter.device());
     painter.setPen(pens.textPen);
     drawMarkerValue(painter, input, mLevelDragText, y, painter.device());

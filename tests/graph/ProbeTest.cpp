@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "graph/ProbePresets.h"
+#include "platform/MemorySettingsStore.h"
 #include "types/ChannelView.h"
 #include "types/Probe.h"
 
@@ -100,6 +103,34 @@ TEST(Probe, TheRecordsImageHoldsNoProbeButTheX10Flag) {
     writeChannelView(a, imageA);
     writeChannelView(b, imageB);
     EXPECT_EQ(imageA, imageB);
+}
+
+// The user's own probes come back newest first, without repeats, and survive
+// a value that is damaged in parts.
+TEST(ProbePresets, OwnProbesAreKeptNewestFirst) {
+    MemorySettingsStore settings;
+    EXPECT_TRUE(readProbePresets(settings).empty());
+    const Probe psi = customProbe(25.0, -12.5, "psi");
+    const Probe celsius = customProbe(100.0, -50.0, "°C");
+    ASSERT_TRUE(rememberProbePreset(settings, psi));
+    ASSERT_TRUE(rememberProbePreset(settings, celsius));
+    ASSERT_TRUE(rememberProbePreset(settings, probePreset(ProbeKind::Clamp10mVPerA)));  // not a user's own
+    EXPECT_EQ(readProbePresets(settings), (std::vector<Probe>{celsius, psi}));
+    ASSERT_TRUE(rememberProbePreset(settings, psi));
+    EXPECT_EQ(readProbePresets(settings), (std::vector<Probe>{psi, celsius}));
+    // Numbers keep every digit.
+    const Probe odd = customProbe(1.0 / 3.0, 1e-9, "kPa");
+    ASSERT_TRUE(rememberProbePreset(settings, odd));
+    EXPECT_EQ(readProbePresets(settings).front(), odd);
+
+    settings.setString("ProbePresets", "2\t0\tA\nnot a probe\n1\tx\tbar\n3\t1\t");
+    EXPECT_EQ(readProbePresets(settings), (std::vector<Probe>{customProbe(2.0, 0.0, "A"), customProbe(3.0, 1.0, "")}));
+    for (int k = 0; k < 20; ++k) ASSERT_TRUE(rememberProbePreset(settings, customProbe(k + 1.0, 0.0, "A")));
+    EXPECT_EQ(readProbePresets(settings).size(), kMaxProbePresets);
+    EXPECT_EQ(readProbePresets(settings).front().gain, 20.0);
+
+    settings.setWriteFails(true);
+    EXPECT_FALSE(rememberProbePreset(settings, celsius));
 }
 
 }  // namespace

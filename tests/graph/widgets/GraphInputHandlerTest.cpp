@@ -261,7 +261,7 @@ TEST_F(ChannelPropertiesTest, OpensWithTheChannelsValues) {
     EXPECT_EQ(dialog.channelField()->text(), QStringLiteral("CH3"));
     EXPECT_TRUE(dialog.channelField()->isReadOnly());
     EXPECT_EQ(dialog.shortNameField()->text(), QStringLiteral("Motor"));
-    EXPECT_FALSE(dialog.x10Box()->isChecked());
+    EXPECT_EQ(dialog.probeBox()->currentText(), QStringLiteral("Nincs"));
     EXPECT_EQ(dialog.colour(), 0x0000FFu);
 }
 
@@ -362,12 +362,60 @@ TEST_F(ChannelPropertiesTest, ColourChooserAndProbeFlag) {
     const QImage shot = dialog.grab().toImage();
     const QRect sample = dialog.sampleRect();
     EXPECT_EQ(shot.pixelColor(sample.center()), QColor(0, 255, 0));
-    dialog.x10Box()->setChecked(true);
+    dialog.probeBox()->setCurrentIndex(static_cast<int>(ProbeKind::X10));
     ChannelView out = record;
     dialog.writeTo(out);
     EXPECT_EQ(out.colour, 0x00FF00u);
     EXPECT_EQ(out.x10, 1);
     EXPECT_EQ(out.commentText(), record.commentText());
+}
+
+TEST_F(ChannelPropertiesTest, ProbeChoiceWithTheUsersOwnProbes) {
+    const Probe kept = customProbe(2.5, -1.25, "psi");
+    CDlgChProp dialog(0, record, &prompts, nullptr, {kept});
+    QComboBox* box = dialog.probeBox();
+    ASSERT_EQ(box->count(), kProbeKindCount + 1);
+    EXPECT_EQ(box->itemText(4), QStringLiteral("Nyomásjeladó 0,5–4,5 V = 0–10 bar"));
+    EXPECT_EQ(box->itemText(6), QStringLiteral("Egyedi: 2,5 psi/V, -1,25 psi"));
+    EXPECT_FALSE(dialog.gainField()->isEnabled());
+
+    const struct {
+        int index;
+        const char *gain, *offset, *unit;  // typed when not null
+        Probe expected;
+    } cases[] = {
+        {static_cast<int>(ProbeKind::Clamp10mVPerA), nullptr, nullptr, nullptr, probePreset(ProbeKind::Clamp10mVPerA)},
+        {static_cast<int>(ProbeKind::Pressure10Bar), nullptr, nullptr, nullptr, probePreset(ProbeKind::Pressure10Bar)},
+        {static_cast<int>(ProbeKind::Custom), "0,5", "-1", "kPa", customProbe(0.5, -1.0, "kPa")},
+        {kProbeKindCount, nullptr, nullptr, nullptr, kept},
+        {static_cast<int>(ProbeKind::X10), nullptr, nullptr, nullptr, probePreset(ProbeKind::X10)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(box->itemText(c.index).toStdString());
+        box->setCurrentIndex(c.index);
+        if (c.gain != nullptr) {
+            dialog.gainField()->setText(QString::fromUtf8(c.gain));
+            dialog.offsetField()->setText(QString::fromUtf8(c.offset));
+            dialog.unitField()->setText(QString::fromUtf8(c.unit));
+        }
+        ChannelView out = record;
+        dialog.writeTo(out);
+        EXPECT_EQ(probeOf(out), c.expected);
+        EXPECT_EQ(out.hasX10(), c.expected.kind == ProbeKind::X10);
+    }
+
+    // A dialog opened on a clamp channel shows it; a gain that does not read stops the OK.
+    ChannelView clamp = record;
+    setProbe(clamp, customProbe(3.0, 0.0, "°C"));
+    CDlgChProp again(0, clamp, &prompts);
+    EXPECT_EQ(again.probeBox()->currentIndex(), static_cast<int>(ProbeKind::Custom));
+    EXPECT_EQ(again.unitField()->text(), QStringLiteral("°C"));
+    again.show();
+    again.gainField()->setText(QStringLiteral("három"));
+    again.accept();
+    EXPECT_NE(again.result(), QDialog::Accepted);
+    ASSERT_EQ(prompts.messageTexts().size(), 1u);
+    EXPECT_EQ(prompts.messageTexts()[0], "Érvénytelen szám.");
 }
 
 TEST(TriggerDialogTest, OffersTheModesChannelsAndKeepsTheLevel) {
