@@ -63,6 +63,28 @@ std::unique_ptr<std::array<VoltsText, 65536>> makeVoltsTexts(CsvMarks marks) {
     return texts;
 }
 
+using ValueTexts = std::array<VoltsText, 65536>;
+
+// The texts of a probe that does not measure volts: its value of each stored
+// value's input volts, five decimals (scientific beyond what the field holds).
+std::unique_ptr<ValueTexts> makeProbeTexts(CsvMarks marks, const Probe& probe) {
+    auto texts = std::make_unique<ValueTexts>();
+    for (std::uint32_t v = 0; v < 65536; ++v) {
+        const double value = sampleQuantity(probe, static_cast<std::uint16_t>(v));
+        char digits[40];
+        char* p = digits;
+        *p++ = marks.separator;
+        char* end = std::to_chars(p, digits + sizeof digits, value, std::chars_format::fixed, 5).ptr;
+        if (end - digits > static_cast<std::ptrdiff_t>(VoltsText{}.text.size()))
+            end = std::to_chars(p, digits + sizeof digits, value, std::chars_format::scientific, 5).ptr;
+        std::replace(p, end, '.', marks.decimal);
+        VoltsText& entry = (*texts)[v];
+        entry.length = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(end - digits, VoltsText{}.text.size()));
+        std::memcpy(entry.text.data(), digits, entry.length);
+    }
+    return texts;
+}
+
 const std::array<VoltsText, 65536>& voltsTexts(CsvDialect dialect) {
     if (dialect == CsvDialect::spreadsheet) {
         static const auto table = makeVoltsTexts(marksOf(CsvDialect::spreadsheet));
@@ -189,7 +211,18 @@ void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputB
     const std::uint64_t period = samplePeriodMicros(n);
     const std::size_t channels = selection.channels.size();
     std::array<std::uint32_t, logger::kMaxChannels> picked{};
-    for (std::size_t k = 0; k < channels; ++k) picked[k] = selection.channels[k];
+    // Each column's texts: the shared volts texts, or its probe's made for this export.
+    std::array<const ValueTexts*, logger::kMaxChannels> columnTexts{};
+    std::vector<std::unique_ptr<ValueTexts>> probeTexts;
+    for (std::size_t k = 0; k < channels; ++k) {
+        picked[k] = selection.channels[k];
+        const Probe probe = probeOf(header.channels[picked[k]]);
+        columnTexts[k] = &texts;
+        if (!probe.showsVolts()) {
+            probeTexts.push_back(makeProbeTexts(marks, probe));
+            columnTexts[k] = probeTexts.back().get();
+        }
+    }
     const bool crLf = marks.lineEnd.size() == 2;
     std::size_t maxRow = 24 + channels * 14 + 2;
     for (const ObdColumn& column : obd) maxRow += column.text.size();
@@ -211,7 +244,7 @@ void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputB
                     p = writeSeconds(p, micros, marks.decimal);
                     const std::uint16_t* row = block.samples.data() + std::size_t{i} * n;
                     for (std::size_t k = 0; k < channels; ++k) {
-                        const VoltsText& value = texts[row[picked[k]]];
+                        const VoltsText& value = (*columnTexts[k])[row[picked[k]]];
                         std::memcpy(p, value.text.data(), value.text.size());  // fixed size: one move
                         p += value.length;
                     }

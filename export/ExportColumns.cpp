@@ -14,6 +14,11 @@ std::vector<std::string> channelColumnNames(const RecordingHeader& header, const
             name = "CH" + std::to_string(channel + 1);
         names.push_back(std::move(name));
     }
+    // A channel measuring something other than volts says what: "Áram [A]".
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const Probe probe = probeOf(header.channels[selection.channels[k]]);
+        if (!probe.showsVolts()) names[k] += " [" + std::string(probe.unitText()) + "]";
+    }
     return names;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "types/Probe.h"
 #include "types/SampleBlock.h"
 
 namespace kvx::cli {
@@ -18,6 +19,15 @@ constexpr double sampleVolts(std::uint16_t stored) {
 constexpr std::int64_t sampleTenMicrovolts(std::uint16_t stored) {
     const std::int64_t units = static_cast<int>(stored & 0x7FFF) - static_cast<int>(kStoredZero);
     return (stored & kX10Flag) != 0 ? units * 6250 : units * 625;
+}
+
+// A stored sample in the quantity of the channel's probe: volts for "Nincs" and
+// "x10" (as sampleVolts, the flag in the sample deciding), otherwise the probe's
+// value of the input volts.
+inline double sampleQuantity(const Probe& probe, std::uint16_t stored) {
+    if (probe.showsVolts()) return sampleVolts(stored);
+    const double volts = (static_cast<int>(stored & 0x7FFF) - static_cast<int>(kStoredZero)) * kVoltsPerUnit;
+    return probe.value(volts);
 }
 
 // Samples of one channel in one block, and the time between two of them.

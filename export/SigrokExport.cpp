@@ -28,6 +28,7 @@ public:
         : mSource(source),
           mSelection(selection),
           mChannel(channel),
+          mProbe(probeOf(source.info().header.channels[channel])),
           mFirst(firstBlock),
           mEnd(endBlock),
           mProgress(progress),
@@ -109,9 +110,9 @@ private:
         const auto [first, end] = mSelection.sampleRange(index);
         std::uint8_t* p = mStage.data();
         for (std::uint32_t i = first; i < end; ++i, p += 4) {
-            const float volts = static_cast<float>(sampleVolts(block.samples[std::size_t{i} * n + mChannel]));
+            const float value = static_cast<float>(sampleQuantity(mProbe, block.samples[std::size_t{i} * n + mChannel]));
             std::uint32_t bits = 0;
-            bits = std::bit_cast<std::uint32_t>(volts);
+            bits = std::bit_cast<std::uint32_t>(value);
             le::putU32(p, bits);
         }
         mStaged = static_cast<std::size_t>(p - mStage.data());
@@ -122,6 +123,7 @@ private:
     RecordingSource& mSource;
     const ExportSelection& mSelection;
     const std::uint32_t mChannel;
+    const Probe mProbe;  // the values are in its quantity
     const std::uint64_t mFirst;
     const std::uint64_t mEnd;
     ExportProgress* mProgress;
