@@ -47,12 +47,14 @@ namespace kvx {
 namespace {
 
 // Names shown as they are: the product, the logger's commands and views, the
-// standards' terms, the lock-key panes and the version information's legal line.
+// standards' terms, the lock-key panes, the version information's legal line and
+// the units of measure ("bar" of the pressure transducer).
 const std::set<QString> kKeptNames = {
     QStringLiteral("START"), QStringLiteral("STOP"),    QStringLiteral("Trigger"), QStringLiteral("Default"),
     QStringLiteral("View"),  QStringLiteral("Data"),    QStringLiteral("Logger"),  QStringLiteral("Mode"),
     QStringLiteral("OBD"),   QStringLiteral("USB"),     QStringLiteral("CAPS"),    QStringLiteral("NUM"),
     QStringLiteral("SCRL"),  QStringLiteral("OK"),      QStringLiteral("Copyright"), QStringLiteral("Vendral"),
+    QStringLiteral("bar"),
 };
 
 // Words of the framework's English and of English window texts in general.
