@@ -26,6 +26,7 @@ EnqueueResult ObdCommandBuffer::enqueue(std::string_view text, std::uint32_t pau
     slot.sent = 0;
     slot.echoSeen = 0;
     mWrite = next;
+    ++mQueuedTotal;
     return EnqueueResult::Queued;
 }
 

@@ -58,6 +58,10 @@ public:
     // Appends one request (its text with CR LF) at the write index; the link
     // writes it `pauseMs` after the interpreter is ready for it.
     EnqueueResult enqueue(std::string_view text, std::uint32_t pauseMs = 0);
+    // How many requests enqueue() has taken since the buffer was made: the
+    // enqueuing thread's own count, read there without the lock (a run without
+    // a window waits until that many prompts have come).
+    std::uint32_t queuedTotal() const { return mQueuedTotal; }
     // Echo recognition: marks the request at the read index when `line` is its echo.
     bool markEcho(std::string_view line) override;
 
@@ -78,6 +82,7 @@ private:
     std::array<OBDCmdSlot, kSlots> mSlots{};
     std::uint8_t mWrite = 0;
     std::uint8_t mRead = 0;
+    std::uint32_t mQueuedTotal = 0;  // the enqueuing thread's
 };
 
 }  // namespace kvx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -11,10 +12,16 @@
 
 namespace kvx::cli {
 
-// Message boxes of the core as lines on stderr. Questions get the answer that
-// changes nothing (No, Cancel); choosers are cancelled.
+// Message boxes of the core as lines on stderr; choosers are cancelled.
+// Questions get the answer that changes nothing (No, Cancel), unless the
+// prompts were given the console to ask on: then a Yes/No question is put on
+// stderr and the answer read as one line ("i", "igen", "y" or "yes" for Yes, in
+// any case; anything else, an empty line and the end of input for No).
 class ConsolePrompts final : public Prompts {
 public:
+    ConsolePrompts() = default;
+    explicit ConsolePrompts(std::FILE* answers) : mAnswers(answers) {}
+
     PromptAnswer message(std::string_view text, MessageIcon icon, MessageButtons buttons,
                          std::string_view caption) override;
     std::optional<std::string> chooseFile(const FileDialogRequest&) override { return std::nullopt; }
@@ -22,6 +29,9 @@ public:
     std::optional<std::uint32_t> chooseColour(std::uint32_t) override { return std::nullopt; }
 
 private:
+    PromptAnswer ask(const std::string& question);
+
+    std::FILE* mAnswers = nullptr;
     std::mutex mMutex;  // guards stderr between threads, so lines do not mix
 };
 

@@ -1,4 +1,4 @@
-// kvx4100-cli: inspects, exports and records recordings without a screen.
+// kvx4100-cli: inspects, exports and records recordings and reads the vehicle's OBD without a screen.
 #include <cstdio>
 #include <string>
 
@@ -8,17 +8,29 @@
 #include "export/StopSignals.h"
 #include "tools/ExportCommand.h"
 #include "tools/InfoCommand.h"
+#include "tools/ObdClearCommand.h"
+#include "tools/ObdLiveCommand.h"
+#include "tools/ObdScanCommand.h"
 #include "tools/RecordCommand.h"
 
 namespace {
 
 void oneLine(const std::string& text) { std::fprintf(stderr, "kvx4100-cli: %s\n", text.c_str()); }
 
+// The options every `obd` command takes: where the interpreter is, how long it may be silent.
+void addObdOptions(CLI::App& command, kvx::cli::ObdRequest& request) {
+    // A flag whose value comes only after "=": `--simulate 0C` leaves the PID a PID.
+    command.add_flag("--simulate{}", request.scenario,
+                     "Use the simulated logger; with =SCENARIO.json its vehicle from that scenario");
+    command.add_option("--timeout", request.timeoutSeconds,
+                       "Seconds a request may go without an answer (more than 0, at most 15; default 15)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace kvx::cli;
-    CLI::App app{"Inspects, exports and records KVX-4100 recordings (.VNdat) without a screen.", "kvx4100-cli"};
+    CLI::App app{"Inspects, exports and records KVX-4100 recordings (.VNdat) and reads the vehicle's OBD without a screen.", "kvx4100-cli"};
     app.require_subcommand(1);
 
     std::string infoFile;
@@ -51,6 +63,24 @@ int main(int argc, char** argv) {
                          "Record from the simulated logger; with =SCENARIO.json from that scenario")
         ->expected(0, 1)
         ->default_str("");
+
+    CLI::App* obd = app.add_subcommand("obd", "Talk to the vehicle through the logger's OBD interpreter");
+    obd->require_subcommand(1);
+    ObdScanRequest scanRequest;
+    CLI::App* scan = obd->add_subcommand("scan", "Connect and read identity, readiness, codes and freeze frame");
+    addObdOptions(*scan, scanRequest.obd);
+    scan->add_flag("--json", scanRequest.json, "Print one JSON object");
+    ObdClearRequest clearRequest;
+    CLI::App* clear = obd->add_subcommand("clear", "Clear the trouble codes (asks first)");
+    addObdOptions(*clear, clearRequest.obd);
+    clear->add_flag("--yes", clearRequest.yes, "Clear without asking");
+    ObdLiveRequest liveRequest;
+    CLI::App* live = obd->add_subcommand("live", "Print live Mode 01 values as CSV");
+    addObdOptions(*live, liveRequest.obd);
+    live->add_option("PID", liveRequest.pids, "PIDs to read, such as 0C 0D (14.1: the PID's second value)")
+        ->required();
+    live->add_option("--seconds", liveRequest.seconds, "Stop after this many seconds (default: at Ctrl+C)");
+    live->add_option("--interval", liveRequest.intervalMs, "Milliseconds from one round of requests to the next");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
@@ -70,6 +100,14 @@ int main(int argc, char** argv) {
                 throw CliError(kExitBadInput, "--excel is a CSV choice: use it with --format csv");
             if (excel) exportRequest.csvDialect = CsvDialect::spreadsheet;
             return runExport(exportRequest);
+        }
+        if (obd->parsed()) {
+            scanRequest.obd.simulate = scan->count("--simulate") > 0;
+            clearRequest.obd.simulate = clear->count("--simulate") > 0;
+            liveRequest.obd.simulate = live->count("--simulate") > 0;
+            if (scan->parsed()) return runObdScan(scanRequest);
+            if (clear->parsed()) return runObdClear(clearRequest);
+            return runObdLive(liveRequest);
         }
         recordRequest.simulate = recorder->count("--simulate") > 0;
         return runRecord(recordRequest);

@@ -1,6 +1,7 @@
 // The OBD link allocates nothing per packet or per line: not the link thread
 // (read, line cutting, events, send step), not the marshalling of its blocking
-// events, not the session's handling on the user-interface side.
+// events, not the session's handling on the user-interface side, and not a
+// run without a window reading live values by request.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +11,9 @@
 
 #include "ObdLinkRig.h"
 #include "ScriptedInterpreter.h"
+#include "obd/ObdEventQueue.h"
+#include "obd/ObdHeadlessRun.h"
+#include "obd/ObdLiveReader.h"
 
 #include "support/CountingAllocator.h"
 #include "support/WaitUntil.h"
@@ -86,6 +90,33 @@ TEST(ObdLinkAllocation, AnswersWithHeadersAllocateNothing) {
     GTEST_SKIP() << "allocations are not counted under the address sanitizer";
 #else
     expectNoAllocations(kHeaderScript, std::size(kHeaderScript), 12);
+#endif
+}
+
+TEST(ObdLinkAllocation, HeadlessLiveRoundsAllocateNothing) {
+#if !defined(KVX_COUNT_ALLOCATIONS)
+    GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+#else
+    sim::SimulatedBackend backend;
+    ScriptedPrompts prompts;
+    ObdEventQueue queue;
+    DeviceLink link(backend, prompts, &queue.events());
+    ASSERT_EQ(link.openPipes(), DeviceLink::kOpened);
+    ObdHeadlessRun run(queue, link, prompts, systemTickSource(), 5000);
+    ASSERT_EQ(run.connectVehicle(), ObdHeadlessRun::Result::Answered);
+    const ObdLiveReader::Value values[] = {{0x0C, 0}, {0x0D, 0}, {0x14, 0}, {0x14, 1}};
+    ObdLiveReader reader(values);
+    run.setLineListener(&reader);
+    ASSERT_EQ(reader.readRound(run), ObdHeadlessRun::Result::Answered);  // warm-up
+
+    const long before = gAllocations.load();
+    for (int round = 0; round < 10; ++round) ASSERT_EQ(reader.readRound(run), ObdHeadlessRun::Result::Answered);
+    EXPECT_EQ(gAllocations.load() - before, 0);
+    // Three requests a round, every value answered: the bench car idles at 850 rpm, standing.
+    for (std::size_t i = 0; i < reader.size(); ++i) EXPECT_TRUE(reader.answered(i)) << i;
+    EXPECT_NEAR(reader.decoded(0).value, 850, 20);
+    EXPECT_EQ(reader.decoded(1).value, 0);
+    run.setLineListener(nullptr);
 #endif
 }
 

@@ -1,0 +1,223 @@
+"""Runs `kvx4100-cli obd scan / clear / live` as a process against the simulated logger's interpreter.
+
+The tool's path comes in KVX_CLI. Each scenario's vehicle is what the interpreter stand-in answers for.
+"""
+import csv
+import io
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+CLI = os.environ.get("KVX_CLI", "")
+
+P0133 = "Lambdaszonda: lassú válasz (1. hengersor, 1. szonda)"
+P0171 = "Keverék túl szegény (1. hengersor)"
+SCAN_FIELDS = ["vin", "calibrationIds", "ecuName", "mil", "readiness", "storedCodes", "pendingCodes",
+               "permanentCodes", "freezeFrame"]
+
+
+def run(*args, answer=None, timeout=60):
+    return subprocess.run([CLI, "obd", *args], input=answer, capture_output=True, text=True, timeout=timeout)
+
+
+class Scenarios(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="kvx-obd-cli-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def scenario(self, vehicle):
+        path = os.path.join(self.dir, "scenario-%d.json" % len(os.listdir(self.dir)))
+        with open(path, "w") as f:
+            json.dump({"name": "obd", "vehicle": vehicle}, f)
+        return "--simulate=" + path
+
+    def scan_json(self, *args):
+        result = run("scan", "--json", *args)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        report = json.loads(result.stdout)
+        self.assertEqual(list(report), SCAN_FIELDS)
+        return report
+
+
+class ObdScanTest(Scenarios):
+    def test_bench_car_as_text_and_as_json(self):
+        result = run("scan", "--simulate")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("MIL:             on\n", result.stdout)
+        self.assertIn("Tárolt hibakódok száma: 1\n  P0133  " + P0133 + "\n", result.stdout)
+        self.assertIn("Függő hibakódok száma: 1\n  P0171  " + P0171 + "\n", result.stdout)
+
+        report = self.scan_json("--simulate")
+        self.assertIs(report["mil"], True)
+        self.assertEqual(report["storedCodes"], [{"code": "P0133", "description": P0133, "ecu": None}])
+        self.assertEqual(report["pendingCodes"], [{"code": "P0171", "description": P0171, "ecu": None}])
+        for field in ("readiness", "permanentCodes", "calibrationIds"):
+            self.assertIsInstance(report[field], list)
+
+    def test_json_is_utf8_with_the_descriptions_accents(self):
+        result = subprocess.run([CLI, "obd", "scan", "--json", "--simulate"], capture_output=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # CP1250 inside the program, UTF-8 on the way out: "ú" is C3 BA, never the CP1250 byte FA.
+        self.assertIn("lassú".encode("utf-8"), result.stdout)
+        self.assertNotIn(b"\xfa", result.stdout)
+        json.loads(result.stdout.decode("utf-8"))
+
+    def test_codes_and_mil_whatever_the_bus_and_the_interpreters_habits(self):
+        many = ["P0133", "P0244", "C0135", "B1000", "U0100"]
+        cases = [
+            # name, vehicle, stored, pending, MIL
+            ("no codes, MIL off", {"mil": False}, [], [], False),
+            ("five codes: a multi-frame answer on CAN", {"storedCodes": many}, many, [], True),
+            ("ISO 9141-2, lines of three codes", {"protocol": 3, "storedCodes": many, "pendingCodes": ["P0171"]},
+             many, ["P0171"], True),
+            ("CAN 29-bit with headers", {"protocol": 7, "storedCodes": ["P0300"], "format": {"headers": True}},
+             ["P0300"], [], True),
+            ("a second unit with its own code",
+             {"storedCodes": ["P0133"], "ecus": [{"storedCodes": ["P0700"], "pids": ["01"]}]},
+             ["P0133", "P0700"], [], True),
+            ("double prompts", {"storedCodes": ["P0133"], "quirks": {"doublePrompt": True}}, ["P0133"], [], True),
+            ("echo off, lower case", {"pendingCodes": ["P0420"], "quirks": {"echoOff": True, "lowerCaseHex": True}},
+             [], ["P0420"], False),
+        ]
+        for name, vehicle, stored, pending, mil in cases:
+            with self.subTest(name):
+                report = self.scan_json(self.scenario(vehicle), "--timeout", "5")
+                self.assertEqual([c["code"] for c in report["storedCodes"]], stored)
+                self.assertEqual([c["code"] for c in report["pendingCodes"]], pending)
+                self.assertIs(report["mil"], mil)
+                # Every code of the built-in table's P0100-P0790 comes with its description.
+                for code in report["storedCodes"] + report["pendingCodes"]:
+                    if "P0100" <= code["code"] <= "P0790":
+                        self.assertTrue(code["description"], code)
+
+    def test_no_code_is_said_in_the_lists_words(self):
+        result = run("scan", self.scenario({"mil": False}))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("MIL:             off\n", result.stdout)
+        self.assertIn("Tárolt hibakódok száma: 0\n  Nincs hibakód\n", result.stdout)
+        self.assertIn("Függő hibakódok száma: 0\n  Nincs hibakód\n", result.stdout)
+
+
+class ObdClearTest(Scenarios):
+    def test_yes_clears_and_reads_the_stored_codes_afresh(self):
+        result = run("clear", "--yes", self.scenario({"storedCodes": ["P0133", "P0300"]}))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, "A hibakódok törölve.\nTárolt hibakódok száma: 0\n")
+        self.assertNotIn("Biztos", result.stderr)
+
+    def test_the_console_answer_decides(self):
+        cases = [
+            # typed answer, exit code, cleared
+            ("n\n", 1, False),
+            ("\n", 1, False),
+            ("", 1, False),
+            ("i\n", 0, True),
+            ("IGEN\n", 0, True),
+            ("yes\n", 0, True),
+        ]
+        for answer, code, cleared in cases:
+            with self.subTest(answer=answer):
+                result = run("clear", "--simulate", answer=answer)
+                self.assertEqual(result.returncode, code, result.stderr)
+                self.assertIn("Biztos törli a hibakódokat? [i/N]", result.stderr)
+                self.assertEqual("A hibakódok törölve." in result.stdout, cleared)
+                if not cleared:
+                    self.assertEqual(result.stdout, "")
+                    self.assertIn("nothing was cleared", result.stderr)
+
+
+class ObdLiveTest(Scenarios):
+    def test_two_pids_for_two_seconds(self):
+        scene = self.scenario({"idleRpm": 1200, "topSpeed": 0})
+        result = run("live", "0C", "0D", "--seconds", "2", "--interval", "500", scene)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        rows = list(csv.reader(io.StringIO(result.stdout)))
+        self.assertEqual(rows[0], ["time_s", "0C Fordsz. (1/min)", "0D Sebesség (km/h)"])
+        times = [float(row[0]) for row in rows[1:]]
+        # One round every 500 ms from 0 on while less than 2 s have passed: a round
+        # late on a loaded machine is followed by the next at once, never skipped.
+        self.assertEqual(len(times), 4, result.stdout)
+        self.assertEqual(times[0], 0.0)
+        for k, t in enumerate(times):
+            self.assertGreaterEqual(t, 0.5 * k - 0.002)
+            self.assertLess(t, 2.0)
+        for row in rows[1:]:
+            self.assertEqual(len(row), 3)
+            # Idle with the 18 rpm wander, in the answer's quarter steps; standing still.
+            self.assertTrue(1182 <= float(row[1]) <= 1218, row)
+            self.assertEqual(float(row[1]) * 4, int(float(row[1]) * 4))
+            self.assertEqual(row[2], "0")
+
+    def test_a_pids_second_value_and_a_pid_the_vehicle_lacks(self):
+        result = run("live", "14.1", "0A", "--seconds", "0.3", "--simulate")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        rows = list(csv.reader(io.StringIO(result.stdout)))
+        self.assertEqual(rows[0], ["time_s", "14.1 Üa.korr.B1S1 (%)", "0A Üa.nyomás (kPa)"])
+        self.assertIn("does not report PID 0A", result.stderr)
+        self.assertGreaterEqual(len(rows), 2)
+        for row in rows[1:]:
+            self.assertTrue(-100 <= float(row[1]) <= 100, row)
+            self.assertEqual(row[2], "")
+
+
+class ObdFailureTest(Scenarios):
+    def test_a_silent_interpreter_ends_each_command_with_its_time_out(self):
+        silent = self.scenario({"quirks": {"noAnswer": True}})
+        for args in (["scan", "--json"], ["clear", "--yes"], ["live", "0C", "--seconds", "5"]):
+            with self.subTest(args=args):
+                started = time.monotonic()
+                result = run(*args, silent, "--timeout", "1")
+                self.assertLess(time.monotonic() - started, 10)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(result.stderr.strip().splitlines(),
+                                 ['kvx4100-cli: connecting to the vehicle: the interpreter did not answer "0100"'
+                                  ' within 1 s'])
+
+    def test_no_vehicle_and_no_logger(self):
+        cases = [
+            (["scan", self.scenario({"ignition": "off"})], "no vehicle answered: Hiba: Nem lehet csatlakozni."),
+            (["scan"], "no KVX-4100 logger is attached"),
+            (["clear", "--yes"], "no KVX-4100 logger is attached"),
+            (["live", "0C"], "no KVX-4100 logger is attached"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(result.stderr.strip().splitlines(), ["kvx4100-cli: " + message])
+
+    def test_bad_input_gives_one_line_and_code_2(self):
+        bad = os.path.join(self.dir, "bad.json")
+        with open(bad, "w") as f:
+            f.write('{"vehicle": {"ignition": "sleeping"}}')
+        cases = [
+            (["scan", "--simulate", "--timeout", "0"], "--timeout"),
+            (["scan", "--simulate", "--timeout", "16"], "at most 15 s"),
+            (["scan", "--simulate=" + bad], "ignition"),
+            (["live", "--simulate", "XY"], "'XY' is not a PID"),
+            (["live", "--simulate", "0C.7"], "'0C.7' is not a PID"),
+            (["live", "--simulate", "99"], "PID 99 is not in the catalogue"),
+            (["live", "--simulate", "0C", "--seconds", "0"], "--seconds"),
+            (["live", "--simulate", "0C", "--interval", "-1"], "--interval"),
+            (["live", "--simulate"], "PID"),
+            (["erase"], "subcommand"),
+            ([], "subcommand"),
+        ]
+        for args, words in cases:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stdout, "")
+                lines = result.stderr.strip().splitlines()
+                self.assertEqual(len(lines), 1, result.stderr)
+                self.assertIn(words, lines[0])
+
+
+if __name__ == "__main__":
+    unittest.main()

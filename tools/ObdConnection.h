@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/LaunchBackend.h"
+#include "obd/ObdEventQueue.h"
+#include "obd/ObdHeadlessRun.h"
+#include "tools/ConsolePrompts.h"
+
+namespace kvx {
+class DeviceLink;
+}
+
+namespace kvx::cli {
+
+// What every `obd` command is given: where the interpreter is and how long a
+// request may go without an answer.
+struct ObdRequest {
+    bool simulate = false;
+    std::string scenario;  // with simulate: empty = the built-in scenario
+    double timeoutSeconds = 15;
+};
+
+// The interpreter reached for an `obd` command: the logger (the attached one
+// through libusb, or the simulated logger) opened, its OBD link thread
+// running in a headless run, and the vehicle connected. Where the bytes go is
+// decided here alone, so another way to the interpreter is another opening.
+// Failures throw CliError: no logger, unusable scenario or time-out (2), no
+// answer, no vehicle, unplugged (1).
+class ObdConnection {
+public:
+    // `prompts`: the command's (must outlive the connection).
+    ObdConnection(const ObdRequest& request, ConsolePrompts& prompts);
+    ~ObdConnection();
+    ObdConnection(const ObdConnection&) = delete;
+    ObdConnection& operator=(const ObdConnection&) = delete;
+
+    ObdHeadlessRun& run() { return *mRun; }
+    // Throws the command's error for anything but an answer; `what` names the step.
+    void check(ObdHeadlessRun::Result result, std::string_view what) const;
+
+private:
+    LaunchBackend mLaunch;
+    ObdEventQueue mQueue;
+    std::unique_ptr<DeviceLink> mLink;
+    std::unique_ptr<ObdHeadlessRun> mRun;
+};
+
+// The checked time-out option in milliseconds.
+std::uint32_t answerTimeoutMs(double seconds);
+
+}  // namespace kvx::cli

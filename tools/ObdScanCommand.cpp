@@ -1,0 +1,24 @@
+#include "tools/ObdScanCommand.h"
+
+#include <cstdio>
+
+#include "export/CliError.h"
+#include "tools/ObdCodeReading.h"
+#include "tools/ObdScanReport.h"
+
+namespace kvx::cli {
+
+int runObdScan(const ObdScanRequest& request) {
+    ConsolePrompts prompts;
+    ObdConnection connection(request.obd, prompts);
+    ObdScanReport report;
+    // The stored codes' sequence asks for the MIL first ("0101", then "03").
+    report.storedCodes = readCodes(connection, &ObdHeadlessRun::readStoredCodes, "reading the stored codes");
+    report.mil = connection.run().session().model().mil();
+    report.pendingCodes = readCodes(connection, &ObdHeadlessRun::readPendingCodes, "reading the pending codes");
+    const std::string out = request.json ? scanJson(report) : scanText(report);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return kExitOk;
+}
+
+}  // namespace kvx::cli

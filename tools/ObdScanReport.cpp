@@ -1,0 +1,83 @@
+#include "tools/ObdScanReport.h"
+
+#include <nlohmann/json.hpp>
+
+#include "dtc/TroubleCodeKind.h"
+
+namespace kvx::cli {
+
+namespace {
+
+nlohmann::json optionalText(const std::optional<std::string>& text) {
+    return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+}
+
+nlohmann::json codesJson(const std::vector<ObdScanReport::Code>& codes) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const ObdScanReport::Code& code : codes)
+        list.push_back({{"code", code.code}, {"description", optionalText(code.description)}, {"ecu", optionalText(code.ecu)}});
+    return list;
+}
+
+void appendCodes(std::string& text, TroubleCodeKind kind, const std::vector<ObdScanReport::Code>& codes) {
+    text += std::string(countLabel(kind)) + " " + std::to_string(codes.size()) + "\n";
+    if (codes.empty()) text += "  Nincs hibakód\n";
+    for (const ObdScanReport::Code& code : codes) {
+        text += "  " + code.code;
+        if (code.ecu) text += " [" + *code.ecu + "]";
+        if (code.description) text += "  " + *code.description;
+        text += "\n";
+    }
+}
+
+}  // namespace
+
+std::string scanJson(const ObdScanReport& report) {
+    nlohmann::ordered_json out;
+    out["vin"] = optionalText(report.vin);
+    out["calibrationIds"] = report.calibrationIds;
+    out["ecuName"] = optionalText(report.ecuName);
+    out["mil"] = report.mil;
+    nlohmann::json readiness = nlohmann::json::array();
+    for (const ObdScanReport::Monitor& monitor : report.readiness)
+        readiness.push_back({{"monitor", monitor.monitor}, {"status", monitor.status}});
+    out["readiness"] = readiness;
+    out["storedCodes"] = codesJson(report.storedCodes);
+    out["pendingCodes"] = codesJson(report.pendingCodes);
+    out["permanentCodes"] = codesJson(report.permanentCodes);
+    if (report.freezeFrame) {
+        nlohmann::json values = nlohmann::json::array();
+        for (const ObdScanReport::FrameValue& value : report.freezeFrame->values)
+            values.push_back({{"pid", value.pid}, {"name", value.name}, {"value", value.value}, {"unit", value.unit}});
+        out["freezeFrame"] = {{"code", report.freezeFrame->code}, {"values", values}};
+    } else {
+        out["freezeFrame"] = nullptr;
+    }
+    return out.dump(2) + "\n";
+}
+
+std::string scanText(const ObdScanReport& report) {
+    std::string text;
+    text += "VIN:             " + report.vin.value_or("-") + "\n";
+    std::string ids;
+    for (const std::string& id : report.calibrationIds) ids += (ids.empty() ? "" : ", ") + id;
+    text += "Calibration IDs: " + (ids.empty() ? std::string("-") : ids) + "\n";
+    text += "ECU name:        " + report.ecuName.value_or("-") + "\n";
+    text += std::string("MIL:             ") + (report.mil ? "on" : "off") + "\n";
+    text += "Readiness:" + std::string(report.readiness.empty() ? "       -\n" : "\n");
+    for (const ObdScanReport::Monitor& monitor : report.readiness)
+        text += "  " + monitor.label + ": " + monitor.status + "\n";
+    appendCodes(text, TroubleCodeKind::Stored, report.storedCodes);
+    appendCodes(text, TroubleCodeKind::Pending, report.pendingCodes);
+    appendCodes(text, TroubleCodeKind::Permanent, report.permanentCodes);
+    if (!report.freezeFrame) {
+        text += "Freeze frame:    -\n";
+        return text;
+    }
+    text += "Freeze frame:    " + report.freezeFrame->code + "\n";
+    for (const ObdScanReport::FrameValue& value : report.freezeFrame->values)
+        text += "  " + value.pid + " " + value.name + ": " + value.text + (value.unit.empty() ? "" : " " + value.unit) + "\n";
+    return text;
+}
+
+}  // namespace kvx::cli
