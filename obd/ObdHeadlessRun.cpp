@@ -11,9 +11,10 @@ using Clock = std::chrono::steady_clock;
 }  // namespace
 
 ObdHeadlessRun::ObdHeadlessRun(ObdEventQueue& queue, DeviceLink& link, Prompts& prompts, TickSource& clock,
-                               std::uint32_t answerTimeoutMs)
+                               std::uint32_t answerTimeoutMs, ObdTransport* transport)
     : mQueue(queue), mSession(link, prompts, queue.events(), clock), mAnswerTimeoutMs(answerTimeoutMs) {
     mQueue.setReceiver(this);
+    mSession.useTransport(transport);
     mSession.linkThread().start();
 }
 

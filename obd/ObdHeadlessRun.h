@@ -12,6 +12,7 @@ namespace kvx {
 
 class DeviceLink;
 class ObdEventQueue;
+class ObdTransport;
 class Prompts;
 class TickSource;
 
@@ -44,9 +45,10 @@ public:
     };
 
     // `queue` must be the one whose events() `link` raises its events into.
-    // The link's pipes must be open. All must outlive the run.
+    // `transport`: where the link's bytes go (a serial adapter), or null for
+    // the logger's OBD pipe, whose pipes must then be open. All must outlive the run.
     ObdHeadlessRun(ObdEventQueue& queue, DeviceLink& link, Prompts& prompts, TickSource& clock,
-                   std::uint32_t answerTimeoutMs);
+                   std::uint32_t answerTimeoutMs, ObdTransport* transport = nullptr);
     // Stops the link thread (serving the queue meanwhile) and leaves the queue.
     ~ObdHeadlessRun();
     ObdHeadlessRun(const ObdHeadlessRun&) = delete;

@@ -1,5 +1,6 @@
 #include "tools/ObdCodeReading.h"
 
+#include "dtc/EcuText.h"
 #include "dtc/TroubleCodeList.h"
 #include "export/CliError.h"
 #include "platform/Cp1250.h"
@@ -15,9 +16,10 @@ std::vector<ObdScanReport::Code> readCodes(ObdConnection& connection, ObdCodeSeq
     std::vector<ObdScanReport::Code> codes;
     for (const TroubleCodeRow& row : list.rows()) {
         const std::string_view description = trimmedDescription(row.description);
+        const EcuText ecu = ecuText(row.ecu);
         codes.push_back({std::string(row.code.view()),
                          description.empty() ? std::nullopt : std::optional<std::string>(cp1250ToUtf8(description)),
-                         std::nullopt});
+                         ecu.length == 0 ? std::nullopt : std::optional<std::string>(ecu.view())});
     }
     const bool answered = list.readState() == TroubleCodeList::ReadState::Answered;
     list.close();

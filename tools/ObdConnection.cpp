@@ -4,7 +4,6 @@
 
 #include "device/DeviceLink.h"
 #include "export/CliError.h"
-#include "obd/ObdLinkThread.h"
 #include "obd/OBDLinkProc.h"
 #include "platform/Cp1250.h"
 #include "platform/TickSource.h"

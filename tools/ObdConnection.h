@@ -27,7 +27,8 @@ struct ObdRequest {
 // The interpreter reached for an `obd` command: the logger (the attached one
 // through libusb, or the simulated logger) opened, its OBD link thread
 // running in a headless run, and the vehicle connected. Where the bytes go is
-// decided here alone, so another way to the interpreter is another opening.
+// decided here alone: another way to the interpreter (a serial adapter) is
+// another opening, whose transport the run is given.
 // Failures throw CliError: no logger, unusable scenario or time-out (2), no
 // answer, no vehicle, unplugged (1).
 class ObdConnection {

@@ -94,6 +94,21 @@ class ObdScanTest(Scenarios):
                     if "P0100" <= code["code"] <= "P0790":
                         self.assertTrue(code["description"], code)
 
+    def test_each_code_names_its_unit_when_the_answers_carry_headers(self):
+        cases = [
+            # name, vehicle, (code, ecu) of the stored codes
+            ("headers off", {"storedCodes": ["P0133"], "ecus": [{"storedCodes": ["P0700"]}]},
+             [("P0133", None), ("P0700", None)]),
+            ("CAN 11-bit", {"storedCodes": ["P0133"], "ecus": [{"storedCodes": ["P0700"]}], "format": {"headers": True}},
+             [("P0133", "7E8"), ("P0700", "7E9")]),
+            ("CAN 29-bit", {"protocol": 7, "storedCodes": ["P0300"], "format": {"headers": True}},
+             [("P0300", "18DAF110")]),
+        ]
+        for name, vehicle, codes in cases:
+            with self.subTest(name):
+                report = self.scan_json(self.scenario(vehicle), "--timeout", "5")
+                self.assertEqual([(c["code"], c["ecu"]) for c in report["storedCodes"]], codes)
+
     def test_no_code_is_said_in_the_lists_words(self):
         result = run("scan", self.scenario({"mil": False}))
         self.assertEqual(result.returncode, 0, result.stderr)
