@@ -14,9 +14,12 @@ class OBDChannel;
 // The display position that means "the newest data" (live display).
 inline constexpr std::uint64_t kLivePosition = ~std::uint64_t{0};
 
-// How stored values become client y, per channel, taken from the view state
-// when the fill is requested: y = zeroY - trunc(v / voltsPerPixel + 0.5) with
+// How stored values become y, per channel, taken from the view state when the
+// fill is requested: y = zeroY - trunc(v / voltsPerPixel + 0.5) with
 // v = ((value & 0x7FFF) - 6400) x 0.00625 (bit 15, the x10 flag, is ignored).
+// x is a client column (plotLeft + column + 1); y is a row of the image the
+// traces are drawn into, which has more rows than the client on a screen of a
+// device pixel ratio above 1 (zeroY and voltsPerPixel are given in its rows).
 struct FillScale {
     std::int32_t plotLeft = 0;
     std::array<std::int32_t, logger::kMaxChannels> zeroY{};

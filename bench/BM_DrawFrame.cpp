@@ -1,5 +1,6 @@
-// One frame of the time graph at 1920 x 1080, and at 3840 x 2160 (the same
-// screen at a device pixel ratio of 2): the copy of the background layer
+// One frame of the time graph at 1920 x 1080, at 3840 x 2160, and a 1920 x
+// 1080 client on a screen of device pixel ratio 2 (3840 x 2160 image pixels,
+// texts and boxes at twice the density, traces one image pixel thin): the copy of the background layer
 // and the dynamic layer with eight live traces of 4000 points each (two per
 // plot column, as the display fill writes them), the zero markers, labels,
 // scale texts, time track and readouts.
@@ -21,25 +22,29 @@
 namespace {
 
 struct Scene {
-    Scene(bool dots, int width, int height) {
+    Scene(bool dots, int width, int height, double ratio = 1.0) {
         layout.layout(width, height);
+        layout.setDevicePixelRatio(ratio);
         view.timeTrack.init(layout.track(), view.usPerDivision());
         kvx::view::defaultView(view, layout, nullptr, nullptr);
         view.dotsOnly = dots;
         view.timeTrack.setDataExtent(view.timeTrack.axisLength() / 3);
         view.timeTrack.followEnd();
-        background = QImage(width, height, QImage::Format_RGB32);
-        frame = QImage(width, height, QImage::Format_RGB32);
+        const QSize pixels(static_cast<int>(width * ratio), static_cast<int>(height * ratio));
+        background = QImage(pixels, QImage::Format_RGB32);
+        background.setDevicePixelRatio(ratio);
+        frame = QImage(pixels, QImage::Format_RGB32);
+        frame.setDevicePixelRatio(ratio);
         renderer.drawBackground(background, layout);
         // 2000 columns would need a wider screen; here the plot has 1250, so a
         // fill would write 2500 points. Repeat the sine over 4000 points to draw
         // the full array length anyway, as in the widest layout.
         for (int k = 0; k < 8; ++k) {
             auto points = kvx::testing::sineTrace(layout, view.channels[static_cast<std::size_t>(k)], 2.5,
-                                                  40.0 + 13.0 * k, 0.3 * k);
+                                                  40.0 + 13.0 * k, 0.3 * k, ratio);
             std::vector<kvx::testing::TracePoint> full(4000);
             for (std::size_t i = 0; i < full.size(); ++i) full[i] = points[i % points.size()];
-            renderer.loadTrace(k, full.data(), full.size());
+            renderer.loadTrace(k, full.data(), full.size(), ratio);
         }
         input.layout = &layout;
         input.view = &view;
@@ -57,9 +62,11 @@ struct Scene {
     kvx::FrameInput input;
 };
 
+// Sizes: 0 1920 x 1080, 1 3840 x 2160, 2 1920 x 1080 at a ratio of 2.
 void BM_DrawFrame(benchmark::State& state) {
-    const bool large = state.range(1) != 0;
-    Scene scene(state.range(0) != 0, large ? 3840 : 1920, large ? 2160 : 1080);
+    const bool large = state.range(1) == 1;
+    const double ratio = state.range(1) == 2 ? 2.0 : 1.0;
+    Scene scene(state.range(0) != 0, large ? 3840 : 1920, large ? 2160 : 1080, ratio);
     std::uint64_t t = scene.input.totalAcquiredTimeUs;
     for (auto _ : state) {
         // Live: the readout times change every frame.
@@ -67,10 +74,10 @@ void BM_DrawFrame(benchmark::State& state) {
         scene.renderer.drawFrame(scene.frame, scene.background, scene.input);
         benchmark::DoNotOptimize(scene.frame.constBits());
     }
-    state.SetLabel(std::string(large ? "3840x2160" : "1920x1080") +
+    state.SetLabel(std::string(large ? "3840x2160" : (ratio == 2.0 ? "1920x1080 at 2x" : "1920x1080")) +
                    (state.range(0) != 0 ? ", 8 x 4000 points, dots" : ", 8 x 4000 points, lines"));
 }
-BENCHMARK(BM_DrawFrame)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFrame)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 // The live frames that follow the first one at 1280 x 1024: the last traces
 // taken away and the new ones drawn, the rest of the window left alone. Two

@@ -99,6 +99,12 @@ public:
     // Left edge of the readout column right of the frame.
     int readoutX() const { return mPlot.right + 25; }
 
+    // Image pixels per client pixel (the screen's device pixel ratio): every
+    // rectangle here is in client pixels, the graph's images and the traces'
+    // rows in image pixels. It changes no rectangle.
+    double devicePixelRatio() const { return mDevicePixelRatio; }
+    void setDevicePixelRatio(double ratio) { mDevicePixelRatio = ratio > 0.0 ? ratio : 1.0; }
+
 private:
     static std::size_t index(int k) { return static_cast<std::size_t>(k) & 7u; }
     void fillHitTable();
@@ -132,6 +138,7 @@ private:
     std::uint16_t mPlotWidth = 0;
     int mFontLarge = 0;
     int mFontMedium = 0;
+    double mDevicePixelRatio = 1.0;
 };
 
 }  // namespace kvx

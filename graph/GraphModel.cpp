@@ -1,5 +1,7 @@
 #include "graph/GraphModel.h"
 
+#include <cmath>
+
 #include "acquisition/SampleStore.h"
 #include "graph/CGraphLayout.h"
 
@@ -75,10 +77,13 @@ FillScale GraphModel::currentScale() const {
     FillScale scale;
     const Rect plot = mLayout ? mLayout->plot() : Rect{};
     scale.plotLeft = plot.left;
-    const double plotHeight = plot.height();
+    // Columns stay client columns; the rows are the image's, so a trace has
+    // the screen's own vertical resolution on a high-density screen.
+    const double ratio = mLayout ? mLayout->devicePixelRatio() : 1.0;
+    const double plotRows = plot.height() * ratio;
     for (std::size_t i = 0; i < logger::kMaxChannels; ++i) {
-        scale.zeroY[i] = mView.channels[i].zeroY;
-        scale.voltsPerPixel[i] = mView.channels[i].voltsPerDiv * 8 / plotHeight;
+        scale.zeroY[i] = static_cast<std::int32_t>(std::lround(mView.channels[i].zeroY * ratio));
+        scale.voltsPerPixel[i] = mView.channels[i].voltsPerDiv * 8 / plotRows;
     }
     return scale;
 }

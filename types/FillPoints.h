@@ -8,7 +8,8 @@
 
 namespace kvx {
 
-// One point of a trace or an OBD row, in client pixels of the graph.
+// One point of a trace or an OBD row, in client pixels of the graph; a trace's
+// y is a row of the graph's image (FillScale), the same on a screen of ratio 1.
 struct PixelPoint {
     std::int32_t x = 0;
     std::int32_t y = 0;

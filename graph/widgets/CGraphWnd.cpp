@@ -8,10 +8,12 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <cmath>
 
 #include "graph/GraphSource.h"
 #include "graph/ViewCommands.h"
 #include "graph/widgets/GraphInputHandler.h"
+#include "graph/widgets/PaintHelpers.h"
 #include "graph/widgets/StartPicture.h"
 
 namespace kvx {
@@ -28,16 +30,25 @@ CGraphWnd::CGraphWnd(QWidget* parent)
     if (const QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->size();
     mWidth = screen.width();
     mHeight = screen.height();
-    mFrameImage = QImage(screen, QImage::Format_RGB32);
+    mRatio = devicePixelRatioF();
+    mLayout.setDevicePixelRatio(mRatio);
+    mFrameImage = imageOf(screen);
     mFrameImage.fill(Qt::black);
     // The layout stands at 1024 x 768 until the real client size arrives.
-    mBackgroundLayer = QImage(1280, 1024, QImage::Format_RGB32);
+    mBackgroundLayer = imageOf(QSize(1280, 1024));
     mRenderer.drawBackground(mBackgroundLayer, mLayout);
 
     mRepaintRequested.store(true);
     mRefillRequested = true;
     mTimer = startTimer(kTimerPeriodMs, Qt::PreciseTimer);
     mInput = std::make_unique<GraphInputHandler>(*this);
+}
+
+QImage CGraphWnd::imageOf(QSize client) const {
+    QImage image(static_cast<int>(std::lround(client.width() * mRatio)),
+                 static_cast<int>(std::lround(client.height() * mRatio)), QImage::Format_RGB32);
+    image.setDevicePixelRatio(mRatio);
+    return image;
 }
 
 CGraphWnd::~CGraphWnd() {
@@ -214,7 +225,7 @@ void CGraphWnd::drawTimeGraph(QImage& target) {
     const std::size_t count = static_cast<std::size_t>(mLastPointCount);
     const FillPointArrays& points = mStore->points();
     for (int k = 0; k < input.channelCount; ++k) {
-        mRenderer.loadTrace(k, points.channel[static_cast<std::size_t>(k)].data(), count);
+        mRenderer.loadTrace(k, points.channel[static_cast<std::size_t>(k)].data(), count, target.devicePixelRatio());
     }
     mLastDrawLiveOnly = mRenderer.drawLiveFrame(target, mBackgroundLayer, input, kept);
     if (&target == &mDirectTarget) mDirectKept = true;
@@ -243,9 +254,17 @@ void CGraphWnd::resizeEvent(QResizeEvent* event) {
     } else {
         mLayout.layout(mWidth, mHeight);
     }
-    mFrameImage = QImage(client, QImage::Format_RGB32);
+    mRatio = devicePixelRatioF();
+    makeImages();
+}
+
+void CGraphWnd::makeImages() {
+    mLayout.setDevicePixelRatio(mRatio);
+    mFrameImage = imageOf(QSize(mWidth, mHeight));
     mFrameImage.fill(Qt::black);
-    mBackgroundLayer = QImage(client, QImage::Format_RGB32);
+    mBackgroundLayer = imageOf(QSize(mWidth, mHeight));
+    mDirectKept = false;
+    mFrameImageStale = true;
     redrawBackground();
 }
 
@@ -255,16 +274,21 @@ QImage* CGraphWnd::directTarget(QPainter& probe) {
     auto* image = static_cast<QImage*>(device);
     if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
         return nullptr;
+    // The window's pixels: a whole-pixel offset, scaled by the pane's own ratio only.
     const QTransform transform = probe.deviceTransform();
-    if (image->devicePixelRatio() != 1.0 || transform.type() > QTransform::TxTranslate) return nullptr;
+    if (image->devicePixelRatio() != mRatio || transform.type() > QTransform::TxScale) return nullptr;
+    if (transform.m11() != mRatio || transform.m22() != mRatio) return nullptr;
     const QPoint offset(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
     if (offset.x() != transform.dx() || offset.y() != transform.dy()) return nullptr;
-    if (!image->rect().contains(QRect(offset, QSize(mWidth, mHeight)))) return nullptr;
+    const QSize pixels = mFrameImage.size();
+    if (!image->rect().contains(QRect(offset, pixels))) return nullptr;
     // The window's part of the image, without a copy; made again only when it moves.
     uchar* first = image->bits() + offset.y() * image->bytesPerLine() + offset.x() * 4;
-    if (mDirectTarget.constBits() != first || mDirectTarget.width() != mWidth || mDirectTarget.height() != mHeight ||
-        mDirectTarget.bytesPerLine() != image->bytesPerLine() || mDirectTarget.format() != image->format()) {
-        mDirectTarget = QImage(first, mWidth, mHeight, image->bytesPerLine(), image->format());
+    if (mDirectTarget.constBits() != first || mDirectTarget.size() != pixels ||
+        mDirectTarget.bytesPerLine() != image->bytesPerLine() || mDirectTarget.format() != image->format() ||
+        mDirectTarget.devicePixelRatio() != mRatio) {
+        mDirectTarget = QImage(first, pixels.width(), pixels.height(), image->bytesPerLine(), image->format());
+        mDirectTarget.setDevicePixelRatio(mRatio);
         mDirectKept = false;
     }
     return &mDirectTarget;
@@ -278,6 +302,13 @@ void CGraphWnd::paintEvent(QPaintEvent* event) {
 
 void CGraphWnd::paintWindow(const QRegion& dirty) {
     mLastDrawLiveOnly = false;
+    if (devicePixelRatioF() != mRatio) {
+        // Moved to a screen of another density: the images follow, a new fill too.
+        mRatio = devicePixelRatioF();
+        makeImages();
+        if (mShowsTimeGraph) mFrameImageStale = true;
+        if (mDisplayMode == DisplayMode::StartPicture) drawStartPicture();
+    }
     QPainter painter(this);
     if (mShowsTimeGraph) {
         if (QImage* target = directTarget(painter)) {
@@ -294,7 +325,8 @@ void CGraphWnd::paintWindow(const QRegion& dirty) {
     }
     mDirectKept = false;
     const QRect area = dirty.boundingRect() & QRect(0, 0, mWidth, mHeight);
-    painter.drawImage(area.topLeft(), mFrameImage, area);
+    const Rect pixels = paint::toImagePixels(Rect{area.left(), area.top(), area.right() + 1, area.bottom() + 1}, mRatio);
+    painter.drawImage(QRectF(area), mFrameImage, QRectF(pixels.left, pixels.top, pixels.width(), pixels.height()));
 }
 
 }  // namespace kvx

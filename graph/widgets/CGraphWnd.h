@@ -36,6 +36,12 @@ class GraphSource;
 // store's fill thread, whose fill-done event reaches this pane (it is the
 // handler of fillDone and layoutChanged) and draws the frame.
 // Mouse, wheel and keyboard input is GraphInputHandler's (an event filter).
+//
+// On a screen of a device pixel ratio above 1 the images have the screen's
+// own pixels (client size x ratio, the ratio set on them): the painter draws
+// boxes and texts in client coordinates at that density, the traces are
+// written one image pixel thin, while the layout, the input and the update
+// regions stay in client pixels.
 class CGraphWnd : public QWidget, public WorkerEvents {
     Q_OBJECT
 
@@ -131,6 +137,10 @@ private:
     friend class GraphInputHandler;  // works on the layout and the OBD rows
 
     void drawStartPicture();
+    // An image of the pane's own pixels for a `client` of client pixels (the ratio set on it).
+    QImage imageOf(QSize client) const;
+    // The frame image and background layer made again for the client size and ratio.
+    void makeImages();
     // The paint event's target as an image this window covers one to one (its
     // own pixels at a whole-pixel offset), or null when it is not one.
     QImage* directTarget(QPainter& probe);
@@ -148,8 +158,9 @@ private:
     bool mLastDrawLiveOnly = false;  // the last paint event drew only the renderer's live areas
     mutable std::array<Rect, GraphRenderer::kLiveAreas> mLiveRegionAreas{};  // what mLiveRegion was made of
     mutable QRegion mLiveRegion;
-    int mWidth = 0;         // size of the area copied to the window
+    int mWidth = 0;         // size of the area copied to the window, in client pixels
     int mHeight = 0;
+    double mRatio = 1.0;    // image pixels per client pixel: the images are drawn at the screen's density
     int mTimer = 0;         // Qt's id of the 50 ms timer (our timer 10)
     DisplayMode mDisplayMode = DisplayMode::StartPicture;
     std::atomic<bool> mRepaintRequested{true};  // set from any thread, taken by the tick
@@ -159,7 +170,7 @@ private:
 
     CGraphLayout mLayout;       // computed for 1024 x 768 until the first size change
     GraphRenderer mRenderer;    // pens, fonts, texts and trace buffers, made once
-    QImage mBackgroundLayer;    // 1280 x 1024 at creation, then the client size
+    QImage mBackgroundLayer;    // 1280 x 1024 at creation, then the client size (both times the ratio)
     GraphSource* mStore = nullptr;
     ObdRowTarget* mObdRows = nullptr;
     int mLastPointCount = 0;    // points per channel of the last fill

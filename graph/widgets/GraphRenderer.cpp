@@ -166,6 +166,7 @@ GraphRenderer::FrameKey GraphRenderer::keyOf(const QImage& frame, const QImage& 
     key.width = frame.width();
     key.height = frame.height();
     key.format = static_cast<int>(frame.format());
+    key.ratio = frame.devicePixelRatio();
     key.background = background.cacheKey();
     key.fontGeneration = mFontGeneration;
     key.channelCount = in.channelCount;
@@ -186,9 +187,10 @@ void GraphRenderer::drawFrame(QImage& frame, const QImage& background, const Fra
     const FrameInput in = prepare(input, frame);
     copyBackground(frame, background);
 
-    // Traces go straight into the image, clipped to the plot (one pixel taller at the bottom).
+    // Traces go straight into the image's own pixels, clipped to the plot (one pixel taller at the bottom).
     const Rect& plot = in.layout->plot();
-    TraceRasteriser traces(frame, Rect{plot.left, plot.top, plot.right, plot.bottom + 1});
+    TraceRasteriser traces(frame, paint::toImagePixels(Rect{plot.left, plot.top, plot.right, plot.bottom + 1},
+                                                       frame.devicePixelRatio()));
     QPainter painter(&frame);
     drawLayers(painter, traces, in, &frame, nullptr);
     mLastKey = keyOf(frame, background, in);
@@ -446,9 +448,14 @@ void GraphRenderer::updateGroundMask(const QImage& background, const Rect& plotA
 void GraphRenderer::drawLiveAreas(QImage& frame, const QImage& background, const FrameInput& in) {
     const CGraphLayout& layout = *in.layout;
     const Rect& plot = layout.plot();
+    // The areas are client rectangles; the restores, the traces and the
+    // views work on the image's own pixels (more of them on a dense screen).
+    const double ratio = frame.devicePixelRatio();
     const Rect whole{0, 0, frame.width(), frame.height()};
-    const std::array<Rect, kLiveAreas> areas = liveAreas(layout, frame.width(), frame.height(), in.cursorsShown);
-    const Rect traceClip{plot.left, plot.top, plot.right, plot.bottom + 1};
+    const std::array<Rect, kLiveAreas> areas =
+        liveAreas(layout, static_cast<int>(std::lround(frame.width() / ratio)),
+                  static_cast<int>(std::lround(frame.height() / ratio)), in.cursorsShown);
+    const Rect traceClip = paint::toImagePixels(Rect{plot.left, plot.top, plot.right, plot.bottom + 1}, ratio);
     // In the plot everything but the traces is drawn opaque and without
     // smoothing, so drawing it again over itself changes no pixel: taking the
     // last traces away is enough, the rest of the plot stays. A dragged
@@ -457,25 +464,28 @@ void GraphRenderer::drawLiveAreas(QImage& frame, const QImage& background, const
     const bool plotTextFree = !view.levelDrag && !view.timeMarkerDrag &&
                               std::find(view.zeroDrag.begin(), view.zeroDrag.end(), true) == view.zeroDrag.end();
     for (std::size_t i = 0; i < areas.size(); ++i) {
-        const Rect area = areas[i].intersected(whole);
-        if (area.isEmpty()) continue;
+        const Rect& area = areas[i];
+        const Rect pixels = paint::toImagePixels(area, ratio).intersected(whole);
+        if (pixels.isEmpty()) continue;
         if (i == 0 && plotTextFree) {
-            updateGroundMask(background, area);
-            restoreUnderLastTraces(frame, background, traceClip.intersected(area), view, in.channelCount);
+            updateGroundMask(background, pixels);
+            restoreUnderLastTraces(frame, background, traceClip.intersected(pixels), view, in.channelCount);
         } else {
-            copyBackgroundArea(frame, background, area);
+            copyBackgroundArea(frame, background, pixels);
         }
         LiveArea& live = mLiveAreas[i];
-        const uchar* first = frame.constBits() + static_cast<qsizetype>(area.top) * frame.bytesPerLine() + area.left * 4;
-        if (live.area != area || live.view.constBits() != first || live.view.bytesPerLine() != frame.bytesPerLine() ||
-            live.view.format() != frame.format()) {
-            live.area = area;
-            live.view = QImage(frame.bits() + static_cast<qsizetype>(area.top) * frame.bytesPerLine() + area.left * 4,
-                               area.width(), area.height(), frame.bytesPerLine(), frame.format());
+        const uchar* first =
+            frame.constBits() + static_cast<qsizetype>(pixels.top) * frame.bytesPerLine() + pixels.left * 4;
+        if (live.area != pixels || live.view.constBits() != first || live.view.bytesPerLine() != frame.bytesPerLine() ||
+            live.view.format() != frame.format() || live.view.devicePixelRatio() != ratio) {
+            live.area = pixels;
+            live.view = QImage(frame.bits() + static_cast<qsizetype>(pixels.top) * frame.bytesPerLine() + pixels.left * 4,
+                               pixels.width(), pixels.height(), frame.bytesPerLine(), frame.format());
+            live.view.setDevicePixelRatio(ratio);
         }
-        TraceRasteriser traces(frame, traceClip.intersected(area));
+        TraceRasteriser traces(frame, traceClip.intersected(pixels));
         QPainter painter(&live.view);
-        painter.translate(-area.left, -area.top);
+        painter.translate(-pixels.left / ratio, -pixels.top / ratio);
         drawLayers(painter, traces, in, &frame, &area);
     }
 }
@@ -608,15 +618,18 @@ void GraphRenderer::drawTraces(QPainter& painter, TraceRasteriser& traces, const
             }
             continue;
         }
-        // Not a 32-bit image: the painter draws them instead.
+        // Not a 32-bit image: the painter draws them instead, in the image's own pixels.
+        painter.save();
         painter.setPen(pens.trace);
         painter.setClipRect(traceClip);
+        const double ratio = painter.device()->devicePixelRatioF();
+        painter.scale(1.0 / ratio, 1.0 / ratio);
         if (dots) {
             painter.drawPoints(points, input.pointCount);
         } else {
             painter.drawPolyline(points, input.pointCount);
         }
-        painter.setClipping(false);
+        painter.restore();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QPoint>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -63,14 +64,22 @@ public:
 
     // Copies `count` points (anything with int x and y members) of a channel's
     // trace into the renderer's buffer; counts beyond the buffer are cut.
+    // The points come as the fill writes them: x a client column, y a row of
+    // the image the frame goes into; `ratio` (the image's device pixel ratio)
+    // takes x to the image's columns, so the traces are drawn in its own pixels.
     // Coordinates are held within +-kCoordinateLimit (trace pixels of the fill
     // lie within +-2^24 anyway), so that the line walk cannot overflow.
     static constexpr int kCoordinateLimit = 1 << 26;
     template <class Point>
-    void loadTrace(int channel, const Point* points, std::size_t count) {
+    void loadTrace(int channel, const Point* points, std::size_t count, double ratio = 1.0) {
         auto& buffer = mTraces[static_cast<std::size_t>(channel) & 7u];
         const std::size_t n = count < kPointsPerChannel ? count : kPointsPerChannel;
-        for (std::size_t i = 0; i < n; ++i) buffer[i] = QPoint(limit(points[i].x), limit(points[i].y));
+        if (ratio == 1.0) {
+            for (std::size_t i = 0; i < n; ++i) buffer[i] = QPoint(limit(points[i].x), limit(points[i].y));
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            buffer[i] = QPoint(limit(static_cast<int>(std::floor(limit(points[i].x) * ratio))), limit(points[i].y));
     }
 
     // The static layer for `layout` into `target` (the client size).
@@ -116,6 +125,7 @@ private:
         int width = 0;
         int height = 0;
         int format = 0;
+        double ratio = 1.0;     // image pixels per client pixel
         qint64 background = 0;  // the background image's cache key: changes with every redraw
         int fontGeneration = 0;
         int channelCount = 0;

@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "types/Rect.h"
@@ -22,6 +23,14 @@ inline QColor toQColor(std::uint32_t colour) {
 // The pixels of a layout rectangle (right and bottom exclusive) as a Qt rectangle,
 // for fills and clips.
 inline QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+// The image pixels a layout rectangle covers in an image of `ratio` image
+// pixels per client pixel (the device pixel ratio): the edges rounded outwards.
+inline Rect toImagePixels(const Rect& r, double ratio) {
+    if (ratio == 1.0) return r;
+    return Rect{static_cast<int>(std::floor(r.left * ratio)), static_cast<int>(std::floor(r.top * ratio)),
+                static_cast<int>(std::ceil(r.right * ratio)), static_cast<int>(std::ceil(r.bottom * ratio))};
+}
 
 // The outline of a layout rectangle for QPainter::drawRect: the pen runs along
 // the rectangle's first and last pixel columns and rows (left and right - 1, top

@@ -56,7 +56,10 @@ void TimeTrackPainter::drawStepButtons(QPainter& painter, const CGraphLayout& la
 void TimeTrackPainter::drawTrack(QPainter& painter, const CTimeTrack::Snapshot& track) {
     const Rect& r = track.trackRect;
     if (r.isEmpty()) return;
-    if (mWave.width() != r.width() || mWave.height() != r.height()) makeWave(r.width(), r.height());
+    // The picture in the painter's own pixels, so the wave is as sharp as the screen.
+    const double ratio = painter.device()->devicePixelRatioF();
+    if (mWave.devicePixelRatio() != ratio || mWave.deviceIndependentSize() != QSizeF(r.width(), r.height()))
+        makeWave(r.width(), r.height(), ratio);
 
     painter.setPen(mOutlinePen);
     painter.setBrush(mBlack);
@@ -67,7 +70,8 @@ void TimeTrackPainter::drawTrack(QPainter& painter, const CTimeTrack::Snapshot& 
     const int copyWidth = std::clamp(track.recordedWidth, 0, r.width() - 2);
     const int copyHeight = r.height() - 2;
     if (copyWidth > 0 && copyHeight > 0) {
-        painter.drawImage(QPoint(r.left + 1, r.top + 1), mWave, QRect(1, 1, copyWidth, copyHeight));
+        painter.drawImage(QRectF(r.left + 1, r.top + 1, copyWidth, copyHeight), mWave,
+                          QRectF(ratio, ratio, copyWidth * ratio, copyHeight * ratio));
     }
 
     const Rect& thumb = track.thumbRect;
@@ -79,17 +83,23 @@ void TimeTrackPainter::drawTrack(QPainter& painter, const CTimeTrack::Snapshot& 
     }
 }
 
-void TimeTrackPainter::makeWave(int width, int height) {
-    mWave = QImage(width, height, QImage::Format_RGB32);
+void TimeTrackPainter::makeWave(int width, int height, double ratio) {
+    // A client pixel of the wave is `ratio` image pixels: the wave is drawn in
+    // image pixels, with the same shape, one image pixel thin.
+    const int columns = static_cast<int>(std::lround(width * ratio));
+    const int rows = static_cast<int>(std::lround(height * ratio));
+    mWave = QImage(columns, rows, QImage::Format_RGB32);
     mWave.fill(Qt::black);
     std::vector<QPoint> points;
-    points.reserve(static_cast<std::size_t>(width) + 1);
-    points.emplace_back(0, height / 2);
-    for (int i = 0; i < width; ++i) {
-        const double y = std::sin(i * kWaveRadiansPerPixel) * height * 0.25 + height * 0.5 + 0.5;
+    points.reserve(static_cast<std::size_t>(columns) + 1);
+    points.emplace_back(0, rows / 2);
+    for (int i = 0; i < columns; ++i) {
+        const double y = std::sin(i / ratio * kWaveRadiansPerPixel) * rows * 0.25 + rows * 0.5 + 0.5;
         points.emplace_back(i, static_cast<int>(std::trunc(y)));
     }
+    mWave.setDevicePixelRatio(ratio);
     QPainter painter(&mWave);
+    painter.scale(1.0 / ratio, 1.0 / ratio);
     painter.setPen(mWavePen);
     painter.drawPolyline(points.data(), static_cast<int>(points.size()));
 }

@@ -30,13 +30,13 @@ public:
 private:
     void drawStepButtons(QPainter& painter, const CGraphLayout& layout);
     void drawTrack(QPainter& painter, const CTimeTrack::Snapshot& track);
-    void makeWave(int width, int height);
+    void makeWave(int width, int height, double ratio);
 
     QPen mOutlinePen;  // 1 pixel (80, 80, 80): outlines and chevrons
     QPen mWavePen;     // 1 pixel (255, 128, 0)
     QBrush mButtonFill;
     QBrush mBlack;
-    QImage mWave;      // the track picture, the size of the track rectangle
+    QImage mWave;      // the track picture, the size of the track rectangle in the painter's pixels
 };
 
 }  // namespace kvx

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -22,17 +23,24 @@
 namespace kvx {
 namespace {
 
+// A client of width x height pixels, drawn into images of `ratio` pixels per
+// client pixel (a screen's device pixel ratio).
 struct Pane {
-    explicit Pane(int width, int height) {
+    explicit Pane(int width, int height, double ratio = 1.0) : ratio(ratio) {
         layout.layout(width, height);
+        layout.setDevicePixelRatio(ratio);
         view.timeTrack.init(layout.track(), view.usPerDivision());
         view::defaultView(view, layout, nullptr, nullptr);
         view.trigger.enabled = true;
         view.trigger.markerY = layout.plot().top + 100;
-        background = QImage(width, height, QImage::Format_RGB32);
-        frame = QImage(width, height, QImage::Format_RGB32);
+        const QSize pixels(static_cast<int>(std::lround(width * ratio)), static_cast<int>(std::lround(height * ratio)));
+        background = QImage(pixels, QImage::Format_RGB32);
+        background.setDevicePixelRatio(ratio);
+        frame = QImage(pixels, QImage::Format_RGB32);
+        frame.setDevicePixelRatio(ratio);
         renderer.drawBackground(background, layout);
     }
+    double ratio;
     CGraphLayout layout;
     GraphViewState view;
     GraphRenderer renderer;
@@ -58,9 +66,10 @@ bool drawBoth(Pane& live, Pane& whole, FrameInput input, double amplitude, std::
     input.channelCount = 8;
     for (Pane* pane : {&live, &whole}) {
         for (int k = 0; k < 8; ++k) {
-            const auto points = testing::sineTrace(pane->layout, pane->view.channels[static_cast<std::size_t>(k)],
-                                                   amplitude, 60.0 + 17.0 * k, 0.7 * static_cast<double>(frame) + k);
-            pane->renderer.loadTrace(k, points.data(), points.size());
+            const auto points =
+                testing::sineTrace(pane->layout, pane->view.channels[static_cast<std::size_t>(k)], amplitude,
+                                   60.0 + 17.0 * k, 0.7 * static_cast<double>(frame) + k, pane->ratio);
+            pane->renderer.loadTrace(k, points.data(), points.size(), pane->ratio);
             input.pointCount = static_cast<int>(points.size()) - trim;
         }
     }
@@ -73,7 +82,10 @@ bool drawBoth(Pane& live, Pane& whole, FrameInput input, double amplitude, std::
     return liveOnly;
 }
 
-TEST(LiveFrame, DrawnOverThePreviousFrameItIsTheWholeFramesPicture) {
+// At the device pixel ratios of common screens.
+class LiveFrameAtRatio : public ::testing::TestWithParam<double> {};
+
+TEST_P(LiveFrameAtRatio, DrawnOverThePreviousFrameItIsTheWholeFramesPicture) {
     struct Step {
         const char* what;
         bool liveOnly;  // only the live areas are drawn again
@@ -108,8 +120,8 @@ TEST(LiveFrame, DrawnOverThePreviousFrameItIsTheWholeFramesPicture) {
         {"new data at the end", true, nothing},
     };
 
-    Pane live(1280, 890);
-    Pane whole(1280, 890);
+    Pane live(1280, 890, GetParam());
+    Pane whole(1280, 890, GetParam());
     double amplitude = 2.5;
     std::uint64_t time = 1234567;
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -127,6 +139,8 @@ TEST(LiveFrame, DrawnOverThePreviousFrameItIsTheWholeFramesPicture) {
         EXPECT_EQ(differences(live.frame, whole.frame), 0) << step.what;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ratios, LiveFrameAtRatio, ::testing::Values(1.0, 1.25, 1.5, 2.0));
 
 // Rows whose values change with every frame while they are active.
 class CountingRows final : public ObdRowPainter {

@@ -25,18 +25,22 @@ inline std::uint16_t sineValue(double amplitudeVolts, double periodColumns, doub
 
 // Points as the display fill writes them: per plot column its minimum and
 // maximum, both at x = plot.left + 1 + column, of a sine sampled four times
-// per column.
+// per column; y in rows of an image of `ratio` pixels per client pixel.
 inline std::vector<TracePoint> sineTrace(const CGraphLayout& layout, const ChannelView& channel,
-                                         double amplitudeVolts, double periodColumns, double phase) {
+                                         double amplitudeVolts, double periodColumns, double phase,
+                                         double ratio = 1.0) {
     std::vector<TracePoint> points;
     const int columns = layout.plotWidth();
+    ChannelView rows = channel;
+    rows.zeroY = static_cast<int>(std::lround(channel.zeroY * ratio));
+    const int plotRows = static_cast<int>(std::lround(layout.plotHeight() * ratio));
     points.reserve(static_cast<std::size_t>(columns) * 2);
     for (int u = 0; u < columns; ++u) {
         int lo = 1 << 30;
         int hi = -(1 << 30);
         for (int k = 0; k < 4; ++k) {
             const std::uint16_t value = sineValue(amplitudeVolts, periodColumns, phase, u + k / 4.0);
-            const int y = scales::storedToY(channel, layout.plotHeight(), value);
+            const int y = scales::storedToY(rows, plotRows, value);
             lo = y < lo ? y : lo;
             hi = y > hi ? y : hi;
         }
