@@ -5,23 +5,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <cmath>
-
 #include "platform/Cp1250.h"
+#include "ui/widgets/DecimalText.h"
 
 namespace kvx {
-namespace {
-
-std::optional<double> numberOf(const QString& text) {
-    QString plain = text.trimmed();
-    plain.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = plain.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
-}  // namespace
 
 ObdRangeDialog::ObdRangeDialog(const OBDChannel& row, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Egyedi tartomány"));
@@ -45,8 +32,8 @@ ObdRangeDialog::ObdRangeDialog(const OBDChannel& row, QWidget* parent) : QDialog
 }
 
 std::optional<std::pair<double, double>> ObdRangeDialog::ends() const {
-    const auto lower = numberOf(mLower->text());
-    const auto upper = numberOf(mUpper->text());
+    const auto lower = decimalNumber(mLower->text());
+    const auto upper = decimalNumber(mUpper->text());
     if (!lower || !upper || !(*lower < *upper)) return std::nullopt;
     return std::pair{*lower, *upper};
 }
