@@ -14,6 +14,7 @@
 #include "platform/NotificationDispatcher.h"
 #include "platform/Prompts.h"
 #include "platform/Threads.h"
+#include "platform/WorkerEvents.h"
 #include "platform/ZeroPages.h"
 
 namespace kvx {
@@ -123,6 +124,7 @@ void SampleStore::clear() {
     mTotalTime.store(0, std::memory_order_release);
     mWindowStart.store(0, std::memory_order_release);
     mLiveStart.store(0, std::memory_order_release);
+    mTriggerSearch.rearm();
     mClearCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -189,6 +191,9 @@ std::uint32_t SampleStore::fillAndPublish() {
                          std::memory_order_release);
     if (OBDChannel* rows = mFillParams.obdChannels)
         for (std::size_t k = 0; k < kObdRows; ++k) rows[k].publish();
+    // After the start is published: the stop that follows keeps this picture.
+    if (mTriggerSearch.takeSingleShotCaught())
+        if (WorkerEvents* events = mTriggerEvents.load(std::memory_order_acquire)) events->singleShotCaught();
     return count;
 }
 

@@ -121,7 +121,8 @@ public:
     // time-out with its message).
     bool appendBlock(const SampleBlock& block);
     // Zeroes the ring; write and oldest index, total time and window start 0;
-    // counts the clear (the view resets its time track). The record index stays.
+    // counts the clear (the view resets its time track) and re-arms the live
+    // trigger (no last edge, a single shot armed). The record index stays.
     void clear();
     // How many times clear() ran: a view that saw another count resets its time track.
     std::uint32_t clearCount() const { return mClearCount.load(std::memory_order_acquire); }
@@ -206,6 +207,12 @@ public:
     // newest block held now, in microseconds: what STOP needs to keep that
     // picture. Nothing when no live fill ran since the last clear.
     std::optional<std::uint64_t> liveScreenStartBeforeEnd() const;
+    // The last live fill in "Normál" or "Egyszeri" showed no new edge.
+    bool triggerWaiting() const { return mTriggerSearch.waiting(); }
+    // Where the fill thread posts singleShotCaught() after the live fill whose
+    // edge ended a single shot (the main window's events; null: nowhere).
+    // Set before the first fill request.
+    void setTriggerEvents(WorkerEvents* events) { mTriggerEvents.store(events, std::memory_order_release); }
 
     // User-interface thread: hands the fill `request` describes (at most 2000
     // plot columns) to the fill thread, which is started by the first request.
@@ -250,7 +257,8 @@ private:
     std::atomic<std::uint32_t> mClearCount{0};
     FillAnswerPositions mAnswerPositions;  // fill thread only
     FillParams mFillParams;  // guarded by mFillLock
-    LiveTriggerSearch mTriggerSearch;  // the default trigger search of live fills
+    LiveTriggerSearch mTriggerSearch;  // the default trigger search of live fills; a clear re-arms it
+    std::atomic<WorkerEvents*> mTriggerEvents{nullptr};
     FillHooks mFillHooks;
     RecordThreadParams mRecordParams;
     std::atomic<int> mChannelCount{1};

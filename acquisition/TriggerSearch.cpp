@@ -24,8 +24,8 @@ std::uint32_t searchedChannel(const TriggerSettings& settings, std::uint32_t cha
                : 0u;
 }
 
-RingPosition findTriggerPoint(const RingView& ring, const TriggerSettings& settings, std::uint32_t usPerDivision,
-                              std::int32_t triggerTimeUs) {
+TriggerFind searchTrigger(const RingView& ring, const TriggerSettings& settings, std::uint32_t usPerDivision,
+                          std::int32_t triggerTimeUs) {
     const std::uint32_t n = ring.channelCount;
     const std::uint32_t spb = static_cast<std::uint32_t>(logger::kSamplesPerPacket) / n;
     const std::uint64_t p = 2u * n;
@@ -42,16 +42,18 @@ RingPosition findTriggerPoint(const RingView& ring, const TriggerSettings& setti
     std::uint64_t budget = 10 * t;
     const bool rising = settings.edge == TriggerEdge::Rising;
     bool armed = false;
+    bool edge = false;
 
     for (;;) {
         const std::uint16_t v = ring.ring[b].samples[std::size_t{j} * n + source] & kValueBits;
         if (rising) {
             if (!armed && v > raw) armed = true;
-            else if (armed && v < raw) break;
+            else if (armed && v < raw) edge = true;
         } else {
             if (!armed && v < raw) armed = true;
-            else if (armed && v > raw) break;
+            else if (armed && v > raw) edge = true;
         }
+        if (edge) break;
         if (budget < p) break;
         budget -= p;
         if (j == 0) {
@@ -61,7 +63,17 @@ RingPosition findTriggerPoint(const RingView& ring, const TriggerSettings& setti
         }
         --j;
     }
-    return RingPosition{b, j};
+    return TriggerFind{RingPosition{b, j}, edge};
+}
+
+RingPosition findTriggerPoint(const RingView& ring, const TriggerSettings& settings, std::uint32_t usPerDivision,
+                              std::int32_t triggerTimeUs) {
+    return searchTrigger(ring, settings, usPerDivision, triggerTimeUs).point;
+}
+
+bool holdsSearchSpan(const RingView& ring, std::uint32_t usPerDivision) {
+    const std::uint64_t available = std::uint64_t{(ring.write - ring.oldest) & kMask} * kBlockUs;
+    return available >= 10 * std::uint64_t{usPerDivision} + kLiveLagUs;
 }
 
 RingPosition screenStartFor(const RingView& ring, RingPosition point, std::uint32_t usPerDivision,
@@ -83,8 +95,7 @@ RingPosition screenStartFor(const RingView& ring, RingPosition point, std::uint3
 
 RingPosition liveTriggerStart(const RingView& ring, const TriggerSettings& settings, std::uint32_t usPerDivision,
                               std::int32_t triggerTimeUs) {
-    const std::uint64_t available = std::uint64_t{(ring.write - ring.oldest) & kMask} * kBlockUs;
-    if (available < 10 * std::uint64_t{usPerDivision} + kLiveLagUs) return RingPosition{ring.oldest & kMask, 0};
+    if (!holdsSearchSpan(ring, usPerDivision)) return RingPosition{ring.oldest & kMask, 0};
     const RingPosition point = findTriggerPoint(ring, settings, usPerDivision, triggerTimeUs);
     return screenStartFor(ring, point, usPerDivision, triggerTimeUs);
 }

@@ -31,10 +31,19 @@ std::uint32_t searchedChannel(const TriggerSettings& settings, std::uint32_t cha
 
 // Where the trigger search stops, walking back from 5 divisions plus the live
 // lag minus the trigger time before the newest data: the sample before the
-// edge, or where the budget of 10 divisions or the oldest block ends the walk.
-// Callers make sure the ring holds at least 10 x T + 200000 microseconds.
+// edge, or where the budget of 10 divisions or the oldest block ends the walk
+// (then `edge` is false). Callers make sure the ring holds the search's span.
+struct TriggerFind {
+    RingPosition point;
+    bool edge = false;
+};
+TriggerFind searchTrigger(const RingView& ring, const TriggerSettings& settings, std::uint32_t usPerDivision,
+                          std::int32_t triggerTimeUs);
+// The point alone.
 RingPosition findTriggerPoint(const RingView& ring, const TriggerSettings& settings, std::uint32_t usPerDivision,
                               std::int32_t triggerTimeUs);
+// Whether the ring holds the span a search needs: 10 x T + 200000 microseconds.
+bool holdsSearchSpan(const RingView& ring, std::uint32_t usPerDivision);
 
 // Where a live screen starts so that `point` lies triggerTimeUs right of its centre.
 RingPosition screenStartFor(const RingView& ring, RingPosition point, std::uint32_t usPerDivision,

@@ -157,6 +157,11 @@ void AcquisitionController::onDeviceChange() {
     }
 }
 
+void AcquisitionController::onSingleShotCaught() {
+    // A STOP of the user's may have come first.
+    if (running()) stop();
+}
+
 void AcquisitionController::connectIfPresent() {
     if (mParts.link.detectDevice()) connect();
 }

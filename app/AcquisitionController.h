@@ -129,6 +129,8 @@ public:
     // The recording thread could not write (`cause` 13: the disk is full): the
     // stream stops, the acquisition state ends, the message, the recording finishes.
     void onRecordWriteFailed(std::uint32_t cause);
+    // A live fill caught the single shot's edge: STOP, which keeps that picture.
+    void onSingleShotCaught();
     // At window creation: connect if a logger is attached.
     void connectIfPresent();
 

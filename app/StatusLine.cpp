@@ -44,6 +44,7 @@ StatusLine statusLine(const WindowStatus& status) {
         text += fileNameOf(status.path);
         return {text, true};
     }
+    if (status.running && status.waitingForTrigger) return {std::string(kStatusWaitingForTrigger), false};
     if (status.running) return {std::string(kStatusRunning), false};
     if (status.fileShown) {
         std::string text(fileNameOf(status.path));

@@ -10,6 +10,7 @@ namespace kvx {
 struct WindowStatus {
     bool present = false;            // a logger is attached
     bool running = false;            // the acquisition runs
+    bool waitingForTrigger = false;  // the live screen waits for an edge ("Normál", "Egyszeri")
     bool recording = false;          // the temporary file is being written
     bool fileShown = false;          // an opened recording is shown
     std::uint64_t totalUs = 0;       // recorded (or shown) time
@@ -26,9 +27,11 @@ struct StatusLine {
 inline constexpr std::string_view kStatusReady = "Kész";
 inline constexpr std::string_view kStatusNoLogger = "Nincs csatlakoztatott KVX-4100 – csatlakoztassa az eszközt";
 inline constexpr std::string_view kStatusRunning = "Mérés fut";
+inline constexpr std::string_view kStatusWaitingForTrigger = "Várakozás triggerre";
 
 // The pane's line, the first that applies: a recording ("REC 00:01:23 ·
-// 12,3 MB · KVXTemp.VNdat", in red), a running acquisition, a shown file (its
+// 12,3 MB · KVXTemp.VNdat", in red), a running acquisition (waiting for the
+// trigger's edge, or simply running), a shown file (its
 // name and length, "mérés.VNdat · 00:00:12,5"), no logger attached, ready.
 StatusLine statusLine(const WindowStatus& status);
 

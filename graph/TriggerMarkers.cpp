@@ -38,6 +38,20 @@ void setLevelFromY(GraphViewState& state, const CGraphLayout& layout, int y) {
     state.trigger.rawLevel = rawLevelOf(state.trigger.level);
 }
 
+TriggerSettings dialogSettings(const GraphViewState& state, const CGraphLayout& layout) {
+    TriggerSettings settings = state.trigger;
+    const ChannelView& source = sourceView(state);
+    const Rect& plot = layout.plot();
+    const int y = levelMarkerY(source, layout.plotHeight(), settings.level);
+    if (y >= plot.top && y <= plot.bottom) return settings;
+    const double top = scales::yToVolts(source, layout.plotHeight(), plot.top);
+    const double bottom = scales::yToVolts(source, layout.plotHeight(), plot.bottom);
+    settings.level = (top + bottom) / 2;
+    settings.rawLevel = rawLevelOf(settings.level);
+    settings.markerY = levelMarkerY(source, layout.plotHeight(), settings.level);
+    return settings;
+}
+
 void deriveTriggerTime(GraphViewState& state, const CGraphLayout& layout) {
     const std::int64_t t = scales::xToTime(layout.plot(), state.usPerDivision(), state.triggerTimeMarkerX);
     state.triggerTimeUs = static_cast<std::int32_t>(std::clamp<std::int64_t>(t, INT32_MIN, INT32_MAX));

@@ -17,6 +17,9 @@ void placeLevelMarker(GraphViewState& state, const CGraphLayout& layout);
 void setTrigger(GraphViewState& state, const CGraphLayout& layout, const TriggerSettings& settings);
 // Level drag to client y (already clamped to the plot): level, markerY and rawLevel.
 void setLevelFromY(GraphViewState& state, const CGraphLayout& layout, int y);
+// The record the trigger dialog opens with: the view's, with the level moved
+// to the middle of the source's visible range when it lies off the plot.
+TriggerSettings dialogSettings(const GraphViewState& state, const CGraphLayout& layout);
 // The stored sample value of a level in input volts: trunc(level x 160 + 6400),
 // kept within the 15 bits of a value.
 std::uint16_t rawLevelOf(double level);

@@ -36,6 +36,10 @@ void MarshalledEvents::deviceChanged() {
     post([](void* h, std::uint32_t, std::string_view) { handlerOf(h).deviceChanged(); }, 0);
 }
 
+void MarshalledEvents::singleShotCaught() {
+    post([](void* h, std::uint32_t, std::string_view) { handlerOf(h).singleShotCaught(); }, 0);
+}
+
 void MarshalledEvents::obdRawText(std::string_view text) {
     post([](void* h, std::uint32_t, std::string_view t) { handlerOf(h).obdRawText(t); }, 0, text);
 }

@@ -22,6 +22,7 @@ public:
     void titleChanged() override;
     void recordWriteFailed(std::uint32_t cause) override;
     void deviceChanged() override;
+    void singleShotCaught() override;
     void obdRawText(std::string_view text) override;
     void obdPrompt() override;
     void obdLine(std::string_view line, bool echo) override;

@@ -70,6 +70,9 @@ public:
     // Some device arrived or left (the USB backend's watch); the receiver looks
     // for the logger again.
     virtual void deviceChanged() {}
+    // A live fill in the trigger mode "Egyszeri" caught its edge (the fill
+    // thread, after publishing that picture): the receiver stops the acquisition.
+    virtual void singleShotCaught() {}
 
     // --- Blocking ---------------------------------------------------------------
     // The OBD control panel's 8 (PID, item) pairs (user-interface thread).

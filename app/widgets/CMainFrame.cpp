@@ -142,6 +142,7 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
     // Step 1 (continued): the SampleStore allocates the sample ring.
     mStore = std::make_unique<SampleStore>(*mMemoryStatus, *mPromptsInUse, *mGraphEvents);
     mStore->setOwnerDispatcher(&dispatcher());
+    mStore->setTriggerEvents(mEvents.get());  // a single shot's stop is the controller's
     mGraphModel = std::make_unique<GraphModel>(*mStore);
     mObdRows = std::make_unique<MainFrameObdRows>(*mGraphModel, *mGraph);
     mGraph->attachStore(mGraphModel.get());
@@ -433,6 +434,7 @@ void CMainFrame::updateStatusLine() {
     WindowStatus status;
     status.present = context.present;
     status.running = context.running;
+    status.waitingForTrigger = mStore->triggerWaiting();
     status.recording = context.recording;
     status.fileShown = context.fileShown;
     status.totalUs = context.totalUs;

@@ -43,6 +43,12 @@ void MainFrameEvents::recordWriteFailed(std::uint32_t cause) {
     refreshCommands();
 }
 
+void MainFrameEvents::singleShotCaught() {
+    if (mFrame.isShutDown()) return;
+    mFrame.controller().onSingleShotCaught();
+    refreshCommands();
+}
+
 // After the shutdown the parts the command rules read go one by one: the items
 // stay as they are.
 void MainFrameEvents::refreshCommands() {

@@ -31,6 +31,8 @@ public:
     void titleChanged() override;
     // The recording could not write: the controller stops and finishes it.
     void recordWriteFailed(std::uint32_t cause) override;
+    // The single shot caught its edge: the controller stops.
+    void singleShotCaught() override;
 
 private:
     void refreshCommands();

@@ -42,7 +42,8 @@ void CMainFrame::installGraphInput() {
         cmd::kTrigger,
         [this] {
             GraphViewState& view = mGraphModel->view();
-            CTriggerPropDlg dialog(view.trigger, mStore->channelCount(), this);
+            CTriggerPropDlg dialog(trigger::dialogSettings(view, mGraph->layout()), mStore->channelCount(),
+                                   view.channels, this);
             if (dialog.exec() == QDialog::Accepted) trigger::setTrigger(view, mGraph->layout(), dialog.settings());
             mGraph->requestRepaint();
         },

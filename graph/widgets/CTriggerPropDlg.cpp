@@ -6,16 +6,36 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+
+#include "graph/Scales.h"
+#include "graph/TriggerMarkers.h"
+#include "ui/widgets/DecimalText.h"
 
 namespace kvx {
 
-CTriggerPropDlg::CTriggerPropDlg(const TriggerSettings& settings, int channelCount, QWidget* parent)
-    : QDialog(parent), mSettings(settings) {
+namespace {
+// In the order of TriggerMode's values.
+constexpr const char* kModeNames[] = {"Automatikus", "Normál", "Egyszeri"};
+constexpr int kLevelDecimals = 3;
+constexpr int kHoldOffDecimals = 3;
+
+std::optional<double> holdOffMsOf(const QString& text) {
+    const std::optional<double> ms = decimalNumber(text);
+    if (!ms || *ms < 0.0 || *ms > CTriggerPropDlg::kMaxHoldOffMs) return std::nullopt;
+    return ms;
+}
+}  // namespace
+
+CTriggerPropDlg::CTriggerPropDlg(const TriggerSettings& settings, int channelCount, const ChannelViews& channels,
+                                 QWidget* parent)
+    : QDialog(parent), mSettings(settings), mChannels(channels) {
     setObjectName(QStringLiteral("triggerDialog"));
     setWindowTitle(QStringLiteral("Trigger beállítások"));
 
@@ -38,33 +58,75 @@ CTriggerPropDlg::CTriggerPropDlg(const TriggerSettings& settings, int channelCou
     edges->addButton(mFalling);
     (settings.edge == TriggerEdge::Rising ? mRising : mFalling)->setChecked(true);
 
+    mMode = new QComboBox(this);
+    mMode->setObjectName(QStringLiteral("mode"));
+    for (const char* name : kModeNames) mMode->addItem(QString::fromUtf8(name));
+    mMode->setCurrentIndex(std::clamp(static_cast<int>(settings.mode), 0, 2));
+
+    const ChannelView& source = mChannels[static_cast<std::size_t>(sourceIndex())];
+    mLevel = new QLineEdit(decimalText(scales::shownVolts(source, settings.level), kLevelDecimals), this);
+    mLevel->setObjectName(QStringLiteral("level"));
+    mHoldOff = new QLineEdit(decimalText(settings.holdOffUs / 1000.0, kHoldOffDecimals), this);
+    mHoldOff->setObjectName(QStringLiteral("holdOff"));
+    mHoldOff->setToolTip(QStringLiteral("Egy trigger után ennyi ideig a további élek nem indítanak"));
+
     auto* grid = new QGridLayout;
-    grid->addWidget(mEnable, 0, 0, 1, 2);
+    grid->addWidget(mEnable, 0, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Trigger forrás:"), this), 1, 0);
-    grid->addWidget(mSource, 1, 1);
+    grid->addWidget(mSource, 1, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Triggerelési él:"), this), 2, 0);
-    grid->addWidget(mRising, 2, 1);
-    grid->addWidget(mFalling, 3, 1);
+    grid->addWidget(mRising, 2, 1, 1, 2);
+    grid->addWidget(mFalling, 3, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Trigger mód:"), this), 4, 0);
+    grid->addWidget(mMode, 4, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Trigger szint:"), this), 5, 0);
+    grid->addWidget(mLevel, 5, 1);
+    grid->addWidget(new QLabel(QStringLiteral("V"), this), 5, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Tartási idő:"), this), 6, 0);
+    grid->addWidget(mHoldOff, 6, 1);
+    grid->addWidget(new QLabel(QStringLiteral("ms"), this), 6, 2);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("ok"));
-    ok->setDefault(true);
+    mOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    mOk->setObjectName(QStringLiteral("ok"));
+    mOk->setDefault(true);
     QPushButton* cancel = buttons->addButton(QStringLiteral("Mégse"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(mLevel, &QLineEdit::textChanged, this, &CTriggerPropDlg::check);
+    connect(mHoldOff, &QLineEdit::textChanged, this, &CTriggerPropDlg::check);
 
     auto* column = new QVBoxLayout(this);
     column->addLayout(grid);
     column->addWidget(buttons);
 }
 
+int CTriggerPropDlg::sourceIndex() const {
+    if (mSource->currentIndex() >= 0) return mSource->currentIndex();
+    return std::clamp(mSettings.source, 0, 7);
+}
+
+void CTriggerPropDlg::check() {
+    mOk->setEnabled(decimalNumber(mLevel->text()).has_value() && holdOffMsOf(mHoldOff->text()).has_value());
+}
+
 TriggerSettings CTriggerPropDlg::settings() const {
     TriggerSettings result = mSettings;
     result.enabled = mEnable->isChecked();
-    if (mSource->currentIndex() >= 0) result.source = mSource->currentIndex();
+    result.source = sourceIndex();
     result.edge = mRising->isChecked() ? TriggerEdge::Rising : TriggerEdge::Falling;
+    result.mode = static_cast<TriggerMode>(std::clamp(mMode->currentIndex(), 0, 2));
+    // The shown text is rounded: unless it was typed, the record's level stays.
+    if (mLevel->isModified()) {
+        if (const std::optional<double> shown = decimalNumber(mLevel->text())) {
+            result.level = scales::voltsOfShown(mChannels[static_cast<std::size_t>(result.source)], *shown);
+            result.rawLevel = trigger::rawLevelOf(result.level);
+        }
+    }
+    if (mHoldOff->isModified())
+        if (const std::optional<double> ms = holdOffMsOf(mHoldOff->text()))
+            result.holdOffUs = static_cast<std::uint32_t>(std::llround(*ms * 1000.0));
     return result;
 }
 

@@ -2,38 +2,61 @@
 
 #include <QDialog>
 
+#include "types/ChannelView.h"
 #include "types/TriggerSettings.h"
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
+class QPushButton;
 class QRadioButton;
 
 namespace kvx {
 
-// "Trigger beállítások": enable, source channel and edge of a copy of the
-// trigger record. Only the channels of the current channel mode are offered;
-// a source outside them leaves the list without a selection, and OK then
-// keeps it. Level and raw level pass through unchanged.
+// "Trigger beállítások": enable, source channel, edge, mode, level and
+// hold-off of a copy of the trigger record. Only the channels of the current
+// channel mode are offered; a source outside them leaves the list without a
+// selection, and OK then keeps it. The level is typed in the volts the
+// source's numbers are shown in (x10 applied), the hold-off in milliseconds
+// (0 to 10000), each with a decimal comma or point; OK only while both are
+// numbers. A level left as it was shown keeps the record's exact value.
 class CTriggerPropDlg final : public QDialog {
     Q_OBJECT
 
 public:
-    CTriggerPropDlg(const TriggerSettings& settings, int channelCount, QWidget* parent = nullptr);
+    // The hold-off's largest value, in milliseconds.
+    static constexpr double kMaxHoldOffMs = 10000.0;
 
-    // The record as OK leaves it.
+    // `channels`: the channel records, for the x10 factor of the source.
+    CTriggerPropDlg(const TriggerSettings& settings, int channelCount, const ChannelViews& channels,
+                    QWidget* parent = nullptr);
+
+    // The record as OK leaves it (fields that are no numbers keep their values).
     TriggerSettings settings() const;
 
     QCheckBox* enableBox() const { return mEnable; }
     QComboBox* sourceBox() const { return mSource; }
     QRadioButton* risingButton() const { return mRising; }
     QRadioButton* fallingButton() const { return mFalling; }
+    QComboBox* modeBox() const { return mMode; }
+    QLineEdit* levelField() const { return mLevel; }
+    QLineEdit* holdOffField() const { return mHoldOff; }
+    QPushButton* okButton() const { return mOk; }
 
 private:
+    void check();
+    int sourceIndex() const;
+
     TriggerSettings mSettings;
+    ChannelViews mChannels;
     QCheckBox* mEnable = nullptr;
     QComboBox* mSource = nullptr;
     QRadioButton* mRising = nullptr;
     QRadioButton* mFalling = nullptr;
+    QComboBox* mMode = nullptr;
+    QLineEdit* mLevel = nullptr;
+    QLineEdit* mHoldOff = nullptr;
+    QPushButton* mOk = nullptr;
 };
 
 }  // namespace kvx

@@ -89,8 +89,9 @@ void GraphRenderer::drawLevelMarker(QPainter& painter, const FrameInput& input, 
 // the plot in one column, its last row included.
 void GraphRenderer::drawTimeMarker(QPainter& painter, const FrameInput& input, const Rect* area) {
     const Rect& plot = input.layout->plot();
-    const std::size_t selected = static_cast<std::size_t>(std::clamp(input.view->selectedChannel, 0, 7));
-    const ChannelPens& pens = mPens[selected];
+    // In the source's colour, as the level marker: the two belong to one channel.
+    const std::size_t source = static_cast<std::size_t>(input.view->trigger.source) & 7u;
+    const ChannelPens& pens = mPens[source];
     const int x = input.view->triggerTimeMarkerX;
     if (ink::overlaps(area, Rect{x - 7, plot.top - 10, x + 8, plot.top})) {
         const std::array<QPoint, 5> triangle = {QPoint(x, plot.top - 2), QPoint(x - 5, plot.top - 8),

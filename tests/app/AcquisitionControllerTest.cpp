@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "graph/CGraphLayout.h"
 #include "graph/GraphModel.h"
 #include "graph/Scales.h"
+#include "graph/TriggerMarkers.h"
 #include "graph/ViewCommands.h"
 #include "platform/MemoryStatus.h"
 #include "platform/Semaphore.h"
@@ -119,6 +122,70 @@ protected:
         const std::uint64_t expected = delivered * logger::kPacketDurationUs;
         test::waitUntil([&] { return store.totalAcquiredTime() >= expected; }, 10s);
         ASSERT_EQ(store.totalAcquiredTime(), expected);
+    }
+
+    // One fill of `position` over the plot (the model on the graph's layout):
+    // channel 1's points. A request that finds the fill busy is asked again.
+    std::vector<PixelPoint> fillChannel1(std::uint64_t position) {
+        const std::uint16_t columns = static_cast<std::uint16_t>(graph.layout.plotWidth());
+        const std::size_t before = sink.count(test::Ev::FillDone);
+        bool filled = false;
+        for (int attempt = 0; attempt < 40 && !filled; ++attempt) {
+            graph.model.requestFill(position, columns);
+            filled = sink.waitFor(test::Ev::FillDone, before + 1, 500);
+        }
+        EXPECT_TRUE(filled);
+        const auto& channel = store.points().channel[0];
+        return std::vector<PixelPoint>(channel.begin(), channel.begin() + store.shownPointCount());
+    }
+
+    // Channel 1 a 40 ms pulse of 3 V once every 2 s, with noise of 0.2 V so
+    // that no two pulses draw the same points (0.2 s at the speed
+    // factor 10; the FIFO deep enough that a descheduled reader loses
+    // nothing), shown at 100 ms/div, so that every search, a screen's 1 s
+    // apart, sees each pulse; the trigger on its rising edge at 1.5 V in `mode`.
+    void pulseEveryTwoSeconds(TriggerMode mode) {
+        sim::Scenario pulse = logger->scenario();
+        pulse.channels[0].rangeCode = logger::kRangeCode2V;
+        pulse.channels[0].terms = {sim::signalTerm(sim::Waveform::Pulse, 3.0, 0.0, 0.5, 0.02, 180.0),
+                                   sim::signalTerm(sim::Waveform::Noise, 0.2, 0.0)};
+        logger->setScenario(pulse);
+        logger->setSpeedFactor(10.0);
+        logger->setFifoPackets(8192);
+        controller.connect();
+        graph.model.setLayout(&graph.layout);
+        view::setTimeBase(graph.model.view(), graph.layout, kStep100msPerDivision);
+        TriggerSettings settings = graph.model.view().trigger;
+        settings.mode = mode;
+        settings.level = kPulseLevel;
+        settings.rawLevel = trigger::rawLevelOf(kPulseLevel);
+        trigger::setTrigger(graph.model.view(), graph.layout, settings);
+    }
+    static constexpr double kPulseLevel = 1.5;
+    static constexpr int kStep100msPerDivision = 9;
+
+    // The time axis x of every rising crossing of the pulse level by channel
+    // 1's points (a column wholly below it, then one reaching it): the fill
+    // draws the extremes of column span u at plot.left + u + 2, so a crossing
+    // drawn at x happened at x - 2.
+    std::vector<int> levelCrossings(const std::vector<PixelPoint>& points) const {
+        const ChannelView& channel = graph.model.view().channels[0];
+        const double vpp = scales::voltsPerPixel(channel.voltsPerDiv, graph.layout.plotHeight());
+        const double level = channel.zeroY - kPulseLevel / vpp;
+        std::vector<int> crossings;
+        for (std::size_t i = 2; i + 1 < points.size(); i += 2) {
+            const bool belowBefore = points[i - 2].y > level && points[i - 1].y > level;
+            const bool reaches = std::min(points[i].y, points[i + 1].y) <= level;
+            if (belowBefore && reaches) crossings.push_back(points[i].x - 2);
+        }
+        return crossings;
+    }
+    // Whether the screen's one rising pulse edge lies on the trigger time marker's column.
+    void expectPulseAtTheMarker(const std::vector<PixelPoint>& points) const {
+        const std::vector<int> crossings = levelCrossings(points);
+        ASSERT_EQ(crossings.size(), 1u);  // a screen of 1 s holds one pulse
+        EXPECT_LE(std::abs(crossings[0] - graph.model.view().triggerTimeMarkerX), 1)
+            << crossings[0] << " against the marker at " << graph.model.view().triggerTimeMarkerX;
     }
 
     // The notifications the link posted since the last call, delivered as the window would.
@@ -318,19 +385,7 @@ TEST_F(AcquisitionControllerTest, StartThatTheLoggerDoesNotTakeChangesNothing) {
 TEST_F(AcquisitionControllerTest, StopKeepsThePictureOnScreen) {
     GraphModel& model = graph.model;
     model.setLayout(&graph.layout);
-    const std::uint16_t columns = static_cast<std::uint16_t>(graph.layout.plotWidth());
-    // One fill of `position`; a request that finds the fill busy is asked again.
-    const auto fill = [&](std::uint64_t position) {
-        const std::size_t before = sink.count(test::Ev::FillDone);
-        bool filled = false;
-        for (int attempt = 0; attempt < 40 && !filled; ++attempt) {
-            model.requestFill(position, columns);
-            filled = sink.waitFor(test::Ev::FillDone, before + 1, 500);
-        }
-        EXPECT_TRUE(filled);
-        const auto& channel = store.points().channel[0];
-        return std::vector<PixelPoint>(channel.begin(), channel.begin() + store.shownPointCount());
-    };
+    const auto fill = [&](std::uint64_t position) { return fillChannel1(position); };
     // A slow sine, so that no two screens of the run draw the same points.
     sim::Scenario slow = logger->scenario();
     slow.channels[0].terms = {sim::signalTerm(sim::Waveform::Sine, 3.0, 0.0, 0.5)};
@@ -352,6 +407,73 @@ TEST_F(AcquisitionControllerTest, StopKeepsThePictureOnScreen) {
         controller.disconnect();
     }
     model.setLayout(nullptr);
+}
+
+// "Normál" through the whole pipeline: a screen shows nothing before the
+// first pulse; a new pulse is shown with its edge at the marker; the fills
+// between two pulses give that same picture again, and the status waits.
+TEST_F(AcquisitionControllerTest, NormalTriggerKeepsTheLastPulseUntilTheNext) {
+    pulseEveryTwoSeconds(TriggerMode::Normal);
+    ASSERT_TRUE(controller.start());
+    std::vector<PixelPoint> shown;
+    int pulses = 0;
+    int kept = 0;         // fills since the last pulse
+    int keptBetween = 0;  // the most fills seen between two pulses
+    for (int k = 0; k < 3000 && (pulses < 2 || keptBetween == 0); ++k) {
+        const std::vector<PixelPoint> points = fillChannel1(kLivePosition);
+        if (!store.triggerWaiting()) {
+            SCOPED_TRACE(testing::Message() << "pulse " << pulses);
+            expectPulseAtTheMarker(points);
+            if (pulses > 0) keptBetween = std::max(keptBetween, kept);
+            shown = points;
+            kept = 0;
+            ++pulses;
+        } else if (pulses == 0) {
+            ASSERT_TRUE(points.empty()) << "a picture before the first pulse";
+        } else {
+            ASSERT_EQ(points, shown) << "fill " << kept << " after pulse " << pulses;
+            ++kept;
+        }
+    }
+    EXPECT_GE(pulses, 2);
+    EXPECT_GT(keptBetween, 0);
+    EXPECT_TRUE(running.load());
+    controller.disconnect();
+    graph.model.setLayout(nullptr);
+}
+
+// "Egyszeri" through the whole pipeline: the first pulse ends the shot (the
+// fill thread says so once); the live screen keeps it; the stop the window
+// then runs leaves the logger stopped and shows that same picture, with the
+// pulse's edge at the marker.
+TEST_F(AcquisitionControllerTest, SingleShotStopsWithThePulseAtTheMarker) {
+    pulseEveryTwoSeconds(TriggerMode::Single);
+    store.setTriggerEvents(&sink);
+    ASSERT_TRUE(controller.start());
+    std::vector<PixelPoint> caught;
+    for (int k = 0; k < 3000 && sink.count(test::Ev::SingleShotCaught) == 0; ++k) {
+        caught = fillChannel1(kLivePosition);
+        if (sink.count(test::Ev::SingleShotCaught) == 0) {
+            ASSERT_TRUE(store.triggerWaiting());
+        }
+    }
+    ASSERT_EQ(sink.count(test::Ev::SingleShotCaught), 1u);
+    expectPulseAtTheMarker(caught);
+    EXPECT_FALSE(store.triggerWaiting());
+    // Until the stop comes the live screen stays, whatever the stream brings:
+    // here the next pulse, 2 s on, which every search sees pass its second.
+    const std::uint64_t total = store.totalAcquiredTime();
+    while (store.totalAcquiredTime() < total + 2'500'000) ASSERT_EQ(fillChannel1(kLivePosition), caught);
+
+    controller.onSingleShotCaught();
+    EXPECT_FALSE(running.load());
+    EXPECT_FALSE(logger->isStreaming());
+    EXPECT_EQ(fillChannel1(graph.model.view().timeTrack.position()), caught);
+    EXPECT_EQ(sink.count(test::Ev::SingleShotCaught), 1u);
+    controller.onSingleShotCaught();  // a late one after a STOP of the user's changes nothing
+    EXPECT_FALSE(running.load());
+    controller.disconnect();
+    graph.model.setLayout(nullptr);
 }
 
 // The mode-change question and its three answers, with data held.

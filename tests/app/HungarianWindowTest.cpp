@@ -164,7 +164,7 @@ TEST_F(HungarianWindowTest, NoEnglishWordOutsideTheKeptNames) {
     walk.addWidget(QStringLiteral("channel properties"), properties);
     std::unique_ptr<QMenu> fieldMenu(properties.shortNameField()->createStandardContextMenu());
     walk.addActions(QStringLiteral("field context menu"), fieldMenu->actions());
-    CTriggerPropDlg trigger(TriggerSettings{}, 8);
+    CTriggerPropDlg trigger(TriggerSettings{}, 8, ChannelViews{});
     walk.addWidget(QStringLiteral("trigger"), trigger);
     CAboutDlg about;
     walk.addWidget(QStringLiteral("about"), about);

@@ -57,6 +57,55 @@ TEST(TriggerTimeMarker, TimeBaseChangeKeepsTheMarkerAndScalesTheTime) {
     EXPECT_EQ(state.triggerTimeUs, 0);
 }
 
+// The dialog opens with the record's level while it lies on the plot, and with
+// the middle of the source's visible range when it lies off it (a zero line
+// moved, a range changed since the level was set).
+TEST(TriggerDialogLevel, OffThePlotItOpensInTheMiddleOfTheSourcesRange) {
+    struct Case {
+        const char* name;
+        int source;
+        int zeroFromCentre;  // the source's zero line, pixels below the plot's centre
+        int voltsPerDivIndex;  // into kVoltsPerDiv
+        double level;
+        bool moves;
+    };
+    constexpr double kVoltsPerDiv[] = {0.2, 0.5, 2.0, 5.0};
+    const Case cases[] = {
+        {"on the plot", 0, 0, 2, 1.5, false},
+        {"near the plot's top", 1, 0, 2, 7.9, false},
+        {"above it", 1, 0, 2, 8.3, true},
+        {"below it: 0 V with the zero line under the plot", 0, 400, 0, 0.0, true},
+        {"another source at its own scale", 3, -120, 3, -45.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphViewState state;
+        CGraphLayout layout;
+        view::applyClientSize(state, layout, 1024, 768, nullptr);
+        view::defaultView(state, layout, nullptr);
+        const Rect& plot = layout.plot();
+        const int centre = (plot.top + plot.bottom) / 2;
+        ChannelView& source = state.channels[static_cast<std::size_t>(c.source)];
+        source.voltsPerDiv = kVoltsPerDiv[c.voltsPerDivIndex];
+        source.zeroY = centre + c.zeroFromCentre;
+        TriggerSettings settings = state.trigger;
+        settings.source = c.source;
+        settings.level = c.level;
+        settings.rawLevel = trigger::rawLevelOf(c.level);
+        trigger::setTrigger(state, layout, settings);
+
+        const TriggerSettings opened = trigger::dialogSettings(state, layout);
+        if (!c.moves) {
+            EXPECT_EQ(opened, state.trigger);
+            continue;
+        }
+        EXPECT_NEAR(opened.markerY, centre, 1) << opened.level << " V";
+        EXPECT_EQ(opened.rawLevel, trigger::rawLevelOf(opened.level));
+        EXPECT_EQ(opened.source, c.source);
+        EXPECT_EQ(state.trigger.level, c.level);  // the view keeps its record until OK
+    }
+}
+
 // --- Search ------------------------------------------------------------------------
 
 // A full ring of blocks whose source values are computed from a sample's

@@ -37,6 +37,7 @@ TEST(NotificationDispatcher, PostedEventsArriveInOrderOnTheOwnerThread) {
         events.obdPrompt();
         events.obdTimeout();
         events.deviceChanged();
+        events.singleShotCaught();
         events.obdLinkEnded();
         events.connectionLost(LinkPipe::Obd);
     });
@@ -58,6 +59,7 @@ TEST(NotificationDispatcher, PostedEventsArriveInOrderOnTheOwnerThread) {
                                  {Ev::ObdPrompt, 0, ""},
                                  {Ev::ObdTimeout, 0, ""},
                                  {Ev::DeviceChanged, 0, ""},
+                                 {Ev::SingleShotCaught, 0, ""},
                                  {Ev::ObdLinkEnded, 0, ""},
                                  {Ev::ConnectionLost, 3, ""}};
     ASSERT_EQ(notes.size(), std::size(expected));

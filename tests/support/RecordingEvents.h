@@ -21,6 +21,7 @@ enum class Ev {
     TitleChanged,
     RecordWriteFailed,
     DeviceChanged,
+    SingleShotCaught,
     ObdRawText,
     ObdPrompt,
     ObdLine,
@@ -50,6 +51,7 @@ public:
     void titleChanged() override { add(Ev::TitleChanged); }
     void recordWriteFailed(std::uint32_t cause) override { add(Ev::RecordWriteFailed, cause); }
     void deviceChanged() override { add(Ev::DeviceChanged); }
+    void singleShotCaught() override { add(Ev::SingleShotCaught); }
     void obdRawText(std::string_view text) override { add(Ev::ObdRawText, 0, text); }
     void obdPrompt() override { add(Ev::ObdPrompt); }
     void obdLine(std::string_view line, bool echo) override { add(Ev::ObdLine, echo ? 1 : 0, line); }

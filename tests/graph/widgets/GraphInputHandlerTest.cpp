@@ -13,12 +13,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include <vector>
 
 #include "graph/GraphSource.h"
+#include "graph/TriggerMarkers.h"
 #include "graph/widgets/CDlgChProp.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "graph/widgets/CTriggerPropDlg.h"
@@ -423,7 +425,7 @@ TEST(TriggerDialogTest, OffersTheModesChannelsAndKeepsTheLevel) {
     settings.source = 1;
     settings.level = 1.25;
     settings.rawLevel = 6600;
-    CTriggerPropDlg dialog(settings, 2, nullptr);
+    CTriggerPropDlg dialog(settings, 2, ChannelViews{}, nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Trigger beállítások"));
     ASSERT_EQ(dialog.sourceBox()->count(), 2);
     EXPECT_EQ(dialog.sourceBox()->currentIndex(), 1);
@@ -441,9 +443,71 @@ TEST(TriggerDialogTest, OffersTheModesChannelsAndKeepsTheLevel) {
 
     // A source the mode does not have: nothing selected, and OK keeps it.
     settings.source = 5;
-    CTriggerPropDlg other(settings, 2, nullptr);
+    CTriggerPropDlg other(settings, 2, ChannelViews{}, nullptr);
     EXPECT_EQ(other.sourceBox()->currentIndex(), -1);
     EXPECT_EQ(other.settings().source, 5);
+}
+
+// Mode, level and hold-off: the level in the source's shown volts (x10
+// applied), typed with a decimal comma or point; OK only while both fields
+// are numbers and the hold-off lies within 0..10000 ms.
+TEST(TriggerDialogTest, ModeLevelInShownVoltsAndHoldOff) {
+    ChannelViews channels{};
+    channels[1].x10 = 1;
+    TriggerSettings settings;
+    settings.source = 1;
+    settings.level = 0.25;
+    settings.rawLevel = 6440;
+    settings.mode = TriggerMode::Normal;
+    settings.holdOffUs = 2500;
+    CTriggerPropDlg dialog(settings, 2, channels, nullptr);
+    ASSERT_EQ(dialog.modeBox()->count(), 3);
+    EXPECT_EQ(dialog.modeBox()->itemText(0), QStringLiteral("Automatikus"));
+    EXPECT_EQ(dialog.modeBox()->itemText(1), QStringLiteral("Normál"));
+    EXPECT_EQ(dialog.modeBox()->itemText(2), QStringLiteral("Egyszeri"));
+    EXPECT_EQ(dialog.modeBox()->currentIndex(), 1);
+    EXPECT_EQ(dialog.levelField()->text(), QStringLiteral("2,5"));  // 0.25 V at the input of a x10 probe
+    EXPECT_EQ(dialog.holdOffField()->text(), QStringLiteral("2,5"));
+    EXPECT_EQ(dialog.settings(), settings);  // nothing typed: the record as it was
+
+    const auto type = [](QLineEdit* field, const char* text) {
+        field->clear();
+        QTest::keyClicks(field, QString::fromUtf8(text));
+    };
+    struct Case {
+        const char* level;
+        const char* holdOff;
+        bool ok;
+        double inputVolts;  // of the level, when ok
+        std::uint32_t holdOffUs;
+    };
+    const Case cases[] = {
+        {"3.75", "12,5", true, 0.375, 12500},
+        {"-1,5", "0", true, -0.15, 0},
+        {"40", "10000", true, 4.0, 10'000'000},
+        {"abc", "1", false, 0, 0},
+        {"1", "", false, 0, 0},
+        {"1", "-1", false, 0, 0},
+        {"1", "10000,5", false, 0, 0},
+    };
+    dialog.modeBox()->setCurrentIndex(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.level << " V, " << c.holdOff << " ms");
+        type(dialog.levelField(), c.level);
+        type(dialog.holdOffField(), c.holdOff);
+        EXPECT_EQ(dialog.okButton()->isEnabled(), c.ok);
+        if (!c.ok) continue;
+        const TriggerSettings out = dialog.settings();
+        EXPECT_EQ(out.mode, TriggerMode::Single);
+        EXPECT_DOUBLE_EQ(out.level, c.inputVolts);
+        EXPECT_EQ(out.rawLevel, trigger::rawLevelOf(c.inputVolts));
+        EXPECT_EQ(out.holdOffUs, c.holdOffUs);
+    }
+
+    // Without x10 the typed number is the input's volts.
+    type(dialog.levelField(), "2,5");
+    dialog.sourceBox()->setCurrentIndex(0);
+    EXPECT_DOUBLE_EQ(dialog.settings().level, 2.5);
 }
 
 }  // namespace

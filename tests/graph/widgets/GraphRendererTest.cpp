@@ -222,14 +222,17 @@ TEST(GraphRenderer, TriggerMarkersAndTheirDragLines) {
     EXPECT_GT(countColour(scene.frame, Rect{strip.left, y - 6, strip.right, y + 7}, orange), 10);
     const int x = scene.view.triggerTimeMarkerX;
     EXPECT_EQ(pixel(scene.frame, x, (p.top + p.bottom) / 2 + 3), qRgb(80, 80, 80) & 0xFFFFFFu);
-    EXPECT_GT(countColour(scene.frame, Rect{x - 5, p.top - 9, x + 6, p.top - 1}, red), 8);
+    // The time marker is the source's, as the level marker: not the selected channel's.
+    const Rect triangle{x - 5, p.top - 9, x + 6, p.top - 1};
+    EXPECT_GT(countColour(scene.frame, triangle, orange), 8);
+    EXPECT_EQ(countColour(scene.frame, triangle, red), 0);
     EXPECT_EQ(countColour(scene.frame, Rect{p.left + 300, y, p.right, y + 1}, orange), 0);
 
     scene.view.levelDrag = true;
     scene.view.timeMarkerDrag = true;
     scene.draw();
     EXPECT_GE(countColour(scene.frame, Rect{p.left + 300, y, p.right - 100, y + 1}, orange), p.width() - 402);
-    EXPECT_EQ(pixel(scene.frame, x, (p.top + p.bottom) / 2 + 3), colour(red));
+    EXPECT_EQ(pixel(scene.frame, x, (p.top + p.bottom) / 2 + 3), colour(orange));
 
     // The level above the plot after a scale change: an arrow at the top edge only.
     scene.view.levelDrag = false;
