@@ -38,8 +38,6 @@ constexpr double storedToVolts(std::uint16_t value) {
 }
 // Numbers shown for a channel are ten times larger with its x10 flag; traces never are.
 inline double shownVolts(const ChannelView& view, double volts) { return view.hasX10() ? volts * 10.0 : volts; }
-// The input volts of a number shown for a channel (a typed level): shownVolts undone.
-inline double voltsOfShown(const ChannelView& view, double shown) { return view.hasX10() ? shown / 10.0 : shown; }
 
 // Volts per pixel of a channel on a plot plotHeight pixels high.
 inline double voltsPerPixel(double voltsPerDiv, int plotHeight) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace kvx {
@@ -38,6 +39,12 @@ struct Probe {
     // (a difference or a division: the offset falls out).
     double value(double inputVolts) const { return inputVolts * gain + offset; }
     double span(double inputVolts) const { return inputVolts * gain; }
+    // The input voltage of a quantity (a typed trigger level): value() undone;
+    // nothing for a gain of 0, at which every input reads the same.
+    std::optional<double> inputVolts(double quantity) const {
+        if (gain == 0.0) return std::nullopt;
+        return (quantity - offset) / gain;
+    }
     // "Nincs" and "x10": the numbers are volts, shown as they always were.
     bool showsVolts() const { return kind == ProbeKind::None || kind == ProbeKind::X10; }
 

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graph/Scales.h"
 #include "graph/TriggerMarkers.h"
 #include "ui/widgets/DecimalText.h"
 
@@ -63,8 +62,8 @@ CTriggerPropDlg::CTriggerPropDlg(const TriggerSettings& settings, int channelCou
     for (const char* name : kModeNames) mMode->addItem(QString::fromUtf8(name));
     mMode->setCurrentIndex(std::clamp(static_cast<int>(settings.mode), 0, 2));
 
-    const ChannelView& source = mChannels[static_cast<std::size_t>(sourceIndex())];
-    mLevel = new QLineEdit(decimalText(scales::shownVolts(source, settings.level), kLevelDecimals), this);
+    const Probe probe = probeOf(mChannels[static_cast<std::size_t>(sourceIndex())]);
+    mLevel = new QLineEdit(decimalText(probe.value(settings.level), kLevelDecimals), this);
     mLevel->setObjectName(QStringLiteral("level"));
     mHoldOff = new QLineEdit(decimalText(settings.holdOffUs / 1000.0, kHoldOffDecimals), this);
     mHoldOff->setObjectName(QStringLiteral("holdOff"));
@@ -81,7 +80,9 @@ CTriggerPropDlg::CTriggerPropDlg(const TriggerSettings& settings, int channelCou
     grid->addWidget(mMode, 4, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Trigger szint:"), this), 5, 0);
     grid->addWidget(mLevel, 5, 1);
-    grid->addWidget(new QLabel(QStringLiteral("V"), this), 5, 2);
+    mLevelUnit = new QLabel(this);
+    mLevelUnit->setObjectName(QStringLiteral("levelUnit"));
+    grid->addWidget(mLevelUnit, 5, 2);
     grid->addWidget(new QLabel(QStringLiteral("Tartási idő:"), this), 6, 0);
     grid->addWidget(mHoldOff, 6, 1);
     grid->addWidget(new QLabel(QStringLiteral("ms"), this), 6, 2);
@@ -96,6 +97,8 @@ CTriggerPropDlg::CTriggerPropDlg(const TriggerSettings& settings, int channelCou
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(mLevel, &QLineEdit::textChanged, this, &CTriggerPropDlg::check);
     connect(mHoldOff, &QLineEdit::textChanged, this, &CTriggerPropDlg::check);
+    connect(mSource, &QComboBox::currentIndexChanged, this, &CTriggerPropDlg::check);
+    check();
 
     auto* column = new QVBoxLayout(this);
     column->addLayout(grid);
@@ -107,8 +110,16 @@ int CTriggerPropDlg::sourceIndex() const {
     return std::clamp(mSettings.source, 0, 7);
 }
 
+std::optional<double> CTriggerPropDlg::typedLevel() const {
+    const std::optional<double> shown = decimalNumber(mLevel->text());
+    if (!shown) return std::nullopt;
+    return probeOf(mChannels[static_cast<std::size_t>(sourceIndex())]).inputVolts(*shown);
+}
+
 void CTriggerPropDlg::check() {
-    mOk->setEnabled(decimalNumber(mLevel->text()).has_value() && holdOffMsOf(mHoldOff->text()).has_value());
+    const Probe probe = probeOf(mChannels[static_cast<std::size_t>(sourceIndex())]);
+    mLevelUnit->setText(QString::fromUtf8(probe.unitText().data(), static_cast<qsizetype>(probe.unitText().size())));
+    mOk->setEnabled(typedLevel().has_value() && holdOffMsOf(mHoldOff->text()).has_value());
 }
 
 TriggerSettings CTriggerPropDlg::settings() const {
@@ -119,8 +130,8 @@ TriggerSettings CTriggerPropDlg::settings() const {
     result.mode = static_cast<TriggerMode>(std::clamp(mMode->currentIndex(), 0, 2));
     // The shown text is rounded: unless it was typed, the record's level stays.
     if (mLevel->isModified()) {
-        if (const std::optional<double> shown = decimalNumber(mLevel->text())) {
-            result.level = scales::voltsOfShown(mChannels[static_cast<std::size_t>(result.source)], *shown);
+        if (const std::optional<double> volts = typedLevel()) {
+            result.level = *volts;
             result.rawLevel = trigger::rawLevelOf(result.level);
         }
     }

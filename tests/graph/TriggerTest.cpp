@@ -82,7 +82,7 @@ TEST(TriggerDialogLevel, OffThePlotItOpensInTheMiddleOfTheSourcesRange) {
         GraphViewState state;
         CGraphLayout layout;
         view::applyClientSize(state, layout, 1024, 768, nullptr);
-        view::defaultView(state, layout, nullptr);
+        view::defaultView(state, layout, nullptr, nullptr);
         const Rect& plot = layout.plot();
         const int centre = (plot.top + plot.bottom) / 2;
         ChannelView& source = state.channels[static_cast<std::size_t>(c.source)];

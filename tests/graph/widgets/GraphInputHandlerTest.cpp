@@ -504,10 +504,35 @@ TEST(TriggerDialogTest, ModeLevelInShownVoltsAndHoldOff) {
         EXPECT_EQ(out.holdOffUs, c.holdOffUs);
     }
 
-    // Without x10 the typed number is the input's volts.
+    // Without a probe the typed number is the input's volts.
     type(dialog.levelField(), "2,5");
     dialog.sourceBox()->setCurrentIndex(0);
+    EXPECT_EQ(dialog.levelUnitLabel()->text(), QStringLiteral("V"));
     EXPECT_DOUBLE_EQ(dialog.settings().level, 2.5);
+}
+
+// Another probe: the level in its quantity and unit, through the probe both ways.
+TEST(TriggerDialogTest, LevelInTheSourcesProbeQuantity) {
+    ChannelViews channels{};
+    setProbe(channels[0], probePreset(ProbeKind::Clamp10mVPerA));
+    setProbe(channels[1], probePreset(ProbeKind::Pressure10Bar));
+    TriggerSettings settings;
+    settings.level = 0.05;
+    CTriggerPropDlg clamp(settings, 2, channels, nullptr);
+    EXPECT_EQ(clamp.levelField()->text(), QStringLiteral("5"));
+    EXPECT_EQ(clamp.levelUnitLabel()->text(), QStringLiteral("A"));
+    clamp.levelField()->clear();
+    QTest::keyClicks(clamp.levelField(), QStringLiteral("2,5"));
+    EXPECT_DOUBLE_EQ(clamp.settings().level, 0.025);
+    clamp.sourceBox()->setCurrentIndex(1);  // 0.5 V is 0 bar, 4.5 V 10 bar
+    EXPECT_EQ(clamp.levelUnitLabel()->text(), QStringLiteral("bar"));
+    clamp.levelField()->clear();
+    QTest::keyClicks(clamp.levelField(), QStringLiteral("5"));
+    EXPECT_DOUBLE_EQ(clamp.settings().level, 2.5);
+
+    setProbe(channels[0], customProbe(0.0, 1.0, "x"));  // every input reads 1 x: no level to type
+    CTriggerPropDlg flat(settings, 2, channels, nullptr);
+    EXPECT_FALSE(flat.okButton()->isEnabled());
 }
 
 }  // namespace
