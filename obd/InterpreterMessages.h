@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "obd/Cp1250Literal.h"
+#include "platform/Cp1250Literal.h"
 
 namespace kvx {
 

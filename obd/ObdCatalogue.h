@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "obd/Cp1250Literal.h"
+#include "platform/Cp1250Literal.h"
 #include "types/ObdPanelDefinition.h"
 
 namespace kvx {

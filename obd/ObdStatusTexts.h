@@ -1,6 +1,6 @@
 #pragma once
 
-#include "obd/Cp1250Literal.h"
+#include "platform/Cp1250Literal.h"
 
 namespace kvx::obdstatus {
 

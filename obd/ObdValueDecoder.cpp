@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <type_traits>
 
-#include "obd/Cp1250Literal.h"
 #include "obd/ObdCatalogue.h"
+#include "platform/Cp1250Literal.h"
 
 namespace kvx::obdvalue {
 namespace {

@@ -10,7 +10,8 @@ namespace kvx {
 // code page of the interpreter and of recording files. The conversion runs at
 // compile time, so a letter without a CP1250 form, or a text longer than
 // Capacity - 1 bytes, stops the build instead of reaching a file or the screen.
-// Only the letters the program's Hungarian texts use are accepted.
+// Only the letters the program's Hungarian texts use, and the en dash, are
+// accepted.
 template <std::size_t Capacity>
 class Cp1250Literal {
 public:
@@ -28,6 +29,13 @@ public:
                 if ((next & 0xC0u) != 0x80u) throw "broken UTF-8 sequence";
                 push(byteOf(((lead & 0x1Fu) << 6) | (next & 0x3Fu)));
                 i += 2;
+            } else if ((lead & 0xF0u) == 0xE0u) {
+                const unsigned second = static_cast<unsigned char>(utf8[i + 1]);
+                if ((second & 0xC0u) != 0x80u) throw "broken UTF-8 sequence";
+                const unsigned third = static_cast<unsigned char>(utf8[i + 2]);
+                if ((third & 0xC0u) != 0x80u) throw "broken UTF-8 sequence";
+                push(byteOf(((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (third & 0x3Fu)));
+                i += 3;
             } else {
                 throw "character without a CP1250 form";
             }
@@ -55,6 +63,7 @@ private:
         case 0x151: return static_cast<char>(0xF5);  // ő
         case 0x170: return static_cast<char>(0xDB);  // Ű
         case 0x171: return static_cast<char>(0xFB);  // ű
+        case 0x2013: return static_cast<char>(0x96);  // – (en dash)
         default: throw "character without a CP1250 form";
         }
     }
