@@ -51,7 +51,7 @@ void TroubleCodeList::addCode(std::string_view rawCode) {
         if (mObserver) mObserver->fieldsChanged();
         return;
     }
-    mRows.push_back(TroubleCodeRow{*text, DescriptionTable::instance().describe(text->view()), mAnsweringUnit});
+    mRows.push_back(TroubleCodeRow{*text, DescriptionTable::instance().lookup(text->view()).text, mAnsweringUnit});
     if (mObserver) {
         mObserver->rowAppended(mRows.size() - 1, mRows.back());
         mObserver->fieldsChanged();

@@ -7,9 +7,10 @@
 
 namespace kvx {
 
-// One row of the trouble-code list: the code and its description, a view of
-// the 92 Windows-1250 bytes of the built-in table (with their trailing spaces)
-// or empty for a code the table does not describe; and the control unit that
+// One row of the trouble-code list: the code and its description as
+// DescriptionTable::lookup gives it (Windows-1250: a built-in record's 92 bytes
+// with their trailing spaces, a generic text, or the placeholder of a code
+// without a description); and the control unit that
 // reported it, by its header (see ecuText), 0 when the answer had none.
 struct TroubleCodeRow {
     TroubleCodeText code;

@@ -53,7 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const char letter = row.code.chars[0];
         if (letter != 'P' && letter != 'C' && letter != 'B' && letter != 'U') std::abort();
         if (row.code.chars[1] < '0' || row.code.chars[1] > '3') std::abort();
-        if (!row.description.empty()) {
+        // Every row shows a text: its record, a generic text or a placeholder.
+        const CodeDescription description = DescriptionTable::instance().lookup(row.code.view());
+        if (row.description.empty() || row.description != description.text) std::abort();
+        if (description.source == DescriptionSource::Record) {
             if (row.description.size() != DescriptionTable::kDescriptionBytes) std::abort();
             if (letter != 'P' || row.code.chars[1] != '0') std::abort();
         }

@@ -17,6 +17,8 @@ class Cp1250Literal {
 public:
     static constexpr std::size_t kCapacity = Capacity;
 
+    constexpr Cp1250Literal() = default;  // the empty text
+
     consteval Cp1250Literal(const char* utf8) {  // NOLINT: implicit on purpose, for tables of literals
         std::size_t i = 0;
         while (utf8[i] != '\0') {

@@ -8,6 +8,7 @@
 
 #include "dtc/DescriptionTable.h"
 #include "dtc/DescriptionTexts.h"
+#include "dtc/GenericDescriptionTexts.h"
 #include "platform/Cp1250.h"
 
 namespace kvx {
@@ -195,6 +196,75 @@ TEST(DescriptionTable, LooksUpOnlyListedPowertrainCodes) {
 TEST(DescriptionTable, LookupComparesTheFirstFiveCharacters) {
     EXPECT_EQ(table().describe("P0133xyz"), table().describe("P0133"));
     EXPECT_FALSE(table().describe("P0133").empty());
+}
+
+// What the list, the report and the command line show for a code: the built-in
+// record, else the generic text, else the placeholder of its range.
+TEST(DescriptionTable, LookupGivesRecordGenericTextOrPlaceholder) {
+    using enum DescriptionSource;
+    const std::string manufacturer = "(nincs leírás – gyártóspecifikus kód)";
+    const std::string none = "(nincs leírás)";
+    struct Case {
+        std::string_view code;
+        DescriptionSource source;
+        std::string text;  // UTF-8, trimmed; empty: the record's own text
+    };
+    const Case cases[] = {
+        {"P0133", Record, ""},
+        {"P0790", Record, ""},
+        {"P0128", Generic, "Termosztát: a hűtőfolyadék hőmérséklete a szabályozási hőmérséklet alatt"},
+        {"p0128", Generic, "Termosztát: a hűtőfolyadék hőmérséklete a szabályozási hőmérséklet alatt"},
+        {"P0420", Record, ""},
+        {"P0A7F", Generic, "Hibrid akkumulátor-csomag elhasználódott"},
+        {"P0a7f", Generic, "Hibrid akkumulátor-csomag elhasználódott"},
+        {"P2135", Generic, "Fojtószelep-/pedálhelyzet-érzékelő A/B: feszültség-korrelációs hiba"},
+        {"P2A00", Generic, "Lambdaszonda áramköre: tartomány-/működési hiba (1. hengersor, 1. szonda)"},
+        {"P3400", Generic, "Hengerlekapcsoló rendszer funkció-rendellenesség (1. hengersor)"},
+        {"C0035", Generic, "Bal első kerékfordulatszám-érzékelő áramkör funkció-rendellenesség"},
+        {"U0100", Generic, "Kommunikáció megszakadt: motorvezérlő egység (ECM/PCM) A"},
+        {"P1234", ManufacturerSpecific, manufacturer},
+        {"P3000", ManufacturerSpecific, manufacturer},
+        {"P33FF", ManufacturerSpecific, manufacturer},
+        {"B1000", ManufacturerSpecific, manufacturer},
+        {"B2000", ManufacturerSpecific, manufacturer},
+        {"C1234", ManufacturerSpecific, manufacturer},
+        {"C2FFF", ManufacturerSpecific, manufacturer},
+        {"U1234", ManufacturerSpecific, manufacturer},
+        {"U2100", ManufacturerSpecific, manufacturer},
+        {"P0000", None, none},
+        {"P0127x", Generic, "Beszívott levegő hőmérséklete túl magas"},  // the first five characters count
+        {"P2FFF", None, none},
+        {"P3500", None, none},  // the standard's, not yet described
+        {"P3F00", None, none},
+        {"C0001", None, none},
+        {"B3000", None, none},  // reserved to the standard
+        {"U3000", None, none},
+        {"U0500", None, none},
+        {"X0100", None, none},
+        {"P4100", None, none},
+        {"P013", None, none},
+        {"", None, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code));
+        const CodeDescription found = table().lookup(c.code);
+        EXPECT_EQ(found.source, c.source);
+        EXPECT_EQ(found.described(), c.source == Record || c.source == Generic);
+        if (c.source == Record) {
+            EXPECT_EQ(found.text, table().describe(c.code));  // the record's 92 bytes, spaces and all
+            EXPECT_EQ(found.text.size(), DescriptionTable::kDescriptionBytes);
+        } else {
+            EXPECT_EQ(cp1250ToUtf8(found.text), c.text);
+        }
+    }
+}
+
+TEST(DescriptionTable, EveryGenericCodeLooksUpItsText) {
+    for (const GenericDescription& d : genericDescriptions()) {
+        const CodeDescription found = table().lookup(d.code);
+        EXPECT_EQ(found.source, DescriptionSource::Generic) << d.code;
+        EXPECT_EQ(found.text, d.text.view()) << d.code;
+    }
 }
 
 }  // namespace

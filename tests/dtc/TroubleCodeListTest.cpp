@@ -23,12 +23,20 @@ public:
 
 struct Row {
     std::string code;
-    bool described;
+    bool described;  // a text of its own, not a placeholder
 };
+
+bool placeholder(std::string_view description) {
+    return description == DescriptionTable::kNoDescriptionText.view() ||
+           description == DescriptionTable::kManufacturerSpecificText.view();
+}
 
 std::vector<Row> rowsOf(const TroubleCodeList& list) {
     std::vector<Row> rows;
-    for (const TroubleCodeRow& row : list.rows()) rows.push_back({std::string(row.code.view()), !row.description.empty()});
+    for (const TroubleCodeRow& row : list.rows()) {
+        EXPECT_FALSE(row.description.empty()) << row.code.view();
+        rows.push_back({std::string(row.code.view()), !placeholder(row.description)});
+    }
     return rows;
 }
 
@@ -44,9 +52,9 @@ struct AddCase {
 TEST(TroubleCodeList, ListsCodesInArrivalOrder) {
     const AddCase cases[] = {
         {"two described codes", {"0133", "0244"}, {{"P0133", true}, {"P0244", true}}},
-        {"gap in the table", {"0127"}, {{"P0127", false}}},
-        {"second digit outside 1..7", {"0833", "0033", "0933"}, {{"P0833", false}, {"P0033", false}, {"P0933", false}}},
-        {"other systems", {"C123", "4133", "8133", "1133"}, {{"U0123", false}, {"C0133", false}, {"B0133", false}, {"P1133", false}}},
+        {"gap in the built-in table: a generic text", {"0127"}, {{"P0127", true}}},
+        {"second digit outside 1..7: generic texts", {"0833", "0033", "0933"}, {{"P0833", true}, {"P0033", true}, {"P0933", true}}},
+        {"other systems", {"C123", "4133", "8133", "1133"}, {{"U0123", true}, {"C0133", false}, {"B0133", false}, {"P1133", false}}},
         {"filler dropped", {"0000", "0133", "0000"}, {{"P0133", true}}},
         {"duplicates kept", {"0171", "0171"}, {{"P0171", true}, {"P0171", true}}},
         {"junk dropped", {"ZZ00", " 133", "0133"}, {{"P0133", true}}},

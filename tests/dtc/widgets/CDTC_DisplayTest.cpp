@@ -66,10 +66,19 @@ TEST_F(CDTC_DisplayTest, OpensEmptyWithItsColumns) {
 
 TEST_F(CDTC_DisplayTest, RowsAppendInArrivalOrderWithConvertedDescriptions) {
     open();
-    struct Row { const char* raw; const char* code; bool described; };
+    // Built-in records, generic descriptions and the two placeholders, as shown.
+    struct Row { const char* raw; const char* code; const char* description; };
     const Row rows[] = {
-        {"0133", "P0133", true}, {"0000", nullptr, false}, {"0127", "P0127", false}, {"0833", "P0833", false},
-        {"C123", "U0123", false}, {"xyzw", nullptr, false}, {"0100", "P0100", true}, {"0133", "P0133", true},
+        {"0133", "P0133", "Lambdaszonda: lassú válasz (1. hengersor, 1. szonda)"},
+        {"0000", nullptr, nullptr},
+        {"0127", "P0127", "Beszívott levegő hőmérséklete túl magas"},
+        {"0833", "P0833", "Tengelykapcsolópedál-kapcsoló B áramkör funkció-rendellenesség"},
+        {"C123", "U0123", "Kommunikáció megszakadt: legyezési szögsebesség-érzékelő modul"},
+        {"1133", "P1133", "(nincs leírás – gyártóspecifikus kód)"},
+        {"0A12", "P0A12", "(nincs leírás)"},
+        {"xyzw", nullptr, nullptr},
+        {"0100", "P0100", "Levegőtömeg- és levegőmennyiség-mérés funkció-rendellenesség"},
+        {"0133", "P0133", "Lambdaszonda: lassú válasz (1. hengersor, 1. szonda)"},
     };
     for (const Row& r : rows) codes.addCode(r.raw);
     int index = 0;
@@ -78,7 +87,7 @@ TEST_F(CDTC_DisplayTest, RowsAppendInArrivalOrderWithConvertedDescriptions) {
         SCOPED_TRACE(r.code);
         ASSERT_LT(index, list()->topLevelItemCount());
         EXPECT_EQ(cell(index, 0), QString::fromLatin1(r.code));
-        EXPECT_EQ(cell(index, 2).isEmpty(), !r.described);
+        EXPECT_EQ(cell(index, 2), QString::fromUtf8(r.description));
         ++index;
     }
     EXPECT_EQ(list()->topLevelItemCount(), index);
@@ -87,8 +96,8 @@ TEST_F(CDTC_DisplayTest, RowsAppendInArrivalOrderWithConvertedDescriptions) {
     // the spaces that fill its 92 characters (they end it in an ellipsis).
     const std::string p0100 = cp1250ToUtf8(DescriptionTable::instance().describe("P0100"));
     ASSERT_EQ(p0100.back(), ' ');
-    EXPECT_EQ(cell(4, 2).toStdString() + std::string(p0100.size() - cell(4, 2).toUtf8().size(), ' '), p0100);
-    EXPECT_EQ(cell(4, 2), QStringLiteral("Levegőtömeg- és levegőmennyiség-mérés funkció-rendellenesség"));
+    EXPECT_EQ(cell(6, 2).toStdString() + std::string(p0100.size() - cell(6, 2).toUtf8().size(), ' '), p0100);
+    EXPECT_EQ(cell(6, 2), QStringLiteral("Levegőtömeg- és levegőmennyiség-mérés funkció-rendellenesség"));
 }
 
 TEST_F(CDTC_DisplayTest, EveryOpeningStartsEmptyAndClosedDropsCodes) {

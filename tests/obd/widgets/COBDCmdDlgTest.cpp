@@ -492,8 +492,8 @@ TEST_F(COBDCmdDlgTest, ReadStoredCodesListsTheParsedCodesWithDescriptions) {
     ASSERT_EQ(descriptions.size(), 4);
     EXPECT_FALSE(descriptions[0].isEmpty());
     EXPECT_FALSE(descriptions[1].isEmpty());
-    EXPECT_TRUE(descriptions[2].isEmpty());
-    EXPECT_TRUE(descriptions[3].isEmpty());
+    EXPECT_EQ(descriptions[2], QStringLiteral("Beszívott levegő hőmérséklete túl magas"));
+    EXPECT_EQ(descriptions[3], QStringLiteral("Kommunikáció megszakadt: legyezési szögsebesség-érzékelő modul"));
     EXPECT_EQ(count, QStringLiteral("4"));
     EXPECT_EQ(iconButtonIcon(button("obdReadStored")), 148);
     // Codes arriving after the list closed are dropped.
