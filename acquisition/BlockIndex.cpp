@@ -19,6 +19,7 @@ IndexLevels fillIndexLevels() { return gLevels.load(std::memory_order_relaxed); 
 
 void BlockIndex::set(std::uint32_t slot, const SampleBlock& block) {
     extremes[slot] = BlockExtremes{block.minimum, block.maximum};
+    sums[slot] = sumLanes(block.samples.data());
     std::uint32_t count = 0;
     for (const ObdSlot& answer : block.obd) {
         if (answer.pid == 0) continue;
@@ -61,6 +62,7 @@ void BlockIndex::clear() {
     zeroPages(extremes.data(), sizeof extremes);
     zeroPages(parts.data(), sizeof parts);
     zeroPages(cuts.data(), sizeof cuts);
+    zeroPages(sums.data(), sizeof sums);
     clearAnswers();
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "acquisition/BlockSums.h"
 #include "device/LoggerContract.h"
 #include "types/SampleBlock.h"
 
@@ -94,6 +95,8 @@ struct BlockIndex {
     std::array<std::array<LaneExtremes, kBlockParts>, 16384> parts;
     // For a column that begins or ends in a block.
     std::array<std::array<BlockCut, kBlockCuts>, 16384> cuts;
+    // For a mean or an RMS over whole blocks (1.5 MB).
+    std::array<BlockSums, 16384> sums;
 
     void set(std::uint32_t slot, const SampleBlock& block);
     // Every slot empty, as a fresh mapping: the arrays' pages go back to the
@@ -108,5 +111,6 @@ struct BlockIndex {
 static_assert(sizeof(BlockIndex::extremes) == 16384 * 8 * 2 * 2);
 static_assert(sizeof(BlockIndex::parts) == 16384 * kBlockParts * 8 * 2 * 2);
 static_assert(sizeof(BlockIndex::cuts) == 16384 * kBlockCuts * 64);
+static_assert(sizeof(BlockIndex::sums) == 16384 * 96);
 
 }  // namespace kvx

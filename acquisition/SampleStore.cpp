@@ -182,6 +182,7 @@ void SampleStore::stopRecordingThread() {
 
 std::uint32_t SampleStore::fillAndPublish() {
     const std::uint32_t count = runFill(mFillParams, mFillHooks);
+    if (FillFollower* follower = mFillFollower.load(std::memory_order_acquire)) follower->followFill(mFillParams);
     // Hand the new points and OBD rows over to drawing; the fill-done
     // notification follows at once.
     const std::uint64_t set = mFillParams.points == &(*mPointBuffers)[0] ? 0 : 1;

@@ -15,6 +15,7 @@
 #include "acquisition/DecoderRanges.h"
 #include "acquisition/Fill.h"
 #include "acquisition/FillAnswerPositions.h"
+#include "acquisition/FillFollower.h"
 #include "acquisition/FillParams.h"
 #include "acquisition/FillRequest.h"
 #include "acquisition/FillThread.h"
@@ -222,6 +223,9 @@ public:
     // The windowed reload the fill calls (may be null).
     void setFillWindowReloader(FillWindowReloader* reloader) { mFillHooks.reloader = reloader; }
     bool fillThreadStarted() const { return mFillThread.started(); }
+    // What runs after each fill on the fill thread (null: nothing). It must
+    // stay alive until it is set to another or the store is gone.
+    void setFillFollower(FillFollower* follower) { mFillFollower.store(follower, std::memory_order_release); }
     // The lock of the fill parameters (see the class comment).
     Semaphore& fillLock() { return mFillLock; }
 
@@ -260,6 +264,7 @@ private:
     LiveTriggerSearch mTriggerSearch;  // the default trigger search of live fills; a clear re-arms it
     std::atomic<WorkerEvents*> mTriggerEvents{nullptr};
     FillHooks mFillHooks;
+    std::atomic<FillFollower*> mFillFollower{nullptr};
     RecordThreadParams mRecordParams;
     std::atomic<int> mChannelCount{1};
     std::string mOpenedFileName;

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "acquisition/FillFollower.h"
+#include "measure/Quantity.h"
+#include "measure/ScreenRun.h"
+#include "measure/SpanMeasurement.h"
+
+namespace kvx::measure {
+
+inline constexpr std::size_t kMeasurementRows = 8;
+
+// The most samples the live edge scan reads raw in one fill, shared among the
+// channels whose edges are measured. Blocks and eighths of blocks that cross
+// no threshold are skipped unread, so a slow signal never comes near it; over
+// a long span with edges all along, the timing comes from the edges before the
+// budget ended and the edge count is refused, so that a fill's measurements
+// stay well under a millisecond at any time base.
+inline constexpr std::uint64_t kLiveScanBudget = 262144;
+
+// One row of the panel: a channel (0-based) and what is shown of it.
+struct MeasurementRow {
+    bool shown = false;
+    std::uint8_t channel = 0;
+    Quantity quantity = Quantity::frequency;
+    friend bool operator==(const MeasurementRow&, const MeasurementRow&) = default;
+};
+
+struct MeasurementSetup {
+    std::array<MeasurementRow, kMeasurementRows> rows{};
+    SpanChoice span;  // the screen, or between the cursors while they are shown
+};
+
+// What the last fill measured, row by row.
+struct MeasurementResults {
+    std::array<Value, kMeasurementRows> values{};
+    std::uint32_t channelCount = 1;
+    std::uint64_t fills = 0;  // how many fills were measured since the start
+};
+
+// The window's measurements, computed on the fill thread after each fill (over
+// what that fill showed) and handed to the window, which only shows them. The
+// window sets the rows and span; both sides copy under one short lock, so
+// neither waits for the other's work.
+class LiveMeasurements final : public FillFollower {
+public:
+    explicit LiveMeasurements(std::uint64_t scanBudget = kLiveScanBudget) : mBudget(scanBudget) {}
+
+    void setSetup(const MeasurementSetup& setup);
+    MeasurementSetup setup() const;
+    MeasurementResults results() const;
+
+    // Fill thread.
+    void followFill(const FillParams& params) override;
+
+private:
+    const std::uint64_t mBudget;
+    mutable std::mutex mMutex;  // guards mSetup and mResults
+    MeasurementSetup mSetup;
+    MeasurementResults mResults;
+    // Fill thread only.
+    SpanMeasurement mWork;
+    std::array<ChannelMeasurement, logger::kMaxChannels> mChannels{};
+};
+
+}  // namespace kvx::measure

@@ -1,0 +1,260 @@
+#include "measure/SpanMeasurement.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "acquisition/BlockSums.h"
+
+namespace kvx::measure {
+namespace {
+
+// Below this range (in steps of the stored values: 0.1 V, 1 V with x10) a
+// signal has no edges: it is a level with noise on it.
+constexpr std::int32_t kMinimumSwing = 16;
+
+std::uint32_t samplesPerBlock(std::uint32_t n) { return static_cast<std::uint32_t>(logger::kSamplesPerPacket) / n; }
+
+// A block's stored extremes: the index's where there is one (no read of the
+// block), else the block's own fields.
+BlockExtremes extremesOf(const BlockRun& run, std::uint32_t slot) {
+    if (run.index) return run.index->extremes[slot];
+    const SampleBlock& block = run.blocks[slot];
+    return BlockExtremes{block.minimum, block.maximum};
+}
+
+}  // namespace
+
+void SpanMeasurement::begin(std::uint32_t channelCount, std::uint8_t channels, std::uint8_t edgeChannels,
+                            std::uint64_t scanBudget) {
+    mChannels = logger::isValidChannelCount(static_cast<int>(channelCount)) ? channelCount : 1;
+    const auto present = static_cast<std::uint8_t>((1u << mChannels) - 1);
+    mMeasured = channels & present;
+    mEdgeChannels = edgeChannels & mMeasured;
+    const int edgeCount = std::popcount(static_cast<unsigned>(mEdgeChannels));
+    mBudget = scanBudget == 0 || edgeCount == 0 ? scanBudget : std::max<std::uint64_t>(scanBudget / edgeCount, 1);
+    mEdgeTime = 0;
+    for (Levels& levels : mLevels)
+        levels = Levels{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(), 0, 0.0, 0,
+                        false};
+    for (Edges& edges : mEdges) edges.measuring = false;
+}
+
+void SpanMeasurement::addLevels(const BlockRun& run) {
+    const std::uint32_t spb = samplesPerBlock(mChannels);
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+        const std::uint32_t slot = (run.first + k) & run.mask;
+        const std::uint32_t from = k == 0 ? run.firstSample : 0;
+        const std::uint32_t to = k + 1 == run.count ? run.endSample : spb;
+        if (from < to) levelsOfBlock(run, slot, from, to);
+    }
+}
+
+void SpanMeasurement::levelsOfBlock(const BlockRun& run, std::uint32_t slot, std::uint32_t from, std::uint32_t to) {
+    const std::uint32_t n = mChannels;
+    const SampleBlock& block = run.blocks[slot];
+    if (from == 0 && to == samplesPerBlock(n)) {
+        // A whole block: its extremes and lane sums, folded per channel.
+        const BlockExtremes extremes = extremesOf(run, slot);
+        const BlockSums sums = run.index ? run.index->sums[slot] : sumLanes(block.samples.data());
+        for (std::uint32_t c = 0; c < n; ++c) {
+            if (!(mMeasured >> c & 1u)) continue;
+            Levels& levels = mLevels[c];
+            const std::int32_t factor = (extremes.maximum[c] & kX10Flag) != 0 ? 10 : 1;
+            levels.x10 = levels.x10 || factor == 10;
+            std::int64_t sum = 0;
+            std::int64_t squares = 0;
+            for (std::uint32_t lane = c; lane < 8; lane += n) {
+                sum += sums.sum[lane];
+                squares += sums.squares[lane];
+            }
+            levels.minimum = std::min(levels.minimum, scaledUnits(extremes.minimum[c]));
+            levels.maximum = std::max(levels.maximum, scaledUnits(extremes.maximum[c]));
+            levels.sum += sum * factor;
+            levels.squares += static_cast<double>(squares) * factor * factor;
+            levels.count += to;
+        }
+        return;
+    }
+    // The span's ends: the samples themselves.
+    for (std::uint32_t c = 0; c < n; ++c) {
+        if (!(mMeasured >> c & 1u)) continue;
+        Levels& levels = mLevels[c];
+        std::int32_t low = levels.minimum;
+        std::int32_t high = levels.maximum;
+        std::int64_t sum = 0;
+        std::int64_t squares = 0;
+        for (std::uint32_t i = from; i < to; ++i) {
+            const std::int32_t v = scaledUnits(block.samples[std::size_t{i} * n + c]);
+            low = std::min(low, v);
+            high = std::max(high, v);
+            sum += v;
+            squares += static_cast<std::int64_t>(v) * v;
+        }
+        levels.minimum = low;
+        levels.maximum = high;
+        levels.x10 = levels.x10 || (block.samples[std::size_t{from} * n + c] & kX10Flag) != 0;
+        levels.sum += sum;
+        levels.squares += static_cast<double>(squares);
+        levels.count += to - from;
+    }
+}
+
+void SpanMeasurement::beginEdges() {
+    mEdgeTime = 0;
+    for (std::uint32_t c = 0; c < mChannels; ++c) {
+        Edges& edges = mEdges[c];
+        const Levels& levels = mLevels[c];
+        edges.scanned = 0;
+        edges.budgetEnded = false;
+        const std::int32_t quantum = levels.x10 ? 10 : 1;
+        edges.measuring = (mEdgeChannels >> c & 1u) && levels.count > 0 &&
+                          levels.maximum - levels.minimum >= kMinimumSwing * quantum;
+        if (edges.measuring) edges.tracker.begin(levels.minimum, levels.maximum, quantum);
+    }
+}
+
+void SpanMeasurement::addEdges(const BlockRun& run) {
+    const std::uint32_t spb = samplesPerBlock(mChannels);
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+        const std::uint32_t slot = (run.first + k) & run.mask;
+        const std::uint32_t from = k == 0 ? run.firstSample : 0;
+        const std::uint32_t to = k + 1 == run.count ? run.endSample : spb;
+        if (from < to) edgesOfBlock(run, slot, from, to);
+        mEdgeTime += to > from ? to - from : 0;
+    }
+}
+
+void SpanMeasurement::edgesOfBlock(const BlockRun& run, std::uint32_t slot, std::uint32_t from, std::uint32_t to) {
+    const std::uint32_t n = mChannels;
+    const SampleBlock& block = run.blocks[slot];
+    const bool whole = from == 0 && to == samplesPerBlock(n);
+    const BlockExtremes extremes = extremesOf(run, slot);
+    const double start = static_cast<double>(mEdgeTime) - from;  // time of sample 0 of the block
+    for (std::uint32_t c = 0; c < n; ++c) {
+        Edges& edges = mEdges[c];
+        if (!edges.measuring || edges.budgetEnded) continue;
+        EdgeTracker& tracker = edges.tracker;
+        const std::uint16_t* samples = block.samples.data() + c;
+        if (whole && tracker.hasPrevious()) {
+            // A block that stays in the band of the sample before it holds no crossing.
+            const int band = tracker.band(tracker.previous());
+            if (tracker.band(scaledUnits(extremes.minimum[c])) == band &&
+                tracker.band(scaledUnits(extremes.maximum[c])) == band) {
+                tracker.skipTo(start + (to - 1), scaledUnits(samples[std::size_t{to - 1} * n]));
+                continue;
+            }
+        }
+        if (whole && run.index && tracker.hasPrevious()) {
+            scanParts(run.index->parts[slot], samples, start, c, edges);
+            continue;
+        }
+        if (!withinBudget(edges, to - from)) continue;
+        for (std::uint32_t i = from; i < to; ++i)
+            tracker.step(start + i, scaledUnits(samples[std::size_t{i} * n]));
+    }
+}
+
+bool SpanMeasurement::withinBudget(Edges& edges, std::uint32_t samples) const {
+    if (mBudget != 0 && edges.scanned + samples > mBudget) {
+        edges.budgetEnded = true;
+        return false;
+    }
+    edges.scanned += samples;
+    return true;
+}
+
+void SpanMeasurement::scanParts(const std::array<LaneExtremes, kBlockParts>& parts, const std::uint16_t* samples,
+                                double start, std::uint32_t c, Edges& edges) {
+    // The block's eighths: one that stays in the band of the sample before it
+    // is skipped like a whole block, the others are read.
+    const std::uint32_t n = mChannels;
+    const std::uint32_t perPart = static_cast<std::uint32_t>(kPartSamples) / n;
+    EdgeTracker& tracker = edges.tracker;
+    for (std::size_t part = 0; part < kBlockParts; ++part) {
+        std::int32_t low = std::numeric_limits<std::int32_t>::max();
+        std::int32_t high = std::numeric_limits<std::int32_t>::min();
+        for (std::uint32_t lane = c; lane < 8; lane += n) {
+            low = std::min(low, scaledUnits(parts[part].minimum[lane]));
+            high = std::max(high, scaledUnits(parts[part].maximum[lane]));
+        }
+        const std::uint32_t from = static_cast<std::uint32_t>(part) * perPart;
+        const std::uint32_t to = from + perPart;
+        const int band = tracker.band(tracker.previous());
+        if (tracker.band(low) == band && tracker.band(high) == band) {
+            tracker.skipTo(start + (to - 1), scaledUnits(samples[std::size_t{to - 1} * n]));
+            continue;
+        }
+        if (!withinBudget(edges, perPart)) return;
+        for (std::uint32_t i = from; i < to; ++i)
+            tracker.step(start + i, scaledUnits(samples[std::size_t{i} * n]));
+    }
+}
+
+void SpanMeasurement::finish(std::array<ChannelMeasurement, logger::kMaxChannels>& out) const {
+    for (std::uint32_t c = 0; c < logger::kMaxChannels; ++c) {
+        out[c] = ChannelMeasurement{};
+        if (c < mChannels && (mMeasured >> c & 1u)) finishChannel(c, out[c]);
+    }
+}
+
+void SpanMeasurement::finishChannel(std::uint32_t c, ChannelMeasurement& out) const {
+    const Levels& levels = mLevels[c];
+    if (levels.count == 0) return;  // every quantity: noData
+    const auto measured = [](double value) { return Value{value, Reason::none}; };
+    const auto refused = [](Reason reason) { return Value{0.0, reason}; };
+    const double n = static_cast<double>(levels.count);
+    const double mean = static_cast<double>(levels.sum) / n;
+    const double meanSquare = levels.squares / n;
+    out[Quantity::minimum] = measured(levels.minimum * kVoltsPerUnit);
+    out[Quantity::maximum] = measured(levels.maximum * kVoltsPerUnit);
+    out[Quantity::peakToPeak] = measured((levels.maximum - levels.minimum) * kVoltsPerUnit);
+    out[Quantity::mean] = measured(mean * kVoltsPerUnit);
+    out[Quantity::rms] = measured(std::sqrt(meanSquare) * kVoltsPerUnit);
+    out[Quantity::acRms] = measured(std::sqrt(std::max(0.0, meanSquare - mean * mean)) * kVoltsPerUnit);
+
+    if (!(mEdgeChannels >> c & 1u)) return;
+    const Edges& edges = mEdges[c];
+    const double step = 2e-6 * mChannels;  // seconds from one sample of a channel to its next
+    if (!edges.measuring) {
+        // A level without swing: no edge to time, and none counted.
+        for (Quantity q : kAllQuantities)
+            if (measure::needsEdges(q)) out[q] = refused(Reason::noEdge);
+        out[Quantity::edges] = measured(0.0);
+        return;
+    }
+    const EdgeTracker& t = edges.tracker;
+    const std::uint64_t edgeCount = t.rising() + t.falling();
+    const Reason missing = edgeCount == 0 ? Reason::noEdge : Reason::tooFewPeriods;
+    out[Quantity::edges] = edges.budgetEnded ? refused(Reason::tooManyEdges) : measured(static_cast<double>(edgeCount));
+
+    double period = 0.0;
+    if (t.rising() >= 2) period = (t.lastRise() - t.firstRise()) / static_cast<double>(t.rising() - 1);
+    else if (t.falling() >= 2) period = (t.lastFall() - t.firstFall()) / static_cast<double>(t.falling() - 1);
+    if (period > 0.0) {
+        out[Quantity::period] = measured(period * step);
+        out[Quantity::frequency] = measured(1.0 / (period * step));
+    } else {
+        out[Quantity::period] = out[Quantity::frequency] = refused(missing);
+    }
+
+    const bool positive = t.positiveWidths() > 0;
+    const bool negative = t.negativeWidths() > 0;
+    const double high = positive ? t.positiveWidthSum() / static_cast<double>(t.positiveWidths()) : 0.0;
+    const double low = negative ? t.negativeWidthSum() / static_cast<double>(t.negativeWidths()) : 0.0;
+    out[Quantity::widthPositive] = positive ? measured(high * step) : refused(missing);
+    out[Quantity::widthNegative] = negative ? measured(low * step) : refused(missing);
+    if (positive && negative && high + low > 0.0) {
+        out[Quantity::dutyPositive] = measured(100.0 * high / (high + low));
+        out[Quantity::dutyNegative] = measured(100.0 * low / (high + low));
+    } else {
+        out[Quantity::dutyPositive] = out[Quantity::dutyNegative] = refused(missing);
+    }
+    out[Quantity::riseTime] =
+        t.rises() > 0 ? measured(t.riseSum() / static_cast<double>(t.rises()) * step) : refused(Reason::noEdge);
+    out[Quantity::fallTime] =
+        t.falls() > 0 ? measured(t.fallSum() / static_cast<double>(t.falls()) * step) : refused(Reason::noEdge);
+}
+
+}  // namespace kvx::measure

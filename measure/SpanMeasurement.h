@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "measure/BlockRun.h"
+#include "measure/EdgeTracker.h"
+#include "measure/Quantity.h"
+
+namespace kvx::measure {
+
+// The quantities of some channels over one span, read in two passes over the
+// span's blocks: the levels (extremes and sums, from the block index or the
+// blocks' own fields wherever a block lies wholly inside the span, from
+// samples only at its ends), then the edges against thresholds taken from
+// those levels (samples read only in blocks whose extremes reach past a
+// threshold). A span may come in several runs, in order (a file is read a
+// chunk at a time). Allocates nothing; one object is reused from span to span.
+class SpanMeasurement {
+public:
+    // Bit c of `channels` measures channel c (0-based) of N; `edgeChannels`
+    // (a subset) also gets its edges. The edge scan reads at most
+    // `scanBudget` samples raw, shared among the edge channels (0: no limit);
+    // a channel that needs more has its edge count refused and its timing
+    // from the edges before.
+    void begin(std::uint32_t channelCount, std::uint8_t channels, std::uint8_t edgeChannels,
+               std::uint64_t scanBudget = 0);
+    void addLevels(const BlockRun& run);
+    // After the last addLevels: whether an edge pass is needed, and its start.
+    bool needsEdges() const { return mEdgeChannels != 0; }
+    void beginEdges();
+    void addEdges(const BlockRun& run);
+    // Every quantity of the measured channels (the others stay noData).
+    void finish(std::array<ChannelMeasurement, logger::kMaxChannels>& out) const;
+
+private:
+    struct Levels {
+        std::int32_t minimum = 0;
+        std::int32_t maximum = 0;
+        std::int64_t sum = 0;
+        double squares = 0.0;
+        std::uint64_t count = 0;
+        bool x10 = false;  // a block of the span had the x10 flag: values are multiples of 10
+    };
+    struct Edges {
+        EdgeTracker tracker;
+        std::uint64_t scanned = 0;
+        bool measuring = false;
+        bool budgetEnded = false;
+    };
+
+    void levelsOfBlock(const BlockRun& run, std::uint32_t slot, std::uint32_t from, std::uint32_t to);
+    void edgesOfBlock(const BlockRun& run, std::uint32_t slot, std::uint32_t from, std::uint32_t to);
+    void scanParts(const std::array<LaneExtremes, kBlockParts>& parts, const std::uint16_t* samples, double start,
+                   std::uint32_t c, Edges& edges);
+    bool withinBudget(Edges& edges, std::uint32_t samples) const;
+    void finishChannel(std::uint32_t c, ChannelMeasurement& out) const;
+
+    std::uint32_t mChannels = 1;
+    std::uint8_t mMeasured = 0;
+    std::uint8_t mEdgeChannels = 0;
+    std::uint64_t mBudget = 0;
+    std::uint64_t mEdgeTime = 0;  // the edge pass's sample steps from the span's start
+    std::array<Levels, logger::kMaxChannels> mLevels{};
+    std::array<Edges, logger::kMaxChannels> mEdges{};
+};
+
+// A stored value in units of 6.25 mV from the stored zero, ten times larger
+// with its x10 flag: the measurements' own linear unit.
+constexpr std::int32_t scaledUnits(std::uint16_t stored) {
+    const std::int32_t units = static_cast<std::int32_t>(stored & 0x7FFF) - kStoredZero;
+    return (stored & kX10Flag) != 0 ? units * 10 : units;
+}
+
+}  // namespace kvx::measure
