@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace kvx::measure {
@@ -20,8 +21,10 @@ namespace kvx::measure {
 class EdgeTracker {
 public:
     // The thresholds of a signal between `low` and `high` whose values are
-    // multiples of `quantum` (high - low at least 16 quanta).
-    void begin(double low, double high, double quantum);
+    // multiples of `quantum` (high - low at least 16 quanta). Without
+    // `slopes` the 10 and 90 % levels are left out: no rise or fall times,
+    // and noise around them costs nothing.
+    void begin(double low, double high, double quantum, bool slopes);
 
     // Which band between the thresholds a value lies in (0 .. 6): a run of
     // samples whose band equals that of the sample before it changes
@@ -29,18 +32,27 @@ public:
     int band(double v) const {
         return (v >= mL10) + (v >= mL40) + (v >= mBelowMiddle) + (v >= mAboveMiddle) + (v >= mL60) + (v >= mL90);
     }
-    bool hasPrevious() const { return mHasPrevious; }
-    double previous() const { return mPrevious; }
+    // The same for a whole number, by whole-number comparisons (v >= level
+    // exactly when v >= ceil(level)): the test every sample read makes.
+    int band(std::int32_t v) const {
+        int b = 0;
+        for (std::int32_t level : mWholeLevels) b += v >= level;
+        return b;
+    }
+    // The band of the last value: low <= v < high (infinite at the ends).
+    void bandAround(double& low, double& high) const;
     // A skipped run ended at time t with value v (in the previous value's band).
     void skipTo(double t, double v) {
         mPrevious = v;
         mPreviousTime = t;
     }
 
-    void step(double t, double v) {
-        if (mHasPrevious && band(v) != band(mPrevious)) crossings(t, v);
+    void step(double t, std::int32_t v) {
+        const int b = band(v);
+        if (mHasPrevious && b != mPreviousBand) crossings(t, v);
         else if (!mHasPrevious) first(v);
         mPrevious = v;
+        mPreviousBand = b;
         mPreviousTime = t;
         mHasPrevious = true;
     }
@@ -64,36 +76,45 @@ public:
 private:
     enum class State : std::uint8_t { unknown, low, high };
 
+    // Two samples between which a level was crossed; the time of the crossing
+    // is interpolated only when an edge takes it (noise on a slope crosses a
+    // level far more often than edges are found).
+    struct Step {
+        double time = 0.0;  // of the first sample
+        double length = 0.0;
+        double from = 0.0;
+        double to = 0.0;
+        double at(double level) const { return time + length * (level - from) / (to - from); }
+    };
     // The crossings of one level in one direction since the signal last left
     // the band on the other side: the first and the last.
     struct Passage {
-        double first = 0.0;
-        double last = 0.0;
+        Step first;
+        Step last;
         bool open = false;
-        void at(double t) {
-            if (!open) first = t;
-            last = t;
+        void at(const Step& step) {
+            if (!open) first = step;
+            last = step;
             open = true;
         }
-        double middle() const { return 0.5 * (first + last); }
+        double middle(double level) const { return 0.5 * (first.at(level) + last.at(level)); }
     };
 
     void first(double v);
     void crossings(double t, double v);  // the band changed between the previous sample and v
-    double crossing(double level, double t, double v) const {
-        return mPreviousTime + (t - mPreviousTime) * (level - mPrevious) / (v - mPrevious);
-    }
 
     double mL10 = 0, mL40 = 0, mBelowMiddle = 0, mAboveMiddle = 0, mL60 = 0, mL90 = 0;
+    std::array<std::int32_t, 6> mWholeLevels{};  // their ceilings, saturated
     State mState = State::unknown;
     bool mHasPrevious = false;
     double mPrevious = 0.0;
+    int mPreviousBand = 0;  // band(mPrevious); a skipped run keeps it
     double mPreviousTime = 0.0;
 
     // The crossings that an edge takes its times from. A 10 % crossing counts
     // for a rise only when the signal was below 10 % since the last fall.
     Passage mUpBelow, mUpAbove, mDownBelow, mDownAbove;
-    double mUp10 = 0, mDown90 = 0;
+    Step mUp10, mDown90;
     bool mUp10Valid = false, mDown90Valid = false;
     bool mRisePending = false, mFallPending = false;
     double mRiseStart = 0, mFallStart = 0;

@@ -27,17 +27,20 @@ void LiveMeasurements::followFill(const FillParams& params) {
     }
     std::uint8_t channels = 0;
     std::uint8_t edgeChannels = 0;
+    std::uint8_t slopeChannels = 0;
     for (const MeasurementRow& row : setup.rows) {
         if (!row.shown || row.channel >= logger::kMaxChannels) continue;
         channels |= static_cast<std::uint8_t>(1u << row.channel);
         if (needsEdges(row.quantity)) edgeChannels |= static_cast<std::uint8_t>(1u << row.channel);
+        if (row.quantity == Quantity::riseTime || row.quantity == Quantity::fallTime)
+            slopeChannels |= static_cast<std::uint8_t>(1u << row.channel);
     }
     MeasurementResults results;
     results.channelCount = params.channelCount;
     results.fills = fills + 1;
     if (channels != 0) {
         const BlockRun run = screenRun(params, setup.span);
-        mWork.begin(params.channelCount, channels, edgeChannels, mBudget);
+        mWork.begin(params.channelCount, channels, edgeChannels, slopeChannels, mBudget);
         mWork.addLevels(run);
         if (mWork.needsEdges()) {
             mWork.beginEdges();

@@ -20,7 +20,7 @@ inline constexpr std::size_t kMeasurementRows = 8;
 // a long span with edges all along, the timing comes from the edges before the
 // budget ended and the edge count is refused, so that a fill's measurements
 // stay well under a millisecond at any time base.
-inline constexpr std::uint64_t kLiveScanBudget = 262144;
+inline constexpr std::uint64_t kLiveScanBudget = 131072;
 
 // One row of the panel: a channel (0-based) and what is shown of it.
 struct MeasurementRow {

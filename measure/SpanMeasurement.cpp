@@ -27,11 +27,12 @@ BlockExtremes extremesOf(const BlockRun& run, std::uint32_t slot) {
 }  // namespace
 
 void SpanMeasurement::begin(std::uint32_t channelCount, std::uint8_t channels, std::uint8_t edgeChannels,
-                            std::uint64_t scanBudget) {
+                            std::uint8_t slopeChannels, std::uint64_t scanBudget) {
     mChannels = logger::isValidChannelCount(static_cast<int>(channelCount)) ? channelCount : 1;
     const auto present = static_cast<std::uint8_t>((1u << mChannels) - 1);
     mMeasured = channels & present;
     mEdgeChannels = edgeChannels & mMeasured;
+    mSlopeChannels = slopeChannels & mEdgeChannels;
     const int edgeCount = std::popcount(static_cast<unsigned>(mEdgeChannels));
     mBudget = scanBudget == 0 || edgeCount == 0 ? scanBudget : std::max<std::uint64_t>(scanBudget / edgeCount, 1);
     mEdgeTime = 0;
@@ -56,10 +57,10 @@ void SpanMeasurement::levelsOfBlock(const BlockRun& run, std::uint32_t slot, std
     const SampleBlock& block = run.blocks[slot];
     if (from == 0 && to == samplesPerBlock(n)) {
         // A whole block: its extremes and lane sums, folded per channel.
+        // Every channel alike (an unmeasured one costs no more than a test would).
         const BlockExtremes extremes = extremesOf(run, slot);
         const BlockSums sums = run.index ? run.index->sums[slot] : sumLanes(block.samples.data());
         for (std::uint32_t c = 0; c < n; ++c) {
-            if (!(mMeasured >> c & 1u)) continue;
             Levels& levels = mLevels[c];
             const std::int32_t factor = (extremes.maximum[c] & kX10Flag) != 0 ? 10 : 1;
             levels.x10 = levels.x10 || factor == 10;
@@ -72,7 +73,7 @@ void SpanMeasurement::levelsOfBlock(const BlockRun& run, std::uint32_t slot, std
             levels.minimum = std::min(levels.minimum, scaledUnits(extremes.minimum[c]));
             levels.maximum = std::max(levels.maximum, scaledUnits(extremes.maximum[c]));
             levels.sum += sum * factor;
-            levels.squares += static_cast<double>(squares) * factor * factor;
+            levels.squares += static_cast<double>(squares * factor * factor);
             levels.count += to;
         }
         return;
@@ -108,10 +109,14 @@ void SpanMeasurement::beginEdges() {
         const Levels& levels = mLevels[c];
         edges.scanned = 0;
         edges.budgetEnded = false;
+        // Nothing read yet: an empty band, so the first block is read.
+        edges.bandLow = std::numeric_limits<std::int32_t>::max();
+        edges.bandHigh = std::numeric_limits<std::int32_t>::min();
+        edges.skippedLast = nullptr;
         const std::int32_t quantum = levels.x10 ? 10 : 1;
         edges.measuring = (mEdgeChannels >> c & 1u) && levels.count > 0 &&
                           levels.maximum - levels.minimum >= kMinimumSwing * quantum;
-        if (edges.measuring) edges.tracker.begin(levels.minimum, levels.maximum, quantum);
+        if (edges.measuring) edges.tracker.begin(levels.minimum, levels.maximum, quantum, mSlopeChannels >> c & 1u);
     }
 }
 
@@ -129,31 +134,66 @@ void SpanMeasurement::addEdges(const BlockRun& run) {
 void SpanMeasurement::edgesOfBlock(const BlockRun& run, std::uint32_t slot, std::uint32_t from, std::uint32_t to) {
     const std::uint32_t n = mChannels;
     const SampleBlock& block = run.blocks[slot];
-    const bool whole = from == 0 && to == samplesPerBlock(n);
-    const BlockExtremes extremes = extremesOf(run, slot);
     const double start = static_cast<double>(mEdgeTime) - from;  // time of sample 0 of the block
-    for (std::uint32_t c = 0; c < n; ++c) {
-        Edges& edges = mEdges[c];
-        if (!edges.measuring || edges.budgetEnded) continue;
-        EdgeTracker& tracker = edges.tracker;
-        const std::uint16_t* samples = block.samples.data() + c;
-        if (whole && tracker.hasPrevious()) {
-            // A block that stays in the band of the sample before it holds no crossing.
-            const int band = tracker.band(tracker.previous());
-            if (tracker.band(scaledUnits(extremes.minimum[c])) == band &&
-                tracker.band(scaledUnits(extremes.maximum[c])) == band) {
-                tracker.skipTo(start + (to - 1), scaledUnits(samples[std::size_t{to - 1} * n]));
-                continue;
+    std::uint32_t scanning = 0;  // the channels whose samples this block needs
+    for (std::uint32_t c = 0; c < n; ++c)
+        scanning |= (mEdges[c].measuring && !mEdges[c].budgetEnded) ? 1u << c : 0u;
+    if (from == 0 && to == samplesPerBlock(n)) {
+        // A whole block that stays in the band of the sample before it holds no
+        // crossing: its index entry decides, for all channels in one sweep.
+        const BlockExtremes extremes = extremesOf(run, slot);
+        std::uint32_t staying = 0;
+        for (std::uint32_t c = 0; c < n; ++c) {
+            const Edges& edges = mEdges[c];
+            const bool stay = scaledUnits(extremes.minimum[c]) >= edges.bandLow &&
+                              scaledUnits(extremes.maximum[c]) < edges.bandHigh;
+            staying |= stay ? 1u << c : 0u;
+        }
+        for (std::uint32_t rest = scanning & staying; rest != 0; rest &= rest - 1) {
+            const auto c = static_cast<std::uint32_t>(std::countr_zero(rest));
+            skip(mEdges[c], block.samples.data() + std::size_t{to - 1} * n + c, start + (to - 1));
+        }
+        scanning &= ~staying;
+        if (run.index) {
+            for (; scanning != 0; scanning &= scanning - 1) {
+                const auto c = static_cast<std::uint32_t>(std::countr_zero(scanning));
+                scanParts(run.index->parts[slot], block.samples.data() + c, start, c, mEdges[c]);
             }
+            return;
         }
-        if (whole && run.index && tracker.hasPrevious()) {
-            scanParts(run.index->parts[slot], samples, start, c, edges);
-            continue;
-        }
-        if (!withinBudget(edges, to - from)) continue;
-        for (std::uint32_t i = from; i < to; ++i)
-            tracker.step(start + i, scaledUnits(samples[std::size_t{i} * n]));
     }
+    for (; scanning != 0; scanning &= scanning - 1) {
+        const auto c = static_cast<std::uint32_t>(std::countr_zero(scanning));
+        if (withinBudget(mEdges[c], to - from)) scan(mEdges[c], block.samples.data() + c, start, from, to);
+    }
+}
+
+bool SpanMeasurement::stays(const Edges& edges, std::int32_t low, std::int32_t high) {
+    return low >= edges.bandLow && high < edges.bandHigh;
+}
+
+void SpanMeasurement::skip(Edges& edges, const std::uint16_t* last, double time) {
+    // The last sample of what was skipped is read only when the next samples
+    // are: a run of skipped blocks costs their index entries alone.
+    edges.skippedLast = last;
+    edges.skippedTime = time;
+}
+
+void SpanMeasurement::scan(Edges& edges, const std::uint16_t* samples, double start, std::uint32_t from,
+                           std::uint32_t to) {
+    const std::uint32_t n = mChannels;
+    EdgeTracker& tracker = edges.tracker;
+    if (edges.skippedLast) {
+        tracker.skipTo(edges.skippedTime, scaledUnits(*edges.skippedLast));
+        edges.skippedLast = nullptr;
+    }
+    for (std::uint32_t i = from; i < to; ++i) tracker.step(start + i, scaledUnits(samples[std::size_t{i} * n]));
+    // Values are whole numbers: v >= level holds exactly when v >= ceil(level).
+    double low = 0.0;
+    double high = 0.0;
+    tracker.bandAround(low, high);
+    edges.bandLow = std::isinf(low) ? std::numeric_limits<std::int32_t>::min() : static_cast<std::int32_t>(std::ceil(low));
+    edges.bandHigh = std::isinf(high) ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(std::ceil(high));
 }
 
 bool SpanMeasurement::withinBudget(Edges& edges, std::uint32_t samples) const {
@@ -171,7 +211,6 @@ void SpanMeasurement::scanParts(const std::array<LaneExtremes, kBlockParts>& par
     // is skipped like a whole block, the others are read.
     const std::uint32_t n = mChannels;
     const std::uint32_t perPart = static_cast<std::uint32_t>(kPartSamples) / n;
-    EdgeTracker& tracker = edges.tracker;
     for (std::size_t part = 0; part < kBlockParts; ++part) {
         std::int32_t low = std::numeric_limits<std::int32_t>::max();
         std::int32_t high = std::numeric_limits<std::int32_t>::min();
@@ -181,14 +220,12 @@ void SpanMeasurement::scanParts(const std::array<LaneExtremes, kBlockParts>& par
         }
         const std::uint32_t from = static_cast<std::uint32_t>(part) * perPart;
         const std::uint32_t to = from + perPart;
-        const int band = tracker.band(tracker.previous());
-        if (tracker.band(low) == band && tracker.band(high) == band) {
-            tracker.skipTo(start + (to - 1), scaledUnits(samples[std::size_t{to - 1} * n]));
+        if (stays(edges, low, high)) {
+            skip(edges, samples + std::size_t{to - 1} * n, start + (to - 1));
             continue;
         }
         if (!withinBudget(edges, perPart)) return;
-        for (std::uint32_t i = from; i < to; ++i)
-            tracker.step(start + i, scaledUnits(samples[std::size_t{i} * n]));
+        scan(edges, samples, start, from, to);
     }
 }
 
@@ -251,6 +288,7 @@ void SpanMeasurement::finishChannel(std::uint32_t c, ChannelMeasurement& out) co
     } else {
         out[Quantity::dutyPositive] = out[Quantity::dutyNegative] = refused(missing);
     }
+    if (!(mSlopeChannels >> c & 1u)) return;
     out[Quantity::riseTime] =
         t.rises() > 0 ? measured(t.riseSum() / static_cast<double>(t.rises()) * step) : refused(Reason::noEdge);
     out[Quantity::fallTime] =

@@ -23,8 +23,9 @@ public:
     // `scanBudget` samples raw, shared among the edge channels (0: no limit);
     // a channel that needs more has its edge count refused and its timing
     // from the edges before.
+    // `slopeChannels` (a subset of those) also gets rise and fall times.
     void begin(std::uint32_t channelCount, std::uint8_t channels, std::uint8_t edgeChannels,
-               std::uint64_t scanBudget = 0);
+               std::uint8_t slopeChannels, std::uint64_t scanBudget = 0);
     void addLevels(const BlockRun& run);
     // After the last addLevels: whether an edge pass is needed, and its start.
     bool needsEdges() const { return mEdgeChannels != 0; }
@@ -47,6 +48,13 @@ private:
         std::uint64_t scanned = 0;
         bool measuring = false;
         bool budgetEnded = false;
+        // The band of the last sample read (values v with low <= v < high;
+        // empty before the first): a stretch whose extremes lie in it is skipped.
+        std::int32_t bandLow = 0;
+        std::int32_t bandHigh = 0;
+        // The last sample of the stretch skipped since, not yet read.
+        const std::uint16_t* skippedLast = nullptr;
+        double skippedTime = 0.0;
     };
 
     void levelsOfBlock(const BlockRun& run, std::uint32_t slot, std::uint32_t from, std::uint32_t to);
@@ -54,11 +62,15 @@ private:
     void scanParts(const std::array<LaneExtremes, kBlockParts>& parts, const std::uint16_t* samples, double start,
                    std::uint32_t c, Edges& edges);
     bool withinBudget(Edges& edges, std::uint32_t samples) const;
+    static bool stays(const Edges& edges, std::int32_t low, std::int32_t high);
+    static void skip(Edges& edges, const std::uint16_t* last, double time);
+    void scan(Edges& edges, const std::uint16_t* samples, double start, std::uint32_t from, std::uint32_t to);
     void finishChannel(std::uint32_t c, ChannelMeasurement& out) const;
 
     std::uint32_t mChannels = 1;
     std::uint8_t mMeasured = 0;
     std::uint8_t mEdgeChannels = 0;
+    std::uint8_t mSlopeChannels = 0;
     std::uint64_t mBudget = 0;
     std::uint64_t mEdgeTime = 0;  // the edge pass's sample steps from the span's start
     std::array<Levels, logger::kMaxChannels> mLevels{};
@@ -69,7 +81,7 @@ private:
 // with its x10 flag: the measurements' own linear unit.
 constexpr std::int32_t scaledUnits(std::uint16_t stored) {
     const std::int32_t units = static_cast<std::int32_t>(stored & 0x7FFF) - kStoredZero;
-    return (stored & kX10Flag) != 0 ? units * 10 : units;
+    return units * (1 + 9 * (stored >> 15));  // without a branch: read for every sample scanned
 }
 
 }  // namespace kvx::measure

@@ -117,7 +117,10 @@ TEST_P(MeasureTable, QuantitiesOverTheScreenAndBetweenTheCursors) {
     };
     for (const Span& span : spans) {
         SCOPED_TRACE(std::string(c.name) + " over the " + span.name);
-        LiveMeasurements live;
+        // Without the live scan's budget (the tool's way): a noisy slow slope
+        // at 10 s/div needs more samples than the window's fills read, and
+        // what the budget does is tested on its own.
+        LiveMeasurements live(0);
         MeasurementSetup setup;
         setup.span = span.choice;
         // Two passes of the eight rows: the level quantities, then the timing.

@@ -1,6 +1,7 @@
 #include "SyntheticSignal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -72,6 +73,13 @@ double Signal::fallTime() const {
 SyntheticRing::SyntheticRing() : blocks(kRingSlots), index(std::make_unique<BlockIndex>()) {}
 
 void SyntheticRing::write(const Signal& signal, std::uint32_t channels, std::uint32_t channel, std::uint32_t count) {
+    std::array<Signal, logger::kMaxChannels> signals;
+    signals.fill(Signal{Shape::square, 1.0, 1.0, 0.0, 0.0, 0.0});  // 0 V
+    signals[channel] = signal;
+    writeChannels(signals.data(), channels, count);
+}
+
+void SyntheticRing::writeChannels(const Signal* signals, std::uint32_t channels, std::uint32_t count) {
     const std::uint32_t spb = static_cast<std::uint32_t>(logger::kSamplesPerPacket) / channels;
     for (std::uint32_t b = 0; b < count; ++b) {
         SampleBlock& block = blocks[b];
@@ -80,7 +88,7 @@ void SyntheticRing::write(const Signal& signal, std::uint32_t channels, std::uin
             const double t = (static_cast<double>(b) * logger::kPacketDurationUs + 2.0 * channels * i) * 1e-6;
             for (std::uint32_t c = 0; c < channels; ++c)
                 block.samples[std::size_t{i} * channels + c] =
-                    c == channel ? signal.stored(t, std::uint64_t{b} * logger::kSamplesPerPacket + i) : kStoredZero;
+                    signals[c].stored(t, (std::uint64_t{b} * logger::kSamplesPerPacket + i) * 8 + c);
         }
         block.minimum.fill(0xFFFF);
         block.maximum.fill(0);

@@ -41,6 +41,8 @@ struct SyntheticRing {
 
     SyntheticRing();
     void write(const Signal& signal, std::uint32_t channels, std::uint32_t channel, std::uint32_t count);
+    // `count` blocks of N channels, channel c carrying signals[c].
+    void writeChannels(const Signal* signals, std::uint32_t channels, std::uint32_t count);
 };
 
 // Volts of a stored value (x10 applied), as the tool and the readouts read them.
