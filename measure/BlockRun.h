@@ -12,7 +12,7 @@ namespace kvx::measure {
 // endSample (exclusive) of the last. A run of the sample ring has mask
 // kRingMask and the ring's block index (slot k of the index describes ring
 // slot k); a run read from a file is a plain array (mask ~0) without one, and
-// its blocks' own extremes and sums serve instead.
+// its samples are read (the extremes a file stores are outside data).
 struct BlockRun {
     const SampleBlock* blocks = nullptr;
     const BlockIndex* index = nullptr;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "acquisition/BlockSums.h"
 
 namespace kvx::measure {
 namespace {
@@ -16,13 +15,6 @@ constexpr std::int32_t kMinimumSwing = 16;
 
 std::uint32_t samplesPerBlock(std::uint32_t n) { return static_cast<std::uint32_t>(logger::kSamplesPerPacket) / n; }
 
-// A block's stored extremes: the index's where there is one (no read of the
-// block), else the block's own fields.
-BlockExtremes extremesOf(const BlockRun& run, std::uint32_t slot) {
-    if (run.index) return run.index->extremes[slot];
-    const SampleBlock& block = run.blocks[slot];
-    return BlockExtremes{block.minimum, block.maximum};
-}
 
 }  // namespace
 
@@ -55,11 +47,11 @@ void SpanMeasurement::addLevels(const BlockRun& run) {
 void SpanMeasurement::levelsOfBlock(const BlockRun& run, std::uint32_t slot, std::uint32_t from, std::uint32_t to) {
     const std::uint32_t n = mChannels;
     const SampleBlock& block = run.blocks[slot];
-    if (from == 0 && to == samplesPerBlock(n)) {
+    if (run.index && from == 0 && to == samplesPerBlock(n)) {
         // A whole block: its extremes and lane sums, folded per channel.
         // Every channel alike (an unmeasured one costs no more than a test would).
-        const BlockExtremes extremes = extremesOf(run, slot);
-        const BlockSums sums = run.index ? run.index->sums[slot] : sumLanes(block.samples.data());
+        const BlockExtremes& extremes = run.index->extremes[slot];
+        const BlockSums& sums = run.index->sums[slot];
         for (std::uint32_t c = 0; c < n; ++c) {
             Levels& levels = mLevels[c];
             const std::int32_t factor = (extremes.maximum[c] & kX10Flag) != 0 ? 10 : 1;
@@ -78,7 +70,8 @@ void SpanMeasurement::levelsOfBlock(const BlockRun& run, std::uint32_t slot, std
         }
         return;
     }
-    // The span's ends: the samples themselves.
+    // The span's ends, and blocks read from a file (whose stored extremes are
+    // outside data): the samples themselves.
     for (std::uint32_t c = 0; c < n; ++c) {
         if (!(mMeasured >> c & 1u)) continue;
         Levels& levels = mLevels[c];
@@ -138,10 +131,10 @@ void SpanMeasurement::edgesOfBlock(const BlockRun& run, std::uint32_t slot, std:
     std::uint32_t scanning = 0;  // the channels whose samples this block needs
     for (std::uint32_t c = 0; c < n; ++c)
         scanning |= (mEdges[c].measuring && !mEdges[c].budgetEnded) ? 1u << c : 0u;
-    if (from == 0 && to == samplesPerBlock(n)) {
+    if (run.index && from == 0 && to == samplesPerBlock(n)) {
         // A whole block that stays in the band of the sample before it holds no
         // crossing: its index entry decides, for all channels in one sweep.
-        const BlockExtremes extremes = extremesOf(run, slot);
+        const BlockExtremes& extremes = run.index->extremes[slot];
         std::uint32_t staying = 0;
         for (std::uint32_t c = 0; c < n; ++c) {
             const Edges& edges = mEdges[c];
@@ -154,13 +147,11 @@ void SpanMeasurement::edgesOfBlock(const BlockRun& run, std::uint32_t slot, std:
             skip(mEdges[c], block.samples.data() + std::size_t{to - 1} * n + c, start + (to - 1));
         }
         scanning &= ~staying;
-        if (run.index) {
-            for (; scanning != 0; scanning &= scanning - 1) {
-                const auto c = static_cast<std::uint32_t>(std::countr_zero(scanning));
-                scanParts(run.index->parts[slot], block.samples.data() + c, start, c, mEdges[c]);
-            }
-            return;
+        for (; scanning != 0; scanning &= scanning - 1) {
+            const auto c = static_cast<std::uint32_t>(std::countr_zero(scanning));
+            scanParts(run.index->parts[slot], block.samples.data() + c, start, c, mEdges[c]);
         }
+        return;
     }
     for (; scanning != 0; scanning &= scanning - 1) {
         const auto c = static_cast<std::uint32_t>(std::countr_zero(scanning));

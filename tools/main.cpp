@@ -1,4 +1,4 @@
-// kvx4100-cli: inspects, exports and records recordings and reads the vehicle's OBD without a screen.
+// kvx4100-cli: inspects, measures, exports and records recordings and reads the vehicle's OBD without a screen.
 #include <cstdio>
 #include <string>
 
@@ -8,6 +8,7 @@
 #include "export/StopSignals.h"
 #include "tools/ExportCommand.h"
 #include "tools/InfoCommand.h"
+#include "tools/MeasureCommand.h"
 #include "tools/ObdClearCommand.h"
 #include "tools/ObdLiveCommand.h"
 #include "tools/ObdScanCommand.h"
@@ -54,6 +55,14 @@ int main(int argc, char** argv) {
     exporter->add_flag("--excel", excel,
                        "CSV for a spreadsheet in a Hungarian locale: semicolons, decimal comma, UTF-8 BOM, CR LF");
 
+    MeasureRequest measureRequest;
+    CLI::App* measurer = app.add_subcommand("measure", "Measure the channels of a recording (levels, timing, edges)");
+    measurer->add_option("FILE", measureRequest.input, "Recording file (.VNdat)")->required();
+    measurer->add_option("--channels", measureRequest.channels, "Channels to measure, for example 1,3");
+    measurer->add_option("--from", measureRequest.fromSeconds, "Start time in seconds");
+    measurer->add_option("--to", measureRequest.toSeconds, "End time in seconds");
+    measurer->add_flag("--json", measureRequest.json, "Print one JSON object");
+
     RecordRequest recordRequest;
     CLI::App* recorder = app.add_subcommand("record", "Record from the logger (or the simulated logger) into a file");
     recorder->add_option("OUT", recordRequest.output, "Recording file to write (.VNdat)")->required();
@@ -94,6 +103,7 @@ int main(int argc, char** argv) {
     try {
         installStopSignals();
         if (info->parsed()) return runInfo(infoFile, json, countAnswers);
+        if (measurer->parsed()) return runMeasure(measureRequest);
         if (exporter->parsed()) {
             exportRequest.format = format == "csv" ? ExportFormat::csv : ExportFormat::sigrok;
             if (excel && exportRequest.format != ExportFormat::csv)

@@ -137,6 +137,27 @@ TEST_P(MeasureTable, QuantitiesOverTheScreenAndBetweenTheCursors) {
             {Quantity::dutyPositive, Quantity::dutyNegative, Quantity::widthPositive, Quantity::widthNegative,
              Quantity::riseTime, Quantity::fallTime, Quantity::edges, Quantity::frequency},
         };
+        // Without the index (as the tool reads a file: every sample), the same values.
+        {
+            SpanMeasurement plainWork;
+            BlockRun run = screenRun(params, span.choice);
+            const std::uint8_t bit = static_cast<std::uint8_t>(1u << channel);
+            std::array<ChannelMeasurement, logger::kMaxChannels> indexed;
+            std::array<ChannelMeasurement, logger::kMaxChannels> read;
+            for (auto* out : {&indexed, &read}) {
+                plainWork.begin(n, bit, bit, bit);
+                plainWork.addLevels(run);
+                plainWork.beginEdges();
+                plainWork.addEdges(run);
+                plainWork.finish(*out);
+                run.index = nullptr;
+            }
+            for (Quantity q : kAllQuantities) {
+                EXPECT_EQ(read[channel][q].reason, indexed[channel][q].reason) << jsonKey(q);
+                EXPECT_NEAR(read[channel][q].value, indexed[channel][q].value,
+                            1e-9 * std::max(1.0, std::fabs(indexed[channel][q].value))) << jsonKey(q);
+            }
+        }
         for (const auto& group : groups) {
             for (std::size_t k = 0; k < kMeasurementRows; ++k)
                 setup.rows[k] = MeasurementRow{true, static_cast<std::uint8_t>(channel), group[k]};

@@ -461,6 +461,106 @@ class ExportMemoryTest(Folder):
         self.assertLess(abs(large - small), 10 * 1024)
 
 
+class MeasureTest(Folder):
+    KEYS = ["channel", "name", "unit", "min", "max", "peakToPeak", "mean", "rms", "acRms", "frequency", "period",
+            "dutyPositive", "dutyNegative", "widthPositive", "widthNegative", "riseTime", "fallTime", "edges"]
+
+    def test_hand_built_square_and_level_as_json_and_text(self):
+        # Two channels (4 us a sample): channel 1 a square of 100 samples a period
+        # (2.5 kHz), high for 30 of them, 0 V / 5 V; channel 2, x10, a level of
+        # 12.5 V. 40 blocks (0.28672 s, 71680 samples a channel).
+        channels = [rf.channel_record(b"Jel"), rf.channel_record(b"Akku", x10=1)]
+        channels += [rf.channel_record(b"CH%d" % (k + 1)) for k in range(2, 8)]
+        square = lambda i: rf.stored(5.0) if i % 100 < 30 else rf.stored(0.0)  # noqa: E731
+        blocks = []
+        for b in range(40):
+            samples = []
+            for i in range(rf.SAMPLES // 2):
+                samples += [square(b * (rf.SAMPLES // 2) + i), rf.stored(12.5, x10=True)]
+            blocks.append(rf.block(samples))
+        path = write(self.path("m.VNdat"), rf.header(2, channels) + b"".join(blocks))
+        values = [rf.volts(square(i)) for i in range(40 * rf.SAMPLES // 2)]
+
+        def plain(first, end):
+            # Mean, RMS and the edges of a sharp square: level changes between neighbours.
+            part = values[first:end]
+            edges = sum(1 for a, b in zip(part, part[1:]) if a != b)
+            mean = sum(part) / len(part)
+            return mean, math.sqrt(sum(v * v for v in part) / len(part)), edges
+
+        result = run("measure", path, "--json")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        measured = json.loads(result.stdout)
+        self.assertEqual(list(measured), ["channels"])
+        first, second = measured["channels"]
+        self.assertEqual(list(first), self.KEYS)
+        self.assertEqual((first["channel"], first["name"], first["unit"]), (1, "Jel", "V"))
+        self.assertEqual((first["min"], first["max"], first["peakToPeak"]), (0.0, 5.0, 5.0))
+        mean, rms, edges = plain(0, len(values))
+        self.assertAlmostEqual(first["mean"], mean, places=9)
+        self.assertAlmostEqual(first["rms"], rms, places=9)
+        self.assertAlmostEqual(first["acRms"], math.sqrt(rms ** 2 - mean ** 2), places=9)
+        self.assertAlmostEqual(first["frequency"], 2500.0, delta=2500.0 * 5e-4)
+        self.assertAlmostEqual(first["period"], 400e-6, delta=4e-6)
+        self.assertAlmostEqual(first["dutyPositive"], 30.0, delta=0.1)
+        self.assertAlmostEqual(first["dutyNegative"], 70.0, delta=0.1)
+        self.assertAlmostEqual(first["widthPositive"], 120e-6, delta=4e-6)
+        self.assertAlmostEqual(first["widthNegative"], 280e-6, delta=4e-6)
+        self.assertLessEqual(first["riseTime"], 4e-6)
+        self.assertLessEqual(first["fallTime"], 4e-6)
+        self.assertEqual(first["edges"], edges)
+        self.assertEqual((second["channel"], second["name"]), (2, "Akku"))
+        self.assertEqual((second["min"], second["max"], second["mean"], second["edges"]), (12.5, 12.5, 12.5, 0))
+        for key in self.KEYS[9:17]:
+            self.assertIsNone(second[key], key)
+
+        # The text form: one line a quantity, the reason where there is no value.
+        text = run("measure", path, "--channels", "2").stdout
+        self.assertIn("Channel 2 'Akku'\n", text)
+        self.assertIn("  mean           12.50 V\n", text)
+        self.assertIn("  frequency      - (no edge)\n", text)
+
+        # A span: the samples at 0.1 s <= t < 0.2 s, channel 1 alone.
+        result = run("measure", path, "--channels", "1", "--from", "0.1", "--to", "0.2", "--json")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        span = json.loads(result.stdout)["channels"]
+        self.assertEqual(len(span), 1)
+        mean, rms, edges = plain(25000, 50000)
+        self.assertEqual(span[0]["edges"], edges)
+        self.assertAlmostEqual(span[0]["mean"], mean, places=9)
+        self.assertAlmostEqual(span[0]["rms"], rms, places=9)
+
+        for bad in (["--channels", "3"], ["--from", "5"]):
+            with self.subTest(bad):
+                refused = run("measure", path, *bad)
+                self.assertEqual(refused.returncode, 2)
+                self.assertEqual(len(refused.stderr.strip().splitlines()), 1, refused.stderr)
+
+    def test_recorded_square_and_sine(self):
+        # Recorded from the simulated logger: 100 Hz at 25 % duty, 50 Hz sine.
+        scene = scenario(self.dir, [
+            {"voltsPerDivision": 2, "signal": {"waveform": "square", "amplitude": 2.5, "frequency": 100.0,
+                                               "duty": 0.25}},
+            {"voltsPerDivision": 2, "signal": {"waveform": "sine", "amplitude": 3.0, "frequency": 50.0}},
+        ], channel_count=2)
+        result = record(self.dir, "--seconds", "1.2", "--channels", "2", "--simulate=" + scene)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        result = run("measure", self.path("rec.VNdat"), "--to", "1", "--json")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        square, sine = json.loads(result.stdout)["channels"]
+        self.assertAlmostEqual(square["frequency"], 100.0, delta=0.05)
+        self.assertAlmostEqual(square["dutyPositive"], 25.0, delta=0.1)
+        self.assertAlmostEqual(square["min"], -2.5, delta=0.0625)
+        self.assertAlmostEqual(square["max"], 2.5, delta=0.0625)
+        self.assertAlmostEqual(square["mean"], -1.25, delta=0.01)
+        self.assertIn(square["edges"], (199, 200))
+        self.assertAlmostEqual(sine["frequency"], 50.0, delta=0.025)
+        self.assertAlmostEqual(sine["rms"], 3.0 / math.sqrt(2), delta=3e-3)
+        self.assertAlmostEqual(sine["dutyPositive"], 50.0, delta=0.1)
+        # 10-90 % of a sine: 2 asin(0.8) / (2 pi f); its 62.5 mV steps allow a little more than a sample.
+        self.assertAlmostEqual(sine["riseTime"], 2 * math.asin(0.8) / (2 * math.pi * 50.0), delta=5e-5)
+
+
 if __name__ == "__main__":
     if not CLI:
         sys.exit("KVX_CLI is not set")
