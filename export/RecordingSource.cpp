@@ -40,6 +40,9 @@ void RecordingSource::inspect() {
     if (status == OpenStatus::readFailed)
         throw badInput("cannot read '" + path + "': " + std::strerror(reader.lastError()));
     if (status != OpenStatus::opened) throw badInput("'" + path + "' is refused: " + refusalText(status));
+    mTrailer = readTrailer(*mUsed, mMetadata);
+    if (mTrailer != TrailerStatus::read) mMetadata = {};
+    applyTrailerProbes(mMetadata, mInfo.header);
 }
 
 BlockCursor::BlockCursor(RecordingFile& file, std::uint64_t firstBlock, std::uint64_t endBlock)

@@ -7,6 +7,7 @@
 
 #include "recording/PosixRecordingFile.h"
 #include "recording/RecordingReader.h"
+#include "recording/RecordingTrailer.h"
 #include "types/SampleBlock.h"
 
 namespace kvx::cli {
@@ -24,7 +25,10 @@ public:
     RecordingSource(RecordingFile& file, const std::string& path);
 
     RecordingFile& file() { return *mUsed; }
+    // The header, with the probes of a sound trailer given to its channels.
     const RecordingInfo& info() const { return mInfo; }
+    const RecordingMetadata& metadata() const { return mMetadata; }
+    TrailerStatus trailer() const { return mTrailer; }
     const std::string& path() const { return mPath; }
 
 private:
@@ -34,6 +38,8 @@ private:
     PosixRecordingFile mFile;
     RecordingFile* mUsed = &mFile;  // mFile, or the borrowed file
     RecordingInfo mInfo;
+    RecordingMetadata mMetadata;  // empty unless the trailer was read
+    TrailerStatus mTrailer = TrailerStatus::none;
 };
 
 // Reads a run of blocks of a checked file in order, kChunkBlocks at a time,

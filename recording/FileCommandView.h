@@ -3,8 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "recording/RecordingFormat.h"
+#include "recording/RecordingMetadata.h"
 #include "types/ChannelView.h"
 #include "types/DisplayMode.h"
 #include "types/ObdPanelDefinition.h"
@@ -36,6 +39,10 @@ public:
     // The time track stands for `total` microseconds, all of them data, shown
     // from the start.
     virtual void showFromStart(std::uint64_t total) = 0;
+    // The time base and the screen's position, which a saved file keeps in its trailer.
+    virtual std::optional<RecordingMetadata::Screen> screenAtSave() const { return std::nullopt; }
+    // The vehicle's identification number when OBD has read it; empty otherwise.
+    virtual std::string vehicleVin() const { return {}; }
 };
 
 }  // namespace kvx

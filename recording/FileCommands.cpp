@@ -112,7 +112,24 @@ int FileCommands::openRecording(const std::string& given) {
         return 1;
     }
     mParts.view.obdRowCountChanged(header.activeObdPanels());
+    if (mParts.files.shownTrailer() == TrailerStatus::damaged)
+        mParts.prompts.message(kDamagedTrailerMessage, MessageIcon::Warning);
     return 0;
+}
+
+RecordingMetadata FileCommands::saveMetadata() const {
+    const RecordingHeader header = viewHeader();
+    RecordingMetadata metadata = mParts.files.fileShown() ? mParts.files.shownMetadata() : RecordingMetadata{};
+    const RecordingMetadata now = metadataOf(header);
+    metadata.programVersion = now.programVersion;
+    metadata.probes = now.probes;
+    addViewFacts(metadata);
+    return metadata;
+}
+
+void FileCommands::addViewFacts(RecordingMetadata& metadata) const {
+    if (const auto screen = mParts.view.screenAtSave()) metadata.screen = screen;
+    if (std::string vin = mParts.view.vehicleVin(); !vin.empty()) metadata.vin = std::move(vin);
 }
 
 RecordingHeader FileCommands::viewHeader() const {
@@ -149,7 +166,7 @@ std::string FileCommands::saveMemory(bool showSaved) {
     RecordingFiles::SaveStatus status;
     {
         WaitCursor cursor(mParts.view);
-        status = mParts.files.saveMemoryTo(path, viewHeader());
+        status = mParts.files.saveMemoryTo(path, viewHeader(), saveMetadata());
     }
     switch (status) {
         case RecordingFiles::SaveStatus::createFailed:
@@ -238,6 +255,7 @@ std::string FileCommands::askMoveTarget(const std::string& temporary) {
 }
 
 std::string FileCommands::stopRecordingFile(std::uint32_t& unrecorded) {
+    addViewFacts(mParts.files.recordingMetadata());
     std::string temporary = mParts.files.stopRecording(unrecorded);
     // Ended, whether it is saved next or not: it is no longer an unfinished recording.
     if (!temporary.empty()) markRecordingEnded(temporary);

@@ -29,6 +29,9 @@ inline constexpr std::string_view kSaveWriteFailedMessage = "Hiba lépett fel a 
 inline constexpr std::string_view kUnrecordedBlocksMessage = "%1 blokkot nem sikerült időben a fájlba írni.";
 inline constexpr std::string_view kSaveOverTempFileMessage =
     "Az átmeneti fájlba nem lehet menteni.\r\nVálasszon másik fájlt!";
+// Once per opened file whose trailer is damaged; it opens without it.
+inline constexpr std::string_view kDamagedTrailerMessage =
+    "A fájl kiegészítő adatai (dátum, mérőfejek, megjegyzés) sérültek, ezért nélkülük nyílt meg.";
 // The dialogs' filter and default extension.
 inline constexpr std::string_view kRecordingFilter = "Vendral fájlok (*.VNdat) |*.VNdat|Minden fájl (*.*) |*.*||";
 inline constexpr std::string_view kRecordingSuffix = "VNdat";
@@ -104,6 +107,11 @@ public:
     bool openUnfinishedRecording(const std::string& temporary);
 
 private:
+    // What a save writes into the trailer: a shown file's metadata kept (its
+    // start, VIN and note), the view's probes, this version and the screen.
+    RecordingMetadata saveMetadata() const;
+    // The screen at save and the VIN, as far as the view knows them.
+    void addViewFacts(RecordingMetadata& metadata) const;
     // The save dialog; empty on cancel. `refused` is a path it may not choose.
     std::string askSavePath(std::string_view refused);
     // The save dialog for moving `temporary`, asked again while the target is

@@ -51,6 +51,8 @@ int PosixRecordingFile::openLocked(const std::string& path, int flags) {
 
 int PosixRecordingFile::openForReading(const std::string& path) { return openLocked(path, O_RDONLY); }
 
+int PosixRecordingFile::openForWriting(const std::string& path) { return openLocked(path, O_RDWR); }
+
 int PosixRecordingFile::create(const std::string& path) {
     // Truncated only once the lock is ours, so a file that someone else holds
     // keeps its contents.

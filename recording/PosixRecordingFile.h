@@ -33,6 +33,9 @@ public:
     // 0. Returns 0 or errno; an existing file held by another opener, or one
     // that is not a regular file, is left as it is.
     int create(const std::string& path);
+    // Opens an existing file for reading and writing as it is, position 0
+    // (a trailer replaced after truncate()). Returns 0 or errno as above.
+    int openForWriting(const std::string& path);
     void close();
     bool isOpen() const { return mFd >= 0; }
     const std::string& path() const { return mPath; }

@@ -20,7 +20,8 @@ struct FileSizeResult {
 };
 
 // The few file operations the recording format needs. The writers only ever
-// append: the header to an empty file, then whole blocks. The readers read at
+// append: the header to an empty file, then whole blocks, then the trailer
+// (one that replaces another is written after cutting the file to its blocks). The readers read at
 // explicit offsets, so the display fill's windowed reload does not depend on
 // where an earlier read left a position.
 //

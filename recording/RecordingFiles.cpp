@@ -51,6 +51,10 @@ OpenStatus RecordingFiles::openRecording(const std::string& path, RecordingHeade
     mStore.setTotalAcquiredTime(total);
 
     header = info.header;
+    mShownMetadata = {};
+    mShownTrailer = readTrailer(file, mShownMetadata);
+    if (mShownTrailer != TrailerStatus::read) mShownMetadata = {};
+    applyTrailerProbes(mShownMetadata, header);
     mShown = std::move(file);
     mStore.setFileShown(true);
     mStore.openedFileName() = path;
@@ -62,6 +66,8 @@ bool RecordingFiles::closeShown() {
     SemaphoreGuard lock(mStore.bufferLock(), kBufferLockTimeoutMs);
     const bool wasShown = mShown.isOpen();
     mShown.close();
+    mShownMetadata = {};
+    mShownTrailer = TrailerStatus::none;
     mStore.setFileShown(false);
     mStore.openedFileName().clear();
     if (wasShown) mStore.clearForNewData();
@@ -86,16 +92,21 @@ bool RecordingFiles::reloadWindow(std::uint64_t position, FillParams& params) {
     return true;
 }
 
-RecordingFiles::SaveStatus RecordingFiles::saveMemoryTo(const std::string& path, const RecordingHeader& header) {
+RecordingFiles::SaveStatus RecordingFiles::saveMemoryTo(const std::string& path, const RecordingHeader& header,
+                                                        const RecordingMetadata& metadata) {
     PosixRecordingFile file;
     if (file.create(path) != 0) return SaveStatus::createFailed;
     if (!WriteFileHeader(file, header).ok()) return SaveStatus::writeFailed;
-    if (!mStore.hasRing()) return SaveStatus::saved;
-    SemaphoreGuard lock(mStore.bufferLock(), kBufferLockTimeoutMs);
-    if (!lock.held()) return SaveStatus::lockTimeout;
-    const BlockWriteResult r =
-        WriteMemoryBlocks(file, mSaveWriter, ringOf(mStore), mStore.oldestIndex(), mStore.writeIndex());
-    return r.ok() ? SaveStatus::saved : SaveStatus::writeFailed;
+    std::uint32_t blocks = 0;
+    if (mStore.hasRing()) {
+        SemaphoreGuard lock(mStore.bufferLock(), kBufferLockTimeoutMs);
+        if (!lock.held()) return SaveStatus::lockTimeout;
+        const BlockWriteResult r =
+            WriteMemoryBlocks(file, mSaveWriter, ringOf(mStore), mStore.oldestIndex(), mStore.writeIndex());
+        if (!r.ok()) return SaveStatus::writeFailed;
+        blocks = r.written;
+    }
+    return writeTrailer(file, blocks, metadata).ok() ? SaveStatus::saved : SaveStatus::writeFailed;
 }
 
 RecordingFiles::StartStatus RecordingFiles::startRecording(const std::string& path, const RecordingHeader& header) {
@@ -107,6 +118,8 @@ RecordingFiles::StartStatus RecordingFiles::startRecording(const std::string& pa
     mStartError = WriteFileHeader(file, header).error;
     if (mStartError != 0) return StartStatus::headerFailed;
     mRecordingFile = std::move(file);
+    mRecordingMetadata = metadataOf(header);
+    mRecordingMetadata.started = startNow();
 
     {
         SemaphoreGuard lock(mStore.bufferLock(), kBufferLockTimeoutMs);
@@ -135,10 +148,23 @@ std::string RecordingFiles::stopRecording(std::uint32_t& unrecorded) {
         mStore.setRecording(false);
         unrecorded = mStore.unrecordedDrops();
     }
+    // The recording thread has ended with the file after its last whole block.
+    const FileSizeResult size = mRecordingFile.size();
+    if (size.error == 0) (void)writeTrailer(mRecordingFile, recordingBlockCount(size.bytes), mRecordingMetadata);
     std::string path = mRecordingFile.path();
     mRecordingFile.close();
     mStore.temporaryFileName() = path;
     return path;
+}
+
+int replaceTrailer(const std::string& path, const RecordingMetadata& metadata) {
+    PosixRecordingFile file;
+    if (const int error = file.openForWriting(path); error != 0) return error;
+    const FileSizeResult size = file.size();
+    if (size.error != 0) return size.error;
+    const std::uint64_t blocks = recordingBlockCount(size.bytes);
+    if (const int error = file.truncate(recordingBlockOffset(blocks)); error != 0) return error;
+    return writeTrailer(file, blocks, metadata).error;
 }
 
 }  // namespace kvx

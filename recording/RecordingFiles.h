@@ -8,6 +8,7 @@
 #include "recording/PosixRecordingFile.h"
 #include "recording/RecordingHeader.h"
 #include "recording/RecordingReader.h"
+#include "recording/RecordingTrailer.h"
 
 namespace kvx {
 
@@ -52,7 +53,11 @@ public:
     // file stays open, is the shown file, and `path` the current file name;
     // titleChanged is raised. `header` gets the file's header (channel records
     // and OBD panels, for the view). A refused file changes nothing.
+    // Its trailer, when it has a sound one, gives the channels their probes and
+    // is kept as shownMetadata(); shownTrailer() says what was found.
     [[nodiscard]] OpenStatus openRecording(const std::string& path, RecordingHeader& header);
+    const RecordingMetadata& shownMetadata() const { return mShownMetadata; }
+    TrailerStatus shownTrailer() const { return mShownTrailer; }
     // Closes the shown file (if any), empties the current file name and clears
     // the memory for new data. False when no file was shown.
     bool closeShown();
@@ -67,20 +72,31 @@ public:
 
     // --- Saving memory -----------------------------------------------------------------
     // Creates `path` without sharing, writes `header` and every held block,
-    // oldest first, under the buffer lock. On lockTimeout the file holds its
-    // header only; on writeFailed it ends at a block boundary.
-    [[nodiscard]] SaveStatus saveMemoryTo(const std::string& path, const RecordingHeader& header);
+    // oldest first, under the buffer lock, then the trailer of `metadata`. On
+    // lockTimeout the file holds its header only; on writeFailed it ends at a
+    // block boundary (a trailer that does not fit is left off: writeFailed).
+    [[nodiscard]] SaveStatus saveMemoryTo(const std::string& path, const RecordingHeader& header,
+                                          const RecordingMetadata& metadata);
+    [[nodiscard]] SaveStatus saveMemoryTo(const std::string& path, const RecordingHeader& header) {
+        return saveMemoryTo(path, header, metadataOf(header));
+    }
 
     // --- Recording ---------------------------------------------------------------------
     // Creates the temporary file at `path` without sharing (emptied), writes
     // `header`, starts the recording with an empty memory (oldest and record
-    // index at the write index, total 0) and the recording thread.
+    // index at the write index, total 0) and the recording thread. The
+    // recording's metadata start as metadataOf(header) with this moment as start.
     [[nodiscard]] StartStatus startRecording(const std::string& path, const RecordingHeader& header);
+    // The running (or last) recording's metadata, which stopRecording writes
+    // as the trailer; the file commands add what they know (VIN).
+    RecordingMetadata& recordingMetadata() { return mRecordingMetadata; }
     // The errno that stopped the last start that was not `started`.
     int startError() const { return mStartError; }
     bool recording() const { return mRecordingFile.isOpen(); }
     // Stops the recording thread (serving blocking events meanwhile, when the
-    // store has a dispatcher) and closes the temporary file. Returns its path,
+    // store has a dispatcher), appends the trailer of recordingMetadata() after
+    // the last whole block (left off when it does not fit: the blocks stay)
+    // and closes the temporary file. Returns its path,
     // empty when no recording was open. `unrecorded` gets the blocks the full
     // ring dropped before they were written.
     std::string stopRecording(std::uint32_t& unrecorded);
@@ -95,6 +111,13 @@ private:
     BlockWriter mRecordWriter;          // recording thread
     BlockWriter mSaveWriter;            // user-interface thread
     int mStartError = 0;
+    RecordingMetadata mShownMetadata;   // user-interface thread
+    TrailerStatus mShownTrailer = TrailerStatus::none;
+    RecordingMetadata mRecordingMetadata;  // user-interface thread (the recording thread never reads it)
 };
+
+// Gives an existing recording file the trailer of `metadata` in place of the
+// one it has (a note typed when its recording was saved). Returns 0 or errno.
+int replaceTrailer(const std::string& path, const RecordingMetadata& metadata);
 
 }  // namespace kvx

@@ -16,8 +16,9 @@ namespace kvx {
 //     12  8 channel display records of 89 bytes, channel 1 first
 //    724  8 OBD panel definitions of 111 bytes, panel 1 first
 //   1612  7240-byte sample blocks, oldest first, up to the end of the file
-// There is no block count, trailer or version: the block count follows from
-// the file length, and the bytes of an incomplete last block are ignored.
+// There is no block count or version: the block count follows from the file
+// length, and the bytes of an incomplete last block are ignored. The program's
+// trailer (RecordingTrailer.h) sits there, shorter than a block.
 inline constexpr std::size_t kRecordingObdPanels = 8;
 inline constexpr std::size_t kRecordingIdBytes = 12;
 inline constexpr std::uint16_t kRecordingIdLength = 12;

@@ -26,12 +26,53 @@ std::string format(const char* pattern, double value) {
     return text;
 }
 
+std::string probeName(const Probe& probe) { return std::string(probeKindName(probe.kind)); }
+
+nlohmann::ordered_json metadataJson(const RecordingMetadata& metadata, std::uint32_t channelCount) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    if (metadata.started) out["started"] = isoLocalTime(*metadata.started);
+    if (!metadata.programVersion.empty()) out["program_version"] = metadata.programVersion;
+    if (metadata.probes) {
+        auto& probes = out["probes"] = nlohmann::ordered_json::array();
+        for (std::uint32_t k = 0; k < channelCount; ++k) {
+            const Probe& probe = (*metadata.probes)[k];
+            nlohmann::ordered_json entry;
+            entry["channel"] = k + 1;
+            entry["probe"] = probeName(probe);
+            entry["gain"] = probe.gain;
+            entry["offset"] = probe.offset;
+            entry["unit"] = std::string(probe.unitText());
+            probes.push_back(std::move(entry));
+        }
+    }
+    if (metadata.screen) {
+        out["screen"] = {{"us_per_div", metadata.screen->usPerDivision}, {"position_us", metadata.screen->positionUs}};
+    }
+    if (!metadata.vin.empty()) out["vin"] = metadata.vin;
+    if (!metadata.note.empty()) out["note"] = metadata.note;
+    return out;
+}
+
+std::string metadataText(const RecordingMetadata& metadata) {
+    std::string text;
+    if (metadata.started) text += "Started:     " + isoLocalTime(*metadata.started) + "\n";
+    if (!metadata.programVersion.empty()) text += "Program:     " + metadata.programVersion + "\n";
+    if (metadata.screen)
+        text += "Screen:      " + std::to_string(metadata.screen->usPerDivision) + " us/div at " +
+                clockText(metadata.screen->positionUs) + "\n";
+    if (!metadata.vin.empty()) text += "VIN:         " + metadata.vin + "\n";
+    if (!metadata.note.empty()) text += "Note:        " + metadata.note + "\n";
+    return text;
+}
+
 }  // namespace
 
 RecordingSummary summarise(RecordingSource& source, bool countAnswers) {
     RecordingSummary summary;
     summary.path = source.path();
     summary.info = source.info();
+    summary.trailer = source.trailer();
+    summary.metadata = source.metadata();
     if (!countAnswers) return summary;
     std::uint64_t answers = 0;
     BlockCursor cursor(source.file(), 0, summary.info.blockCount);
@@ -83,6 +124,8 @@ std::string summaryJson(const RecordingSummary& summary) {
         panels.push_back(std::move(panel));
     }
     if (summary.obdAnswers) out["obd_answers"] = *summary.obdAnswers;
+    if (summary.trailer == TrailerStatus::read) out["metadata"] = metadataJson(summary.metadata, header.channelCount);
+    if (summary.trailer == TrailerStatus::damaged) out["metadata_damaged"] = true;
     return out.dump(2) + "\n";
 }
 
@@ -96,12 +139,20 @@ std::string summaryText(const RecordingSummary& summary) {
             " us)\n";
     text += "Sample step: " + std::to_string(samplePeriodMicros(header.channelCount)) + " us per channel\n";
     if (summary.obdAnswers) text += "OBD answers: " + std::to_string(*summary.obdAnswers) + "\n";
+    if (summary.trailer == TrailerStatus::read) text += metadataText(summary.metadata);
+    if (summary.trailer == TrailerStatus::damaged) text += "Metadata:    damaged, ignored\n";
     for (std::uint32_t k = 0; k < header.channelCount; ++k) {
         const ChannelView& view = header.channels[k];
+        const Probe probe = probeOf(view);
+        const std::string probeText =
+            probe.showsVolts() ? "" : ", probe '" + probeName(probe) + "' " + format("%g", probe.gain) + " " +
+                                          std::string(probe.unitText()) + "/V " + format("%+g", probe.offset) + " " +
+                                          std::string(probe.unitText());
         text += "Channel " + std::to_string(k + 1) + ": '" + cp1250ToUtf8(view.shortNameText()) + "' comment '" +
                 cp1250ToUtf8(view.commentText()) + "' colour " + colourText(view.colour) +
                 (view.isVisible() ? " visible" : " hidden") + (view.hasX10() ? " x10" : "") + ", " +
-                format("%g", view.voltsPerDiv) + " V/div, offset " + format("%g", view.offset) + " V\n";
+                format("%g", view.voltsPerDiv) + " V/div, offset " + format("%g", view.offset) + " V" + probeText +
+                "\n";
     }
     for (std::size_t k = 0; k < header.obdPanels.size(); ++k) {
         const ObdPanelDefinition& definition = header.obdPanels[k];

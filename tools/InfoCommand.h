@@ -6,6 +6,7 @@
 #include <string>
 
 #include "recording/RecordingReader.h"
+#include "recording/RecordingTrailer.h"
 
 namespace kvx::cli {
 
@@ -17,6 +18,8 @@ struct RecordingSummary {
     std::string path;
     RecordingInfo info;
     std::optional<std::uint64_t> obdAnswers;  // non-empty OBD slots over all blocks, when counted
+    TrailerStatus trailer = TrailerStatus::none;
+    RecordingMetadata metadata;  // the trailer's, when it was read
 };
 
 // The header and the size alone, so it costs the same for a file of any

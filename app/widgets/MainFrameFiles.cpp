@@ -97,6 +97,11 @@ void MainFrameFiles::takeRecords(const RecordingHeader& header) {
 
 void MainFrameFiles::showFromStart(std::uint64_t total) { mModel.showFromStart(total); }
 
+std::optional<RecordingMetadata::Screen> MainFrameFiles::screenAtSave() const {
+    const GraphViewState& view = mModel.view();
+    return RecordingMetadata::Screen{view.usPerDivision(), view.timeTrack.position()};
+}
+
 void MainFrameFiles::setWaitCursor(bool shown) {
     if (shown) {
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -72,6 +72,7 @@ public:
     std::array<ObdPanelDefinition, kRecordingObdPanels> obdPanels() const override;
     void takeRecords(const RecordingHeader& header) override;
     void showFromStart(std::uint64_t total) override;
+    std::optional<RecordingMetadata::Screen> screenAtSave() const override;
 
 private:
     CMainFrame& mFrame;

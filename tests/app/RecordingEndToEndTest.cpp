@@ -137,9 +137,11 @@ TEST_F(RecordingEndToEndTest, TwoHundredSecondsLandInTheFileWithEveryBlockInOrde
     prompts.answerNextFile(saved);
     ASSERT_TRUE(controller.stop());
 
-    const std::uint64_t size = fs::file_size(saved);
-    EXPECT_EQ((size - kRecordingHeaderBytes) % kRecordingBlockBytes, 0u);
     const std::int64_t blocks = checkSequenceFile(saved, 8);
+    // The whole blocks, then the recording's trailer with its start.
+    EXPECT_EQ(recordingBlockCount(fs::file_size(saved)), static_cast<std::uint64_t>(blocks));
+    EXPECT_EQ(files.shownTrailer(), TrailerStatus::read);
+    EXPECT_TRUE(files.shownMetadata().started.has_value());
     EXPECT_GT(blocks, static_cast<std::int64_t>(kRingSlots));  // more than the ring holds
     EXPECT_GE(static_cast<std::uint64_t>(blocks) * kRecordingBlockMicros, kRecordedUs);
     EXPECT_FALSE(fs::exists(temp));  // moved
@@ -329,7 +331,8 @@ TEST_F(RecordingEndToEndTest, UnplugDuringARecordingGivesOneDataMessageAndAValid
     }));
     const std::int64_t blocks = checkSequenceFile(saved, 8, !upstreamLost());
     EXPECT_GT(blocks, 0);
-    EXPECT_EQ(fs::file_size(saved), kRecordingHeaderBytes + static_cast<std::uint64_t>(blocks) * kRecordingBlockBytes);
+    EXPECT_EQ(recordingBlockCount(fs::file_size(saved)), static_cast<std::uint64_t>(blocks));
+    EXPECT_EQ(files.shownTrailer(), TrailerStatus::read);
     EXPECT_TRUE(store.isFileShown());
 }
 
@@ -366,7 +369,10 @@ TEST_F(RecordingEndToEndTest, FullDiskStopsTheRecordingWithItsMessageAndKeepsAFi
     const std::int64_t blocks = checkSequenceFile(saved, 8, !upstreamLost());
     EXPECT_GT(blocks, 0);
     EXPECT_EQ(static_cast<std::uint64_t>(blocks), (before - kRecordingHeaderBytes) / kRecordingBlockBytes);
-    EXPECT_EQ(fs::file_size(saved), before);
+    // Every whole block stays; the trailer follows them only where it found room, whole.
+    const std::uint64_t savedBytes = fs::file_size(saved);
+    EXPECT_EQ(recordingBlockCount(savedBytes), static_cast<std::uint64_t>(blocks));
+    EXPECT_EQ(files.shownTrailer(), savedBytes == before ? TrailerStatus::none : TrailerStatus::read);
     EXPECT_TRUE(store.isFileShown());  // it opened
     EXPECT_EQ(store.totalAcquiredTime(), static_cast<std::uint64_t>(blocks) * kRecordingBlockMicros);
 }

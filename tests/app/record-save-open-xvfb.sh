@@ -145,7 +145,9 @@ shot after-open "$shots/after-new-plot.png"
 size=$(stat -c %s "$saved")
 blocks=$(((size - 1612) / 7240))
 echo "saved file: $size bytes, $blocks blocks"
-[ $(((size - 1612) % 7240)) -eq 0 ] || fail "the saved file does not end at a block boundary"
+# After the whole blocks, the recording's trailer and nothing else.
+magic=$(tail -c +$((1612 + blocks * 7240 + 1)) "$saved" | head -c 7)
+[ "$magic" = "KVXmeta" ] || fail "the saved file's whole blocks are not followed by its trailer"
 [ "$blocks" -gt 100 ] || fail "only $blocks blocks were recorded"
 
 # The same data at the same place: the two plots are the same picture.

@@ -115,7 +115,10 @@ TEST_F(RecordingFilesTest, SavedMemoryOpensAgainWithTheSameBlocksAndState) {
         store.setUnsavedData(true);
         const std::string path = folder.file("saved.VNdat");
         ASSERT_EQ(files.saveMemoryTo(path, header()), RecordingFiles::SaveStatus::saved);
-        EXPECT_EQ(std::filesystem::file_size(path), kRecordingHeaderBytes + std::uint64_t{c.held} * kRecordingBlockBytes);
+        // The blocks, then the trailer after them.
+        const std::uint64_t bytes = std::filesystem::file_size(path);
+        EXPECT_EQ(recordingBlockCount(bytes), c.held);
+        EXPECT_GT(bytes, recordingBlockOffset(c.held));
 
         // Something else in memory, then the file.
         ASSERT_TRUE(store.setChannelCount(8));
@@ -304,6 +307,82 @@ TEST_F(RecordingFilesTest, ARefusedFileChangesNothingInMemoryAndSaysSo) {
     }
 }
 
+class TrailerCommandsTest : public RecordingFilesTest {
+protected:
+    TrailerCommandsTest() { append(0, 40); }
+    MemorySettingsStore settings;
+    QuietView view{model};
+    FileCommands commands{{store, files, prompts, settings, view, sink, folder.path().string()}};
+};
+
+// Opened and saved again, twice: the start, the VIN and the note stay; the
+// probes are those the channels have at the save.
+TEST_F(TrailerCommandsTest, ASavedFileKeepsItsTrailerWhenSavedAgain) {
+    RecordingMetadata first = metadataOf(header());
+    first.started = RecordingMetadata::Start{1'798'761'600, 3600};
+    first.vin = "WVWZZZ1JZXW000001";
+    first.note = "Indítómotor, 10 mV/A lakat";
+    setProbe(model.view().channels[0], probePreset(ProbeKind::Clamp10mVPerA));
+    first.probes = metadataOf(header()).probes;
+    const std::string one = folder.file("one.VNdat");
+    ASSERT_EQ(files.saveMemoryTo(one, header(), first), RecordingFiles::SaveStatus::saved);
+    setProbe(model.view().channels[0], Probe{});
+
+    ASSERT_TRUE(commands.open(one));
+    EXPECT_EQ(files.shownTrailer(), TrailerStatus::read);
+    EXPECT_EQ(files.shownMetadata(), first);
+    EXPECT_EQ(probeOf(model.view().channels[0]).unitText(), "A") << "the trailer's probe comes back";
+    setProbe(model.view().channels[1], probePreset(ProbeKind::Pressure10Bar));
+
+    const std::string two = folder.file("two.VNdat");
+    const std::string three = folder.file("three.VNdat");
+    for (const std::string& path : {two, three}) {
+        prompts.answerNextFile(path);
+        ASSERT_EQ(commands.saveMemoryAs(), path);
+        ASSERT_EQ(files.shownTrailer(), TrailerStatus::read) << path;  // the saved file is the shown one
+    }
+    const RecordingMetadata& kept = files.shownMetadata();
+    EXPECT_EQ(kept.started, first.started);
+    EXPECT_EQ(kept.vin, first.vin);
+    EXPECT_EQ(kept.note, first.note);
+    ASSERT_TRUE(kept.probes);
+    EXPECT_EQ((*kept.probes)[0], probePreset(ProbeKind::Clamp10mVPerA));
+    EXPECT_EQ((*kept.probes)[1], probePreset(ProbeKind::Pressure10Bar));
+    expectHeldPattern(0, 40);
+}
+
+// A damaged trailer: the file opens with its samples, without the trailer, and says so once.
+TEST_F(TrailerCommandsTest, ADamagedTrailerOpensWithoutItAndSaysSoOnce) {
+    RecordingMetadata metadata = metadataOf(header());
+    metadata.note = "megjegyzés";
+    setProbe(model.view().channels[0], probePreset(ProbeKind::Clamp100mVPerA));
+    metadata.probes = metadataOf(header()).probes;
+    const std::string path = folder.file("damaged.VNdat");
+    ASSERT_EQ(files.saveMemoryTo(path, header(), metadata), RecordingFiles::SaveStatus::saved);
+    setProbe(model.view().channels[0], Probe{});
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(recordingBlockOffset(40) + 20));
+        file.put('\x5A');
+    }
+    prompts.clear();
+    ASSERT_TRUE(commands.open(path));
+    EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{std::string(kDamagedTrailerMessage)});
+    EXPECT_EQ(prompts.shown().at(0).icon, MessageIcon::Warning);
+    EXPECT_EQ(files.shownTrailer(), TrailerStatus::damaged);
+    EXPECT_TRUE(files.shownMetadata().empty());
+    EXPECT_EQ(probeOf(model.view().channels[0]), Probe{});
+    expectHeldPattern(0, 40);
+
+    // A file without a trailer opens as it always did: no message.
+    const std::string plain = folder.file("plain.VNdat");
+    test::writePatternFile(plain, 8, 3);
+    prompts.clear();
+    ASSERT_TRUE(commands.open(plain));
+    EXPECT_TRUE(prompts.messageTexts().empty());
+    EXPECT_EQ(files.shownTrailer(), TrailerStatus::none);
+}
+
 // The user-interface thread stops the recording while the fill thread waits in
 // its (blocking) fill-done event for that same thread: the stop serves the
 // event while it waits, so neither waits for the other for ever.
@@ -334,8 +413,13 @@ TEST(RecordingFilesBlockingEvents, StoppingTheRecordingServesAPendingFillDone) {
     const auto notes = handled.notes();
     ASSERT_EQ(handled.count(test::Ev::FillDone), 1u);
     for (const auto& note : notes) EXPECT_EQ(note.thread, std::this_thread::get_id());
-    // Every block appended before the stop is in the file.
-    EXPECT_EQ(std::filesystem::file_size(folder.file("temp.VNdat")), kRecordingHeaderBytes + 40 * kRecordingBlockBytes);
+    // Every block appended before the stop is in the file, then the recording's trailer.
+    PosixRecordingFile file;
+    ASSERT_EQ(file.openForReading(folder.file("temp.VNdat")), 0);
+    EXPECT_EQ(recordingBlockCount(file.size().bytes), 40u);
+    RecordingMetadata metadata;
+    ASSERT_EQ(readTrailer(file, metadata), TrailerStatus::read);
+    EXPECT_TRUE(metadata.started.has_value());
 }
 
 }  // namespace

@@ -345,10 +345,17 @@ class RecordTest(Folder):
         _, err = process.communicate(timeout=30)
         self.assertEqual(process.returncode, 0, err)
         size = os.path.getsize(out)
-        self.assertEqual((size - 1612) % 7240, 0)
         info = json.loads(run("info", out, "--json").stdout)
         self.assertGreaterEqual(info["block_count"], 50)
         self.assertIn("blocks written %d" % info["block_count"], err.strip().splitlines()[-1])
+        # After the whole blocks, the trailer: shorter than a block, read back.
+        trailer = size - 1612 - info["block_count"] * 7240
+        self.assertGreater(trailer, 0)
+        self.assertLess(trailer, 7240)
+        metadata = info["metadata"]
+        self.assertRegex(metadata["started"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d$")
+        self.assertEqual(metadata["program_version"], "1.2.2.19")
+        self.assertEqual([p["probe"] for p in metadata["probes"]], ["Nincs"] * 8)
 
     def test_full_disk_ends_with_a_valid_file(self):
         mount = self.path("small")
@@ -367,9 +374,14 @@ class RecordTest(Folder):
         self.assertEqual(lines[0], "rc=1", result.stderr)
         self.assertIn("the disk is full", result.stderr)
         size = int(lines[1])
-        self.assertEqual((size - 1612) % 7240, 0)
         self.assertGreater(size, 1612)
-        self.assertEqual(json.loads("\n".join(lines[2:]))["block_count"], (size - 1612) // 7240)
+        info = json.loads("\n".join(lines[2:]))
+        self.assertEqual(info["block_count"], (size - 1612) // 7240)
+        self.assertIn("blocks written %d" % info["block_count"], result.stderr)
+        # Every whole block is kept; the trailer follows them when it found room, and is never left in part.
+        if (size - 1612) % 7240 != 0:
+            self.assertIn("started", info["metadata"])
+        self.assertNotIn("metadata_damaged", info)
 
 
 class BadInputTest(Folder):
