@@ -6,11 +6,12 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include <cmath>
+#include <optional>
 
 #include "platform/Cp1250.h"
 #include "graph/widgets/TypedLengthLimit.h"
 #include "platform/Prompts.h"
+#include "ui/widgets/DecimalText.h"
 
 namespace kvx {
 
@@ -30,14 +31,8 @@ QString fromRecord(std::string_view cp1250) { return QString::fromStdString(cp12
 
 QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// A number as typed: a decimal comma counts as a point.
-bool readNumber(const QString& text, double& out) {
-    bool ok = false;
-    out = QString(text).replace(QChar(','), QChar('.')).trimmed().toDouble(&ok);
-    return ok && std::isfinite(out);
-}
-
-QString numberText(double value) { return QString::number(value, 'g', 10).replace(QChar('.'), QChar(',')); }
+// A gain or offset as the fields show it: every digit a probe is likely to have.
+QString numberText(double value) { return decimalText(value, 9); }
 
 // A kept probe in the list: "Egyedi: 2,5 psi/V, -1,25 psi".
 QString presetText(const Probe& probe) {
@@ -127,10 +122,8 @@ CDlgChProp::CDlgChProp(int channel, const ChannelView& record, Prompts* prompts,
 Probe CDlgChProp::probe() const {
     const int index = mProbe->currentIndex();
     if (index >= 0 && index < static_cast<int>(ProbeKind::Custom)) return probePreset(static_cast<ProbeKind>(index));
-    double gain = 1.0, offset = 0.0;
-    readNumber(mGain->text(), gain);
-    readNumber(mOffset->text(), offset);
-    return customProbe(gain, offset, mUnit->text().toStdString());
+    return customProbe(decimalNumber(mGain->text()).value_or(1.0), decimalNumber(mOffset->text()).value_or(0.0),
+                       mUnit->text().toStdString());
 }
 
 // The fields show the probe chosen; they can be typed in only for a custom one.
@@ -170,8 +163,8 @@ bool CDlgChProp::checkLength(QLineEdit* field, int limit) {
 }
 
 bool CDlgChProp::checkNumber(QLineEdit* field) {
-    double value = 0.0;
-    if (!field->isEnabled() || (readNumber(field->text(), value) && (field != mGain || value != 0.0))) return true;
+    const std::optional<double> value = decimalNumber(field->text());
+    if (!field->isEnabled() || (value && (field != mGain || *value != 0.0))) return true;
     if (mPrompts != nullptr) mPrompts->message("Érvénytelen szám.", MessageIcon::Warning);
     field->setFocus();
     field->selectAll();
