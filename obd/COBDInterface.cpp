@@ -5,6 +5,7 @@
 #include "device/DeviceLink.h"
 #include "dtc/TroubleCodeRequests.h"
 #include "obd/ObdBus.h"
+#include "obd/ObdCatalogue.h"
 #include "obd/ObdInterfaceModel.h"
 #include "obd/ObdRequestFraming.h"
 #include "obd/ObdStatusTexts.h"
@@ -63,6 +64,30 @@ void COBDInterface::askMorePids() { sequence({kSupported21To40}, kMorePidsPauseM
 void COBDInterface::readStoredCodes() { sequence({dtcrequest::kMilStatus, dtcrequest::kStoredCodes}); }
 
 void COBDInterface::readPendingCodes() { sequence({dtcrequest::kPendingCodes}, dtcrequest::kPendingPauseMs); }
+
+void COBDInterface::readPermanentCodes() { sequence({dtcrequest::kPermanentCodes}); }
+
+void COBDInterface::readFreezeFrame() { sequence({"020200\r\n", "020000\r\n"}); }
+
+void COBDInterface::readReadiness() { sequence({dtcrequest::kMilStatus, "0141\r\n"}); }
+
+void COBDInterface::readVehicleInfo() { sequence({"0902\r\n", "0904\r\n", "0906\r\n", "090A\r\n"}); }
+
+void COBDInterface::readFreezeFrameValues(std::uint8_t base, std::uint32_t mask) {
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    const auto ask = [&](unsigned pid) {
+        const char text[8] = {'0', '2', kDigits[pid >> 4 & 0xF], kDigits[pid & 0xF], '0', '0', '\r', '\n'};
+        return enqueue(std::string_view(text, sizeof text)) == EnqueueResult::Queued;
+    };
+    if ((mask & 1u) != 0 && base == 0x00 && !ask(0x20u)) return;
+    for (unsigned n = 1; n < 32; ++n) {
+        const unsigned pid = base + n;
+        // PID 02 is the frame's code, asked already.
+        if ((mask >> (32 - n) & 1u) == 0 || pid == 0x02 || obdcatalogue::find(static_cast<std::uint8_t>(pid), 0) == nullptr)
+            continue;
+        if (!ask(pid)) return;
+    }
+}
 
 void COBDInterface::clearCodes() {
     sequence({dtcrequest::kClearCodes, dtcrequest::kMilStatus, dtcrequest::kStoredCodes});

@@ -62,6 +62,19 @@ public:
     void askMorePids() override;
     void readStoredCodes() override;
     void readPendingCodes() override;
+    // "0A".
+    void readPermanentCodes() override;
+    // "020200" (the frame's code), "020000" (its PIDs 01-20).
+    void readFreezeFrame() override;
+    // "0101", "0141".
+    void readReadiness() override;
+    // "0902", "0904", "0906", "090A".
+    void readVehicleInfo() override;
+    // The frame's values of the PIDs base + n whose mask bit (32 - n) is set
+    // and that the catalogue decodes ("020C00", ...), and first the next mask
+    // ("022000") when bit 0 asks for it (up to PID 20's; the catalogue ends at
+    // 3F). Not busy: the answer that brought the mask is being handled.
+    void readFreezeFrameValues(std::uint8_t base, std::uint32_t mask);
     void clearCodes() override;
     // The command field's text: its first 99 characters and CR LF; not busy.
     void sendFreeCommand(std::string_view fieldText) override;

@@ -12,6 +12,8 @@ namespace kvx {
 class ObdPanelListener : public ObdInterfaceListener {
 public:
     virtual void appendLog(std::string_view) {}
+    // The vehicle diagnosis (ObdSession::diagnosis) changed.
+    virtual void diagnosisChanged() {}
 };
 
 }  // namespace kvx

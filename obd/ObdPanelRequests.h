@@ -32,6 +32,14 @@ public:
     virtual void askMorePids() = 0;
     virtual void readStoredCodes() = 0;
     virtual void readPendingCodes() = 0;
+    virtual void readPermanentCodes() = 0;
+    // The freeze frame: the code that stored it and its first PID mask (the
+    // values follow as the masks come, see COBDInterface::readFreezeFrameValues).
+    virtual void readFreezeFrame() = 0;
+    // MIL, code count and the readiness monitors since the clear and this drive cycle.
+    virtual void readReadiness() = 0;
+    // VIN, calibration IDs, CVNs and the ECU name.
+    virtual void readVehicleInfo() = 0;
     // Only the requests: the panel has asked the user first.
     virtual void clearCodes() = 0;
     // The command field's text (CP1250): its first 99 characters and CR LF; not busy.

@@ -69,6 +69,7 @@ void ObdResponseParser::parseLine(std::string_view line, bool echo) {
     if (startsWithIgnoreCase(line, "\r\n") || startsWithIgnoreCase(line, "\n")) {
         // The empty line that closes an answer before its prompt.
         mAnswerPids = 0;
+        mDiagnosis.answerEnded();
         return;
     }
     if (echo) {
@@ -106,6 +107,7 @@ void ObdResponseParser::frame() {
 void ObdResponseParser::echoLine(std::string_view line) {
     mAssembly.clearHeaderSeen();
     mAnswerPids = 0;
+    mDiagnosis.answerEnded();
     if (startsWithIgnoreCase(line, "at")) {
         classify(line, 0);
         return;
@@ -131,7 +133,10 @@ ObdResponseParser::UnitState& ObdResponseParser::unit(std::uint32_t ecu) {
     return mUnits.back();
 }
 
-void ObdResponseParser::forgetUnits() { mUnits = {}; }
+void ObdResponseParser::forgetUnits() {
+    mUnits = {};
+    mDiagnosis.forget();
+}
 
 void ObdResponseParser::classify(std::string_view text, std::uint32_t ecu) {
     if (startsWithIgnoreCase(text, "01")) {
@@ -212,6 +217,9 @@ void ObdResponseParser::serviceAnswer(char service, std::string_view text, std::
     case '3':
     case '7':
     case 'A': mCodes.codeAnswer(text, canFraming || countFramed(text), ecu); break;
+    case '4': mDiagnosis.codesCleared(); break;
+    case '2': mDiagnosis.freezeFrameAnswer(text, ecu); break;
+    case '9': mDiagnosis.vehicleInfoAnswer(text, ecu, canFraming); break;
     default: break;
     }
     mAssembly.clearHeaderSeen();
@@ -250,7 +258,10 @@ void ObdResponseParser::modeOneAnswer(std::string_view text, std::uint32_t ecu) 
         std::uint32_t all = 0;
         for (const UnitState& u : mUnits) all |= u.pids21To40;
         mModel.supportedPids21To40(all);
+    } else if (pidIs(text, 3, "41")) {
+        mDiagnosis.statusAnswer(text, ecu);
     } else if (pidIs(text, 3, "01")) {
+        mDiagnosis.statusAnswer(text, ecu);
         UnitState& answering = unit(ecu);
         answering.mil = (sameAnswer(kAnswerMil) && answering.mil) || (byteAt(6) & 0x80u) != 0;
         bool on = false;

@@ -7,6 +7,7 @@
 
 #include "device/ElmLine.h"
 #include "obd/MultiLineAssembly.h"
+#include "obd/ObdDiagnosisReader.h"
 
 namespace kvx {
 
@@ -40,6 +41,9 @@ public:
     void parseLine(std::string_view line, bool echo);
 
     const MultiLineAssembly& assembly() const { return mAssembly; }
+    // What the answers of Modes 01 (PIDs 01, 41), 02 and 09 told of the vehicle.
+    ObdDiagnosisReader& diagnosis() { return mDiagnosis; }
+    const ObdDiagnosisReader& diagnosis() const { return mDiagnosis; }
 
 private:
     // What one control unit said last about its supported PIDs and its MIL.
@@ -60,7 +64,8 @@ private:
     // Steps after the multi-line assembly, on the line or on the joined text.
     void classify(std::string_view text, std::uint32_t ecu);
     void modeOneAnswer(std::string_view text, std::uint32_t ecu);
-    // A "4n" answer of Mode 02..0A: codes of Modes 03, 07, 0A.
+    // A "4n" answer of Mode 02..0A: codes of Modes 03, 07, 0A, the clear, the
+    // freeze frame and the vehicle information.
     void serviceAnswer(char service, std::string_view text, std::uint32_t ecu);
     UnitState& unit(std::uint32_t ecu);
     void forgetUnits();
@@ -70,6 +75,7 @@ private:
     Prompts& mPrompts;
     ObdEchoMarker* mEcho;
     MultiLineAssembly mAssembly;
+    ObdDiagnosisReader mDiagnosis;
     std::uint32_t mAssemblyEcu = 0;
     ElmLine mRead;
     std::array<char, 3 * ElmLine::kMaxBytes + 3> mPlain{};

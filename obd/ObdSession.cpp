@@ -17,11 +17,20 @@ ObdSession::ObdSession(DeviceLink& link, Prompts& prompts, WorkerEvents& events,
       mPipe(link),
       mThread(mController, mPipe, events, clock) {
     mModel.setListener(this);
+    mParser.diagnosis().setListener(this);
 }
 
 void ObdSession::useTransport(ObdTransport* transport) {
     mThread.useTransport(transport != nullptr ? *transport : mPipe);
 }
+
+void ObdSession::diagnosisChanged() {
+    const FreezeFrame& frame = diagnosis().freezeFrame;
+    if (!(mCodes.freezeFrame() == frame)) mCodes.setFreezeFrame(frame);
+    if (mPanel) mPanel->diagnosisChanged();
+}
+
+void ObdSession::freezeFramePids(std::uint8_t base, std::uint32_t mask) { mController.readFreezeFrameValues(base, mask); }
 
 void ObdSession::onRawText(std::string_view text) {
     if (mPanel) mPanel->appendLog(text);

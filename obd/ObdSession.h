@@ -4,6 +4,7 @@
 
 #include "dtc/TroubleCodeList.h"
 #include "obd/COBDInterface.h"
+#include "obd/DiagnosisListener.h"
 #include "obd/ObdInterfaceListener.h"
 #include "obd/ObdInterfaceModel.h"
 #include "obd/ObdLinkThread.h"
@@ -30,7 +31,7 @@ inline constexpr std::string_view kObdTimeoutWarning =
 // through setPanelListener() (the session itself is the model's listener: it
 // acts on the data block clears and the wish for more PIDs, and passes the
 // rest on). User-interface thread, except what the link thread does itself.
-class ObdSession final : public ObdInterfaceListener {
+class ObdSession final : public ObdInterfaceListener, private DiagnosisListener {
 public:
     // `events`: where the link thread raises its events, and where a cleared
     // data block goes (obdDataBlock). All must outlive the session.
@@ -42,6 +43,9 @@ public:
     COBDInterface& controller() { return mController; }
     ObdResponseParser& parser() { return mParser; }
     TroubleCodeList& troubleCodes() { return mCodes; }
+    // What the answers told of the vehicle beside its codes; its freeze frame
+    // also goes to the trouble-code list, and its masks ask for the frame's values.
+    const VehicleDiagnosis& diagnosis() const { return mParser.diagnosis().diagnosis(); }
     ObdLinkThread& linkThread() { return mThread; }
     // The link's transport from its next start on: `transport` (a serial
     // adapter; it must outlive its use), or the logger's OBD pipe for null.
@@ -71,6 +75,10 @@ public:
     void morePidsWanted() override;
 
 private:
+    // DiagnosisListener
+    void diagnosisChanged() override;
+    void freezeFramePids(std::uint8_t base, std::uint32_t mask) override;
+
     Prompts& mPrompts;
     WorkerEvents& mEvents;
     ObdPanelListener* mPanel = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "simulator/DiagnosisAnswers.h"
 #include "simulator/ElmProtocol.h"
 #include "simulator/TroubleCodeFrames.h"
 
@@ -214,14 +215,20 @@ void Elm327Interpreter::vehicleRequest(const std::uint8_t* bytes, std::size_t co
             answered = true;
         }
         if (answered) return;
-    } else if ((mode == 0x03 || mode == 0x07) && count == 1) {
+    } else if ((mode == 0x03 || mode == 0x07 || mode == 0x0A) && count == 1) {
         for (int unit = 0; unit < units; ++unit) {
             const auto u = static_cast<std::size_t>(unit);
             writeTroubleCodes(w, static_cast<std::uint8_t>(mode + 0x40),
-                              mode == 0x03 ? mModel.storedCodes(u) : mModel.pendingCodes(u),
+                              mode == 0x03 ? mModel.storedCodes(u)
+                                           : mode == 0x07 ? mModel.pendingCodes(u) : mModel.permanentCodes(u),
                               elmprotocol::isCan(mOpenProtocol), unit);
         }
         return;
+    } else if (mode == 0x02 && count == 3) {
+        // The engine's frame; the other units keep none.
+        if (writeFreezeFrame(w, mModel, bytes[1], bytes[2])) return;
+    } else if (mode == 0x09 && count == 2) {
+        if (writeVehicleInfo(w, mModel.vehicle(), bytes[1], elmprotocol::isCan(mOpenProtocol))) return;
     } else if (mode == 0x04 && count == 1) {
         mModel.clearCodes();
         const std::uint8_t cleared = 0x44;

@@ -138,12 +138,22 @@ Scenario Scenario::benchCar() {
                      {signalTerm(Waveform::Dc, 0.0, kBattery), signalTerm(Waveform::Sine, 0.25, 0.0, 1200.0),
                       signalTerm(Waveform::Noise, 0.03, 0.0)}};
     // The car behind the interpreter: the same engine, warm, standing, with
-    // one stored and one pending code and the MIL on.
+    // one stored (and permanent) and one pending code and the MIL on; the
+    // freeze frame of the stored code from a drive, the catalyst and
+    // evaporative system monitors not yet complete since the last clear.
     s.vehicle.idleRpm = 850.0;
     s.vehicle.coolantStart = 60.0;
     s.vehicle.storedCodes = {0x0133};
     s.vehicle.pendingCodes = {0x0171};
+    s.vehicle.permanentCodes = {0x0133};
     s.vehicle.mil = true;
+    s.vehicle.vin = "WKX4100BNC1234567";
+    s.vehicle.calibrationIds = {"KVXSIM-ECM-0133"};
+    s.vehicle.ecuName = "ECM-EngineControl";
+    s.vehicle.freezeFrame = {0x0133, {{0x04, 35.3}, {0x05, 88.0}, {0x0C, 2150.0}, {0x0D, 62.0}, {0x11, 18.0}}};
+    s.vehicle.readiness = {.given = true,
+                           .incomplete = 1u << 8 | 1u << 10,                           // catalyst, evaporative system
+                           .unsupported = 1u << 9 | 1u << 11 | 1u << 12 | 1u << 15};  // heated catalyst, secondary air, A/C, EGR
     return s;
 }
 

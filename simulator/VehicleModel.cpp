@@ -5,12 +5,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "simulator/ReadinessNames.h"
+
 namespace kvx::sim {
 
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr std::uint8_t kLastPid = 0x3F;
+constexpr std::uint8_t kCycleMonitorsPid = 0x41;
 
 // Data bytes of each Mode 01 PID 00..3F.
 constexpr std::array<std::uint8_t, kLastPid + 1> kDataBytes = {
@@ -67,11 +70,20 @@ void fill(std::uint8_t pid, const Engine& e, const VehicleModel& model, std::siz
     case 0x01: {
         const std::size_t stored = std::min<std::size_t>(model.storedCodes(unit).size(), 0x7F);
         d[0] = static_cast<std::uint8_t>((model.mil(unit) ? 0x80 : 0x00) | stored);
+        if (model.readinessBytes(d + 1)) return;
         d[1] = 0x07;  // spark ignition; misfire, fuel and component monitors, all complete
         d[2] = 0x65;
         d[3] = e.running && e.coolant < 60.0 ? 0x21 : 0x00;  // catalyst and O2 heater not yet done when cold
         return;
     }
+    case 0x41:
+        // This drive cycle: as since the clear, without MIL and count.
+        d[0] = 0;
+        if (model.readinessBytes(d + 1)) return;
+        d[1] = 0x07;
+        d[2] = 0x65;
+        d[3] = e.running && e.coolant < 60.0 ? 0x21 : 0x00;
+        return;
     case 0x03: d[0] = e.running ? (e.coolant < 40.0 ? 1 : 2) : 0; return;
     case 0x04: d[0] = u8(e.load * 255.0 / 100.0); return;
     case 0x05: d[0] = u8(e.coolant + 40.0); return;
@@ -117,8 +129,26 @@ void fill(std::uint8_t pid, const Engine& e, const VehicleModel& model, std::siz
 void VehicleModel::setVehicle(const ScenarioVehicle& vehicle) {
     mVehicle = vehicle;
     mUnits.clear();
-    mUnits.push_back(Unit{vehicle.pids, vehicle.storedCodes, vehicle.pendingCodes, vehicle.mil});
-    for (const ScenarioEcu& ecu : vehicle.ecus) mUnits.push_back(Unit{ecu.pids, ecu.storedCodes, ecu.pendingCodes, ecu.mil});
+    mUnits.push_back(Unit{vehicle.pids, vehicle.storedCodes, vehicle.pendingCodes, vehicle.permanentCodes, vehicle.mil});
+    for (const ScenarioEcu& ecu : vehicle.ecus)
+        mUnits.push_back(Unit{ecu.pids, ecu.storedCodes, ecu.pendingCodes, ecu.permanentCodes, ecu.mil});
+    mFreezeFrame = vehicle.freezeFrame;
+    mMonitorsCleared = false;
+}
+
+bool VehicleModel::readinessBytes(std::uint8_t* bcd) const {
+    // A clear restarts the monitors that run once a drive cycle; misfire, fuel
+    // system and components are watched all the time and stay complete.
+    constexpr unsigned kNonContinuous = 0xFF00u;
+    const ScenarioReadiness& r = mVehicle.readiness;
+    if (!r.given) return false;
+    const bool compression = mVehicle.compressionIgnition;
+    const auto supported = static_cast<std::uint16_t>(readinessBits(compression) & ~r.unsupported);
+    const auto incomplete = static_cast<std::uint16_t>(supported & (mMonitorsCleared ? kNonContinuous : r.incomplete));
+    bcd[0] = static_cast<std::uint8_t>((compression ? 0x08u : 0u) | (supported & 0x07u) | (incomplete & 0x07u) << 4);
+    bcd[1] = static_cast<std::uint8_t>(supported >> 8);
+    bcd[2] = static_cast<std::uint8_t>(incomplete >> 8);
+    return true;
 }
 
 void VehicleModel::clearCodes() {
@@ -127,10 +157,14 @@ void VehicleModel::clearCodes() {
         unit.pending.clear();
         unit.mil = false;
     }
+    mFreezeFrame = ScenarioFreezeFrame{};
+    mMonitorsCleared = true;
 }
 
 bool VehicleModel::supports(std::uint8_t pid, std::size_t unit) const {
     if (pid == 0x00) return true;
+    // The monitors of this drive cycle: the engine's, whatever its list says.
+    if (pid == kCycleMonitorsPid) return unit == 0;
     if (pid == 0x20) return (supportedMask(0x00, unit) & 1u) != 0;
     const std::vector<std::uint8_t>& pids = mUnits[unit].pids;
     return std::find(pids.begin(), pids.end(), pid) != pids.end();
@@ -148,8 +182,8 @@ std::uint32_t VehicleModel::supportedMask(std::uint8_t base, std::size_t unit) c
 }
 
 std::size_t VehicleModel::mode01(std::uint8_t pid, double seconds, std::uint8_t* data, std::size_t unit) const {
-    if (pid > kLastPid || unit >= mUnits.size() || !supports(pid, unit)) return 0;
-    const std::size_t count = kDataBytes[pid];
+    if ((pid > kLastPid && pid != kCycleMonitorsPid) || unit >= mUnits.size() || !supports(pid, unit)) return 0;
+    const std::size_t count = pid == kCycleMonitorsPid ? 4 : kDataBytes[pid];
     std::fill(data, data + kMaxData, std::uint8_t{0});
     if (pid == 0x00 || pid == 0x20) {
         const std::uint32_t mask = supportedMask(pid, unit);

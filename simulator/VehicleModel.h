@@ -37,8 +37,17 @@ public:
 
     std::span<const std::uint16_t> storedCodes(std::size_t unit = 0) const { return mUnits[unit].stored; }
     std::span<const std::uint16_t> pendingCodes(std::size_t unit = 0) const { return mUnits[unit].pending; }
+    std::span<const std::uint16_t> permanentCodes(std::size_t unit = 0) const { return mUnits[unit].permanent; }
+    // The engine's freeze frame (code 0: none stored).
+    const ScenarioFreezeFrame& freezeFrame() const { return mFreezeFrame; }
+    // Bytes B, C, D of PID 01 (and 41) by the scenario's readiness: every
+    // monitor of the engine's kind supported unless listed unsupported,
+    // complete unless listed incomplete; after a clear every supported
+    // monitor of bytes C and D is incomplete. False when the scenario gives no readiness.
+    bool readinessBytes(std::uint8_t* bcd) const;
     bool mil(std::size_t unit = 0) const { return mUnits[unit].mil; }
-    // Mode 04: codes and MIL of every unit cleared.
+    // Mode 04: codes (not the permanent ones), MIL and freeze frame of every
+    // unit cleared, the monitors' results forgotten.
     void clearCodes();
 
 private:
@@ -46,11 +55,14 @@ private:
         std::vector<std::uint8_t> pids;
         std::vector<std::uint16_t> stored;
         std::vector<std::uint16_t> pending;
+        std::vector<std::uint16_t> permanent;
         bool mil = false;
     };
 
     ScenarioVehicle mVehicle;
     std::vector<Unit> mUnits{1};
+    ScenarioFreezeFrame mFreezeFrame;
+    bool mMonitorsCleared = false;
 };
 
 }  // namespace kvx::sim

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kvx::sim {
@@ -36,7 +38,23 @@ struct ScenarioEcu {
     std::vector<std::uint8_t> pids;
     std::vector<std::uint16_t> storedCodes;
     std::vector<std::uint16_t> pendingCodes;
+    std::vector<std::uint16_t> permanentCodes;
     bool mil = false;
+};
+
+// The snapshot stored with a code (Mode 02 frame 0): the code (0: none) and
+// Mode 01 PIDs with a value each, in the catalogue's units, in PID order.
+struct ScenarioFreezeFrame {
+    std::uint16_t code = 0;
+    std::vector<std::pair<std::uint8_t, double>> values;
+};
+
+// The readiness monitors' state as a scenario gives it, in the monitor bits of
+// ReadinessNames.h; every other monitor of the engine's kind is complete.
+struct ScenarioReadiness {
+    bool given = false;  // otherwise the warm-up decides (catalyst and O2 heater while cold)
+    std::uint16_t incomplete = 0;
+    std::uint16_t unsupported = 0;
 };
 
 // The PIDs a car supports unless its scenario lists them: status, fuel system,
@@ -54,7 +72,15 @@ struct ScenarioVehicle {
     std::vector<std::uint8_t> pids = defaultVehiclePids();
     std::vector<std::uint16_t> storedCodes;   // the two code bytes, first byte high
     std::vector<std::uint16_t> pendingCodes;
+    std::vector<std::uint16_t> permanentCodes;  // Mode 0A; a clear leaves them
     bool mil = false;
+    // Mode 09 of the engine's unit: empty answers "NO DATA".
+    std::string vin;
+    std::vector<std::string> calibrationIds;  // up to 16 characters each
+    std::string ecuName;                      // "ECM-EngineControl": up to 4 characters, "-", up to 15
+    ScenarioFreezeFrame freezeFrame;          // the engine's; a clear removes it
+    ScenarioReadiness readiness;
+    bool compressionIgnition = false;         // PID 01 byte B bit 3 and the kind's monitors
     double idleRpm = 850.0;
     double topSpeed = 0.0;        // km/h at the top of each drive cycle; 0: standing
     double cycleSeconds = 60.0;   // length of one drive cycle

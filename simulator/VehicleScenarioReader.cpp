@@ -3,6 +3,9 @@
 #include <optional>
 #include <string_view>
 
+#include "simulator/PidEncoding.h"
+#include "simulator/ReadinessNames.h"
+
 namespace kvx::sim {
 
 namespace {
@@ -125,6 +128,121 @@ void readQuirks(ScenarioReader& r, const Json& json, const std::string& path, In
     readRange(r, json, "answerDelay", path, 0.0, 120.0, q.answerDelay);
 }
 
+// Printable ASCII only: what Mode 09 carries.
+bool printable(std::string_view text) {
+    for (const char c : text)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+
+void readIdentity(ScenarioReader& r, const Json& json, const std::string& path, ScenarioVehicle& v) {
+    if (r.text(json, "vin", path, 17, v.vin) && (v.vin.size() != 17 || !printable(v.vin)))
+        r.fail(path + ".vin", "must be 17 printable characters");
+    const auto ids = json.find("calibrationIds");
+    if (ids != json.end()) {
+        const std::string field = path + ".calibrationIds";
+        if (!ids->is_array() || ids->size() > 8) {
+            r.fail(field, "must be a list of at most 8 texts");
+            return;
+        }
+        v.calibrationIds.clear();
+        for (std::size_t i = 0; i < ids->size(); ++i) {
+            const Json& id = (*ids)[i];
+            if (!id.is_string() || id.get_ref<const std::string&>().empty() || id.get_ref<const std::string&>().size() > 16 ||
+                !printable(id.get_ref<const std::string&>())) {
+                r.fail(field + "[" + std::to_string(i) + "]", "must be 1 to 16 printable characters");
+                return;
+            }
+            v.calibrationIds.push_back(id.get<std::string>());
+        }
+    }
+    if (r.text(json, "ecuName", path, 20, v.ecuName)) {
+        const std::size_t dash = v.ecuName.find('-');
+        const bool fits = dash == std::string::npos ? v.ecuName.size() <= 20 : dash <= 4 && v.ecuName.size() - dash - 1 <= 15;
+        if (!fits || !printable(v.ecuName))
+            r.fail(path + ".ecuName", "must be printable, such as \"ECM-EngineControl\" (up to 4 characters, \"-\", up to 15)");
+    }
+}
+
+std::optional<std::uint8_t> pidOf(std::string_view text) {
+    if (text.size() != 2) return std::nullopt;
+    const auto high = hexDigit(text[0]);
+    const auto low = hexDigit(text[1]);
+    if (!high || !low) return std::nullopt;
+    return static_cast<std::uint8_t>(*high * 16 + *low);
+}
+
+void readFreezeFrame(ScenarioReader& r, const Json& json, const std::string& path, ScenarioFreezeFrame& frame) {
+    if (!json.is_object()) {
+        r.fail(path, "must be an object");
+        return;
+    }
+    r.onlyKeys(json, path, {"code", "values"});
+    std::string code;
+    if (r.text(json, "code", path, 5, code)) {
+        const auto value = codeValue(code);
+        if (!value || *value == 0) {
+            r.fail(path + ".code", "must be a code such as \"P0133\"");
+            return;
+        }
+        frame.code = *value;
+    }
+    const auto values = json.find("values");
+    if (values == json.end()) return;
+    if (!values->is_object()) {
+        r.fail(path + ".values", "must be an object of PIDs and values, such as {\"0C\": 2150}");
+        return;
+    }
+    frame.values.clear();
+    for (auto it = values->begin(); it != values->end(); ++it) {
+        const std::string field = path + ".values." + it.key();
+        const auto pid = pidOf(it.key());
+        if (!pid || !canEncodeMode01Value(*pid)) {
+            r.fail(field, "must be a Mode 01 PID the stand-in encodes (03-11, 14-1C, 21-23)");
+            return;
+        }
+        if (!it->is_number()) {
+            r.fail(field, "must be a number");
+            return;
+        }
+        frame.values.emplace_back(*pid, it->get<double>());
+    }
+}
+
+void readMonitorNames(ScenarioReader& r, const Json& json, const char* key, const std::string& path, bool compression,
+                      std::uint16_t& bits) {
+    const auto it = json.find(key);
+    if (it == json.end()) return;
+    const std::string field = path + "." + key;
+    if (!it->is_array()) {
+        r.fail(field, "must be a list of monitor names such as \"catalyst\"");
+        return;
+    }
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        const Json& name = (*it)[i];
+        const auto bit = name.is_string() ? readinessBit(name.get_ref<const std::string&>(), compression) : std::nullopt;
+        if (!bit) {
+            r.fail(field + "[" + std::to_string(i) + "]",
+                   compression ? "must be a monitor of a compression engine (see simulator/README.md)"
+                               : "must be a monitor of a spark engine (see simulator/README.md)");
+            return;
+        }
+        bits = static_cast<std::uint16_t>(bits | 1u << *bit);
+    }
+}
+
+void readReadiness(ScenarioReader& r, const Json& json, const std::string& path, bool compression, ScenarioReadiness& out) {
+    if (!json.is_object()) {
+        r.fail(path, "must be an object");
+        return;
+    }
+    r.onlyKeys(json, path, {"incomplete", "unsupported"});
+    out = ScenarioReadiness{.given = true};
+    readMonitorNames(r, json, "incomplete", path, compression, out.incomplete);
+    readMonitorNames(r, json, "unsupported", path, compression, out.unsupported);
+    if ((out.incomplete & out.unsupported) != 0) r.fail(path, "lists a monitor as both incomplete and unsupported");
+}
+
 }  // namespace
 
 // The further control units: at most seven, 7E9 to 7EF.
@@ -143,11 +261,12 @@ void readEcus(ScenarioReader& r, const Json& json, const std::string& path, std:
             r.fail(at, "must be an object");
             return;
         }
-        r.onlyKeys(unit, at, {"pids", "storedCodes", "pendingCodes", "mil"});
+        r.onlyKeys(unit, at, {"pids", "storedCodes", "pendingCodes", "permanentCodes", "mil"});
         ScenarioEcu& ecu = ecus[i];
         readPids(r, unit, at, ecu.pids);
         readCodes(r, unit, "storedCodes", at, ecu.storedCodes);
         readCodes(r, unit, "pendingCodes", at, ecu.pendingCodes);
+        readCodes(r, unit, "permanentCodes", at, ecu.permanentCodes);
         if (!r.flag(unit, "mil", at, ecu.mil)) ecu.mil = !ecu.storedCodes.empty();
     }
 }
@@ -160,7 +279,8 @@ void readVehicle(ScenarioReader& r, const Json& json, const std::string& path, S
     r.onlyKeys(json, path,
                {"ignition", "protocol", "pids", "storedCodes", "pendingCodes", "mil", "idleRpm", "topSpeed",
                 "cycleSeconds", "coolantStart", "coolantWarm", "warmUpSeconds", "batteryVolts", "quirks", "format",
-                "ecus"});
+                "ecus", "permanentCodes", "vin", "calibrationIds", "ecuName", "freezeFrame", "readiness",
+                "compressionIgnition"});
     std::string ignition;
     if (r.text(json, "ignition", path, 16, ignition)) {
         if (ignition == "off")
@@ -177,7 +297,14 @@ void readVehicle(ScenarioReader& r, const Json& json, const std::string& path, S
     readPids(r, json, path, v.pids);
     readCodes(r, json, "storedCodes", path, v.storedCodes);
     readCodes(r, json, "pendingCodes", path, v.pendingCodes);
+    readCodes(r, json, "permanentCodes", path, v.permanentCodes);
     if (!r.flag(json, "mil", path, v.mil)) v.mil = !v.storedCodes.empty();
+    readIdentity(r, json, path, v);
+    r.flag(json, "compressionIgnition", path, v.compressionIgnition);
+    const auto frame = json.find("freezeFrame");
+    if (frame != json.end()) readFreezeFrame(r, *frame, path + ".freezeFrame", v.freezeFrame);
+    const auto readiness = json.find("readiness");
+    if (readiness != json.end()) readReadiness(r, *readiness, path + ".readiness", v.compressionIgnition, v.readiness);
     readRange(r, json, "idleRpm", path, 0.0, 8000.0, v.idleRpm);
     readRange(r, json, "topSpeed", path, 0.0, 250.0, v.topSpeed);
     readRange(r, json, "cycleSeconds", path, 1.0, 3600.0, v.cycleSeconds);

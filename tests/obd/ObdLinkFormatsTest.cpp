@@ -1,8 +1,10 @@
 // The real link thread over the ELM327 stand-in started in other makers'
 // settings: whatever the echo, line ends, headers and spaces, on every bus and
 // with two control units, the connect sequence and the code reads give the
-// same result as in the stand-in's own format; with headers on, each code
-// also names the unit that reported it.
+// same result as in the stand-in's own format — codes of all three kinds, the
+// VIN (multi-frame on CAN, numbered lines elsewhere), calibration IDs, CVN,
+// ECU name, readiness and the freeze frame; with headers on, each code also
+// names the unit that reported it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,8 @@
 #include "dtc/EcuText.h"
 #include "dtc/TroubleCodeList.h"
 #include "obd/ObdCatalogue.h"
+#include "obd/ReadinessMonitor.h"
+#include "obd/VehicleDiagnosis.h"
 #include "simulator/Scenario.h"
 
 namespace kvx::test {
@@ -34,10 +38,33 @@ struct Reading {
     std::vector<bool> enabled;
     std::vector<std::string> stored;
     std::vector<std::string> pending;
+    std::vector<std::string> permanent;
     // The unit of each stored code as the list shows it: only headers tell it.
     std::vector<std::string> storedUnits;
+    // The diagnosis: identity, readiness ("monitor status/this cycle"), freeze frame ("PID=value").
+    std::string vin;
+    std::vector<std::string> calibrationIds;
+    std::vector<std::uint32_t> cvns;
+    std::string ecuName;
+    std::vector<std::string> readiness;
+    std::string frameCode;
+    std::vector<std::string> frameValues;
     bool operator==(const Reading&) const = default;
 };
+
+void takeDiagnosis(const VehicleDiagnosis& d, Reading& r) {
+    r.vin = d.vin.view();
+    for (const auto& id : d.calibrationIds) r.calibrationIds.emplace_back(id.view());
+    for (const std::uint32_t cvn : d.cvns) r.cvns.push_back(cvn);
+    r.ecuName = d.ecuName.view();
+    for (const ReadinessRow& row : d.readiness)
+        r.readiness.push_back(std::string(readiness::monitorId(row.monitor)) + " " +
+                              std::string(readiness::statusId(row.status)) + "/" +
+                              (row.thisCycle ? std::string(readiness::statusId(*row.thisCycle)) : "-"));
+    if (d.freezeFrame.code) r.frameCode = d.freezeFrame.code->view();
+    for (const FreezeFrameValue& v : d.freezeFrame.values)
+        r.frameValues.push_back(std::to_string(v.pid) + "." + std::to_string(v.valueIndex) + "=" + std::to_string(v.value));
+}
 
 // The units of the stored codes with headers on: three of the engine's, two of the transmission's.
 std::vector<std::string> unitsWithHeaders(int protocol) {
@@ -92,6 +119,7 @@ Reading readThroughTheLink(const Cell& cell) {
     scenario.vehicle.ecus = {sim::ScenarioEcu{.pids = {0x01, 0x0A, 0x1F, 0x30},
                                               .storedCodes = {0x0700, 0xC100},
                                               .pendingCodes = {},
+                                              .permanentCodes = {0x0700},
                                               .mil = true}};
     rig.logger->setScenario(scenario);
     Reading r;
@@ -120,6 +148,13 @@ Reading readThroughTheLink(const Cell& cell) {
     };
     readCodes(&COBDInterface::readStoredCodes, 2, r.stored);
     readCodes(&COBDInterface::readPendingCodes, 1, r.pending);
+    readCodes(&COBDInterface::readPermanentCodes, 1, r.permanent);
+    // Readiness, identity and the freeze frame, whose masks ask for its values.
+    readCodes(&COBDInterface::readReadiness, 2, r.readiness);
+    readCodes(&COBDInterface::readVehicleInfo, 4, r.readiness);
+    readCodes(&COBDInterface::readFreezeFrame, 2, r.readiness);
+    r.readiness.clear();
+    takeDiagnosis(session.diagnosis(), r);
     return r;
 }
 
@@ -141,6 +176,23 @@ TEST(ObdLinkFormats, EverySettingOnEveryBusReadsTheSameAsTheDefaultFormat) {
         EXPECT_EQ(expected.status, "Csatlakoztatva");
         EXPECT_EQ(expected.stored, (std::vector<std::string>{"P0133", "P0244", "P0135", "P0700", "U0100"}));
         EXPECT_EQ(expected.pending, std::vector<std::string>{"P0171"});
+        EXPECT_EQ(expected.permanent, (std::vector<std::string>{"P0133", "P0700"}));
+        // The bench car's identity, readiness and freeze frame.
+        EXPECT_EQ(expected.vin, "WKX4100BNC1234567");
+        EXPECT_EQ(expected.calibrationIds, std::vector<std::string>{"KVXSIM-ECM-0133"});
+        EXPECT_EQ(expected.cvns.size(), 1u);
+        EXPECT_EQ(expected.ecuName, "ECM-EngineControl");
+        EXPECT_EQ(expected.readiness,
+                  (std::vector<std::string>{"misfire complete/complete", "fuelSystem complete/complete",
+                                            "components complete/complete", "catalyst incomplete/incomplete",
+                                            "heatedCatalyst unsupported/unsupported",
+                                            "evaporativeSystem incomplete/incomplete",
+                                            "secondaryAir unsupported/unsupported", "acRefrigerant unsupported/unsupported",
+                                            "oxygenSensor complete/complete", "oxygenSensorHeater complete/complete",
+                                            "egrVvt unsupported/unsupported"}));
+        EXPECT_EQ(expected.frameCode, "P0133");
+        EXPECT_EQ(expected.frameValues, (std::vector<std::string>{"4.0=35.294118", "5.0=88.000000", "12.0=2150.000000",
+                                                                   "13.0=62.000000", "17.0=18.039216"}));
         for (int settings = 0; settings < 16; ++settings) {
             const sim::ElmPowerUpFormat format = formatOf(settings);
             SCOPED_TRACE("protocol " + std::to_string(protocol) + ", echo " + std::to_string(format.echo) +

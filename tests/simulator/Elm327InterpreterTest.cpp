@@ -29,6 +29,20 @@ void none(ScenarioVehicle&) {}
 const std::string kMask00 = "41 00 BE 3F B8 11 \r\n";  // 01 03-07 0B-11 13-15 1C, and 20
 const std::string kMask20 = "41 20 80 02 20 00 \r\n";  // 21 2F 33
 
+// A car with a VIN, a calibration ID, an ECU name, a freeze frame, readiness
+// and a permanent code, on CAN 11/500.
+void diagnosedCar(ScenarioVehicle& v) {
+    v.vin = "1D4GP00R55B123456";
+    v.calibrationIds = {"KVXSIM-ECM-0133"};
+    v.ecuName = "ECM-EngineControl";
+    v.storedCodes = {0x0133};
+    v.permanentCodes = {0x0133};
+    v.mil = true;
+    v.freezeFrame = {0x0133, {{0x04, 35.3}, {0x05, 88.0}, {0x0C, 2150.0}, {0x0D, 62.0}, {0x11, 18.0}}};
+    // Catalyst and evaporative system incomplete; heated catalyst, secondary air, A/C and EGR not there.
+    v.readiness = {.given = true, .incomplete = 1u << 8 | 1u << 10, .unsupported = 1u << 9 | 1u << 11 | 1u << 12 | 1u << 15};
+}
+
 TEST(Elm327Interpreter, CommandsAndQuirksGiveTheExactBytes) {
     const Case cases[] = {
         {"banner and identity",
@@ -157,7 +171,7 @@ TEST(Elm327Interpreter, CommandsAndQuirksGiveTheExactBytes) {
           {"atsp2\r\n", "atsp2\r\nOK\r\n\r\n>"},
           {"0100\r\n", "0100\r\nNO DATA\r\n\r\n>"}}},
         {"a second control unit answers after the engine's",
-         [](ScenarioVehicle& v) { v.ecus = {ScenarioEcu{.pids = {0x01}, .storedCodes = {0x0700}, .pendingCodes = {}, .mil = true}}; },
+         [](ScenarioVehicle& v) { v.ecus = {ScenarioEcu{.pids = {0x01}, .storedCodes = {0x0700}, .pendingCodes = {}, .permanentCodes = {}, .mil = true}}; },
          {{"ath1\r\n", "ath1\r\nOK\r\n\r\n>"},
           {"0100\r\n", "0100\r\nSEARCHING...\r\n7E8 06 41 00 BE 3F B8 11 \r\n7E9 06 41 00 80 00 00 00 \r\n\r\n>"},
           {"010d\r\n", "010d\r\n7E8 03 41 0D 00 \r\n\r\n>"},
@@ -174,6 +188,57 @@ TEST(Elm327Interpreter, CommandsAndQuirksGiveTheExactBytes) {
           {"ats1\r\n", "OK\r\r>"},
           {"atz\r\n", "\rELM327 v1.5\r\r>"},
           {"010d\r\n", "SEARCHING...\r7E803410D00\r\r>"}}},
+        {"identity, freeze frame, readiness and permanent codes on CAN, multi-frame like a chip",
+         diagnosedCar,
+         {{"0902\r\n", "0902\r\nSEARCHING...\r\n014 \r\n0: 49 02 01 31 44 34 \r\n1: 47 50 30 30 52 35 35 \r\n"
+                       "2: 42 31 32 33 34 35 36 \r\n\r\n>"},
+          {"090A\r\n", "090A\r\n017 \r\n0: 49 0A 01 45 43 4D \r\n1: 00 2D 45 6E 67 69 6E \r\n2: 65 43 6F 6E 74 72 6F \r\n"
+                       "3: 6C 00 00 00 00 00 00 \r\n\r\n>"},
+          {"0906\r\n", "0906\r\n49 06 01 08 D3 E1 83 \r\n\r\n>"},
+          {"0900\r\n", "0900\r\n49 00 54 40 00 00 \r\n\r\n>"},
+          {"0A\r\n", "0A\r\n4A 01 01 33 \r\n\r\n>"},
+          {"020200\r\n", "020200\r\n42 02 00 01 33 \r\n\r\n>"},
+          {"020000\r\n", "020000\r\n42 00 00 58 18 80 00 \r\n\r\n>"},
+          {"020C00\r\n", "020C00\r\n42 0C 00 21 98 \r\n\r\n>"},
+          {"020400\r\n", "020400\r\n42 04 00 5A \r\n\r\n>"},
+          {"020C01\r\n", "020C01\r\nNO DATA\r\n\r\n>"},
+          {"020600\r\n", "020600\r\nNO DATA\r\n\r\n>"},
+          {"0101\r\n", "0101\r\n41 01 81 07 65 05 \r\n\r\n>"},
+          {"0141\r\n", "0141\r\n41 41 00 07 65 05 \r\n\r\n>"},
+          // A clear removes the frame and the monitors' results, not the permanent code.
+          {"04\r\n", "04\r\n44 \r\n\r\n>"},
+          {"020200\r\n", "020200\r\n42 02 00 00 00 \r\n\r\n>"},
+          {"020C00\r\n", "020C00\r\nNO DATA\r\n\r\n>"},
+          {"0101\r\n", "0101\r\n41 01 00 07 65 65 \r\n\r\n>"},
+          {"0A\r\n", "0A\r\n4A 01 01 33 \r\n\r\n>"}}},
+        {"the VIN in first and consecutive frames with headers on CAN",
+         diagnosedCar,
+         {{"ath1\r\n", "ath1\r\nOK\r\n\r\n>"},
+          {"0902\r\n", "0902\r\nSEARCHING...\r\n7E8 10 14 49 02 01 31 44 34 \r\n7E8 21 47 50 30 30 52 35 35 \r\n"
+                       "7E8 22 42 31 32 33 34 35 36 \r\n\r\n>"}}},
+        {"the VIN in numbered lines on ISO 9141, with and without headers",
+         [](ScenarioVehicle& v) {
+             diagnosedCar(v);
+             v.protocol = 3;
+         },
+         {{"0902\r\n", "0902\r\nSEARCHING...\r\n49 02 01 00 00 00 31 \r\n49 02 02 44 34 47 50 \r\n49 02 03 30 30 52 35 \r\n"
+                       "49 02 04 35 42 31 32 \r\n49 02 05 33 34 35 36 \r\n\r\n>"},
+          {"0A\r\n", "0A\r\n4A 01 33 00 00 00 00 \r\n\r\n>"},
+          {"ath1\r\n", "ath1\r\nOK\r\n\r\n>"},
+          {"0902\r\n", "0902\r\n48 6B 10 49 02 01 00 00 00 31 40 \r\n48 6B 10 49 02 02 44 34 47 50 1F \r\n"
+                       "48 6B 10 49 02 03 30 30 52 35 F8 \r\n48 6B 10 49 02 04 35 42 31 32 EC \r\n"
+                       "48 6B 10 49 02 05 33 34 35 36 E5 \r\n\r\n>"}}},
+        {"a compression engine's monitors", [](ScenarioVehicle& v) {
+             v.compressionIgnition = true;
+             v.readiness = {.given = true, .incomplete = 1u << 14, .unsupported = 1u << 9};  // PM filter; no NOx/SCR
+         },
+         {{"0101\r\n", "0101\r\nSEARCHING...\r\n41 01 00 0F E9 40 \r\n\r\n>"}}},
+        {"no identity and no frame: NO DATA", none,
+         {{"0902\r\n", "0902\r\nSEARCHING...\r\nNO DATA\r\n\r\n>"},
+          {"0900\r\n", "0900\r\nNO DATA\r\n\r\n>"},
+          {"020200\r\n", "020200\r\n42 02 00 00 00 \r\n\r\n>"},
+          {"020000\r\n", "020000\r\n42 00 00 40 00 00 00 \r\n\r\n>"},
+          {"0A\r\n", "0A\r\n4A 00 \r\n\r\n>"}}},
         {"battery voltage of the scenario", [](ScenarioVehicle& v) { v.batteryVolts = 11.9; },
          {{"atrv\r\n", "atrv\r\n11.9V\r\n\r\n>"}}},
         {"quirk: bus init error",

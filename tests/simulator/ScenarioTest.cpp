@@ -243,6 +243,16 @@ TEST(Scenario, ShippedExampleAndBuiltInScenariosAreValid) {
     EXPECT_EQ(file.mil, car.mil);
     EXPECT_EQ(file.idleRpm, car.idleRpm);
     EXPECT_EQ(file.coolantStart, car.coolantStart);
+    EXPECT_EQ(file.permanentCodes, car.permanentCodes);
+    EXPECT_EQ(file.vin, car.vin);
+    EXPECT_EQ(file.calibrationIds, car.calibrationIds);
+    EXPECT_EQ(file.ecuName, car.ecuName);
+    EXPECT_EQ(file.freezeFrame.code, car.freezeFrame.code);
+    EXPECT_EQ(file.freezeFrame.values, car.freezeFrame.values);
+    EXPECT_EQ(file.readiness.given, car.readiness.given);
+    EXPECT_EQ(file.readiness.incomplete, car.readiness.incomplete);
+    EXPECT_EQ(file.readiness.unsupported, car.readiness.unsupported);
+    EXPECT_EQ(file.compressionIgnition, car.compressionIgnition);
     // The engine behind the interpreter turns as fast as the crank signal says.
     EXPECT_NEAR(builtIn.channels[0].terms[0].frequency * 60.0, car.idleRpm, 0.01);
     for (const Scenario& s : {Scenario::benchCar(), Scenario::sequence()})

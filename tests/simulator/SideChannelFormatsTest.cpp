@@ -45,7 +45,7 @@ TEST(SideChannelFormats, EveryAnswerTakesOneSlotInEveryFormat) {
             // A second unit that also answers PID 01, with its MIL on.
             if (twoUnits)
                 scenario.vehicle.ecus = {
-                    ScenarioEcu{.pids = {0x01}, .storedCodes = {0x0700, 0x0701}, .pendingCodes = {}, .mil = true}};
+                    ScenarioEcu{.pids = {0x01}, .storedCodes = {0x0700, 0x0701}, .pendingCodes = {}, .permanentCodes = {}, .mil = true}};
             SimulatedLogger logger(scenario);
             std::array<std::uint8_t, lg::kObdSelectionLength> select{lg::kObdSelection, 8, 0x0C, 0x01, 0x05};
             ASSERT_TRUE(logger.hostWrite(kObd, select.data(), static_cast<std::uint32_t>(select.size()), 1000).ok());

@@ -106,7 +106,7 @@ TEST_F(ObdPipe, LongOutputComesInPacketsOfAtMost62Characters) {
         prompts = static_cast<int>(std::count(all.begin(), all.end(), '>'));
     }
     EXPECT_GE(packets, 2);
-    EXPECT_NE(all.find("41 01 81 07 65 00 \r\n"), std::string::npos);
+    EXPECT_NE(all.find("41 01 81 07 65 05 \r\n"), std::string::npos);
     EXPECT_NE(all.find("41 20 80 02 20 00 \r\n"), std::string::npos);
     EXPECT_NE(all.find("\r\n41 05 "), std::string::npos);
 }

@@ -184,6 +184,7 @@ TEST(StandInReadByProgram, TwoControlUnitsInEveryFormat) {
     const ScenarioEcu transmission{.pids = {0x01, 0x0A, 0x1F, 0x30},
                                    .storedCodes = {0x0700, 0x0715, 0xC100},
                                    .pendingCodes = {0x0730},
+                                   .permanentCodes = {},
                                    .mil = true};
     for (int settings = 0; settings < 16; ++settings) {
         const ElmPowerUpFormat format{.echo = (settings & 1) != 0,
