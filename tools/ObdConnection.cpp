@@ -5,6 +5,8 @@
 #include "device/DeviceLink.h"
 #include "export/CliError.h"
 #include "obd/OBDLinkProc.h"
+#include "obd/ObdSerialTransport.h"
+#include "obd/SerialAdapterChoice.h"
 #include "platform/Cp1250.h"
 #include "platform/TickSource.h"
 
@@ -45,10 +47,19 @@ ObdConnection::ObdConnection(const ObdRequest& request, ConsolePrompts& prompts)
     if (!mLaunch.ok()) throw badInput(mLaunch.error);
 
     mLink = std::make_unique<DeviceLink>(*mLaunch.backend, prompts, &mQueue.events());
-    if (!mLink->isLibraryLoaded()) throw CliError(kExitFailed, "the USB library cannot be used");
-    if (!mLink->isDevicePresent()) throw CliError(kExitFailed, "no KVX-4100 logger is attached");
-    if (mLink->openPipes() != DeviceLink::kOpened) throw CliError(kExitFailed, "the logger's pipes cannot be opened");
-    mRun = std::make_unique<ObdHeadlessRun>(mQueue, *mLink, prompts, systemTickSource(), timeoutMs);
+    if (!request.obdPort.empty()) {
+        std::string error;
+        const std::optional<SerialAdapterChoice> choice = parseSerialAdapterChoice(request.obdPort, &error);
+        if (!choice) throw badInput(error);
+        mAdapter = std::make_unique<ObdSerialTransport>();
+        if (mAdapter->connect({.port = choice->port, .baud = choice->baud}) != ObdSerialTransport::ConnectResult::Connected)
+            throw CliError(kExitFailed, mAdapter->message());
+    } else {
+        if (!mLink->isLibraryLoaded()) throw CliError(kExitFailed, "the USB library cannot be used");
+        if (!mLink->isDevicePresent()) throw CliError(kExitFailed, "no KVX-4100 logger is attached");
+        if (mLink->openPipes() != DeviceLink::kOpened) throw CliError(kExitFailed, "the logger's pipes cannot be opened");
+    }
+    mRun = std::make_unique<ObdHeadlessRun>(mQueue, *mLink, prompts, systemTickSource(), timeoutMs, mAdapter.get());
 
     check(mRun->connectVehicle(), "connecting to the vehicle");
     ObdSession& session = mRun->session();
@@ -60,6 +71,7 @@ ObdConnection::ObdConnection(const ObdRequest& request, ConsolePrompts& prompts)
 
 ObdConnection::~ObdConnection() {
     mRun.reset();
+    mAdapter.reset();
     if (mLink) mLink->closePipes();
 }
 

@@ -12,6 +12,7 @@
 
 namespace kvx {
 class DeviceLink;
+class ObdSerialTransport;
 }
 
 namespace kvx::cli {
@@ -21,6 +22,7 @@ namespace kvx::cli {
 struct ObdRequest {
     bool simulate = false;
     std::string scenario;  // with simulate: empty = the built-in scenario
+    std::string obdPort;   // "PORT[,BAUD]": a standalone ELM327 adapter instead of the logger
     double timeoutSeconds = 15;
 };
 
@@ -29,7 +31,8 @@ struct ObdRequest {
 // running in a headless run, and the vehicle connected. Where the bytes go is
 // decided here alone: another way to the interpreter (a serial adapter) is
 // another opening, whose transport the run is given.
-// Failures throw CliError: no logger, unusable scenario or time-out (2), no
+// With an adapter port the bytes go through it instead, and no logger is
+// needed. Failures throw CliError: no logger or adapter, unusable scenario or time-out (2), no
 // answer, no vehicle, unplugged (1).
 class ObdConnection {
 public:
@@ -47,6 +50,7 @@ private:
     LaunchBackend mLaunch;
     ObdEventQueue mQueue;
     std::unique_ptr<DeviceLink> mLink;
+    std::unique_ptr<ObdSerialTransport> mAdapter;  // with --obd-port
     std::unique_ptr<ObdHeadlessRun> mRun;
 };
 

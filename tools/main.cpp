@@ -23,6 +23,9 @@ void addObdOptions(CLI::App& command, kvx::cli::ObdRequest& request) {
     // A flag whose value comes only after "=": `--simulate 0C` leaves the PID a PID.
     command.add_flag("--simulate{}", request.scenario,
                      "Use the simulated logger; with =SCENARIO.json its vehicle from that scenario");
+    command.add_option("--obd-port", request.obdPort,
+                       "A standalone ELM327 adapter instead of the logger: PORT or PORT,BAUD (/dev/ttyUSB0, /dev/rfcomm0,38400; "
+                       "without BAUD the rate is searched)");
     command.add_option("--timeout", request.timeoutSeconds,
                        "Seconds a request may go without an answer (more than 0, at most 15; default 15)");
 }

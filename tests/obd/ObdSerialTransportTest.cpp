@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "obd/ObdSerialTransport.h"
+#include "obd/SerialAdapterChoice.h"
 #include "obd/SerialAdapterTexts.h"
 #include "support/PtyElmAdapter.h"
 
@@ -100,6 +102,29 @@ TEST(ObdSerialTransportTest, OpenFailureTextsNameThePort) {
     EXPECT_NE(denied.find("usermod -aG dialout"), std::string::npos);
     for (const Open result : {Open::NotFound, Open::Busy, Open::NotPermitted, Open::NotSerial, Open::Failed})
         EXPECT_NE(serialtext::openFailed(result, "/dev/rfcomm0").find("/dev/rfcomm0"), std::string::npos);
+}
+
+TEST(SerialAdapterChoiceTest, PortAndRateOfTheOptionText) {
+    struct Case {
+        const char* text;
+        std::optional<SerialAdapterChoice> choice;
+    };
+    const Case kCases[] = {
+        {"/dev/ttyUSB0", SerialAdapterChoice{"/dev/ttyUSB0", 0}},
+        {"/dev/rfcomm0,38400", SerialAdapterChoice{"/dev/rfcomm0", 38400}},
+        {"/dev/pts/3,500000", SerialAdapterChoice{"/dev/pts/3", 500000}},
+        {"", std::nullopt},
+        {",38400", std::nullopt},
+        {"/dev/ttyUSB0,", std::nullopt},
+        {"/dev/ttyUSB0,12345", std::nullopt},
+        {"/dev/ttyUSB0,38400x", std::nullopt},
+        {"/dev/ttyUSB0,-9600", std::nullopt},
+    };
+    for (const Case& c : kCases) {
+        std::string error;
+        EXPECT_EQ(parseSerialAdapterChoice(c.text, &error), c.choice) << c.text;
+        EXPECT_EQ(error.empty(), c.choice.has_value()) << c.text;
+    }
 }
 
 }  // namespace

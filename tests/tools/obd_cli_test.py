@@ -13,6 +13,7 @@ import time
 import unittest
 
 CLI = os.environ.get("KVX_CLI", "")
+PTY_ADAPTER = os.environ.get("KVX_PTY_ADAPTER", "")
 
 P0133 = "Lambdaszonda: lassú válasz (1. hengersor, 1. szonda)"
 P0171 = "Keverék túl szegény (1. hengersor)"
@@ -232,6 +233,82 @@ class ObdFailureTest(Scenarios):
                 lines = result.stderr.strip().splitlines()
                 self.assertEqual(len(lines), 1, result.stderr)
                 self.assertIn(words, lines[0])
+
+
+class PtyAdapter:
+    """The stand-in adapter on a pseudo-terminal, as a process: its port while the block runs."""
+
+    def __init__(self, *args):
+        self.args = args
+
+    def __enter__(self):
+        self.process = subprocess.Popen([PTY_ADAPTER, *self.args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        text=True)
+        self.port = self.process.stdout.readline().strip()
+        if not self.port.startswith("/dev/"):
+            raise RuntimeError("no adapter port: %r" % self.port)
+        return self.port
+
+    def __exit__(self, *exc):
+        self.process.stdin.close()  # the adapter's signal to go
+        self.process.wait(timeout=30)
+        self.process.stdout.close()
+
+
+class ObdSerialTest(Scenarios):
+    def scenario_file(self, vehicle):
+        return self.scenario(vehicle)[len("--simulate="):]
+
+    def test_scan_through_an_adapter_gives_what_the_logger_gives(self):
+        # The program sets the adapter's headers on (ATH1), so the logger's
+        # interpreter is compared with its headers on as well: the codes' units then agree.
+        cases = [
+            ("CAN 11/500", {"protocol": 6, "storedCodes": ["P0133", "P0244"], "pendingCodes": ["P0171"]}),
+            ("ISO 9141-2", {"protocol": 3, "storedCodes": ["P0133"], "pendingCodes": ["P0171", "P0420"]}),
+        ]
+        for name, vehicle in cases:
+            with self.subTest(name):
+                through_logger = self.scan_json(self.scenario(dict(vehicle, format={"headers": True})))
+                with PtyAdapter("--baud", "115200", "--scenario", self.scenario_file(vehicle)) as port:
+                    through_adapter = self.scan_json("--obd-port=" + port)
+                self.assertEqual(through_adapter, through_logger)
+                self.assertEqual([c["code"] for c in through_adapter["storedCodes"]], vehicle["storedCodes"])
+
+    def test_rate_searched_or_given(self):
+        with PtyAdapter("--baud", "9600") as port:
+            for option in (port, port + ",9600"):
+                with self.subTest(option):
+                    result = run("scan", "--obd-port=" + option)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertIn("P0133", result.stdout)
+            result = run("scan", "--obd-port=" + port + ",38400")
+            self.assertEqual(result.returncode, 1, result.stderr)
+            self.assertIn("Nem található ELM327 adapter a(z) %s porton." % port, result.stderr)
+
+    def test_a_silent_port_and_a_missing_one_end_with_their_message(self):
+        with PtyAdapter("--silent") as port:
+            started = time.monotonic()
+            result = run("scan", "--obd-port=" + port)
+            self.assertLess(time.monotonic() - started, 20)
+            self.assertEqual(result.returncode, 1, result.stderr)
+            self.assertIn("Nem található ELM327 adapter a(z) %s porton." % port, result.stderr)
+        result = run("scan", "--obd-port=/dev/ttyUSB-kvx-missing")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("/dev/ttyUSB-kvx-missing", result.stderr)
+        result = run("scan", "--obd-port=/dev/ttyUSB0,12345")
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn("12345", result.stderr)
+
+    def test_live_values_through_an_adapter(self):
+        with PtyAdapter("--scenario", self.scenario_file({"idleRpm": 1200, "topSpeed": 0})) as port:
+            result = run("live", "0C", "0D", "--seconds", "1", "--interval", "500", "--obd-port=" + port)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        rows = list(csv.reader(io.StringIO(result.stdout)))
+        self.assertEqual(rows[0], ["time_s", "0C Fordsz. (1/min)", "0D Sebesség (km/h)"])
+        self.assertEqual(len(rows), 3, result.stdout)
+        for row in rows[1:]:
+            self.assertTrue(1182 <= float(row[1]) <= 1218, row)
+            self.assertEqual(row[2], "0")
 
 
 if __name__ == "__main__":
