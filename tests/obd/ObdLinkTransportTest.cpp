@@ -24,8 +24,9 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    ObdLinkRig rig;
+    // The adapter outlives the rig: the rig's end stops the link thread that reads it.
     InterpreterTransport adapter{"Az adapter eltűnt."};
+    ObdLinkRig rig;
 };
 
 // No logger pipe is open: whatever is answered came through the transport.
