@@ -23,6 +23,14 @@ struct FileDialogRequest {
     std::string filter;         // "Name (*.ext) |*.ext|All Files (*.*) |*.*||"
 };
 
+// Where a printout goes, as the print dialog answered: a printer by name, or a
+// PDF file where the user chose printing to a file.
+struct PrintTarget {
+    std::string printerName;  // empty when printing to a PDF file
+    std::string pdfPath;
+    int copies = 1;
+};
+
 // Every message box and chooser the program shows goes through this layer, so
 // the window code shows real dialogs and tests read the exact texts and answer.
 // Texts are UTF-8. Implementations may be called from any thread; the call
@@ -36,6 +44,12 @@ public:
     virtual std::optional<std::string> chooseFolder(std::string_view title, std::string_view initialFolder) = 0;
     // Colours are red + 256 x green + 65536 x blue.
     virtual std::optional<std::uint32_t> chooseColour(std::uint32_t initial) = 0;
+    // The print dialog for a document titled `documentName`. Without a dialog
+    // of its own (a console) a layer answers as if it had been cancelled.
+    virtual std::optional<PrintTarget> choosePrintTarget(std::string_view documentName) {
+        (void)documentName;
+        return std::nullopt;
+    }
 };
 
 }  // namespace kvx

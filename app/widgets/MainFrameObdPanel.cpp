@@ -4,17 +4,22 @@
 #include "app/CommandIds.h"
 #include "app/CommandRules.h"
 #include "app/widgets/CMainFrame.h"
+#include "app/widgets/MainFrameObdRows.h"
+#include "app/widgets/MainFrameReportSource.h"
 #include "obd/ObdSession.h"
 #include "obd/widgets/COBDCmdDlg.h"
 
 namespace kvx {
 
-MainFrameObdPanel::MainFrameObdPanel(CMainFrame& frame) : mSession(frame.obdSession()) {
+MainFrameObdPanel::MainFrameObdPanel(CMainFrame& frame)
+    : mSession(frame.obdSession()),
+      mReportSource(std::make_unique<MainFrameReportSource>(mSession, frame.obdRows().rows())) {
     mPanel = std::make_unique<COBDCmdDlg>(
         COBDCmdDlg::Parts{mSession.model(), mSession.controller(), mSession.troubleCodes(), frame.prompts(),
                           frame.events()},
         &frame);
     mSession.setPanelListener(mPanel.get());
+    mPanel->setReportSource(mReportSource.get());
 }
 
 // The session outlives the panel: it must not call the panel any more.

@@ -6,12 +6,14 @@ namespace kvx {
 
 class CMainFrame;
 class COBDCmdDlg;
+class MainFrameReportSource;
 class ObdSession;
 
 // The OBD control panel of the main window, showing the window's OBD session:
 // its interface model, its controller for the requests and its trouble-code
 // list; the panel hears the model's changes and the interpreter's raw text
-// through the session for as long as it lives.
+// through the session for as long as it lives. Its diagnosis report takes the
+// window's OBD rows' values.
 class MainFrameObdPanel {
 public:
     explicit MainFrameObdPanel(CMainFrame& frame);
@@ -26,6 +28,7 @@ public:
 
 private:
     ObdSession& mSession;
+    std::unique_ptr<MainFrameReportSource> mReportSource;
     std::unique_ptr<COBDCmdDlg> mPanel;
 };
 

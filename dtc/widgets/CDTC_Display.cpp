@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <utility>
+
 #include "dtc/EcuText.h"
 #include "dtc/TroubleCodeList.h"
 #include "platform/Cp1250.h"
@@ -85,7 +87,11 @@ CDTC_Display::CDTC_Display(TroubleCodeList& codes, QWidget* parent) : QDialog(pa
     mPrint = new QPushButton(QStringLiteral("Nyomtat"), this);
     mPrint->setObjectName(QStringLiteral("troubleCodePrint"));
     mPrint->setGeometry(du.rect(7, 162, 50, 14));
+    mPrint->setAutoDefault(false);
     mPrint->setEnabled(false);
+    connect(mPrint, &QPushButton::clicked, this, [this] {
+        if (mPrintAction) mPrintAction();
+    });
 
     setFixedSize(du.size(345, 183));
 }
@@ -98,6 +104,11 @@ CDTC_Display::~CDTC_Display() {
 void CDTC_Display::setReading(TroubleCodeKind kind, bool afterClear) {
     mKind = kind;
     mAfterClear = afterClear;
+}
+
+void CDTC_Display::setPrintAction(std::function<void()> action) {
+    mPrintAction = std::move(action);
+    mPrint->setEnabled(static_cast<bool>(mPrintAction));
 }
 
 void CDTC_Display::showEvent(QShowEvent* event) {

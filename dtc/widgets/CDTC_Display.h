@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 #include "dtc/TroubleCodeKind.h"
 #include "dtc/TroubleCodeListObserver.h"
 
@@ -53,6 +55,10 @@ public:
     // What the next openings show: the kind of codes, and whether the reading
     // follows a clear. Stored codes, no clear, until told otherwise.
     void setReading(TroubleCodeKind kind, bool afterClear = false);
+    TroubleCodeKind kind() const { return mKind; }
+
+    // What "Nyomtat" does; the button is enabled while it has an action.
+    void setPrintAction(std::function<void()> action);
 
     void done(int result) override;
 
@@ -77,6 +83,7 @@ private:
     QTreeWidget* mList = nullptr;
     QPushButton* mOk = nullptr;
     QPushButton* mPrint = nullptr;
+    std::function<void()> mPrintAction;
 };
 
 }  // namespace kvx

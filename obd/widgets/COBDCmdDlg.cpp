@@ -16,6 +16,7 @@
 #include "obd/ObdCatalogue.h"
 #include "obd/ObdPanelRequests.h"
 #include "obd/ObdStatusTexts.h"
+#include "obd/widgets/DiagnosisReportActions.h"
 #include "obd/widgets/PanelIconButton.h"
 #include "platform/Cp1250.h"
 #include "platform/Prompts.h"
@@ -78,7 +79,8 @@ COBDCmdDlg::COBDCmdDlg(Parts parts, QWidget* parent)
       mRequests(parts.requests),
       mPrompts(parts.prompts),
       mEvents(parts.events),
-      mCodeDialog(std::make_unique<CDTC_Display>(parts.troubleCodes, this)) {
+      mCodeDialog(std::make_unique<CDTC_Display>(parts.troubleCodes, this)),
+      mReport(std::make_unique<DiagnosisReportActions>(parts.prompts, parts.troubleCodes)) {
     setObjectName(QStringLiteral("obdPanel"));
     setWindowTitle(QStringLiteral("OBD kezelőpult"));
     setFont(programFont(kPanelFont, 80));
@@ -88,11 +90,18 @@ COBDCmdDlg::COBDCmdDlg(Parts parts, QWidget* parent)
     mBaseHeight = du.baseHeight();
     createControls();
     createItems();
+    // The list's own reading counts as well: it is kept before the report is made.
+    mCodeDialog->setPrintAction([this] {
+        mReport->keepReading(mCodeDialog->kind());
+        mReport->print();
+    });
     // The whole template, so the command column on the right is inside the window.
     setFixedSize(DialogUnits(font()).size(542, 350));
 }
 
 COBDCmdDlg::~COBDCmdDlg() = default;
+
+void COBDCmdDlg::setReportSource(const DiagnosisReportSource* source) { mReport->setSource(source); }
 
 void COBDCmdDlg::createControls() {
     const DialogUnits du(font());
@@ -174,6 +183,10 @@ void COBDCmdDlg::createControls() {
     mReadOnce->setObjectName(QStringLiteral("obdReadOnce"));
     mReadOnce->setGeometry(du.rect(485, 284, 50, 14));
     mReadOnce->setAutoDefault(false);
+    mSaveReport = new QPushButton(QStringLiteral("Jelentés mentése..."), this);
+    mSaveReport->setObjectName(QStringLiteral("obdSaveReport"));
+    mSaveReport->setGeometry(du.rect(374, 328, 80, 15));
+    mSaveReport->setAutoDefault(false);
 
     connect(mSetProtocol, &QPushButton::clicked, this, &COBDCmdDlg::setProtocol);
     connect(mConnect, &QPushButton::clicked, this, &COBDCmdDlg::connectVehicle);
@@ -186,6 +199,7 @@ void COBDCmdDlg::createControls() {
     connect(mClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(mSend, &QPushButton::clicked, this, &COBDCmdDlg::sendCommand);
     connect(mReadOnce, &QPushButton::clicked, this, &COBDCmdDlg::readOnce);
+    connect(mSaveReport, &QPushButton::clicked, this, [this] { mReport->savePdf(); });
 }
 
 void COBDCmdDlg::createItems() {
@@ -332,16 +346,20 @@ void COBDCmdDlg::disconnectVehicle() {
 
 void COBDCmdDlg::readStoredCodes() {
     mRequests.readStoredCodes();
-    mCodeDialog->setReading(TroubleCodeKind::Stored);
-    mCodeDialog->exec();
+    listCodes(TroubleCodeKind::Stored);
     setFocus();
 }
 
 void COBDCmdDlg::readPendingCodes() {
     mRequests.readPendingCodes();
-    mCodeDialog->setReading(TroubleCodeKind::Pending);
-    mCodeDialog->exec();
+    listCodes(TroubleCodeKind::Pending);
     setFocus();
+}
+
+void COBDCmdDlg::listCodes(TroubleCodeKind kind, bool afterClear) {
+    mCodeDialog->setReading(kind, afterClear);
+    mCodeDialog->exec();
+    mReport->keepReading(kind);
 }
 
 void COBDCmdDlg::clearCodes() {
@@ -350,8 +368,7 @@ void COBDCmdDlg::clearCodes() {
     if (answer == PromptAnswer::Yes) {
         // The clear is followed by a fresh reading of the stored codes.
         mRequests.clearCodes();
-        mCodeDialog->setReading(TroubleCodeKind::Stored, true);
-        mCodeDialog->exec();
+        listCodes(TroubleCodeKind::Stored, true);
     }
     setFocus();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "dtc/TroubleCodeKind.h"
 #include "obd/ObdInterfaceModel.h"
 #include "obd/ObdPanelListener.h"
 
@@ -22,6 +23,8 @@ namespace kvx {
 
 class CDTC_Display;
 class CIconButton;
+class DiagnosisReportActions;
+class DiagnosisReportSource;
 class ObdPanelRequests;
 class Prompts;
 class TroubleCodeList;
@@ -78,6 +81,9 @@ public:
     // Where row k (0..15) of the visible catalogue lies.
     QRect itemRect(int row) const;
     CDTC_Display& troubleCodeDialog() { return *mCodeDialog; }
+    // Where the diagnosis report takes the vehicle's diagnosis and the live
+    // values from (must outlive the panel); without one they show "–".
+    void setReportSource(const DiagnosisReportSource* source);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -100,6 +106,8 @@ private:
     void readStoredCodes();
     void readPendingCodes();
     void clearCodes();
+    // The code list for a reading just requested; its answer is kept for the report.
+    void listCodes(TroubleCodeKind kind, bool afterClear = false);
     void applyDataBlock();
     void clearMarks();
     void sendCommand();
@@ -110,6 +118,7 @@ private:
     Prompts& mPrompts;
     WorkerEvents& mEvents;
     std::unique_ptr<CDTC_Display> mCodeDialog;
+    std::unique_ptr<DiagnosisReportActions> mReport;
     std::string mLog;  // CP1250, everything the interpreter sent
 
     QComboBox* mProtocols = nullptr;
@@ -129,6 +138,7 @@ private:
     QPushButton* mSend = nullptr;
     QPlainTextEdit* mLogView = nullptr;
     QPushButton* mReadOnce = nullptr;
+    QPushButton* mSaveReport = nullptr;
     std::array<QCheckBox*, ObdInterfaceModel::kItems> mItems{};
     int mBaseWidth = kReferenceBaseWidth;    // of the panel's font
     int mBaseHeight = kReferenceBaseHeight;

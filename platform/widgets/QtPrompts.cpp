@@ -3,6 +3,8 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStringList>
 
@@ -78,6 +80,12 @@ std::optional<std::uint32_t> QtPrompts::chooseColour(std::uint32_t initial) {
     return result;
 }
 
+std::optional<PrintTarget> QtPrompts::choosePrintTarget(std::string_view documentName) {
+    std::optional<PrintTarget> result;
+    mDispatcher.invokeBlocking([&] { result = showPrintDialog(documentName); });
+    return result;
+}
+
 PromptAnswer QtPrompts::showMessage(std::string_view text, MessageIcon icon, MessageButtons buttons,
                                     std::string_view caption) {
     QMessageBox box(qtIcon(icon), caption.empty() ? mDefaultCaption : fromUtf8(caption), messageText(text),
@@ -142,6 +150,22 @@ std::optional<std::uint32_t> QtPrompts::showColourDialog(std::uint32_t initial) 
     const QColor c = dialog.selectedColor();
     return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
            (static_cast<std::uint32_t>(c.blue()) << 16);
+}
+
+std::optional<PrintTarget> QtPrompts::showPrintDialog(std::string_view documentName) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(fromUtf8(documentName));
+    QPrintDialog dialog(&printer, mParent.data());
+    dialog.setWindowTitle(QStringLiteral("Nyomtatás"));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    PrintTarget target;
+    target.copies = printer.copyCount();
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        target.pdfPath = printer.outputFileName().toStdString();
+    } else {
+        target.printerName = printer.printerName().toStdString();
+    }
+    return target;
 }
 
 }  // namespace kvx

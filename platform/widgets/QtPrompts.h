@@ -10,7 +10,8 @@ namespace kvx {
 
 class NotificationDispatcher;
 
-// The prompt layer with real Qt dialogs (QMessageBox, QFileDialog, QColorDialog).
+// The prompt layer with real Qt dialogs (QMessageBox, QFileDialog, QColorDialog,
+// QPrintDialog).
 // A call from a worker thread is handed to the user-interface thread through the
 // dispatcher's invokeBlocking() and blocks until it is answered; because the
 // user-interface thread serves such calls while it waits for a worker
@@ -27,6 +28,7 @@ public:
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
     std::optional<std::string> chooseFolder(std::string_view title, std::string_view initialFolder) override;
     std::optional<std::uint32_t> chooseColour(std::uint32_t initial) override;
+    std::optional<PrintTarget> choosePrintTarget(std::string_view documentName) override;
 
     void setParent(QWidget* parent) { mParent = parent; }
 
@@ -41,6 +43,7 @@ private:
     std::optional<std::string> showFileDialog(const FileDialogRequest& request);
     std::optional<std::string> showFolderDialog(std::string_view title, std::string_view initialFolder);
     std::optional<std::uint32_t> showColourDialog(std::uint32_t initial);
+    std::optional<PrintTarget> showPrintDialog(std::string_view documentName);
 
     NotificationDispatcher& mDispatcher;
     QPointer<QWidget> mParent;

@@ -1,5 +1,7 @@
 #include "support/ScriptedPrompts.h"
 
+#include <utility>
+
 namespace kvx {
 namespace {
 
@@ -50,6 +52,12 @@ std::optional<std::uint32_t> ScriptedPrompts::chooseColour(std::uint32_t) {
     return takeOr(mColourAnswers, std::optional<std::uint32_t>{});
 }
 
+std::optional<PrintTarget> ScriptedPrompts::choosePrintTarget(std::string_view documentName) {
+    std::lock_guard lock(mMutex);
+    mShown.push_back({Shown::Kind::Print, std::string(documentName), MessageIcon::None, MessageButtons::Ok, {}});
+    return takeOr(mPrintAnswers, std::optional<PrintTarget>{});
+}
+
 void ScriptedPrompts::answerNextMessage(PromptAnswer answer) {
     std::lock_guard lock(mMutex);
     mMessageAnswers.push_back(answer);
@@ -65,6 +73,11 @@ void ScriptedPrompts::answerNextFolder(std::optional<std::string> path) {
 void ScriptedPrompts::answerNextColour(std::optional<std::uint32_t> colour) {
     std::lock_guard lock(mMutex);
     mColourAnswers.push_back(colour);
+}
+
+void ScriptedPrompts::answerNextPrint(std::optional<PrintTarget> target) {
+    std::lock_guard lock(mMutex);
+    mPrintAnswers.push_back(std::move(target));
 }
 
 std::vector<ScriptedPrompts::Shown> ScriptedPrompts::shown() const {
@@ -87,6 +100,7 @@ void ScriptedPrompts::clear() {
     mFileAnswers.clear();
     mFolderAnswers.clear();
     mColourAnswers.clear();
+    mPrintAnswers.clear();
 }
 
 }  // namespace kvx

@@ -10,13 +10,14 @@ namespace kvx {
 
 // A Prompts that records every call and answers from a script, for tests.
 // Without a scripted answer a message box answers Ok (or the first button of
-// its set, or the default button where the set names one) and every chooser is cancelled.
+// its set, or the default button where the set names one) and every chooser
+// and the print dialog are cancelled.
 class ScriptedPrompts final : public Prompts {
 public:
     struct Shown {
-        enum class Kind { Message, File, Folder, Colour };
+        enum class Kind { Message, File, Folder, Colour, Print };
         Kind kind;
-        std::string text;  // message text or dialog title
+        std::string text;  // message text, dialog title or the printed document's name
         MessageIcon icon = MessageIcon::None;
         MessageButtons buttons = MessageButtons::Ok;
         FileDialogRequest file;  // for Kind::File
@@ -27,11 +28,13 @@ public:
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
     std::optional<std::string> chooseFolder(std::string_view title, std::string_view initialFolder) override;
     std::optional<std::uint32_t> chooseColour(std::uint32_t initial) override;
+    std::optional<PrintTarget> choosePrintTarget(std::string_view documentName) override;
 
     void answerNextMessage(PromptAnswer answer);
     void answerNextFile(std::optional<std::string> path);
     void answerNextFolder(std::optional<std::string> path);
     void answerNextColour(std::optional<std::uint32_t> colour);
+    void answerNextPrint(std::optional<PrintTarget> target);
 
     std::vector<Shown> shown() const;
     std::vector<std::string> messageTexts() const;
@@ -44,6 +47,7 @@ private:
     std::deque<std::optional<std::string>> mFileAnswers;
     std::deque<std::optional<std::string>> mFolderAnswers;
     std::deque<std::optional<std::uint32_t>> mColourAnswers;
+    std::deque<std::optional<PrintTarget>> mPrintAnswers;
 };
 
 }  // namespace kvx
