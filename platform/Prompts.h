@@ -21,6 +21,9 @@ struct FileDialogRequest {
     std::string initialPath;   // folder or file name the dialog starts at
     std::string defaultSuffix;  // without the dot, for example "VNdat"
     std::string filter;         // "Name (*.ext) |*.ext|All Files (*.*) |*.*||"
+    // When set, the dialog also shows this text in a "Megjegyzés:" field and,
+    // on OK, writes back what the field holds (UTF-8): a recording's note.
+    std::string* note = nullptr;
 };
 
 // Where a printout goes, as the print dialog answered: a printer by name, or a

@@ -137,12 +137,13 @@ RecordingHeader FileCommands::viewHeader() const {
                                mParts.view.obdPanels());
 }
 
-std::string FileCommands::askSavePath(std::string_view refused) {
+std::string FileCommands::askSavePath(std::string_view refused, std::string* note) {
     for (;;) {
         FileDialogRequest request;
         request.mode = FileDialogRequest::Mode::Save;
         request.defaultSuffix = kRecordingSuffix;
         request.filter = kRecordingFilter;
+        request.note = note;
         const std::optional<std::string> chosen = mParts.prompts.chooseFile(request);
         if (!chosen || chosen->empty()) return {};
         if (!refused.empty() && sameFile(*chosen, std::string(refused))) {
@@ -161,12 +162,13 @@ std::string FileCommands::saveMemory(bool showSaved) {
     SampleStore& store = mParts.store;
     if (unfinishedShown()) return saveUnfinished(showSaved);
     if (store.totalAcquiredTime() == 0) return {};
-    const std::string path = askSavePath({});
+    RecordingMetadata metadata = saveMetadata();
+    const std::string path = askSavePath({}, &metadata.note);
     if (path.empty()) return {};
     RecordingFiles::SaveStatus status;
     {
         WaitCursor cursor(mParts.view);
-        status = mParts.files.saveMemoryTo(path, viewHeader(), saveMetadata());
+        status = mParts.files.saveMemoryTo(path, viewHeader(), metadata);
     }
     switch (status) {
         case RecordingFiles::SaveStatus::createFailed:
@@ -220,7 +222,9 @@ int FileCommands::saveRecordingFile() {
     if (temporary.empty()) return 0;
     if (unrecorded > 0) mParts.prompts.message(withCount(kUnrecordedBlocksMessage, unrecorded), MessageIcon::Warning);
 
-    const std::string chosen = askMoveTarget(temporary);
+    RecordingMetadata& metadata = mParts.files.recordingMetadata();
+    const std::string typedBefore = metadata.note;
+    const std::string chosen = askMoveTarget(temporary, &metadata.note);
     if (chosen.empty()) {
         limitToRing();
         return 0;
@@ -231,6 +235,9 @@ int FileCommands::saveRecordingFile() {
         // rename() replaces a file at the target; the dialog has asked before overwriting.
         if (moveFile(temporary, chosen) == 0) {
             store.openedFileName() = chosen;
+            // The note came after the recording's end wrote its trailer. A trailer
+            // that finds no room stays off; the blocks are saved either way.
+            if (metadata.note != typedBefore) (void)replaceTrailer(chosen, metadata);
             result = 1;
         } else {
             store.openedFileName().clear();
@@ -246,9 +253,9 @@ int FileCommands::saveRecordingFile() {
     return result;
 }
 
-std::string FileCommands::askMoveTarget(const std::string& temporary) {
+std::string FileCommands::askMoveTarget(const std::string& temporary, std::string* note) {
     for (;;) {
-        std::string chosen = askSavePath(temporary);
+        std::string chosen = askSavePath(temporary, note);
         if (chosen.empty() || !refusedAsTarget(chosen)) return chosen;
         mParts.prompts.message(kSaveCreateFailedMessage, MessageIcon::Error);
     }

@@ -113,10 +113,11 @@ private:
     // The screen at save and the VIN, as far as the view knows them.
     void addViewFacts(RecordingMetadata& metadata) const;
     // The save dialog; empty on cancel. `refused` is a path it may not choose.
-    std::string askSavePath(std::string_view refused);
+    // With `note`, the dialog's note field shows and takes it.
+    std::string askSavePath(std::string_view refused, std::string* note = nullptr);
     // The save dialog for moving `temporary`, asked again while the target is
     // refused (refusedAsTarget); empty on cancel.
-    std::string askMoveTarget(const std::string& temporary);
+    std::string askMoveTarget(const std::string& temporary, std::string* note = nullptr);
     // Stops the recording and closes its file (RecordingFiles::stopRecording); it has ended.
     std::string stopRecordingFile(std::uint32_t& unrecorded);
     bool unfinishedShown();

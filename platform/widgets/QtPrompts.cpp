@@ -2,6 +2,9 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -129,8 +132,24 @@ std::optional<std::string> QtPrompts::showFileDialog(const FileDialogRequest& re
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.defaultSuffix.empty()) dialog.setDefaultSuffix(fromUtf8(request.defaultSuffix));
+    QLineEdit* note = request.note != nullptr ? addNoteField(dialog, *request.note) : nullptr;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (note != nullptr) *request.note = note->text().toStdString();
     return dialog.selectedFiles().front().toStdString();
+}
+
+// The note field goes under the dialog's own rows, so Qt's dialog (not the
+// desktop's) is the one shown.
+QLineEdit* QtPrompts::addNoteField(QFileDialog& dialog, const std::string& text) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (grid == nullptr) return nullptr;
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(QStringLiteral("Megjegyzés:"), &dialog), row, 0);
+    auto* note = new QLineEdit(fromUtf8(text), &dialog);
+    note->setObjectName(QStringLiteral("note"));
+    grid->addWidget(note, row, 1, 1, std::max(1, grid->columnCount() - 1));
+    return note;
 }
 
 std::optional<std::string> QtPrompts::showFolderDialog(std::string_view title, std::string_view initialFolder) {

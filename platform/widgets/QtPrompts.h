@@ -6,6 +6,9 @@
 
 #include "platform/Prompts.h"
 
+class QFileDialog;
+class QLineEdit;
+
 namespace kvx {
 
 class NotificationDispatcher;
@@ -41,6 +44,7 @@ private:
     PromptAnswer showMessage(std::string_view text, MessageIcon icon, MessageButtons buttons,
                              std::string_view caption);
     std::optional<std::string> showFileDialog(const FileDialogRequest& request);
+    static QLineEdit* addNoteField(QFileDialog& dialog, const std::string& text);
     std::optional<std::string> showFolderDialog(std::string_view title, std::string_view initialFolder);
     std::optional<std::uint32_t> showColourDialog(std::uint32_t initial);
     std::optional<PrintTarget> showPrintDialog(std::string_view documentName);

@@ -7,6 +7,8 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -132,6 +134,32 @@ TEST_F(QtPromptsTest, SaveDialogUsesTheFilterAndSuffix) {
     whenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     request.mode = FileDialogRequest::Mode::Open;
     EXPECT_FALSE(prompts.chooseFile(request));
+}
+
+// A save dialog that offers a note shows the note it is given and gives back what was typed.
+TEST_F(QtPromptsTest, SaveDialogTakesANote) {
+    const QString folder = QDir::tempPath();
+    QString shown;
+    QString caption;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("note"));
+        ASSERT_NE(field, nullptr);
+        shown = field->text();
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("Megjegyzés:")) caption = label->text();
+        field->setText(QStringLiteral("Indítómotor, 100 mV/A"));
+        dialog->selectFile(folder + QStringLiteral("/kvx_prompt_note"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    std::string note = "régi megjegyzés";
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.initialPath = folder.toStdString();
+    request.note = &note;
+    EXPECT_TRUE(prompts.chooseFile(request));
+    EXPECT_EQ(shown, QStringLiteral("régi megjegyzés"));
+    EXPECT_EQ(caption, QStringLiteral("Megjegyzés:"));
+    EXPECT_EQ(note, "Indítómotor, 100 mV/A");
 }
 
 TEST_F(QtPromptsTest, ColourChooserSpeaksRedGreenBlueWords) {

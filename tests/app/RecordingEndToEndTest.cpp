@@ -135,6 +135,7 @@ TEST_F(RecordingEndToEndTest, TwoHundredSecondsLandInTheFileWithEveryBlockInOrde
     ASSERT_GE(store.totalAcquiredTime(), kRecordedUs);
     expectNothingLostUpstream();
     prompts.answerNextFile(saved);
+    prompts.answerNextNote("Próbaút, 200 s");
     ASSERT_TRUE(controller.stop());
 
     const std::int64_t blocks = checkSequenceFile(saved, 8);
@@ -142,6 +143,7 @@ TEST_F(RecordingEndToEndTest, TwoHundredSecondsLandInTheFileWithEveryBlockInOrde
     EXPECT_EQ(recordingBlockCount(fs::file_size(saved)), static_cast<std::uint64_t>(blocks));
     EXPECT_EQ(files.shownTrailer(), TrailerStatus::read);
     EXPECT_TRUE(files.shownMetadata().started.has_value());
+    EXPECT_EQ(files.shownMetadata().note, "Próbaút, 200 s");  // typed in the save dialog after the trailer was written
     EXPECT_GT(blocks, static_cast<std::int64_t>(kRingSlots));  // more than the ring holds
     EXPECT_GE(static_cast<std::uint64_t>(blocks) * kRecordingBlockMicros, kRecordedUs);
     EXPECT_FALSE(fs::exists(temp));  // moved

@@ -337,9 +337,13 @@ TEST_F(TrailerCommandsTest, ASavedFileKeepsItsTrailerWhenSavedAgain) {
     const std::string two = folder.file("two.VNdat");
     const std::string three = folder.file("three.VNdat");
     for (const std::string& path : {two, three}) {
+        prompts.clear();
         prompts.answerNextFile(path);
         ASSERT_EQ(commands.saveMemoryAs(), path);
         ASSERT_EQ(files.shownTrailer(), TrailerStatus::read) << path;  // the saved file is the shown one
+        // The save dialog offered the file's note to be kept or changed.
+        ASSERT_FALSE(prompts.shown().empty());
+        EXPECT_EQ(prompts.shown()[0].noteShown, first.note);
     }
     const RecordingMetadata& kept = files.shownMetadata();
     EXPECT_EQ(kept.started, first.started);
@@ -349,6 +353,21 @@ TEST_F(TrailerCommandsTest, ASavedFileKeepsItsTrailerWhenSavedAgain) {
     EXPECT_EQ((*kept.probes)[0], probePreset(ProbeKind::Clamp10mVPerA));
     EXPECT_EQ((*kept.probes)[1], probePreset(ProbeKind::Pressure10Bar));
     expectHeldPattern(0, 40);
+}
+
+// The note typed in the save dialog lands in the trailer; an empty field leaves none.
+TEST_F(TrailerCommandsTest, TheSaveDialogsNoteGoesIntoTheTrailer) {
+    store.setUnsavedData(true);
+    for (const char* note : {"Hideg motor, 2. henger gyújtása", ""}) {
+        SCOPED_TRACE(note);
+        const std::string path = folder.file(std::string("noted") + (*note ? "1" : "2") + ".VNdat");
+        prompts.clear();
+        prompts.answerNextFile(path);
+        prompts.answerNextNote(note);
+        ASSERT_EQ(commands.saveMemoryAs(), path);
+        ASSERT_EQ(files.shownTrailer(), TrailerStatus::read);
+        EXPECT_EQ(files.shownMetadata().note, note);
+    }
 }
 
 // A damaged trailer: the file opens with its samples, without the trailer, and says so once.

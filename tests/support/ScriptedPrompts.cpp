@@ -30,25 +30,32 @@ T takeOr(std::deque<T>& queue, Fallback fallback) {
 PromptAnswer ScriptedPrompts::message(std::string_view text, MessageIcon icon, MessageButtons buttons,
                                       std::string_view) {
     std::lock_guard lock(mMutex);
-    mShown.push_back({Shown::Kind::Message, std::string(text), icon, buttons, {}});
+    mShown.push_back({Shown::Kind::Message, std::string(text), icon, buttons, {}, std::nullopt});
     return takeOr(mMessageAnswers, firstButton(buttons));
 }
 
 std::optional<std::string> ScriptedPrompts::chooseFile(const FileDialogRequest& request) {
     std::lock_guard lock(mMutex);
-    mShown.push_back({Shown::Kind::File, request.title, MessageIcon::None, MessageButtons::Ok, request});
-    return takeOr(mFileAnswers, std::optional<std::string>{});
+    mShown.push_back({Shown::Kind::File, request.title, MessageIcon::None, MessageButtons::Ok, request,
+                      request.note != nullptr ? std::optional<std::string>(*request.note) : std::nullopt});
+    std::optional<std::string> answer = takeOr(mFileAnswers, std::optional<std::string>{});
+    // A note is typed only into a dialog that offers one and answers with a file.
+    if (request.note != nullptr && answer && !mNoteAnswers.empty()) {
+        *request.note = mNoteAnswers.front();
+        mNoteAnswers.pop_front();
+    }
+    return answer;
 }
 
 std::optional<std::string> ScriptedPrompts::chooseFolder(std::string_view title, std::string_view) {
     std::lock_guard lock(mMutex);
-    mShown.push_back({Shown::Kind::Folder, std::string(title), MessageIcon::None, MessageButtons::Ok, {}});
+    mShown.push_back({Shown::Kind::Folder, std::string(title), MessageIcon::None, MessageButtons::Ok, {}, std::nullopt});
     return takeOr(mFolderAnswers, std::optional<std::string>{});
 }
 
 std::optional<std::uint32_t> ScriptedPrompts::chooseColour(std::uint32_t) {
     std::lock_guard lock(mMutex);
-    mShown.push_back({Shown::Kind::Colour, {}, MessageIcon::None, MessageButtons::Ok, {}});
+    mShown.push_back({Shown::Kind::Colour, {}, MessageIcon::None, MessageButtons::Ok, {}, std::nullopt});
     return takeOr(mColourAnswers, std::optional<std::uint32_t>{});
 }
 
@@ -65,6 +72,10 @@ void ScriptedPrompts::answerNextMessage(PromptAnswer answer) {
 void ScriptedPrompts::answerNextFile(std::optional<std::string> path) {
     std::lock_guard lock(mMutex);
     mFileAnswers.push_back(std::move(path));
+}
+void ScriptedPrompts::answerNextNote(std::string note) {
+    std::lock_guard lock(mMutex);
+    mNoteAnswers.push_back(std::move(note));
 }
 void ScriptedPrompts::answerNextFolder(std::optional<std::string> path) {
     std::lock_guard lock(mMutex);
@@ -98,6 +109,7 @@ void ScriptedPrompts::clear() {
     mShown.clear();
     mMessageAnswers.clear();
     mFileAnswers.clear();
+    mNoteAnswers.clear();
     mFolderAnswers.clear();
     mColourAnswers.clear();
     mPrintAnswers.clear();

@@ -20,7 +20,8 @@ public:
         std::string text;  // message text, dialog title or the printed document's name
         MessageIcon icon = MessageIcon::None;
         MessageButtons buttons = MessageButtons::Ok;
-        FileDialogRequest file;  // for Kind::File
+        FileDialogRequest file;  // for Kind::File (its note pointer is not to be followed later)
+        std::optional<std::string> noteShown;  // the note field's text as the dialog opened, when it had one
     };
 
     PromptAnswer message(std::string_view text, MessageIcon icon, MessageButtons buttons,
@@ -32,6 +33,8 @@ public:
 
     void answerNextMessage(PromptAnswer answer);
     void answerNextFile(std::optional<std::string> path);
+    // The note a file dialog that offers one gives back with the next answered file.
+    void answerNextNote(std::string note);
     void answerNextFolder(std::optional<std::string> path);
     void answerNextColour(std::optional<std::uint32_t> colour);
     void answerNextPrint(std::optional<PrintTarget> target);
@@ -45,6 +48,7 @@ private:
     std::vector<Shown> mShown;
     std::deque<PromptAnswer> mMessageAnswers;
     std::deque<std::optional<std::string>> mFileAnswers;
+    std::deque<std::string> mNoteAnswers;
     std::deque<std::optional<std::string>> mFolderAnswers;
     std::deque<std::optional<std::uint32_t>> mColourAnswers;
     std::deque<std::optional<PrintTarget>> mPrintAnswers;
