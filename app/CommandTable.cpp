@@ -55,6 +55,7 @@ constexpr CommandInfo kCommands[] = {
     {kCursor, "Kurzor", "Kurzorok be/ki", "Kurzorok megjelenítése/elrejtése."},
     {kDots, "Raszteres", "Pontok összekötése be/ki", "A mintákat összekötő vonalak be/ki kapcsolása."},
     {kTrigger, "Trigger", "Trigger", "Trigger"},
+    {kMeasurements, "Mérések", "Automatikus mérések be/ki", "Automatikus mérések megjelenítése/elrejtése."},
     // Help
     {kDriverVersion, "Meghajtó verzió", "A meghajtó verziójának lekérdezése", "Meghajtó verzió"},
     {kSerialNumber, "Interfész sorozatszáma", "Interfész sorozatszámának lekérdezése.", "Interfész sorozatszáma"},
@@ -73,7 +74,7 @@ constexpr CommandId kDeviceItems[] = {kConnect, kDisconnect, kSeparator, kChanne
 constexpr CommandId kObdItems[] = {kObdInterface, kResetReader, kSeparator, kObdEcuStart, kObdEcuStop,
                                    kReadDtcCountRi, kReadDtcMode3, kReadDtcMode7, kSeparator, kClearDtc};
 constexpr CommandId kViewItems[] = {kToolbar, kStatusBar, kDefaultView, kSeparator, kStartPicture,
-                                    kTimeGraph, kSeparator, kCursor, kDots, kTrigger};
+                                    kTimeGraph, kSeparator, kCursor, kMeasurements, kDots, kTrigger};
 constexpr CommandId kHelpItems[] = {kDriverVersion, kSerialNumber, kFirmwareVersion, kSeparator, kAbout};
 
 constexpr MenuDefinition kMenu[] = {
@@ -84,7 +85,7 @@ constexpr MenuDefinition kMenu[] = {
 constexpr CommandId kToolBar[] = {kNewMeasurement, kOpen,      kClose,      kSave,      kSeparator, kConnect,
                                   kDisconnect,     kSeparator, kChannels1,  kChannels2, kChannels4, kChannels8,
                                   kSeparator,      kTrigger,   kSeparator,  kStart,     kRecord,    kStop,
-                                  kSeparator,      kCursor,    kDots,       kSeparator, kObdInterface};
+                                  kSeparator,      kCursor,    kMeasurements, kDots,    kSeparator, kObdInterface};
 
 }  // namespace
 

@@ -47,6 +47,8 @@ LaunchParse parseLaunchOptions(std::span<const std::string_view> args) {
             }
             result.options.simulate = true;
             result.options.scenarioPath = std::string(path);
+        } else if (arg == "--measurements") {
+            result.options.measurements = true;
         } else if (arg == "--help" || arg == "-h") {
             result.helpWanted = true;
         } else if (arg.starts_with('-')) {
@@ -66,9 +68,10 @@ std::string launchUsage(std::string_view program) {
     std::string text = "Usage: ";
     text += program;
     text +=
-        " [--simulate[=SCENARIO.json]] [FILE.VNdat]\n"
+        " [--simulate[=SCENARIO.json]] [--measurements] [FILE.VNdat]\n"
         "  --simulate                run against the simulated logger\n"
         "  --simulate=SCENARIO.json  run against the simulated logger with the signals of a scenario file\n"
+        "  --measurements            show the measurement panel with all eight rows\n"
         "  --help                    show this text\n"
         "  FILE.VNdat                open this recording\n";
     return text;

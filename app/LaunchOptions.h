@@ -19,6 +19,9 @@ struct LaunchOptions {
     // Further files named after it: one recording is shown at a time, so the
     // window tells that these were not opened.
     std::vector<std::string> refusedPaths;
+    // --measurements: "Mérések" shown from the start with all eight rows
+    // chosen (tools/measure-live measures the live display with them).
+    bool measurements = false;
 };
 
 struct LaunchParse {
@@ -29,7 +32,7 @@ struct LaunchParse {
 };
 
 // Parses the program's arguments (without the program name): --simulate,
-// --simulate=SCENARIO.json, --help and file names. Qt's own options (-platform NAME, -style=S,
+// --simulate=SCENARIO.json, --measurements, --help and file names. Qt's own options (-platform NAME, -style=S,
 // -reverse, ...) are passed over; QApplication takes them.
 LaunchParse parseLaunchOptions(std::span<const std::string_view> args);
 

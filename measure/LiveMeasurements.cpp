@@ -46,10 +46,10 @@ void LiveMeasurements::followFill(const FillParams& params) {
             mWork.beginEdges();
             mWork.addEdges(run);
         }
-        mWork.finish(mChannels);
+        mWork.finish(results.channels);
         for (std::size_t k = 0; k < kMeasurementRows; ++k) {
             const MeasurementRow& row = setup.rows[k];
-            if (row.shown && row.channel < logger::kMaxChannels) results.values[k] = mChannels[row.channel][row.quantity];
+            if (row.shown && row.channel < logger::kMaxChannels) results.values[k] = results.channels[row.channel][row.quantity];
         }
     }
     const std::lock_guard lock(mMutex);

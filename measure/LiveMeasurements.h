@@ -35,9 +35,11 @@ struct MeasurementSetup {
     SpanChoice span;  // the screen, or between the cursors while they are shown
 };
 
-// What the last fill measured, row by row.
+// What the last fill measured: row by row (in volts), and every quantity of
+// the channels the rows name (for a probe's units: inChannelUnits).
 struct MeasurementResults {
     std::array<Value, kMeasurementRows> values{};
+    std::array<ChannelMeasurement, logger::kMaxChannels> channels{};
     std::uint32_t channelCount = 1;
     std::uint64_t fills = 0;  // how many fills were measured since the start
 };
@@ -64,7 +66,6 @@ private:
     MeasurementResults mResults;
     // Fill thread only.
     SpanMeasurement mWork;
-    std::array<ChannelMeasurement, logger::kMaxChannels> mChannels{};
 };
 
 }  // namespace kvx::measure

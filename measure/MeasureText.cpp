@@ -1,5 +1,7 @@
 #include "measure/MeasureText.h"
 
+#include "types/Probe.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -55,6 +57,15 @@ std::string_view formatValue(char* buffer, std::size_t size, Unit unit, double v
     return written(buffer, size,
                    std::snprintf(buffer, size, "%.*f %s%.*s", decimals, shown, prefix->text,
                                  static_cast<int>(unitText(unit).size()), unitText(unit).data()));
+}
+
+std::string_view formatValue(char* buffer, std::size_t size, Quantity quantity, double value,
+                             std::string_view channelUnit) {
+    const Unit unit = unitOf(quantity);
+    if (unit != Unit::volt || channelUnit == "V") return formatValue(buffer, size, unit, value);
+    const double magnitude = std::fabs(value);
+    const char* format = magnitude >= 999.95 ? "%.0f " : magnitude >= 99.995 ? "%.1f " : magnitude >= 9.9995 ? "%.2f " : "%.3f ";
+    return formatQuantity(buffer, size, format, value, channelUnit);
 }
 
 }  // namespace kvx::measure

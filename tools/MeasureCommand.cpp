@@ -7,6 +7,7 @@
 
 #include "export/ExportSelection.h"
 #include "export/RecordingSource.h"
+#include "measure/ChannelUnits.h"
 #include "measure/MeasureText.h"
 #include "measure/SpanMeasurement.h"
 #include "platform/Cp1250.h"
@@ -42,9 +43,10 @@ std::string jsonOf(const RecordingHeader& header, const ExportSelection& selecti
         nlohmann::ordered_json channel;
         channel["channel"] = c + 1;
         channel["name"] = channelName(header, c);
-        channel["unit"] = "V";
+        const Probe probe = probeOf(header.channels[c]);
+        channel["unit"] = std::string(probe.unitText());
         for (Quantity q : measure::kAllQuantities) {
-            const measure::Value& value = results[c][q];
+            const measure::Value value = measure::inChannelUnits(q, results[c], probe);
             auto& field = channel[std::string(measure::jsonKey(q))];
             if (!value.measured()) field = nullptr;
             else if (q == Quantity::edges) field = static_cast<std::uint64_t>(value.value);
@@ -60,12 +62,13 @@ std::string textOf(const RecordingHeader& header, const ExportSelection& selecti
     std::string text;
     for (std::uint32_t c : selection.channels) {
         text += "Channel " + std::to_string(c + 1) + " '" + channelName(header, c) + "'\n";
+        const Probe probe = probeOf(header.channels[c]);
         for (Quantity q : measure::kAllQuantities) {
-            const measure::Value& value = results[c][q];
+            const measure::Value value = measure::inChannelUnits(q, results[c], probe);
             char line[96];
             char shown[48];
             const std::string_view figure =
-                value.measured() ? measure::formatValue(shown, sizeof shown, measure::unitOf(q), value.value)
+                value.measured() ? measure::formatValue(shown, sizeof shown, q, value.value, probe.unitText())
                                  : std::string_view("-");
             std::snprintf(line, sizeof line, "  %-14s %.*s%s%.*s%s\n", std::string(measure::jsonKey(q)).c_str(),
                           static_cast<int>(figure.size()), figure.data(), value.measured() ? "" : " (",

@@ -23,6 +23,7 @@
 #include <system_error>
 
 #include "acquisition/SampleStore.h"
+#include "measure/LiveMeasurements.h"
 #include "app/AcquisitionController.h"
 #include "app/CommandRules.h"
 #include "app/CommandTable.h"
@@ -78,6 +79,7 @@ QString toolBarIcon(CommandId id) {
         case cmd::kRecord: return QStringLiteral("record");
         case cmd::kStop: return QStringLiteral("stop");
         case cmd::kCursor: return QStringLiteral("cursor");
+        case cmd::kMeasurements: return QStringLiteral("measure");
         case cmd::kDots: return QStringLiteral("dots");
         case cmd::kObdInterface: return QStringLiteral("obd");
         default: return {};
@@ -224,6 +226,7 @@ void CMainFrame::createWindow() {
     installGraphOutputCommands();
     installObdPanelCommand();
     installGraphInput();
+    installMeasurementCommand();
     mCommandUpdateTimer = new QTimer(this);
     connect(mCommandUpdateTimer, &QTimer::timeout, this, &CMainFrame::updateCommandStates);
     mCommandUpdateTimer->start(kCommandUpdatePeriodMs);

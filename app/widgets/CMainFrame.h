@@ -16,12 +16,17 @@
 #include "app/widgets/LockKeys.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QStatusBar;
 class QTimer;
 class QToolBar;
 
 namespace kvx {
+
+namespace measure {
+class LiveMeasurements;
+}  // namespace measure
 
 class AcquisitionController;
 class CGraphWnd;
@@ -37,6 +42,7 @@ class MainFrameObdPanel;
 class MainFrameObdRows;
 class MainFrameOpening;
 class MarshalledEvents;
+class MeasurementPanel;
 class MemoryStatus;
 class NotificationDispatcher;
 class ObdLinkThreadControl;
@@ -157,6 +163,9 @@ public:
     // "Kép mentése…", "Nyomtatás…", "PDF-be mentés" (MainFrameGraphOutput.cpp).
     MainFrameGraphOutput& graphOutput() { return *mGraphOutput; }
     CommandProtocol& commandProtocol() { return *mProtocol; }
+    // "Mérések": the panel and the dock that holds it (MainFrameMeasurements.cpp).
+    MeasurementPanel* measurementPanel() const { return mMeasurementPanel; }
+    QDockWidget* measurementDock() const { return mMeasurementDock; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -185,6 +194,7 @@ private:
     void installGraphOutputCommands();  // MainFrameGraphOutput.cpp: image, print, PDF
     void installObdPanelCommand();  // MainFrameObdPanel.cpp
     void installGraphInput();       // MainFrameGraphInput.cpp: the graph's logger side, "Trigger"
+    void installMeasurementCommand();  // MainFrameMeasurements.cpp: "Mérések"
     // The enable/check rule of `id` over the controller's state and the bars.
     UpdateRule commandRuleOf(CommandId id);
     void updateIndicators();
@@ -221,6 +231,9 @@ private:
     // The graph pane.
     std::unique_ptr<CGraphWnd> mGraph;
     std::unique_ptr<MarshalledEvents> mGraphEvents;  // to the pane on the user-interface thread
+    // The measurements the fill thread runs after each fill: declared before
+    // the store, so they outlive its fill thread.
+    std::unique_ptr<measure::LiveMeasurements> mMeasurements;
     // The SampleStore the pane shows (released first, see ~CMainFrame()), and the
     // pane as the command sequences see it.
     std::unique_ptr<SampleStore> mStore;
@@ -233,6 +246,8 @@ private:
     std::unique_ptr<MainFrameOpening> mOpening;  // over mFiles; released before it
     std::unique_ptr<MainFrameExport> mExport;    // reads the shown file of mFiles; released before it
     std::unique_ptr<MainFrameGraphOutput> mGraphOutput;
+    MeasurementPanel* mMeasurementPanel = nullptr;  // in mMeasurementDock, a child of the window
+    QDockWidget* mMeasurementDock = nullptr;
     // The acquisition-running flag.
     std::atomic<bool> mAcquisitionRunning{false};
     // The USB library behind the DeviceLink; it outlives the link.

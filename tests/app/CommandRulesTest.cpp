@@ -14,7 +14,7 @@ namespace {
 const std::set<CommandId> kAlways = {cmd::kSettings,     cmd::kExit,      cmd::kToolbar,       cmd::kStatusBar,
                                      cmd::kDefaultView,  cmd::kStartPicture, cmd::kTimeGraph, cmd::kCursor,
                                      cmd::kDots,         cmd::kTrigger,   cmd::kDriverVersion, cmd::kAbout,
-                                     cmd::kSaveImage,    cmd::kPrint,     cmd::kSavePdf};
+                                     cmd::kSaveImage,    cmd::kPrint,     cmd::kSavePdf,       cmd::kMeasurements};
 
 struct StateCase {
     const char* name;

@@ -35,6 +35,16 @@ TEST(LaunchOptions, AcceptsTheSimulateForms) {
     }
 }
 
+TEST(LaunchOptions, MeasurementsAnywhereAmongTheOthers) {
+    EXPECT_FALSE(parse({"--simulate"}).options.measurements);
+    const LaunchParse p = parse({"--simulate", "--measurements", "run.VNdat"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_TRUE(p.options.measurements);
+    EXPECT_TRUE(p.options.simulate);
+    EXPECT_EQ(p.options.openPath, "run.VNdat");
+    EXPECT_FALSE(parse({"--measurement"}).ok);
+}
+
 TEST(LaunchOptions, RefusesWhatItDoesNotKnow) {
     struct Case {
         std::vector<std::string_view> args;

@@ -55,7 +55,7 @@ const std::vector<std::pair<const char*, std::vector<Item>>> kExpectedMenu = {
       {32819, "Hibakódok olvasása Mode 7"}, {0, ""}, {32812, "Hibakódok törlése"}}},
     {"&Nézet",
      {{59392, "&Eszköztár"}, {59393, "Á&llapotsor"}, {32807, "Default View"}, {0, ""}, {32836, "Kezdőkép"},
-      {32828, "Idő grafikon"}, {0, ""}, {32838, "Kurzor"}, {32848, "Raszteres"}, {32870, "Trigger"}}},
+      {32828, "Idő grafikon"}, {0, ""}, {32838, "Kurzor"}, {32884, "Mérések"}, {32848, "Raszteres"}, {32870, "Trigger"}}},
     {"&Súgó",
      {{32775, "Meghajtó verzió"}, {32857, "Interfész sorozatszáma"}, {32777, "Interfész program verzió"}, {0, ""},
       {57664, "KVX-4100 Data Logger &névjegye"}}},
@@ -64,7 +64,7 @@ const std::vector<std::pair<const char*, std::vector<Item>>> kExpectedMenu = {
 // The commands the shell handles itself so far; every other one waits for its handler.
 const std::vector<CommandId> kShellCommands = {57665, 57664, 59392, 59393, 32836, 32828,
                                                32807, 32838, 32848, 32775, 32866, 32795, 32870,
-                                               32881, 32882, 32883};
+                                               32881, 32882, 32883, 32884};
 // Commands with a handler that a window without a logger or data keeps disabled.
 const std::vector<CommandId> kDeviceCommands = {32780, 32781, 32839, 32841, 32843, 32844, 32789,
                                                 32788, 32857, 32777, 57600, 57602, 57603, 32863, 32851, 32880};
@@ -138,7 +138,7 @@ TEST_F(MainFrameTest, ToolBarButtonsInOrder) {
     EXPECT_EQ(frame.toolBarArea(bar), Qt::TopToolBarArea);
     const std::vector<CommandId> expected = {57600, 32795, 57602, 57603, 0,     32780, 32781, 0,
                                              32839, 32841, 32843, 32844, 0,     32870, 0,     32789,
-                                             32863, 32788, 0,     32838, 32848, 0,     32851};
+                                             32863, 32788, 0,     32838, 32884, 32848, 0,     32851};
     const QList<QAction*> actions = bar->actions();
     ASSERT_EQ(actions.size(), static_cast<qsizetype>(expected.size()));
     int buttons = 0;
@@ -152,7 +152,7 @@ TEST_F(MainFrameTest, ToolBarButtonsInOrder) {
         EXPECT_EQ(idOf(a), expected[i]) << i;
         EXPECT_FALSE(a->icon().isNull()) << expected[i];
     }
-    EXPECT_EQ(buttons, 17);
+    EXPECT_EQ(buttons, 18);
     EXPECT_EQ(frame.commandAction(32851)->toolTip(), QStringLiteral("OBD Interfész kezelése."));
     EXPECT_EQ(frame.commandAction(32789)->toolTip(), QStringLiteral("Mérés indítása"));
     EXPECT_EQ(frame.commandAction(57600)->statusTip(), QStringLiteral("Összes adat törlése és új mérés indítása"));

@@ -1,0 +1,134 @@
+#include "app/widgets/MeasurementPanel.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QTimer>
+
+#include "measure/ChannelUnits.h"
+#include "measure/MeasureText.h"
+
+namespace kvx {
+namespace {
+
+// Often enough to follow every fill (one each 20 ms at most), seldom enough to cost nothing.
+constexpr int kRefreshMs = 20;
+
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The rows a new panel shows: what a technician reads first of channel 1.
+constexpr std::array<measure::Quantity, 4> kFirstRows = {measure::Quantity::frequency, measure::Quantity::peakToPeak,
+                                                         measure::Quantity::mean, measure::Quantity::dutyPositive};
+
+bool sameSpan(const measure::SpanChoice& a, const measure::SpanChoice& b) {
+    return a.betweenTimes == b.betweenTimes && a.fromUs == b.fromUs && a.toUs == b.toUs;
+}
+
+}  // namespace
+
+MeasurementPanel::MeasurementPanel(measure::LiveMeasurements& measurements, Sources sources, QWidget* parent)
+    : QWidget(parent), mMeasurements(measurements), mSources(std::move(sources)) {
+    setObjectName(QStringLiteral("measurementPanel"));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(new QLabel(QStringLiteral("Csatorna")), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Mennyiség")), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Érték")), 0, 2, Qt::AlignRight);
+    QFont valueFont = font();
+    valueFont.setFamily(QStringLiteral("DejaVu Sans Mono"));
+    for (std::size_t k = 0; k < measure::kMeasurementRows; ++k) {
+        const int line = static_cast<int>(k) + 1;
+        auto* channel = new QComboBox;
+        channel->addItem(fromUtf8(measure::kNoValueText));
+        for (int c = 1; c <= logger::kMaxChannels; ++c) channel->addItem(QStringLiteral("CH%1").arg(c));
+        auto* quantity = new QComboBox;
+        for (measure::Quantity q : measure::kAllQuantities) quantity->addItem(fromUtf8(measure::label(q)));
+        auto* value = new QLabel(fromUtf8(measure::kNoValueText));
+        value->setFont(valueFont);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("-000.0 mHz")));
+        channel->setObjectName(QStringLiteral("measurementChannel%1").arg(line));
+        quantity->setObjectName(QStringLiteral("measurementQuantity%1").arg(line));
+        value->setObjectName(QStringLiteral("measurementValue%1").arg(line));
+        grid->addWidget(channel, line, 0);
+        grid->addWidget(quantity, line, 1);
+        grid->addWidget(value, line, 2);
+        mChannel[k] = channel;
+        mQuantity[k] = quantity;
+        mValue[k] = value;
+        if (k < kFirstRows.size()) {
+            channel->setCurrentIndex(1);
+            quantity->setCurrentIndex(static_cast<int>(kFirstRows[k]));
+        }
+        const auto changed = [this] { refresh(); };
+        connect(channel, &QComboBox::currentIndexChanged, this, changed);
+        connect(quantity, &QComboBox::currentIndexChanged, this, changed);
+    }
+    grid->setRowStretch(static_cast<int>(measure::kMeasurementRows) + 1, 1);
+    mTimer = new QTimer(this);
+    connect(mTimer, &QTimer::timeout, this, &MeasurementPanel::refresh);
+    mTimer->start(kRefreshMs);
+    sendSetup();
+}
+
+void MeasurementPanel::setRow(std::size_t row, const measure::MeasurementRow& choice) {
+    mChannel[row]->setCurrentIndex(choice.shown ? choice.channel + 1 : 0);
+    mQuantity[row]->setCurrentIndex(static_cast<int>(choice.quantity));
+}
+
+measure::MeasurementRow MeasurementPanel::row(std::size_t row) const {
+    const int channel = mChannel[row]->currentIndex();
+    return measure::MeasurementRow{channel > 0, static_cast<std::uint8_t>(channel > 0 ? channel - 1 : 0),
+                                   measure::kAllQuantities[static_cast<std::size_t>(mQuantity[row]->currentIndex())]};
+}
+
+QString MeasurementPanel::valueText(std::size_t row) const { return mValue[row]->text(); }
+QString MeasurementPanel::valueToolTip(std::size_t row) const { return mValue[row]->toolTip(); }
+
+void MeasurementPanel::sendSetup() {
+    measure::MeasurementSetup setup;
+    // A hidden panel measures nothing: the fill thread then does no more than before.
+    if (isVisible())
+        for (std::size_t k = 0; k < measure::kMeasurementRows; ++k) setup.rows[k] = row(k);
+    if (mSources.span) setup.span = mSources.span();
+    if (setup.rows == mSent.rows && sameSpan(setup.span, mSent.span)) return;
+    mSent = setup;
+    mMeasurements.setSetup(setup);
+    if (mSources.refill) mSources.refill();
+}
+
+void MeasurementPanel::refresh() {
+    sendSetup();
+    const measure::MeasurementResults results = mMeasurements.results();
+    if (results.fills != mShownFills) showResults(results);
+}
+
+void MeasurementPanel::showResults(const measure::MeasurementResults& results) {
+    mShownFills = results.fills;
+    const ChannelViews* views = mSources.channels ? &mSources.channels() : nullptr;
+    for (std::size_t k = 0; k < measure::kMeasurementRows; ++k) {
+        const measure::MeasurementRow& shown = mSent.rows[k];
+        QLabel* label = mValue[k];
+        if (!shown.shown) {
+            label->setText(QString());
+            label->setToolTip(QString());
+            continue;
+        }
+        const Probe probe = views ? probeOf((*views)[shown.channel]) : Probe{};
+        const measure::Value value = shown.channel < results.channelCount
+                                         ? measure::inChannelUnits(shown.quantity, results.channels[shown.channel], probe)
+                                         : measure::Value{};
+        if (!value.measured()) {
+            label->setText(fromUtf8(measure::kNoValueText));
+            label->setToolTip(fromUtf8(measure::reasonText(value.reason)));
+            continue;
+        }
+        char text[48];
+        label->setText(fromUtf8(measure::formatValue(text, sizeof text, shown.quantity, value.value, probe.unitText())));
+        label->setToolTip(QString());
+    }
+}
+
+}  // namespace kvx
