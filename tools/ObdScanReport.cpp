@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "dtc/TroubleCodeKind.h"
+#include "obd/VehicleDiagnosis.h"
+#include "platform/Cp1250.h"
 
 namespace kvx::cli {
 
@@ -30,7 +32,37 @@ void appendCodes(std::string& text, TroubleCodeKind kind, const std::vector<ObdS
     }
 }
 
+std::optional<std::string> vehicleText(std::string_view bytes) {
+    return bytes.empty() ? std::nullopt : std::optional<std::string>(cp1250ToUtf8(bytes));
+}
+
+std::string hexByte(std::uint8_t value) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[value >> 4], kDigits[value & 0xF]};
+}
+
 }  // namespace
+
+void addDiagnosis(ObdScanReport& report, const VehicleDiagnosis& diagnosis) {
+    report.vin = vehicleText(diagnosis.vin.view());
+    report.calibrationIds.clear();
+    for (const auto& id : diagnosis.calibrationIds) report.calibrationIds.push_back(cp1250ToUtf8(id.view()));
+    report.ecuName = vehicleText(diagnosis.ecuName.view());
+    if (diagnosis.statusKnown) report.mil = diagnosis.mil;
+    report.readiness.clear();
+    for (const ReadinessRow& row : diagnosis.readiness)
+        report.readiness.push_back({std::string(readiness::monitorId(row.monitor)),
+                                    std::string(readiness::monitorLabel(row.monitor)),
+                                    std::string(readiness::statusId(row.status)),
+                                    std::string(readiness::statusLabel(row.status))});
+    report.freezeFrame.reset();
+    if (!diagnosis.freezeFrame.code) return;
+    ObdScanReport::FreezeFrame& frame = report.freezeFrame.emplace();
+    frame.code = std::string(diagnosis.freezeFrame.code->view());
+    for (const FreezeFrameValue& value : diagnosis.freezeFrame.values)
+        frame.values.push_back({hexByte(value.pid), cp1250ToUtf8(value.name), value.value,
+                                cp1250ToUtf8(value.text.view()), cp1250ToUtf8(value.unit)});
+}
 
 std::string scanJson(const ObdScanReport& report) {
     nlohmann::ordered_json out;
@@ -66,7 +98,7 @@ std::string scanText(const ObdScanReport& report) {
     text += std::string("MIL:             ") + (report.mil ? "on" : "off") + "\n";
     text += "Readiness:" + std::string(report.readiness.empty() ? "       -\n" : "\n");
     for (const ObdScanReport::Monitor& monitor : report.readiness)
-        text += "  " + monitor.label + ": " + monitor.status + "\n";
+        text += "  " + monitor.label + ": " + monitor.statusLabel + "\n";
     appendCodes(text, TroubleCodeKind::Stored, report.storedCodes);
     appendCodes(text, TroubleCodeKind::Pending, report.pendingCodes);
     appendCodes(text, TroubleCodeKind::Permanent, report.permanentCodes);

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace kvx {
+struct VehicleDiagnosis;
+}
+
 namespace kvx::cli {
 
 // What `obd scan` found, in UTF-8, ready to print: absent values and empty
@@ -18,6 +22,7 @@ struct ObdScanReport {
         std::string monitor;  // the stable id ("catalyst")
         std::string label;    // the table's Hungarian label
         std::string status;   // "complete", "incomplete" or "unsupported"
+        std::string statusLabel;  // as the table shows it: "kész", "nem kész", "nem támogatott"
     };
     struct FrameValue {
         std::string pid;  // two hex digits
@@ -41,6 +46,11 @@ struct ObdScanReport {
     std::vector<Code> permanentCodes;
     std::optional<FreezeFrame> freezeFrame;
 };
+
+// The identity, readiness and freeze frame of `diagnosis` into `report`,
+// converted to UTF-8; what the vehicle did not give stays absent or empty. The
+// MIL comes from the diagnosis once its status is known.
+void addDiagnosis(ObdScanReport& report, const VehicleDiagnosis& diagnosis);
 
 // One JSON object (the field names of the tool's README), with a line end.
 std::string scanJson(const ObdScanReport& report);
