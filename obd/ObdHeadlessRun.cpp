@@ -35,6 +35,22 @@ ObdHeadlessRun::Result ObdHeadlessRun::readPendingCodes() {
     return sequence([this] { mSession.controller().readPendingCodes(); });
 }
 
+ObdHeadlessRun::Result ObdHeadlessRun::readPermanentCodes() {
+    return sequence([this] { mSession.controller().readPermanentCodes(); });
+}
+
+ObdHeadlessRun::Result ObdHeadlessRun::readFreezeFrame() {
+    return sequence([this] { mSession.controller().readFreezeFrame(); });
+}
+
+ObdHeadlessRun::Result ObdHeadlessRun::readReadiness() {
+    return sequence([this] { mSession.controller().readReadiness(); });
+}
+
+ObdHeadlessRun::Result ObdHeadlessRun::readVehicleInfo() {
+    return sequence([this] { mSession.controller().readVehicleInfo(); });
+}
+
 ObdHeadlessRun::Result ObdHeadlessRun::clearCodes() {
     return sequence([this] { mSession.controller().clearCodes(); });
 }

@@ -61,6 +61,11 @@ public:
     Result connectVehicle();
     Result readStoredCodes();
     Result readPendingCodes();
+    Result readPermanentCodes();
+    // The frame's code and masks, and the values the session asks for as the masks come.
+    Result readFreezeFrame();
+    Result readReadiness();
+    Result readVehicleInfo();
     Result clearCodes();
     // One request of the tool's own (its text with CR LF).
     Result request(std::string_view text);

@@ -11,11 +11,18 @@ namespace kvx::cli {
 int runObdScan(const ObdScanRequest& request) {
     ConsolePrompts prompts;
     ObdConnection connection(request.obd, prompts);
+    ObdHeadlessRun& run = connection.run();
     ObdScanReport report;
+    connection.check(run.readVehicleInfo(), "reading the vehicle's identity");
+    connection.check(run.readReadiness(), "reading the readiness monitors");
     // The stored codes' sequence asks for the MIL first ("0101", then "03").
     report.storedCodes = readCodes(connection, &ObdHeadlessRun::readStoredCodes, "reading the stored codes");
-    report.mil = connection.run().session().model().mil();
+    report.mil = run.session().model().mil();
     report.pendingCodes = readCodes(connection, &ObdHeadlessRun::readPendingCodes, "reading the pending codes");
+    report.permanentCodes =
+        readCodes(connection, &ObdHeadlessRun::readPermanentCodes, "reading the permanent codes");
+    connection.check(run.readFreezeFrame(), "reading the freeze frame");
+    addDiagnosis(report, run.session().diagnosis());
     const std::string out = request.json ? scanJson(report) : scanText(report);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return kExitOk;

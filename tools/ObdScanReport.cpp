@@ -10,12 +10,15 @@ namespace kvx::cli {
 
 namespace {
 
-nlohmann::json optionalText(const std::optional<std::string>& text) {
-    return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+// Fields in the order the README gives them.
+using Json = nlohmann::ordered_json;
+
+Json optionalText(const std::optional<std::string>& text) {
+    return text ? Json(*text) : Json(nullptr);
 }
 
-nlohmann::json codesJson(const std::vector<ObdScanReport::Code>& codes) {
-    nlohmann::json list = nlohmann::json::array();
+Json codesJson(const std::vector<ObdScanReport::Code>& codes) {
+    Json list = Json::array();
     for (const ObdScanReport::Code& code : codes)
         list.push_back({{"code", code.code}, {"description", optionalText(code.description)}, {"ecu", optionalText(code.ecu)}});
     return list;
@@ -65,12 +68,12 @@ void addDiagnosis(ObdScanReport& report, const VehicleDiagnosis& diagnosis) {
 }
 
 std::string scanJson(const ObdScanReport& report) {
-    nlohmann::ordered_json out;
+    Json out;
     out["vin"] = optionalText(report.vin);
     out["calibrationIds"] = report.calibrationIds;
     out["ecuName"] = optionalText(report.ecuName);
     out["mil"] = report.mil;
-    nlohmann::json readiness = nlohmann::json::array();
+    Json readiness = Json::array();
     for (const ObdScanReport::Monitor& monitor : report.readiness)
         readiness.push_back({{"monitor", monitor.monitor}, {"status", monitor.status}});
     out["readiness"] = readiness;
@@ -78,7 +81,7 @@ std::string scanJson(const ObdScanReport& report) {
     out["pendingCodes"] = codesJson(report.pendingCodes);
     out["permanentCodes"] = codesJson(report.permanentCodes);
     if (report.freezeFrame) {
-        nlohmann::json values = nlohmann::json::array();
+        Json values = Json::array();
         for (const ObdScanReport::FrameValue& value : report.freezeFrame->values)
             values.push_back({{"pid", value.pid}, {"name", value.name}, {"value", value.value}, {"unit", value.unit}});
         out["freezeFrame"] = {{"code", report.freezeFrame->code}, {"values", values}};
@@ -107,8 +110,12 @@ std::string scanText(const ObdScanReport& report) {
         return text;
     }
     text += "Freeze frame:    " + report.freezeFrame->code + "\n";
-    for (const ObdScanReport::FrameValue& value : report.freezeFrame->values)
-        text += "  " + value.pid + " " + value.name + ": " + value.text + (value.unit.empty() ? "" : " " + value.unit) + "\n";
+    for (const ObdScanReport::FrameValue& value : report.freezeFrame->values) {
+        // The shown text is right-aligned for the panel's column.
+        const std::size_t first = value.text.find_first_not_of(' ');
+        const std::string shown = first == std::string::npos ? value.text : value.text.substr(first);
+        text += "  " + value.pid + " " + value.name + ": " + shown + (value.unit.empty() ? "" : " " + value.unit) + "\n";
+    }
     return text;
 }
 

@@ -48,16 +48,74 @@ class ObdScanTest(Scenarios):
     def test_bench_car_as_text_and_as_json(self):
         result = run("scan", "--simulate")
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("MIL:             on\n", result.stdout)
+        for line in ("VIN:             WKX4100BNC1234567", "Calibration IDs: KVXSIM-ECM-0133",
+                     "ECU name:        ECM-EngineControl", "MIL:             on", "  Katalizátor: nem kész",
+                     "  Égéskimaradás: kész", "  Szekunder levegő: nem támogatott",
+                     "Freeze frame:    P0133", "  0C Fordsz.: 2150 1/min", "  05 Tvíz: 88 °C"):
+            self.assertIn(line + "\n", result.stdout)
         self.assertIn("Tárolt hibakódok száma: 1\n  P0133  " + P0133 + "\n", result.stdout)
         self.assertIn("Függő hibakódok száma: 1\n  P0171  " + P0171 + "\n", result.stdout)
+        self.assertIn("Végleges hibakódok száma: 1\n  P0133  " + P0133 + "\n", result.stdout)
 
         report = self.scan_json("--simulate")
+        self.assertEqual(report["vin"], "WKX4100BNC1234567")
+        self.assertEqual(report["calibrationIds"], ["KVXSIM-ECM-0133"])
+        self.assertEqual(report["ecuName"], "ECM-EngineControl")
         self.assertIs(report["mil"], True)
         self.assertEqual(report["storedCodes"], [{"code": "P0133", "description": P0133, "ecu": None}])
         self.assertEqual(report["pendingCodes"], [{"code": "P0171", "description": P0171, "ecu": None}])
-        for field in ("readiness", "permanentCodes", "calibrationIds"):
-            self.assertIsInstance(report[field], list)
+        self.assertEqual(report["permanentCodes"], [{"code": "P0133", "description": P0133, "ecu": None}])
+        readiness = {m["monitor"]: m["status"] for m in report["readiness"]}
+        self.assertEqual([list(m) for m in report["readiness"]], [["monitor", "status"]] * len(readiness))
+        self.assertEqual(readiness, {
+            "misfire": "complete", "fuelSystem": "complete", "components": "complete",
+            "catalyst": "incomplete", "heatedCatalyst": "unsupported", "evaporativeSystem": "incomplete",
+            "secondaryAir": "unsupported", "acRefrigerant": "unsupported", "oxygenSensor": "complete",
+            "oxygenSensorHeater": "complete", "egrVvt": "unsupported"})
+        frame = report["freezeFrame"]
+        self.assertEqual(list(frame), ["code", "values"])
+        self.assertEqual(frame["code"], "P0133")
+        self.assertEqual([list(v) for v in frame["values"]], [["pid", "name", "value", "unit"]] * 5)
+        values = {v["pid"]: (v["name"], v["value"], v["unit"]) for v in frame["values"]}
+        self.assertEqual(values["0C"], ("Fordsz.", 2150, "1/min"))
+        self.assertEqual(values["05"], ("Tvíz", 88, "°C"))
+        self.assertEqual(values["0D"], ("Sebesség", 62, "km/h"))
+        # Percentages come back within one step of the answer byte (100/255 %).
+        self.assertAlmostEqual(values["04"][1], 35.3, delta=100 / 255)
+        self.assertAlmostEqual(values["11"][1], 18.0, delta=100 / 255)
+
+    def test_identity_readiness_frame_and_permanent_codes_on_can_and_on_iso_9141(self):
+        vehicle = {"vin": "1D4GP24R45B123456", "calibrationIds": ["CAL-A-0001", "CAL-B-0002"],
+                   "ecuName": "ECM-Motorvezerlo", "storedCodes": ["P0300"], "permanentCodes": ["P0300", "P0420"],
+                   "freezeFrame": {"code": "P0300", "values": {"0C": 3000, "0D": 88}},
+                   "readiness": {"incomplete": ["misfire", "oxygenSensor"], "unsupported": ["egrVvt"]}}
+        cases = [
+            ("CAN 11-bit", {"protocol": 6}),
+            ("CAN 11-bit with headers", {"protocol": 6, "format": {"headers": True}}),
+            ("ISO 9141-2", {"protocol": 3}),
+            ("ISO 9141-2 with headers", {"protocol": 3, "format": {"headers": True}}),
+        ]
+        for name, bus in cases:
+            with self.subTest(name):
+                report = self.scan_json(self.scenario({**vehicle, **bus}), "--timeout", "5")
+                self.assertEqual(report["vin"], "1D4GP24R45B123456")
+                self.assertEqual(report["calibrationIds"], ["CAL-A-0001", "CAL-B-0002"])
+                self.assertEqual(report["ecuName"], "ECM-Motorvezerlo")
+                self.assertEqual([c["code"] for c in report["storedCodes"]], ["P0300"])
+                self.assertEqual([c["code"] for c in report["permanentCodes"]], ["P0300", "P0420"])
+                readiness = {m["monitor"]: m["status"] for m in report["readiness"]}
+                self.assertEqual((readiness["misfire"], readiness["oxygenSensor"], readiness["egrVvt"],
+                                  readiness["catalyst"]), ("incomplete", "incomplete", "unsupported", "complete"))
+                self.assertEqual(report["freezeFrame"]["code"], "P0300")
+                self.assertEqual({v["pid"]: v["value"] for v in report["freezeFrame"]["values"]},
+                                 {"0C": 3000, "0D": 88})
+
+    def test_null_and_empty_where_the_vehicle_gives_nothing(self):
+        report = self.scan_json(self.scenario({"mil": False}))
+        self.assertEqual((report["vin"], report["calibrationIds"], report["ecuName"], report["freezeFrame"]),
+                         (None, [], None, None))
+        self.assertEqual((report["storedCodes"], report["pendingCodes"], report["permanentCodes"]), ([], [], []))
+        self.assertIs(report["mil"], False)
 
     def test_json_is_utf8_with_the_descriptions_accents(self):
         result = subprocess.run([CLI, "obd", "scan", "--json", "--simulate"], capture_output=True, timeout=60)
@@ -113,9 +171,12 @@ class ObdScanTest(Scenarios):
     def test_no_code_is_said_in_the_lists_words(self):
         result = run("scan", self.scenario({"mil": False}))
         self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("VIN:             -\n", result.stdout)
+        self.assertIn("Freeze frame:    -\n", result.stdout)
         self.assertIn("MIL:             off\n", result.stdout)
         self.assertIn("Tárolt hibakódok száma: 0\n  Nincs hibakód\n", result.stdout)
         self.assertIn("Függő hibakódok száma: 0\n  Nincs hibakód\n", result.stdout)
+        self.assertIn("Végleges hibakódok száma: 0\n  Nincs hibakód\n", result.stdout)
 
 
 class ObdClearTest(Scenarios):
