@@ -30,10 +30,10 @@ struct ObdRequest {
 // through libusb, or the simulated logger) opened, its OBD link thread
 // running in a headless run, and the vehicle connected. Where the bytes go is
 // decided here alone: another way to the interpreter (a serial adapter) is
-// another opening, whose transport the run is given.
-// With an adapter port the bytes go through it instead, and no logger is
-// needed. Failures throw CliError: no logger or adapter, unusable scenario or time-out (2), no
-// answer, no vehicle, unplugged (1).
+// another opening, whose transport the run is given. With an adapter port the
+// bytes go through it instead, and no logger is needed. Failures throw
+// CliError: an unusable scenario, adapter port or time-out option (2); no
+// logger or adapter, no answer, no vehicle, unplugged (1).
 class ObdConnection {
 public:
     // `prompts`: the command's (must outlive the connection).
