@@ -40,11 +40,11 @@ fail() {
     exit 1
 }
 
-# Waits (up to 20 s) until `condition` succeeds.
+# Waits (up to 60 s: a sanitizer build on a busy machine is slow) until `condition` succeeds.
 waitFor() {
     local what=$1
     shift
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         "$@" && return 0
         sleep 0.1
     done
