@@ -16,7 +16,7 @@ MainFrameObdPanel::MainFrameObdPanel(CMainFrame& frame)
       mReportSource(std::make_unique<MainFrameReportSource>(mSession, frame.obdRows().rows())) {
     mPanel = std::make_unique<COBDCmdDlg>(
         COBDCmdDlg::Parts{mSession.model(), mSession.controller(), mSession.troubleCodes(), frame.prompts(),
-                          frame.events()},
+                          frame.events(), &mSession.diagnosis()},
         &frame);
     mSession.setPanelListener(mPanel.get());
     mPanel->setReportSource(mReportSource.get());

@@ -16,8 +16,10 @@
 #include "obd/ObdCatalogue.h"
 #include "obd/ObdPanelRequests.h"
 #include "obd/ObdStatusTexts.h"
+#include "obd/VehicleDiagnosis.h"
 #include "obd/widgets/DiagnosisReportActions.h"
 #include "obd/widgets/PanelIconButton.h"
+#include "obd/widgets/ReadinessDialog.h"
 #include "platform/Cp1250.h"
 #include "platform/Prompts.h"
 #include "platform/WorkerEvents.h"
@@ -79,8 +81,10 @@ COBDCmdDlg::COBDCmdDlg(Parts parts, QWidget* parent)
       mRequests(parts.requests),
       mPrompts(parts.prompts),
       mEvents(parts.events),
+      mDiagnosis(parts.diagnosis),
       mCodeDialog(std::make_unique<CDTC_Display>(parts.troubleCodes, this)),
       mReport(std::make_unique<DiagnosisReportActions>(parts.prompts, parts.troubleCodes)) {
+    if (mDiagnosis) mReadinessDialog = std::make_unique<ReadinessDialog>(*mDiagnosis, this);
     setObjectName(QStringLiteral("obdPanel"));
     setWindowTitle(QStringLiteral("OBD kezelőpult"));
     setFont(programFont(kPanelFont, 80));
@@ -188,6 +192,37 @@ void COBDCmdDlg::createControls() {
     mSaveReport->setGeometry(du.rect(374, 328, 80, 15));
     mSaveReport->setAutoDefault(false);
 
+    // The diagnosis beyond the codes: a row of small buttons beside "Bezár", the identity under the log.
+    auto small = [this](const char* name, const QString& caption, const QString& hint, const QRect& rect) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setGeometry(rect);
+        b->setAutoDefault(false);
+        return b;
+    };
+    mReadPermanent = small("obdReadPermanent", QStringLiteral("Végleges kódok"),
+                           QStringLiteral("Végleges hibakódok olvasása: a törlés sem távolítja el őket. (Mode 0A.)"),
+                           du.rect(7, 328, 76, 15));
+    mReadiness = small("obdReadiness", QStringLiteral("Készenléti tesztek"),
+                       QStringLiteral("A fedélzeti ellenőrző tesztek állapota, a MIL és a hibakódok száma. (Mode 1, PID 01 és 41.)"),
+                       du.rect(90, 328, 76, 15));
+    mVehicleInfo = small("obdVehicleInfo", QStringLiteral("Jármű adatai"),
+                         QStringLiteral("Alvázszám (VIN), kalibráció és vezérlőegység neve. (Mode 9.)"), du.rect(173, 328, 76, 15));
+    // Between "Olvas" and "Jelentés mentése...".
+    makeLabel(QStringLiteral("VIN:"), du.rect(374, 300, 40, 8), this);
+    mVin = makeLabel(QString(), du.rect(416, 300, 119, 8), this);
+    mVin->setObjectName(QStringLiteral("obdVin"));
+    makeLabel(QStringLiteral("Egység:"), du.rect(374, 309, 40, 8), this);
+    mEcuName = makeLabel(QString(), du.rect(416, 309, 119, 8), this);
+    mEcuName->setObjectName(QStringLiteral("obdEcuName"));
+    makeLabel(QStringLiteral("Kalibráció:"), du.rect(374, 318, 40, 8), this);
+    mCalibration = makeLabel(QString(), du.rect(416, 318, 119, 8), this);
+    mCalibration->setObjectName(QStringLiteral("obdCalibration"));
+    connect(mReadPermanent, &QPushButton::clicked, this, &COBDCmdDlg::readPermanentCodes);
+    connect(mReadiness, &QPushButton::clicked, this, &COBDCmdDlg::readReadiness);
+    connect(mVehicleInfo, &QPushButton::clicked, this, &COBDCmdDlg::readVehicleInfo);
+
     connect(mSetProtocol, &QPushButton::clicked, this, &COBDCmdDlg::setProtocol);
     connect(mConnect, &QPushButton::clicked, this, &COBDCmdDlg::connectVehicle);
     connect(mDisconnect, &QPushButton::clicked, this, &COBDCmdDlg::disconnectVehicle);
@@ -228,6 +263,7 @@ void COBDCmdDlg::showEvent(QShowEvent* event) {
         mScroll->setValue(0);
     }
     mLogView->setPlainText(logText(mLog));
+    showIdentity();
     mModel.setStatus(obdstatus::kReady.view());
     showFields();
     QDialog::showEvent(event);
@@ -246,6 +282,27 @@ void COBDCmdDlg::statusChanged() {
 }
 
 void COBDCmdDlg::controlsChanged() { refreshControls(); }
+
+void COBDCmdDlg::diagnosisChanged() {
+    showIdentity();
+    if (mReadinessDialog && mReadinessDialog->isVisible()) mReadinessDialog->refresh();
+}
+
+void COBDCmdDlg::showIdentity() {
+    if (!mDiagnosis) return;
+    const VehicleDiagnosis& d = *mDiagnosis;
+    const auto latin1 = [](std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); };
+    mVin->setText(latin1(d.vin.view()));
+    mEcuName->setText(latin1(d.ecuName.view()));
+    QStringList ids;
+    for (std::size_t i = 0; i < d.calibrationIds.size(); ++i) {
+        QString id = latin1(d.calibrationIds[i].view());
+        if (i < d.cvns.size())
+            id += QStringLiteral(" (CVN %1)").arg(QString::number(d.cvns[i], 16).toUpper().rightJustified(8, QLatin1Char('0')));
+        ids << id;
+    }
+    mCalibration->setText(ids.join(QStringLiteral(", ")));
+}
 
 void COBDCmdDlg::appendLog(std::string_view cp1250) {
     mLog.append(cp1250);
@@ -279,6 +336,10 @@ void COBDCmdDlg::refreshControls() {
     mReadStored->setEnabled(flags.readStoredCodes);
     mReadPending->setEnabled(flags.readPendingCodes);
     mClearCodes->setEnabled(flags.clearCodes);
+    // Read like the stored codes: connected and idle; readiness and identity only with a diagnosis to show.
+    mReadPermanent->setEnabled(flags.readStoredCodes);
+    mReadiness->setEnabled(flags.readStoredCodes && mReadinessDialog);
+    mVehicleInfo->setEnabled(flags.readStoredCodes && mDiagnosis);
     mApply->setEnabled(flags.applyDataBlock);
     mClearMarks->setEnabled(flags.clearDataBlock);
     setIconButtonIcon(mReadStored, mModel.mil() ? buttonicon::kMilOn : buttonicon::kMilOff);
@@ -346,6 +407,8 @@ void COBDCmdDlg::disconnectVehicle() {
 
 void COBDCmdDlg::readStoredCodes() {
     mRequests.readStoredCodes();
+    // The freeze frame, shown beside the code that stored it.
+    mRequests.readFreezeFrame();
     listCodes(TroubleCodeKind::Stored);
     setFocus();
 }
@@ -360,6 +423,24 @@ void COBDCmdDlg::listCodes(TroubleCodeKind kind, bool afterClear) {
     mCodeDialog->setReading(kind, afterClear);
     mCodeDialog->exec();
     mReport->keepReading(kind);
+}
+
+void COBDCmdDlg::readPermanentCodes() {
+    mRequests.readPermanentCodes();
+    listCodes(TroubleCodeKind::Permanent);
+    setFocus();
+}
+
+void COBDCmdDlg::readReadiness() {
+    if (!mReadinessDialog) return;
+    mRequests.readReadiness();
+    mReadinessDialog->exec();
+    setFocus();
+}
+
+void COBDCmdDlg::readVehicleInfo() {
+    mRequests.readVehicleInfo();
+    setFocus();
 }
 
 void COBDCmdDlg::clearCodes() {

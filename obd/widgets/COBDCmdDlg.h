@@ -25,6 +25,8 @@ class CDTC_Display;
 class CIconButton;
 class DiagnosisReportActions;
 class DiagnosisReportSource;
+class ReadinessDialog;
+struct VehicleDiagnosis;
 class ObdPanelRequests;
 class Prompts;
 class TroubleCodeList;
@@ -62,6 +64,8 @@ public:
         TroubleCodeList& troubleCodes;  // filled by the response parser while the list is open
         Prompts& prompts;
         WorkerEvents& events;           // the main window's: the applied data block goes there
+        // What the answers told of the vehicle (ObdSession::diagnosis); null: no readiness or identity shown.
+        const VehicleDiagnosis* diagnosis = nullptr;
     };
 
     explicit COBDCmdDlg(Parts parts, QWidget* parent = nullptr);
@@ -75,6 +79,7 @@ public:
     void statusChanged() override;
     void controlsChanged() override;
     void appendLog(std::string_view cp1250) override;
+    void diagnosisChanged() override;
 
     // The catalogue position shown (0..64): items p .. p + 15.
     int scrollPosition() const;
@@ -84,6 +89,8 @@ public:
     // Where the diagnosis report takes the vehicle's diagnosis and the live
     // values from (must outlive the panel); without one they show "–".
     void setReportSource(const DiagnosisReportSource* source);
+    // Null without a diagnosis in the parts.
+    ReadinessDialog* readinessDialog() { return mReadinessDialog.get(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -105,6 +112,10 @@ private:
     void disconnectVehicle();
     void readStoredCodes();
     void readPendingCodes();
+    void readPermanentCodes();
+    void readReadiness();
+    void readVehicleInfo();
+    void showIdentity();
     void clearCodes();
     // The code list for a reading just requested; its answer is kept for the report.
     void listCodes(TroubleCodeKind kind, bool afterClear = false);
@@ -117,8 +128,10 @@ private:
     ObdPanelRequests& mRequests;
     Prompts& mPrompts;
     WorkerEvents& mEvents;
+    const VehicleDiagnosis* mDiagnosis;
     std::unique_ptr<CDTC_Display> mCodeDialog;
     std::unique_ptr<DiagnosisReportActions> mReport;
+    std::unique_ptr<ReadinessDialog> mReadinessDialog;
     std::string mLog;  // CP1250, everything the interpreter sent
 
     QComboBox* mProtocols = nullptr;
@@ -128,6 +141,12 @@ private:
     CIconButton* mReadStored = nullptr;
     CIconButton* mReadPending = nullptr;
     CIconButton* mClearCodes = nullptr;
+    QPushButton* mReadPermanent = nullptr;
+    QPushButton* mReadiness = nullptr;
+    QPushButton* mVehicleInfo = nullptr;
+    QLabel* mVin = nullptr;
+    QLabel* mEcuName = nullptr;
+    QLabel* mCalibration = nullptr;
     QLabel* mStatus = nullptr;
     QGroupBox* mGroup = nullptr;
     QScrollBar* mScroll = nullptr;

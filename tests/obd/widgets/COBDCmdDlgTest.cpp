@@ -31,6 +31,7 @@
 #include "obd/ObdSession.h"
 #include "obd/ObdStatusTexts.h"
 #include "obd/widgets/COBDCmdDlg.h"
+#include "obd/widgets/ReadinessDialog.h"
 #include "ui/widgets/CIconButton.h"
 #include "obd/widgets/PanelIconButton.h"
 #include "platform/Cp1250.h"
@@ -120,7 +121,7 @@ public:  // the case tables reach the model through the fixture
     ObdInterfaceModel& model = session.model();
     TroubleCodeList& codes = session.troubleCodes();
     std::vector<std::uint32_t> pauses;
-    COBDCmdDlg panel{COBDCmdDlg::Parts{model, session.controller(), codes, prompts, events}};
+    COBDCmdDlg panel{COBDCmdDlg::Parts{model, session.controller(), codes, prompts, events, &session.diagnosis()}};
 };
 
 // The nine buttons' enable rules, in the order of this table.
@@ -487,7 +488,7 @@ TEST_F(COBDCmdDlgTest, ReadStoredCodesListsTheParsedCodesWithDescriptions) {
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("troubleCodeOk")), Qt::LeftButton);
     });
     click(button("obdReadStored"));  // returns when the list is closed
-    EXPECT_EQ(queued(), (Texts{"0101\r\n", "03\r\n"}));
+    EXPECT_EQ(queued(), (Texts{"0101\r\n", "03\r\n", "020200\r\n", "020000\r\n"})) << "and the freeze frame";
     EXPECT_EQ(codesShown, (QStringList{"P0133", "P0244", "P0127", "U0123"}));
     ASSERT_EQ(descriptions.size(), 4);
     EXPECT_FALSE(descriptions[0].isEmpty());
@@ -567,6 +568,128 @@ TEST_F(COBDCmdDlgTest, ModalPanelKeepsFollowingTheModel) {
     EXPECT_TRUE(disconnectEnabled);
     EXPECT_NE(statusWhileOpen, QStringLiteral("Kész."));
     EXPECT_FALSE(statusWhileOpen.isEmpty());
+}
+
+}  // namespace
+}  // namespace kvx
+
+namespace kvx {
+namespace {
+
+TEST_F(COBDCmdDlgTest, DiagnosisButtonsFollowTheCodeButtons) {
+    open();
+    const char* names[] = {"obdReadPermanent", "obdReadiness", "obdVehicleInfo"};
+    model.setBusy(false);
+    for (const char* name : names) EXPECT_FALSE(button(name)->isEnabled()) << name << " before the connection";
+    connectVehicle();
+    for (const char* name : names) EXPECT_TRUE(button(name)->isEnabled()) << name;
+    model.setBusy(true);
+    for (const char* name : names) EXPECT_FALSE(button(name)->isEnabled()) << name << " while busy";
+}
+
+TEST_F(COBDCmdDlgTest, PermanentCodesOpenTheListOfTheirKind) {
+    open();
+    connectVehicle();
+    CDTC_Display& dialog = panel.troubleCodeDialog();
+    QString first, kind;
+    whenShown(&dialog, [&] {
+        parse("4A 01 01 33 \r\n");
+        first = dialog.findChild<QTreeWidget*>(QStringLiteral("troubleCodeList"))->topLevelItem(0)->text(0);
+        kind = dialog.findChild<QLabel*>(QStringLiteral("troubleCodeKind"))->text();
+        dialog.reject();
+    });
+    click(button("obdReadPermanent"));
+    EXPECT_EQ(queued(), Texts{"0A\r\n"});
+    EXPECT_EQ(first, QStringLiteral("P0133"));
+    EXPECT_EQ(kind, QStringLiteral("Végleges hibakódok száma:"));
+}
+
+TEST_F(COBDCmdDlgTest, ReadinessTableFollowsTheAnswers) {
+    open();
+    connectVehicle();
+    ReadinessDialog* dialog = panel.readinessDialog();
+    ASSERT_NE(dialog, nullptr);
+    QString before, mil, count, engine;
+    std::vector<QStringList> rows;
+    whenShown(dialog, [&] {
+        before = dialog->findChild<QLabel*>(QStringLiteral("readinessMil"))->text();
+        // The bench car: MIL on, one code, catalyst and evaporative system incomplete.
+        parse("41 01 81 07 65 05 \r\n");
+        parse("41 41 00 07 65 01 \r\n");
+        mil = dialog->findChild<QLabel*>(QStringLiteral("readinessMil"))->text();
+        count = dialog->findChild<QLabel*>(QStringLiteral("readinessCodeCount"))->text();
+        engine = dialog->findChild<QLabel*>(QStringLiteral("readinessEngine"))->text();
+        auto* table = dialog->findChild<QTreeWidget*>(QStringLiteral("readinessTable"));
+        for (int row = 0; row < table->topLevelItemCount(); ++row)
+            rows.push_back({table->topLevelItem(row)->text(0), table->topLevelItem(row)->text(1), table->topLevelItem(row)->text(2)});
+        savePicture(dialog, "diag-readiness.png");
+        dialog->accept();
+    });
+    click(button("obdReadiness"));
+    EXPECT_EQ(queued(), (Texts{"0101\r\n", "0141\r\n"}));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Készenléti tesztek"));
+    EXPECT_EQ(before, QStringLiteral("Olvasás…"));
+    EXPECT_EQ(mil, QStringLiteral("világít"));
+    EXPECT_EQ(count, QStringLiteral("1"));
+    EXPECT_EQ(engine, QStringLiteral("szikragyújtású (benzin)"));
+    const std::vector<QStringList> expected = {
+        {"Égéskimaradás", "kész", "kész"},
+        {"Üzemanyag-rendszer", "kész", "kész"},
+        {"Átfogó alkatrészfigyelés", "kész", "kész"},
+        {"Katalizátor", "nem kész", "nem kész"},
+        {"Fűtött katalizátor", "nem támogatott", "nem támogatott"},
+        {"Üzemanyaggőz-visszatartó rendszer", "nem kész", "kész"},
+        {"Szekunder levegő", "nem támogatott", "nem támogatott"},
+        {"Klíma hűtőközeg", "nem támogatott", "nem támogatott"},
+        {"Lambda szonda", "kész", "kész"},
+        {"Lambda szonda fűtés", "kész", "kész"},
+        {"EGR / VVT rendszer", "nem támogatott", "nem támogatott"},
+    };
+    EXPECT_EQ(rows, expected);
+}
+
+TEST_F(COBDCmdDlgTest, VehicleIdentityInThePanelAndTheFreezeFrameBesideItsCode) {
+    open();
+    connectVehicle();
+    model.setBus(ObdBus::Can);
+    click(button("obdVehicleInfo"));
+    EXPECT_EQ(queued(), (Texts{"0902\r\n", "0904\r\n", "0906\r\n", "090A\r\n"}));
+    for (const char* line : {"014 \r\n", "0: 49 02 01 57 4B 58 \r\n", "1: 34 31 30 30 42 4E 43 \r\n", "2: 31 32 33 34 35 36 37 \r\n",
+                             "\r\n", "013 \r\n", "0: 49 04 01 4B 56 58 \r\n", "1: 53 49 4D 2D 45 43 4D \r\n",
+                             "2: 2D 30 31 33 33 00 00 \r\n", "\r\n", "49 06 01 08 D3 E1 83 \r\n", "\r\n", "017 \r\n",
+                             "0: 49 0A 01 45 43 4D \r\n", "1: 00 2D 45 6E 67 69 6E \r\n", "2: 65 43 6F 6E 74 72 6F \r\n",
+                             "3: 6C 00 00 00 00 00 00 \r\n", "\r\n"})
+        parse(line);
+    EXPECT_EQ(child<QLabel>("obdVin")->text(), QStringLiteral("WKX4100BNC1234567"));
+    EXPECT_EQ(child<QLabel>("obdEcuName")->text(), QStringLiteral("ECM-EngineControl"));
+    EXPECT_EQ(child<QLabel>("obdCalibration")->text(), QStringLiteral("KVXSIM-ECM-0133 (CVN 08D3E183)"));
+    savePicture(&panel, "diag-panel-identity.png");
+    session.onPrompt();  // the last answer's prompt: idle again
+
+    // Stored codes, then the freeze frame: its masks ask for its values, which hang under the code.
+    CDTC_Display& dialog = panel.troubleCodeDialog();
+    Texts valueRequests;
+    QStringList frameLines;
+    whenShown(&dialog, [&] {
+        parse("41 01 81 07 65 05 \r\n");
+        parse("43 01 01 33 \r\n");
+        parse("42 02 00 01 33 \r\n");
+        parse("42 00 00 58 18 80 00 \r\n");
+        valueRequests = queued();
+        for (const char* line : {"42 04 00 5A \r\n", "42 05 00 80 \r\n", "42 0C 00 21 98 \r\n", "42 0D 00 3E \r\n", "42 11 00 2E \r\n"})
+            parse(line);
+        QTreeWidgetItem* code = dialog.findChild<QTreeWidget*>(QStringLiteral("troubleCodeList"))->topLevelItem(0);
+        for (int i = 0; i < code->childCount(); ++i) frameLines << code->child(i)->text(2);
+        savePicture(&dialog, "diag-code-list-freeze-frame.png");
+        dialog.accept();
+    });
+    click(button("obdReadStored"));
+    EXPECT_EQ(valueRequests, (Texts{"0101\r\n", "03\r\n", "020200\r\n", "020000\r\n", "020400\r\n", "020500\r\n",
+                                    "020C00\r\n", "020D00\r\n", "021100\r\n"}))
+        << "the reading's own requests, then one for each value of the frame";
+    EXPECT_EQ(frameLines, (QStringList{"Rögzített adatok (freeze frame):", "Számított terhelés: 35.3 %",
+                                       "Hűtővíz hőmérséklet: 88 °C", "Motor fordulatszám: 2150 1/min",
+                                       "Jármű sebesség: 62 km/h", "Fojtószelep helyzet: 18.0 %"}));
 }
 
 }  // namespace
