@@ -155,14 +155,17 @@ protected:
     // Every request answered: the command buffer is empty and the last prompt came.
     // The link thread posts a request's lines and prompt before it takes the
     // request out of the buffer, so they are handled once the posted events are.
+    // An answer may queue further requests (the freeze frame's masks ask for
+    // its values), so the buffer is looked at again after they are handled.
     bool idle() {
         ObdCommandBuffer& buffer = frame->obdSession().controller().commandBuffer();
-        {
+        const auto empty = [&] {
             SemaphoreGuard guard(buffer.lock(), kWaitForever);
-            if (!buffer.empty()) return false;
-        }
+            return buffer.empty();
+        };
+        if (!empty()) return false;
         QCoreApplication::sendPostedEvents();
-        return !model().busy();
+        return empty() && !model().busy();
     }
 
     // Opens the panel with the command and runs `act` in it; returns when it is closed.
