@@ -61,7 +61,7 @@ std::optional<std::uint32_t> ScriptedPrompts::chooseColour(std::uint32_t) {
 
 std::optional<PrintTarget> ScriptedPrompts::choosePrintTarget(std::string_view documentName) {
     std::lock_guard lock(mMutex);
-    mShown.push_back({Shown::Kind::Print, std::string(documentName), MessageIcon::None, MessageButtons::Ok, {}});
+    mShown.push_back({Shown::Kind::Print, std::string(documentName), MessageIcon::None, MessageButtons::Ok, {}, std::nullopt});
     return takeOr(mPrintAnswers, std::optional<PrintTarget>{});
 }
 
