@@ -24,6 +24,7 @@ struct FillScale {
     std::int32_t plotLeft = 0;
     std::array<std::int32_t, logger::kMaxChannels> zeroY{};
     std::array<double, logger::kMaxChannels> voltsPerPixel{};
+    friend bool operator==(const FillScale&, const FillScale&) = default;
 };
 
 // What a fill draws, as the view describes it when it asks: the store copies

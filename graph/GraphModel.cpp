@@ -1,9 +1,11 @@
 #include "graph/GraphModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "acquisition/SampleStore.h"
 #include "graph/CGraphLayout.h"
+#include "graph/ReferenceCapture.h"
 
 namespace kvx {
 
@@ -104,6 +106,39 @@ FillRequest GraphModel::fillRequest(std::uint64_t position, std::uint16_t column
 void GraphModel::requestFill(std::uint64_t position, std::uint16_t columns) {
     followData();
     mStore.requestFill(fillRequest(position, columns));
+}
+
+ReferenceScreen GraphModel::referenceScreen(std::uint16_t columns) const {
+    ReferenceScreen screen;
+    screen.usPerDivision = mView.usPerDivision();
+    screen.columns = columns;
+    screen.scale = currentScale();
+    screen.triggered = mView.trigger.enabled;
+    screen.triggerTimeUs = mView.triggerTimeUs;
+    return screen;
+}
+
+std::optional<ReferenceTrace> GraphModel::screenReference(int channel, bool live) const {
+    const std::uint64_t perDivision = mView.usPerDivision();
+    std::optional<std::uint64_t> before;
+    if (live) {
+        before = mStore.liveScreenStartBeforeEnd();
+    } else {
+        // The screen at the position: its centre there, five divisions either side.
+        const std::uint64_t total = mStore.totalAcquiredTime();
+        const std::uint64_t position = mView.timeTrack.position();
+        const std::uint64_t start = position > 5 * perDivision ? position - 5 * perDivision : 0;
+        if (start < total) before = total - start;
+    }
+    if (!before) return std::nullopt;
+    auto trace = captureReference(mStore, channel, *before, 10 * perDivision);
+    if (!trace) return std::nullopt;
+    trace->triggered = live && mView.trigger.enabled;
+    if (trace->triggered) {
+        const std::int64_t at = triggerFromScreenStart(mView.usPerDivision(), mView.triggerTimeUs);
+        trace->triggerUs = static_cast<std::uint32_t>(std::max<std::int64_t>(at, 0));
+    }
+    return trace;
 }
 
 }  // namespace kvx

@@ -34,6 +34,8 @@ public:
     const FillPointArrays& points() const override;
     void requestFill(std::uint64_t position, std::uint16_t columns) override;
     void setLayout(const CGraphLayout* layout) override { mLayout = layout; }
+    ReferenceScreen referenceScreen(std::uint16_t columns) const override;
+    std::optional<ReferenceTrace> screenReference(int channel, bool live) const override;
     const CGraphLayout* layout() const { return mLayout; }
     // The store's channel count (1, 2, 4 or 8; others are refused); the first
     // channel becomes the selected one.

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "acquisition/DecoderRanges.h"
 #include "acquisition/FillRequest.h"
 #include "graph/GraphViewState.h"
+#include "graph/ReferenceSet.h"
+#include "graph/ReferenceTrace.h"
 #include "types/FillPoints.h"
 
 namespace kvx {
@@ -37,6 +40,18 @@ public:
     virtual void followData() {}
     // The layout the fills use; null when the window goes away.
     virtual void setLayout(const CGraphLayout* layout) = 0;
+
+    // How a screen of `columns` plot columns maps time and values now, for
+    // the references laid under it (what a fill would be asked for).
+    virtual ReferenceScreen referenceScreen(std::uint16_t columns) const {
+        ReferenceScreen screen;
+        screen.columns = columns;
+        return screen;
+    }
+    // Channel `channel` of the screen shown, as a reference (unnamed): the
+    // last live fill's screen while `live`, else the screen at the time
+    // track's position. Nothing when there are no data there.
+    virtual std::optional<ReferenceTrace> screenReference(int /*channel*/, bool /*live*/) const { return std::nullopt; }
 };
 
 }  // namespace kvx

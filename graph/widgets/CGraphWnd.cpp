@@ -221,6 +221,7 @@ void CGraphWnd::drawTimeGraph(QImage& target) {
         painter.drawImage(QPoint(0, 0), mBackgroundLayer);
         return;
     }
+    mReferences.update(mStore->referenceScreen(mLayout.plotWidth()));
     const FrameInput input = frameInput();
     const std::size_t count = static_cast<std::size_t>(mLastPointCount);
     const FillPointArrays& points = mStore->points();
@@ -240,6 +241,7 @@ FrameInput CGraphWnd::frameInput() const {
     input.cursorsShown = mCursorsShown;
     input.acquisitionRunning = acquisitionRunning();
     input.totalAcquiredTimeUs = mStore->totalAcquiredTime();
+    input.references = &mReferences;
     return input;
 }
 

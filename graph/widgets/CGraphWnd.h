@@ -12,6 +12,7 @@
 #include "graph/CGraphLayout.h"
 #include "types/DisplayMode.h"
 #include "graph/FrameTimeProbe.h"
+#include "graph/ReferenceSet.h"
 #include "graph/widgets/GraphRenderer.h"
 #include "platform/WorkerEvents.h"
 
@@ -106,6 +107,10 @@ public:
     bool cursorsShown() const { return mCursorsShown; }
     void setCursorsShown(bool shown) { mCursorsShown = shown; }
 
+    // The references laid under the traces (up to four); a change is drawn by the next repaint.
+    ReferenceSet& references() { return mReferences; }
+    const ReferenceSet& references() const { return mReferences; }
+
     // The mouse, wheel and keys of the pane.
     GraphInputHandler& input() { return *mInput; }
 
@@ -176,6 +181,7 @@ private:
     int mLastPointCount = 0;    // points per channel of the last fill
     FrameTimeProbe mFrameTimes; // on when KVX_FRAME_PROBE names a file (tools/measure-live)
     bool mCursorsShown = false;
+    ReferenceSet mReferences;
     std::unique_ptr<GraphInputHandler> mInput;  // made last, removed first
 };
 

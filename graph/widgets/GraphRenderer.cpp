@@ -22,6 +22,7 @@
 #include "graph/GraphViewState.h"
 #include "graph/Scales.h"
 #include "graph/TimeBaseTable.h"
+#include "graph/ReferenceSet.h"
 #include "graph/widgets/ObdRowPainter.h"
 #include "graph/widgets/InkReach.h"
 #include "graph/widgets/PaintHelpers.h"
@@ -178,6 +179,8 @@ GraphRenderer::FrameKey GraphRenderer::keyOf(const QImage& frame, const QImage& 
     key.obdRowCount = layout.obdRowCount();
     key.rows = mObdRows;
     key.rowsActive = activeRows(layout);
+    key.references = in.references;
+    key.referenceGeneration = in.references != nullptr ? in.references->generation() : 0;
     key.view = *in.view;
     return key;
 }
@@ -520,6 +523,7 @@ void GraphRenderer::drawLayers(QPainter& painter, TraceRasteriser& traces, const
     // Their ink stays inside their boxes: a text that could reach over an edge is clipped to it.
     if (overlaps(area, boxes)) {
         drawShortNames(painter, in, device);
+        drawReferenceNames(painter, in, device);
         drawScaleTexts(painter, in, device);
     }
     // 8. OBD row values.
@@ -599,6 +603,7 @@ bool clipNeeded(const Rect& box, double left, double top, const QRectF& ink) {
 }  // namespace
 
 void GraphRenderer::drawTraces(QPainter& painter, TraceRasteriser& traces, const FrameInput& input) {
+    drawReferences(painter, traces, input);
     if (input.pointCount <= 0) return;
     const Rect& plot = input.layout->plot();
     const QRect traceClip(plot.left, plot.top, plot.width(), plot.height() + 1);

@@ -27,6 +27,7 @@ namespace kvx {
 
 class CGraphLayout;
 class ObdRowPainter;
+class ReferenceSet;
 class TraceRasteriser;
 
 // What one frame of the time graph is drawn from.
@@ -38,6 +39,7 @@ struct FrameInput {
     bool cursorsShown = false;          // cursor lines and their readouts
     bool acquisitionRunning = false;    // the main frame's running flag
     std::uint64_t totalAcquiredTimeUs = 0;
+    const ReferenceSet* references = nullptr;  // laid dimmed under their channels' traces (null: none)
 };
 
 // Draws the time graph with Qt's raster painter: the static background layer,
@@ -134,6 +136,8 @@ private:
         int obdRowCount = 0;
         const ObdRowPainter* rows = nullptr;
         unsigned rowsActive = 0;  // bit k: row k draws values
+        const ReferenceSet* references = nullptr;
+        std::uint64_t referenceGeneration = 0;  // the references shown: their names lie outside the live areas
         GraphViewValues view;  // every value of the view state a frame is drawn from
         friend bool operator==(const FrameKey&, const FrameKey&) = default;
     };
@@ -167,6 +171,9 @@ private:
     void drawLevelMarker(QPainter& painter, const FrameInput& input, const Rect* area);
     void drawTimeMarker(QPainter& painter, const FrameInput& input, const Rect* area);
     void drawTraces(QPainter& painter, TraceRasteriser& traces, const FrameInput& input);
+    // ReferencePainting.cpp: the references under the traces, and their names in the label boxes.
+    void drawReferences(QPainter& painter, TraceRasteriser& traces, const FrameInput& input);
+    void drawReferenceNames(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
     void drawShortNames(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
     void drawScaleTexts(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
     const QPen& textPenOf(const FrameInput& input, int k) const;
@@ -234,6 +241,9 @@ private:
     int mReadoutStep = 0;
 
     std::array<TextSlot, logger::kMaxChannels> mShortNames;
+    static constexpr std::size_t kReferenceSlots = 4;
+    std::array<std::array<QPoint, kPointsPerChannel>, kReferenceSlots> mReferenceTraces{};  // in image pixels
+    std::array<TextSlot, kReferenceSlots> mReferenceNames;
     std::array<TextSlot, logger::kMaxChannels> mScaleTexts;
     TextSlot mZeroDragText;
     TextSlot mLevelDragText;   // the trigger level while its marker is dragged

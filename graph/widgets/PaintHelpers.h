@@ -20,6 +20,11 @@ inline QColor toQColor(std::uint32_t colour) {
                   static_cast<int>((colour >> 16) & 0xFFu));
 }
 
+// A reference's colour: its channel's colour, dimmed towards the black ground.
+inline QColor dimmed(const QColor& colour) {
+    return QColor(colour.red() * 9 / 20, colour.green() * 9 / 20, colour.blue() * 9 / 20);
+}
+
 // The pixels of a layout rectangle (right and bottom exclusive) as a Qt rectangle,
 // for fills and clips.
 inline QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }

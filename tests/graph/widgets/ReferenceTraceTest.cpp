@@ -1,0 +1,168 @@
+// A reference taken from the simulated crank sensor's triggered screen, kept
+// in the library, read back as after a restart and laid under the live trace
+// of the same signal: it lies exactly under it.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+#include "acquisition/SampleStore.h"
+#include "graph/GraphModel.h"
+#include "graph/ReferenceLibrary.h"
+#include "graph/Scales.h"
+#include "graph/widgets/CGraphWnd.h"
+#include "graph/widgets/PaintHelpers.h"
+#include "platform/MemoryStatus.h"
+#include "simulator/Waveform.h"
+#include "support/ScratchFolder.h"
+#include "support/ScriptedPrompts.h"
+#include "support/widgets/GraphPaneHarness.h"
+#include "acquisition/SyntheticBlocks.h"
+
+namespace kvx {
+namespace {
+
+// The bench car's crank sensor (60 - 2 teeth, 2.4 V), without its noise, at
+// a speed whose revolution is exactly ten blocks (71.68 ms, 837 rpm): the
+// triggered screens of one revolution and of one ten blocks later are the
+// same samples.
+constexpr std::uint32_t kBlocksPerRevolution = 10;
+
+class ReferenceTraceTest : public ::testing::Test, public test::GraphPaneHarness {
+protected:
+    void SetUp() override {
+        store = std::make_unique<SampleStore>(memory, prompts, events);
+        model = std::make_unique<GraphModel>(*store);
+        store->setOwnerDispatcher(&dispatcher);
+        graph.setAcquisitionRunningFlag(&running);
+        graph.resize(1024, 768);
+        graph.show();
+        graph.attachStore(model.get());
+        ASSERT_TRUE(model->setChannelCount(1));
+        sim::SignalTerm teeth = sim::signalTerm(sim::Waveform::Teeth, 2.4, 0.0,
+                                                1e6 / (kBlocksPerRevolution * logger::kPacketDurationUs));
+        teeth.teeth = 60;
+        teeth.missing = 2;
+        crank = sim::ChannelSignal({teeth});
+    }
+    void TearDown() override {
+        graph.attachStore(nullptr);
+        store.reset();
+        model.reset();
+    }
+    // `count` more blocks of the crank signal, continuing where the last ones ended.
+    void feedCrank(std::uint32_t count) {
+        test::feed(*store, 1, count, [&](std::uint32_t block, std::uint32_t sample, std::uint32_t) {
+            const double us = static_cast<double>(fed + block) * logger::kPacketDurationUs + 2.0 * sample;
+            return static_cast<std::uint16_t>(std::lround(scales::kZeroValue + crank.volts(us / 1e6) * scales::kUnitsPerVolt));
+        });
+        fed += count;
+    }
+    // Plot pixels of `colour` in the frame image.
+    int pixelsOf(QRgb colour) {
+        const QImage& frame = graph.frameImage();
+        const Rect plot = paint::toImagePixels(graph.layout().plot(), frame.devicePixelRatio());
+        int n = 0;
+        for (int y = plot.top; y < plot.bottom; ++y)
+            for (int x = plot.left; x < plot.right; ++x)
+                if ((frame.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu)) ++n;
+        return n;
+    }
+
+    FixedMemoryStatus memory{kRingBytes + 1};
+    ScriptedPrompts prompts;
+    std::atomic<bool> running{true};
+    std::unique_ptr<SampleStore> store;
+    std::unique_ptr<GraphModel> model;
+    sim::ChannelSignal crank;
+    std::uint32_t fed = 0;
+    test::ScratchFolder folder{"references"};
+};
+
+TEST_F(ReferenceTraceTest, ATriggeredCrankScreenTakenAsReferenceLiesExactlyUnderTheLiveTraceAfterARestart) {
+    ASSERT_TRUE(model->view().trigger.enabled);  // rising edge through 0 V on channel 1
+    feedCrank(6 * kBlocksPerRevolution);  // enough for the live trigger search to look
+    graph.setDisplayMode(DisplayMode::TimeGraph);
+    ASSERT_TRUE(tickUntilFrameDrawn());
+
+    auto taken = model->screenReference(0, true);
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(taken->triggered);
+    taken->name = "jó főtengely";
+    const auto file = ReferenceLibrary(folder.path()).add(*taken);
+    ASSERT_TRUE(file);
+
+    // After a restart: a new library over the same folder lists and reads it.
+    const ReferenceLibrary library(folder.path());
+    const auto entries = library.list();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "jó főtengely");
+    EXPECT_EQ(entries[0].channel, 0);
+    auto read = library.load(entries[0].file);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, *taken);
+
+    const QRgb live = paint::toQColor(model->view().channels[0].colour).rgb();
+    const QRgb dimmed = paint::dimmed(paint::toQColor(model->view().channels[0].colour)).rgb();
+    ASSERT_NE(live & 0xFFFFFFu, dimmed & 0xFFFFFFu);
+    ASSERT_TRUE(graph.references().show(*read, entries[0].file));
+
+    // The same signal two revolutions on, triggered again.
+    feedCrank(2 * kBlocksPerRevolution);
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    const int liveCount = pixelsOf(live);
+    ASSERT_GT(liveCount, 1000);
+    EXPECT_EQ(pixelsOf(dimmed), 0) << "the reference shows beside the live trace";
+    // Its points are the live fill's, point for point.
+    const ReferenceSet& shown = graph.references();
+    ASSERT_EQ(shown.pointCount(0), static_cast<std::uint32_t>(graph.lastPointCount()));
+    for (std::uint32_t i = 0; i < shown.pointCount(0); ++i)
+        ASSERT_EQ(shown.points(0)[i], store->points().channel[0][i]) << "point " << i;
+
+    // Moved a millisecond along, it shows in its own colour.
+    ReferenceTrace moved = *read;
+    moved.triggerUs += 1000;
+    graph.references().clear();
+    ASSERT_TRUE(graph.references().show(moved));
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    EXPECT_GT(pixelsOf(dimmed), 500);
+    const QString dir = qEnvironmentVariable("KVX_SHOTS_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(graph.frameImage().save(dir + QStringLiteral("/reference-moved-1ms.png")));
+    }
+    running = false;
+}
+
+// Up to four at once; each has its name in its channel's label box.
+TEST_F(ReferenceTraceTest, UpToFourReferencesWithTheirNamesInTheLabelBox) {
+    feedCrank(6 * kBlocksPerRevolution);
+    graph.setDisplayMode(DisplayMode::TimeGraph);
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    auto taken = model->screenReference(0, true);
+    ASSERT_TRUE(taken);
+    ReferenceSet& set = graph.references();
+    for (int k = 0; k < 4; ++k) {
+        taken->name = "ref " + std::to_string(k);
+        EXPECT_TRUE(set.show(*taken));
+    }
+    EXPECT_FALSE(set.show(*taken)) << "a fifth";
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    const QImage& frame = graph.frameImage();
+    const QRgb dimmed = paint::dimmed(paint::toQColor(model->view().channels[0].colour)).rgb() & 0xFFFFFFu;
+    const Rect& box = graph.layout().labelBox(0);
+    int names = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if ((frame.pixel(x, y) & 0xFFFFFFu) == dimmed) ++names;
+    EXPECT_GT(names, 20);
+    set.hide(0);
+    EXPECT_EQ(set.size(), 3u);
+    EXPECT_EQ(set.trace(0).name, "ref 1");
+    running = false;
+}
+
+}  // namespace
+}  // namespace kvx
