@@ -54,6 +54,7 @@ inline constexpr CommandId kCursor = 32838;
 inline constexpr CommandId kDots = 32848;
 inline constexpr CommandId kTrigger = 32870;
 inline constexpr CommandId kMeasurements = 32884;
+inline constexpr CommandId kReference = 32871;
 // Help
 inline constexpr CommandId kDriverVersion = 32775;
 inline constexpr CommandId kSerialNumber = 32857;

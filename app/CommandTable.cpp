@@ -56,6 +56,7 @@ constexpr CommandInfo kCommands[] = {
     {kDots, "Raszteres", "Pontok összekötése be/ki", "A mintákat összekötő vonalak be/ki kapcsolása."},
     {kTrigger, "Trigger", "Trigger", "Trigger"},
     {kMeasurements, "Mérések", "Automatikus mérések be/ki", "Automatikus mérések megjelenítése/elrejtése."},
+    {kReference, "Referencia", "Ismert jó jelalakok a csatornák alatt", "Referencia"},
     // Help
     {kDriverVersion, "Meghajtó verzió", "A meghajtó verziójának lekérdezése", "Meghajtó verzió"},
     {kSerialNumber, "Interfész sorozatszáma", "Interfész sorozatszámának lekérdezése.", "Interfész sorozatszáma"},
@@ -74,7 +75,7 @@ constexpr CommandId kDeviceItems[] = {kConnect, kDisconnect, kSeparator, kChanne
 constexpr CommandId kObdItems[] = {kObdInterface, kResetReader, kSeparator, kObdEcuStart, kObdEcuStop,
                                    kReadDtcCountRi, kReadDtcMode3, kReadDtcMode7, kSeparator, kClearDtc};
 constexpr CommandId kViewItems[] = {kToolbar, kStatusBar, kDefaultView, kSeparator, kStartPicture,
-                                    kTimeGraph, kSeparator, kCursor, kMeasurements, kDots, kTrigger};
+                                    kTimeGraph, kSeparator, kCursor, kMeasurements, kDots, kTrigger, kReference};
 constexpr CommandId kHelpItems[] = {kDriverVersion, kSerialNumber, kFirmwareVersion, kSeparator, kAbout};
 
 constexpr MenuDefinition kMenu[] = {

@@ -42,6 +42,8 @@
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "graph/GraphModel.h"
+#include "graph/ReferenceLibrary.h"
+#include "graph/widgets/CReferenceDlg.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "obd/ObdSession.h"
 #include "platform/MarshalledEvents.h"
@@ -348,6 +350,10 @@ void CMainFrame::installDeviceCommands() {
     install(cmd::kTimeGraph, [&c] { c.showTimeGraph(); });
     install(cmd::kCursor, [&c] { c.toggleCursors(); });
     install(cmd::kDots, [&c] { c.toggleDots(); });
+    install(cmd::kReference, [this] {
+        CReferenceDlg dialog(*mGraph, ReferenceLibrary(CReferenceDlg::libraryFolder()), this);
+        dialog.exec();
+    });
     install(cmd::kDefaultView, [this, &c] {
         c.defaultView();
         mObdRows->rememberRanges();

@@ -14,7 +14,8 @@ namespace {
 const std::set<CommandId> kAlways = {cmd::kSettings,     cmd::kExit,      cmd::kToolbar,       cmd::kStatusBar,
                                      cmd::kDefaultView,  cmd::kStartPicture, cmd::kTimeGraph, cmd::kCursor,
                                      cmd::kDots,         cmd::kTrigger,   cmd::kDriverVersion, cmd::kAbout,
-                                     cmd::kSaveImage,    cmd::kPrint,     cmd::kSavePdf,       cmd::kMeasurements};
+                                     cmd::kSaveImage,    cmd::kPrint,     cmd::kSavePdf,       cmd::kMeasurements,
+                                     cmd::kReference};
 
 struct StateCase {
     const char* name;

@@ -34,7 +34,7 @@ using Ids = std::set<CommandId>;
 const Ids kAlways = {cmd::kExit,         cmd::kToolbar,   cmd::kStatusBar, cmd::kDefaultView, cmd::kStartPicture,
                      cmd::kTimeGraph,    cmd::kCursor,    cmd::kDots,      cmd::kDriverVersion, cmd::kAbout,
                      cmd::kSettings,     cmd::kTrigger,   cmd::kSaveImage, cmd::kPrint,       cmd::kSavePdf,
-                     cmd::kMeasurements};
+                     cmd::kMeasurements, cmd::kReference};
 // Enabled while no acquisition runs and no file is shown.
 const Ids kIdle = {cmd::kOpen};
 const Ids kChannelModes = {cmd::kChannels1, cmd::kChannels2, cmd::kChannels4, cmd::kChannels8};

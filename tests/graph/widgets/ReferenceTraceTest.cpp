@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QListWidget>
 
 #include <atomic>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "graph/ReferenceLibrary.h"
 #include "graph/Scales.h"
 #include "graph/widgets/CGraphWnd.h"
+#include "graph/widgets/CReferenceDlg.h"
 #include "graph/widgets/PaintHelpers.h"
 #include "platform/MemoryStatus.h"
 #include "simulator/Waveform.h"
@@ -161,6 +163,49 @@ TEST_F(ReferenceTraceTest, UpToFourReferencesWithTheirNamesInTheLabelBox) {
     set.hide(0);
     EXPECT_EQ(set.size(), 3u);
     EXPECT_EQ(set.trace(0).name, "ref 1");
+    running = false;
+}
+
+// "Referencia": taken under a name, listed, renamed, shown and hidden, at most
+// four shown, removed; a second dialog (as after a restart) lists what the first kept.
+TEST_F(ReferenceTraceTest, TheDialogKeepsNamesShowsAndRemovesReferences) {
+    EXPECT_TRUE(CReferenceDlg::libraryFolder().string().starts_with(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString()))
+        << "the library lies in the settings folder";
+    feedCrank(6 * kBlocksPerRevolution);
+    graph.setDisplayMode(DisplayMode::TimeGraph);
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    {
+        CReferenceDlg dialog(graph, ReferenceLibrary(folder.path()));
+        ASSERT_TRUE(dialog.takeScreen(0, QStringLiteral("Jó főtengely")));
+        ASSERT_EQ(dialog.list().count(), 1);
+        EXPECT_EQ(dialog.list().item(0)->checkState(), Qt::Checked);
+        ASSERT_EQ(graph.references().size(), 1u);
+        dialog.list().setCurrentRow(0);
+        ASSERT_TRUE(dialog.renameSelected(QStringLiteral("Alapjárat, jó")));
+        EXPECT_TRUE(dialog.list().item(0)->text().startsWith(QStringLiteral("Alapjárat, jó   (CH1, 0.100 s)")))
+            << dialog.list().item(0)->text().toStdString();
+        EXPECT_EQ(graph.references().trace(0).name, "Alapjárat, jó");
+    }
+    graph.references().clear();  // a new window shows none until asked
+
+    CReferenceDlg again(graph, ReferenceLibrary(folder.path()));
+    ASSERT_EQ(again.list().count(), 1);
+    EXPECT_EQ(again.list().item(0)->checkState(), Qt::Unchecked);
+    const std::string kept = again.list().item(0)->data(Qt::UserRole).toString().toStdString();
+    ASSERT_TRUE(again.setShown(kept, true));
+    EXPECT_EQ(graph.references().size(), 1u);
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(again.takeScreen(0, QStringLiteral("másik %1").arg(k)));
+    EXPECT_EQ(graph.references().size(), 4u);
+    EXPECT_TRUE(again.takeScreen(0, QStringLiteral("ötödik"))) << "kept in the library";
+    EXPECT_EQ(again.note(), QStringLiteral("Legfeljebb négy referencia látható egyszerre."));
+    EXPECT_EQ(graph.references().size(), 4u);
+    EXPECT_EQ(again.list().count(), 5);
+
+    again.list().setCurrentRow(0);  // "Alapjárat, jó", shown
+    ASSERT_TRUE(again.removeSelected());
+    EXPECT_EQ(again.list().count(), 4);
+    EXPECT_EQ(graph.references().size(), 3u);
+    EXPECT_FALSE(graph.references().slotOf(kept));
     running = false;
 }
 
