@@ -65,7 +65,7 @@ const std::vector<std::pair<const char*, std::vector<Item>>> kExpectedMenu = {
 // The commands the shell handles itself so far; every other one waits for its handler.
 const std::vector<CommandId> kShellCommands = {57665, 57664, 59392, 59393, 32836, 32828,
                                                32807, 32838, 32848, 32775, 32866, 32795, 32870,
-                                               32881, 32882, 32883, 32884};
+                                               32881, 32882, 32883, 32884, 32871};
 // Commands with a handler that a window without a logger or data keeps disabled.
 const std::vector<CommandId> kDeviceCommands = {32780, 32781, 32839, 32841, 32843, 32844, 32789,
                                                 32788, 32857, 32777, 57600, 57602, 57603, 32863, 32851, 32880};
