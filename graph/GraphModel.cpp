@@ -119,19 +119,10 @@ ReferenceScreen GraphModel::referenceScreen(std::uint16_t columns) const {
 }
 
 std::optional<ReferenceTrace> GraphModel::screenReference(int channel, bool live) const {
-    const std::uint64_t perDivision = mView.usPerDivision();
-    std::optional<std::uint64_t> before;
-    if (live) {
-        before = mStore.liveScreenStartBeforeEnd();
-    } else {
-        // The screen at the position: its centre there, five divisions either side.
-        const std::uint64_t total = mStore.totalAcquiredTime();
-        const std::uint64_t position = mView.timeTrack.position();
-        const std::uint64_t start = position > 5 * perDivision ? position - 5 * perDivision : 0;
-        if (start < total) before = total - start;
-    }
-    if (!before) return std::nullopt;
-    auto trace = captureReference(mStore, channel, *before, 10 * perDivision);
+    const auto start = live ? reference::liveScreenStart(mStore)
+                            : reference::screenStartAt(mStore, mView.timeTrack.position(), mView.usPerDivision());
+    if (!start) return std::nullopt;
+    auto trace = reference::capture(mStore, channel, *start, 10 * std::uint64_t{mView.usPerDivision()});
     if (!trace) return std::nullopt;
     trace->triggered = live && mView.trigger.enabled;
     if (trace->triggered) {

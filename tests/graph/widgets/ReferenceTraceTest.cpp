@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "acquisition/SampleStore.h"
 #include "graph/GraphModel.h"
@@ -136,6 +137,28 @@ TEST_F(ReferenceTraceTest, ATriggeredCrankScreenTakenAsReferenceLiesExactlyUnder
         EXPECT_TRUE(graph.frameImage().save(dir + QStringLiteral("/reference-moved-1ms.png")));
     }
     running = false;
+}
+
+// A stopped screen (a saved recording scrolled to a span, say) is taken as
+// the fill drew it: the reference's points on that screen are the fill's.
+TEST_F(ReferenceTraceTest, TheScreenOfAStoppedRecordingIsTakenAsTheFillDrewIt) {
+    running = false;
+    feedCrank(8 * kBlocksPerRevolution);
+    graph.setDisplayMode(DisplayMode::TimeGraph);
+    for (const std::uint64_t position : {std::uint64_t{123457}, std::uint64_t{333333}, std::uint64_t{0}}) {
+        model->view().timeTrack.setPosition(position);
+        graph.requestRefill();
+        ASSERT_TRUE(tickUntilFrameDrawn());
+        const auto taken = model->screenReference(0, false);
+        ASSERT_TRUE(taken) << position;
+        EXPECT_FALSE(taken->triggered);
+        std::vector<PixelPoint> points(kFillPointsPerChannel);
+        const std::uint32_t count =
+            referencePoints(*taken, model->referenceScreen(graph.layout().plotWidth()), points.data());
+        ASSERT_EQ(count, static_cast<std::uint32_t>(graph.lastPointCount())) << position;
+        for (std::uint32_t i = 0; i < count; ++i)
+            ASSERT_EQ(points[i], store->points().channel[0][i]) << "position " << position << ", point " << i;
+    }
 }
 
 // Up to four at once; each has its name in its channel's label box.
