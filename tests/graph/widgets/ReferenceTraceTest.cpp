@@ -15,6 +15,7 @@
 #include "graph/GraphModel.h"
 #include "graph/ReferenceLibrary.h"
 #include "graph/Scales.h"
+#include "graph/ViewCommands.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "graph/widgets/CReferenceDlg.h"
 #include "graph/widgets/PaintHelpers.h"
@@ -159,6 +160,27 @@ TEST_F(ReferenceTraceTest, TheScreenOfAStoppedRecordingIsTakenAsTheFillDrewIt) {
         for (std::uint32_t i = 0; i < count; ++i)
             ASSERT_EQ(points[i], store->points().channel[0][i]) << "position " << position << ", point " << i;
     }
+}
+
+// With KVX_SHOTS_DIR set: a crank reference taken at 5 ms/div, laid under a
+// live screen whose trigger time lies half a millisecond later, saved to be looked at.
+TEST_F(ReferenceTraceTest, ReferenceShot) {
+    const QString dir = qEnvironmentVariable("KVX_SHOTS_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "KVX_SHOTS_DIR not set";
+    view::setTimeBase(model->view(), graph.layout(), 5);  // 5 ms/div
+    model->view().channels[0].zeroY = graph.layout().plot().top + graph.layout().plot().height() / 2;
+    feedCrank(6 * kBlocksPerRevolution);
+    graph.setDisplayMode(DisplayMode::TimeGraph);
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    auto taken = model->screenReference(0, true);
+    ASSERT_TRUE(taken);
+    taken->name = "jó főtengely";
+    taken->triggerUs += 500;
+    ASSERT_TRUE(graph.references().show(*taken));
+    feedCrank(kBlocksPerRevolution);
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    EXPECT_TRUE(graph.frameImage().save(dir + QStringLiteral("/reference-under-live.png")));
+    running = false;
 }
 
 // Up to four at once; each has its name in its channel's label box.
