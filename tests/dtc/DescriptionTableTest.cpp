@@ -234,7 +234,8 @@ TEST(DescriptionTable, LookupGivesRecordGenericTextOrPlaceholder) {
         {"P0000", None, none},
         {"P0127x", Generic, "Beszívott levegő hőmérséklete túl magas"},  // the first five characters count
         {"P2FFF", None, none},
-        {"P3500", None, none},  // the standard's, not yet described
+        {"P3498", None, none},  // the standard's, not described
+        {"P3500", None, none},
         {"P3F00", None, none},
         {"C0001", None, none},
         {"B3000", None, none},  // reserved to the standard
