@@ -25,6 +25,7 @@ void addHead(DiagnosisReport& out, const DiagnosisReportInput& input) {
     std::string calibrationIds;
     std::string mil;
     std::string codeCount;
+    std::string engine;
     if (vehicle) {
         for (const auto& id : vehicle->calibrationIds.view()) {
             if (!calibrationIds.empty()) calibrationIds += ", ";
@@ -33,6 +34,7 @@ void addHead(DiagnosisReport& out, const DiagnosisReportInput& input) {
         if (vehicle->statusKnown) {
             mil = vehicle->mil ? "világít" : "nem világít";
             codeCount = std::to_string(vehicle->codeCount);
+            engine = vehicle->compressionIgnition ? "kompressziós gyújtású (dízel)" : "szikragyújtású (benzin)";
         }
     }
     out.fields = {
@@ -41,12 +43,13 @@ void addHead(DiagnosisReport& out, const DiagnosisReportInput& input) {
         {"Vezérlőegység:", orNothing(vehicle ? cp1250ToUtf8(vehicle->ecuName.view()) : std::string())},
         {"Kalibrációs azonosítók:", orNothing(calibrationIds)},
         {"Hibajelző lámpa (MIL):", orNothing(mil)},
-        {"Hibakódok száma a jármű szerint:", orNothing(codeCount)},
+        {"Tárolt hibakódok száma:", orNothing(codeCount)},
+        {"Motor:", orNothing(engine)},
     };
 }
 
 Section readinessSection(const VehicleDiagnosis* vehicle) {
-    Section section{"Készenléti tesztek", {"Teszt", "A törlés óta", "Ebben a menetben"}, {}, {}};
+    Section section{"Készenléti tesztek", {"Teszt", "Törlés óta", "Ebben a menetciklusban"}, {}, {}};
     if (vehicle) {
         for (const ReadinessRow& row : vehicle->readiness.view()) {
             section.rows.push_back({std::string(readiness::monitorLabel(row.monitor)),
@@ -85,9 +88,9 @@ Section codeSection(TroubleCodeKind kind, const CodeReadings* codes) {
 }
 
 Section freezeFrameSection(const VehicleDiagnosis* vehicle) {
-    Section section{"Fagyasztott adatok", {"Adat", "Érték", "Mértékegység"}, {}, {}};
+    Section section{"Rögzített adatok (freeze frame)", {"Adat", "Érték", "Mértékegység"}, {}, {}};
     if (vehicle && vehicle->freezeFrame.code) {
-        section.title += " (" + std::string(vehicle->freezeFrame.code->view()) + ")";
+        section.title += " – " + std::string(vehicle->freezeFrame.code->view());
         for (const FreezeFrameValue& value : vehicle->freezeFrame.values.view()) {
             // The description where the catalogue has one; the short name keeps its abbreviating dot.
             const std::string name = value.description.empty() ? cp1250ToUtf8(value.name) : catalogueText(value.description);

@@ -27,7 +27,7 @@ inline constexpr std::string_view kNothing = "–";
 }  // namespace report
 
 // The report's content: the head (date and time, VIN, control unit, calibration
-// IDs, MIL and code count), the readiness table, the stored, pending and
+// IDs, MIL, code count and engine kind, worded as the readiness dialog), the readiness table, the stored, pending and
 // permanent code lists with their descriptions and units, the freeze frame,
 // and the live values. Texts from the vehicle and the tables are converted
 // from Windows-1250.

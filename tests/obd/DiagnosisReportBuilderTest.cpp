@@ -34,11 +34,11 @@ TEST(DiagnosisReportBuilder, NothingKnownShowsDashes) {
     EXPECT_EQ(report.title, "Diagnosztikai jelentés");
     EXPECT_EQ(field(report, "Dátum és idő:"), "2027.01.02. 01:00:00");
     for (const char* label : {"Alvázszám (VIN):", "Vezérlőegység:", "Kalibrációs azonosítók:", "Hibajelző lámpa (MIL):",
-                              "Hibakódok száma a jármű szerint:"}) {
+                              "Tárolt hibakódok száma:", "Motor:"}) {
         EXPECT_EQ(field(report, label), "–") << label;
     }
     const std::vector<std::string> titles = {"Készenléti tesztek", "Tárolt hibakódok", "Függő hibakódok",
-                                             "Végleges hibakódok", "Fagyasztott adatok", "Élő adatok"};
+                                             "Végleges hibakódok", "Rögzített adatok (freeze frame)", "Élő adatok"};
     ASSERT_EQ(report.sections.size(), titles.size());
     for (std::size_t i = 0; i < titles.size(); ++i) {
         EXPECT_EQ(report.sections[i].title, titles[i]);
@@ -100,7 +100,8 @@ TEST(DiagnosisReportBuilder, EveryPartFromTheDiagnosisReadingsAndLiveValues) {
     EXPECT_EQ(field(report, "Vezérlőegység:"), "ECM–EngineControl");
     EXPECT_EQ(field(report, "Kalibrációs azonosítók:"), "CAL-ONE, CAL-TWO");
     EXPECT_EQ(field(report, "Hibajelző lámpa (MIL):"), "világít");
-    EXPECT_EQ(field(report, "Hibakódok száma a jármű szerint:"), "2");
+    EXPECT_EQ(field(report, "Tárolt hibakódok száma:"), "2");
+    EXPECT_EQ(field(report, "Motor:"), "szikragyújtású (benzin)");
 
     struct Expected {
         std::string title;
@@ -109,7 +110,7 @@ TEST(DiagnosisReportBuilder, EveryPartFromTheDiagnosisReadingsAndLiveValues) {
         std::string note;
     };
     const Expected expected[] = {
-        {"Készenléti tesztek", {"Teszt", "A törlés óta", "Ebben a menetben"},
+        {"Készenléti tesztek", {"Teszt", "Törlés óta", "Ebben a menetciklusban"},
          {{"Égéskimaradás", "kész", "kész"}, {"Katalizátor", "nem kész", "–"}, {"Szekunder levegő", "nem támogatott", "–"}},
          ""},
         {"Tárolt hibakódok", {"Kód", "Leírás", "Egység"},
@@ -118,7 +119,7 @@ TEST(DiagnosisReportBuilder, EveryPartFromTheDiagnosisReadingsAndLiveValues) {
          ""},
         {"Függő hibakódok", {"Kód", "Leírás", "Egység"}, {}, "Nincs hibakód"},
         {"Végleges hibakódok", {"Kód", "Leírás", "Egység"}, {}, "–"},  // not read
-        {"Fagyasztott adatok (P0133)", {"Adat", "Érték", "Mértékegység"},
+        {"Rögzített adatok (freeze frame) – P0133", {"Adat", "Érték", "Mértékegység"},
          {{"Motor fordulatszám", "2150", "1/min"}, {"Tvíz.", "88", "°C"}}, ""},
         {"Élő adatok", {"Adat", "Érték", "Mértékegység"}, {{"Motor fordulatszám", "812", "1/min"}}, ""},
     };
@@ -133,15 +134,18 @@ TEST(DiagnosisReportBuilder, EveryPartFromTheDiagnosisReadingsAndLiveValues) {
     }
 }
 
-TEST(DiagnosisReportBuilder, MilOffAndAStatusNotYetRead) {
+TEST(DiagnosisReportBuilder, MilOffADieselAndAStatusNotYetRead) {
     VehicleDiagnosis vehicle = bench();
     vehicle.mil = false;
     DiagnosisReportInput input;
     input.vehicle = &vehicle;
+    vehicle.compressionIgnition = true;
     EXPECT_EQ(field(buildDiagnosisReport(input), "Hibajelző lámpa (MIL):"), "nem világít");
+    EXPECT_EQ(field(buildDiagnosisReport(input), "Motor:"), "kompressziós gyújtású (dízel)");
     vehicle.statusKnown = false;  // no PID 01 answer: the flag says nothing
     EXPECT_EQ(field(buildDiagnosisReport(input), "Hibajelző lámpa (MIL):"), "–");
-    EXPECT_EQ(field(buildDiagnosisReport(input), "Hibakódok száma a jármű szerint:"), "–");
+    EXPECT_EQ(field(buildDiagnosisReport(input), "Tárolt hibakódok száma:"), "–");
+    EXPECT_EQ(field(buildDiagnosisReport(input), "Motor:"), "–");
 }
 
 // The OBD rows' values as the window shows them: rows with a PID, in row order,

@@ -90,7 +90,7 @@ TEST(BenchCarReport, EveryPartTheStandInAnsweredIsInTheSavedReport) {
     ASSERT_EQ(content.sections[2].rows.size(), 1u);                                     // pending
     EXPECT_EQ(content.sections[2].rows[0][0], "P0171");
     EXPECT_EQ(content.sections[3].rows, std::vector<std::vector<std::string>>{p0133});  // permanent
-    EXPECT_EQ(content.sections[4].title, "Fagyasztott adatok (P0133)");
+    EXPECT_EQ(content.sections[4].title, "Rögzített adatok (freeze frame) – P0133");
     EXPECT_FALSE(content.sections[4].rows.empty());
 
     // The PDF "Jelentés mentése..." writes.
@@ -101,7 +101,7 @@ TEST(BenchCarReport, EveryPartTheStandInAnsweredIsInTheSavedReport) {
     report.savePdf();
     const std::string text = output(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(pdf), QStringLiteral("-")});
     for (const char* expected : {"WKX4100BNC1234567", "Katalizátor", "P0133", "P0171", "Keverék túl szegény (1. hengersor)",
-                                 "Fagyasztott adatok (P0133)", "2150"}) {
+                                 "Rögzített adatok (freeze frame) – P0133", "2150"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
     const QByteArray shots = qgetenv("KVX_SHOTS_DIR");

@@ -168,7 +168,7 @@ TEST_F(DiagnosisReportTest, NyomtatPrintsTheOnePageReportToThePdfTheDialogAnswer
              "U0100", "Kommunikáció megszakadt: motorvezérlő egység (ECM/PCM) A",
              "P1234", "(nincs leírás – gyártóspecifikus kód)",
              "Függő hibakódok", "Nincs hibakód",
-             "Fagyasztott adatok (P0133)", "2150", "Élő adatok", "Hűtővíz hőmérséklet"}) {
+             "Rögzített adatok (freeze frame) – P0133", "2150", "Élő adatok", "Hűtővíz hőmérséklet"}) {
         EXPECT_NE(content.text.find(expected), std::string::npos) << expected << "\n" << content.text;
     }
 }
