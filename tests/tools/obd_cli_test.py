@@ -7,6 +7,7 @@ import io
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -228,6 +229,19 @@ class ObdLiveTest(Scenarios):
             self.assertTrue(1182 <= float(row[1]) <= 1218, row)
             self.assertEqual(float(row[1]) * 4, int(float(row[1]) * 4))
             self.assertEqual(row[2], "0")
+
+    def test_ctrl_c_ends_it_after_whole_rows(self):
+        process = subprocess.Popen([CLI, "obd", "live", "0C", "--interval", "100", "--simulate"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(process.kill)
+        header = process.stdout.readline()
+        first = process.stdout.readline()  # a row has come: the rounds run
+        process.send_signal(signal.SIGINT)
+        rest, errors = process.communicate(timeout=30)
+        self.assertEqual(process.returncode, 0, errors)
+        self.assertEqual(header, "time_s,0C Fordsz. (1/min)\n")
+        for row in [first] + rest.splitlines(keepends=True):
+            self.assertRegex(row, r"^\d+\.\d{3},\d+(\.\d+)?\n$")
 
     def test_a_pids_second_value_and_a_pid_the_vehicle_lacks(self):
         result = run("live", "14.1", "0A", "--seconds", "0.3", "--simulate")
