@@ -47,8 +47,15 @@ MeasurementPanel::MeasurementPanel(measure::LiveMeasurements& measurements, Sour
         for (measure::Quantity q : measure::kAllQuantities) quantity->addItem(fromUtf8(measure::label(q)));
         auto* value = new QLabel(fromUtf8(measure::kNoValueText));
         value->setFont(valueFont);
+        // Plain text over its own background: a new value is laid out as a
+        // line and painted over the label alone, not over the panel behind it.
+        value->setTextFormat(Qt::PlainText);
+        value->setAutoFillBackground(true);
+        value->setAttribute(Qt::WA_OpaquePaintEvent);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("-000.0 mHz")));
+        // A fixed size: a new value repaints the label alone, without laying out the panel again.
+        value->setFixedSize(value->fontMetrics().horizontalAdvance(QStringLiteral("-000.0 mHz ")),
+                            value->sizeHint().height());
         channel->setObjectName(QStringLiteral("measurementChannel%1").arg(line));
         quantity->setObjectName(QStringLiteral("measurementQuantity%1").arg(line));
         value->setObjectName(QStringLiteral("measurementValue%1").arg(line));
@@ -111,9 +118,12 @@ void MeasurementPanel::showResults(const measure::MeasurementResults& results) {
     for (std::size_t k = 0; k < measure::kMeasurementRows; ++k) {
         const measure::MeasurementRow& shown = mSent.rows[k];
         QLabel* label = mValue[k];
+        const auto show = [label](const QString& text, const QString& toolTip) {
+            if (label->text() != text) label->setText(text);
+            if (label->toolTip() != toolTip) label->setToolTip(toolTip);
+        };
         if (!shown.shown) {
-            label->setText(QString());
-            label->setToolTip(QString());
+            show(QString(), QString());
             continue;
         }
         const Probe probe = views ? probeOf((*views)[shown.channel]) : Probe{};
@@ -121,13 +131,11 @@ void MeasurementPanel::showResults(const measure::MeasurementResults& results) {
                                          ? measure::inChannelUnits(shown.quantity, results.channels[shown.channel], probe)
                                          : measure::Value{};
         if (!value.measured()) {
-            label->setText(fromUtf8(measure::kNoValueText));
-            label->setToolTip(fromUtf8(measure::reasonText(value.reason)));
+            show(fromUtf8(measure::kNoValueText), fromUtf8(measure::reasonText(value.reason)));
             continue;
         }
         char text[48];
-        label->setText(fromUtf8(measure::formatValue(text, sizeof text, shown.quantity, value.value, probe.unitText())));
-        label->setToolTip(QString());
+        show(fromUtf8(measure::formatValue(text, sizeof text, shown.quantity, value.value, probe.unitText())), QString());
     }
 }
 
