@@ -131,6 +131,8 @@ void GraphRenderer::updatePens(const GraphViewState& view) {
         pens.trace = paint::tracePen(pens.text);
         pens.wide = paint::widePen(pens.text);
         pens.textPen = QPen(pens.text);
+        pens.dimmed = paint::dimmed(pens.text);
+        pens.dimmedTextPen = QPen(pens.dimmed);
     }
 }
 
@@ -523,8 +525,8 @@ void GraphRenderer::drawLayers(QPainter& painter, TraceRasteriser& traces, const
     // Their ink stays inside their boxes: a text that could reach over an edge is clipped to it.
     if (overlaps(area, boxes)) {
         drawShortNames(painter, in, device);
-        drawReferenceNames(painter, in, device);
         drawScaleTexts(painter, in, device);
+        drawReferenceNames(painter, in, device);  // in the scale font, set already
     }
     // 8. OBD row values.
     if (reaches(area, layout.obdArea())) drawObdRowValues(painter, in);
@@ -589,19 +591,6 @@ const QPen& GraphRenderer::textPenOf(const FrameInput& input, int k) const {
     return input.view->channels[index].isVisible() ? mPens[index].textPen : mHiddenTextPen;
 }
 
-namespace {
-
-// Text is clipped to its box only when its ink could reach over an edge (with
-// a pixel to spare for the smoothing of the glyph edges); when all ink lies
-// inside, the clip would change no pixel.
-bool clipNeeded(const Rect& box, double left, double top, const QRectF& ink) {
-    const QRectF r = ink.translated(left, top);
-    return r.left() - 1 < box.left || r.top() - 1 < box.top || r.right() + 1 > box.right ||
-           r.bottom() + 1 > box.bottom;
-}
-
-}  // namespace
-
 void GraphRenderer::drawTraces(QPainter& painter, TraceRasteriser& traces, const FrameInput& input) {
     drawReferences(painter, traces, input);
     if (input.pointCount <= 0) return;
@@ -649,7 +638,7 @@ void GraphRenderer::drawShortNames(QPainter& painter, const FrameInput& input, c
         const Rect& box = input.layout->labelBox(k);
         const double left = box.left + 5;
         const double top = box.top;
-        const bool clip = clipNeeded(box, left, top, name.inkRect());
+        const bool clip = paint::clipNeeded(box, left, top, name.inkRect());
         if (clip) painter.setClipRect(paint::toQRect(box));
         painter.setPen(textPenOf(input, k));
         name.drawTopLeft(painter, left, top);
@@ -672,7 +661,7 @@ void GraphRenderer::drawScaleTexts(QPainter& painter, const FrameInput& input, c
         const Rect& box = input.layout->scaleBox(k);
         const double left = (box.left + box.right) / 2 - scale.width() / 2.0;
         const double top = (box.top + box.bottom) / 2 + static_cast<int>(height) / 2 - height;
-        const bool clip = clipNeeded(box, left, top, scale.inkRect());
+        const bool clip = paint::clipNeeded(box, left, top, scale.inkRect());
         if (clip) painter.setClipRect(paint::toQRect(box));
         painter.setPen(textPenOf(input, k));
         scale.drawTopLeft(painter, left, top);

@@ -118,6 +118,8 @@ private:
         QPen wide;      // zero markers
         QPen textPen;   // texts of a visible channel
         QColor text;
+        QColor dimmed;      // the channel's references
+        QPen dimmedTextPen; // their names
     };
 
     // Everything a frame draws outside the live areas depends on, and the image it went into.

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QPen>
 #include <QRect>
+#include <QRectF>
 
 #include <array>
 #include <cmath>
@@ -35,6 +36,14 @@ inline Rect toImagePixels(const Rect& r, double ratio) {
     if (ratio == 1.0) return r;
     return Rect{static_cast<int>(std::floor(r.left * ratio)), static_cast<int>(std::floor(r.top * ratio)),
                 static_cast<int>(std::ceil(r.right * ratio)), static_cast<int>(std::ceil(r.bottom * ratio))};
+}
+
+// Text is clipped to its box only when its ink could reach over an edge (with
+// a pixel to spare for the smoothing of the glyph edges); when all ink lies
+// inside, the clip would change no pixel (and setting it costs the painter an allocation).
+inline bool clipNeeded(const Rect& box, double left, double top, const QRectF& ink) {
+    const QRectF r = ink.translated(left, top);
+    return r.left() - 1 < box.left || r.top() - 1 < box.top || r.right() + 1 > box.right || r.bottom() + 1 > box.bottom;
 }
 
 // The outline of a layout rectangle for QPainter::drawRect: the pen runs along

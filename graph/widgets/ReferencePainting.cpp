@@ -26,7 +26,7 @@ void GraphRenderer::drawReferences(QPainter& painter, TraceRasteriser& traces, c
         // Client columns to the image's own, as loadTrace does for the traces.
         for (int i = 0; i < count; ++i)
             to[i] = QPoint(limit(static_cast<int>(std::floor(limit(from[i].x) * ratio))), limit(from[i].y));
-        const QColor colour = paint::dimmed(mPens[static_cast<std::size_t>(k)].text);
+        const QColor& colour = mPens[static_cast<std::size_t>(k)].dimmed;
         if (traces.usable()) {
             const std::uint32_t rgb = colour.rgb() & 0xFFFFFFu;
             if (input.view->dotsOnly) {
@@ -48,7 +48,7 @@ void GraphRenderer::drawReferences(QPainter& painter, TraceRasteriser& traces, c
 void GraphRenderer::drawReferenceNames(QPainter& painter, const FrameInput& input, const QPaintDevice* device) {
     const ReferenceSet* set = input.references;
     if (set == nullptr || set->size() == 0) return;
-    painter.setFont(mScaleFont);
+    painter.setFont(mScaleFont);  // the painter has it already: no switch
     std::array<int, logger::kMaxChannels> lines{};  // names written in each box so far
     for (std::size_t slot = 0; slot < set->size() && slot < kReferenceSlots; ++slot) {
         const ReferenceTrace& trace = set->trace(slot);
@@ -58,10 +58,13 @@ void GraphRenderer::drawReferenceNames(QPainter& painter, const FrameInput& inpu
         name.set(trace.name, TextSlot::Encoding::Utf8, mScaleFont, mFontGeneration, device);
         const Rect& box = input.layout->labelBox(k);
         const int line = lines[static_cast<std::size_t>(k)]++;
-        painter.setClipRect(paint::toQRect(box));
-        painter.setPen(paint::dimmed(mPens[static_cast<std::size_t>(k)].text));
-        name.drawTopLeft(painter, box.left + 5, box.top + mLabelTextHeight + line * mScaleTextHeight);
-        painter.setClipping(false);
+        const double left = box.left + 5;
+        const double top = box.top + mLabelTextHeight + line * mScaleTextHeight;
+        const bool clip = paint::clipNeeded(box, left, top, name.inkRect());
+        if (clip) painter.setClipRect(paint::toQRect(box));
+        painter.setPen(mPens[static_cast<std::size_t>(k)].dimmedTextPen);
+        name.drawTopLeft(painter, left, top);
+        if (clip) painter.setClipping(false);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "graph/CGraphLayout.h"
 #include "graph/GraphViewState.h"
+#include "graph/ReferenceSet.h"
 #include "graph/ViewCommands.h"
 #include "graph/widgets/GraphRenderer.h"
 #include "widgets/SyntheticTrace.h"
@@ -18,7 +19,10 @@
 namespace kvx {
 namespace {
 
-TEST(FrameAllocation, LiveFramesAllocateOnlyInsideThePainter) {
+// Without references, and with two laid under channel 1 and 3 (their names in the label boxes).
+class FrameAllocation : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FrameAllocation, LiveFramesAllocateOnlyInsideThePainter) {
 #if !defined(KVX_COUNT_ALLOCATIONS)
     GTEST_SKIP() << "allocations are not counted under the address sanitizer";
 #else
@@ -40,6 +44,27 @@ TEST(FrameAllocation, LiveFramesAllocateOnlyInsideThePainter) {
     input.view = &view;
     input.channelCount = 8;
     input.pointCount = 2500;
+    ReferenceSet references;
+    if (GetParam()) {
+        for (const std::uint8_t channel : {0, 2}) {
+            ReferenceTrace trace;
+            trace.name = "jó alapjárat";
+            trace.channel = channel;
+            trace.samplePeriodUs = 16;
+            trace.samples.assign(7000, static_cast<std::uint16_t>(6400 + 100 * channel));
+            ASSERT_TRUE(references.show(trace));
+        }
+        ReferenceScreen screen;
+        screen.usPerDivision = view.usPerDivision();
+        screen.columns = layout.plotWidth();
+        screen.scale.plotLeft = layout.plot().left;
+        for (std::size_t k = 0; k < 8; ++k) {
+            screen.scale.zeroY[k] = view.channels[k].zeroY;
+            screen.scale.voltsPerPixel[k] = 0.05;
+        }
+        references.update(screen);
+        input.references = &references;
+    }
     // Warm-up: texts laid out, every digit's glyph drawn once.
     for (std::uint64_t t : {1234567890ull, 9876543210ull}) {
         input.totalAcquiredTimeUs = t;
@@ -58,6 +83,8 @@ TEST(FrameAllocation, LiveFramesAllocateOnlyInsideThePainter) {
     EXPECT_LE(most, 10);
 #endif
 }
+
+INSTANTIATE_TEST_SUITE_P(References, FrameAllocation, ::testing::Bool());
 
 }  // namespace
 }  // namespace kvx
