@@ -1,5 +1,5 @@
 // The graph pane on a dense screen: run with --scale-factor=X above 1 (the
-// test's CTest entries give 2 and 1.5), where the pane's images have the screen's own
+// test's CTest entries give 2, 1.5 and 1.25), where the pane's images have the screen's own
 // pixels while its layout, input and update regions stay in client pixels.
 #include <gtest/gtest.h>
 
