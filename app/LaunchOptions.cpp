@@ -49,6 +49,14 @@ LaunchParse parseLaunchOptions(std::span<const std::string_view> args) {
             result.options.scenarioPath = std::string(path);
         } else if (arg == "--measurements") {
             result.options.measurements = true;
+        } else if (arg.starts_with("--obd-port=")) {
+            std::string error;
+            result.options.obdPort = parseSerialAdapterChoice(arg.substr(std::string_view("--obd-port=").size()), &error);
+            if (!result.options.obdPort) {
+                result.ok = false;
+                result.error = error;
+                return result;
+            }
         } else if (arg == "--help" || arg == "-h") {
             result.helpWanted = true;
         } else if (arg.starts_with('-')) {
@@ -68,10 +76,12 @@ std::string launchUsage(std::string_view program) {
     std::string text = "Usage: ";
     text += program;
     text +=
-        " [--simulate[=SCENARIO.json]] [--measurements] [FILE.VNdat]\n"
+        " [--simulate[=SCENARIO.json]] [--measurements] [--obd-port=PORT[,BAUD]] [FILE.VNdat]\n"
         "  --simulate                run against the simulated logger\n"
         "  --simulate=SCENARIO.json  run against the simulated logger with the signals of a scenario file\n"
         "  --measurements            show the measurement panel with all eight rows\n"
+        "  --obd-port=PORT[,BAUD]    OBD through a standalone ELM327 adapter on PORT (/dev/ttyUSB0, /dev/rfcomm0);\n"
+        "                            without BAUD the rate is searched\n"
         "  --help                    show this text\n"
         "  FILE.VNdat                open this recording\n";
     return text;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "obd/SerialAdapterChoice.h"
 
 namespace kvx {
 
@@ -22,6 +25,9 @@ struct LaunchOptions {
     // --measurements: "Mérések" shown from the start with all eight rows
     // chosen (tools/measure-live measures the live display with them).
     bool measurements = false;
+    // --obd-port=PORT[,BAUD]: the OBD panel talks to a standalone ELM327
+    // adapter on that port for this run, whatever the settings say.
+    std::optional<SerialAdapterChoice> obdPort;
 };
 
 struct LaunchParse {
@@ -32,7 +38,7 @@ struct LaunchParse {
 };
 
 // Parses the program's arguments (without the program name): --simulate,
-// --simulate=SCENARIO.json, --measurements, --help and file names. Qt's own options (-platform NAME, -style=S,
+// --simulate=SCENARIO.json, --measurements, --obd-port=PORT[,BAUD], --help and file names. Qt's own options (-platform NAME, -style=S,
 // -reverse, ...) are passed over; QApplication takes them.
 LaunchParse parseLaunchOptions(std::span<const std::string_view> args);
 

@@ -1,15 +1,19 @@
 #include "app/widgets/MainFrameFiles.h"
 
+#include "obd/widgets/ObdInterfacePage.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
 
 #include "acquisition/SampleStore.h"
 #include "app/widgets/CMainFrame.h"
+#include "app/widgets/MainFrameObdPanel.h"
 #include "device/DeviceLink.h"
 #include "graph/GraphModel.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "obd/ObdRowRanges.h"
+#include "obd/widgets/ObdInterfacePage.h"
 #include "platform/HomeFolder.h"
 #include "platform/Prompts.h"
 #include "platform/widgets/QtSettingsStore.h"
@@ -124,7 +128,12 @@ void CMainFrame::installFileCommands() {
     install(cmd::kSave, [&files] { (void)files.saveMemoryAs(); }, QKeySequence::Save);
     install(cmd::kRecord, [this] { mFiles->record(); }, QKeySequence::UnknownKey);
     install(
-        cmd::kSettings, [this] { (void)runSettingsCommand(this, mFiles->settings(), prompts(), mFiles->home()); },
+        cmd::kSettings,
+        [this] {
+            ObdInterfacePage obdPage;
+            (void)runSettingsCommand(this, mFiles->settings(), prompts(), mFiles->home(), {&obdPage});
+            if (mObdPanel) mObdPanel->reloadChoice();
+        },
         QKeySequence::UnknownKey);
     commandAction(cmd::kExit)->setShortcuts(QKeySequence::Quit);
 }

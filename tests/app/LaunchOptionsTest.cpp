@@ -45,6 +45,25 @@ TEST(LaunchOptions, MeasurementsAnywhereAmongTheOthers) {
     EXPECT_FALSE(parse({"--measurement"}).ok);
 }
 
+// --obd-port names a standalone adapter for the run; a bad rate is refused
+// with a word on it.
+TEST(LaunchOptions, ObdPortWithAndWithoutItsRate) {
+    const LaunchParse plain = parse({"--obd-port=/dev/rfcomm0", "--simulate"});
+    ASSERT_TRUE(plain.ok) << plain.error;
+    EXPECT_EQ(plain.options.obdPort, (SerialAdapterChoice{"/dev/rfcomm0", 0}));
+    EXPECT_TRUE(plain.options.simulate);
+    const LaunchParse rated = parse({"--obd-port=/dev/ttyUSB0,115200"});
+    ASSERT_TRUE(rated.ok) << rated.error;
+    EXPECT_EQ(rated.options.obdPort, (SerialAdapterChoice{"/dev/ttyUSB0", 115200}));
+    EXPECT_FALSE(parse({}).options.obdPort.has_value());
+    for (const std::string_view bad : {"--obd-port=", "--obd-port=/dev/ttyUSB0,fast"}) {
+        const LaunchParse p = parse({bad});
+        EXPECT_FALSE(p.ok) << bad;
+        EXPECT_NE(p.error.find("--obd-port"), std::string::npos) << p.error;
+    }
+    EXPECT_NE(launchUsage("kvx4100").find("--obd-port=PORT[,BAUD]"), std::string::npos);
+}
+
 TEST(LaunchOptions, RefusesWhatItDoesNotKnow) {
     struct Case {
         std::vector<std::string_view> args;
