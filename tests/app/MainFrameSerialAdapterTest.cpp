@@ -56,14 +56,17 @@ protected:
     COBDCmdDlg& panel() { return *frame->findChild<COBDCmdDlg*>(QStringLiteral("obdPanel")); }
     QPushButton* button(const char* name) { return panel().findChild<QPushButton*>(QString::fromLatin1(name)); }
     bool commandEnabled() { return frame->commandAction(cmd::kObdInterface)->isEnabled(); }
+    // Every request answered, also after the answers posted meanwhile are
+    // handled (an answer may queue further requests).
     bool idle() {
         ObdCommandBuffer& buffer = frame->obdSession().controller().commandBuffer();
-        {
+        const auto empty = [&] {
             SemaphoreGuard guard(buffer.lock(), kWaitForever);
-            if (!buffer.empty()) return false;
-        }
+            return buffer.empty();
+        };
+        if (!empty()) return false;
         QCoreApplication::sendPostedEvents();
-        return !frame->obdSession().model().busy();
+        return empty() && !frame->obdSession().model().busy();
     }
     // Opens the panel with the command (after the adapter's search), connects
     // the vehicle and reads the stored codes.
