@@ -1,7 +1,7 @@
 // The link's line cutting and the response parser over arbitrary interpreter
 // output: the input is cut into lines at CR, LF and the prompt, as the link
 // cuts what it reads, in one run, so headers, segments and joined answers meet
-// in every order.
+// in every order, and the vehicle diagnosis they fill (Modes 01, 02, 09).
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "obd/ObdInterfaceModel.h"
 #include "obd/ObdLineAssembler.h"
 #include "obd/ObdResponseParser.h"
+#include "obd/VehicleDiagnosis.h"
 #include "obd/CodeAnswerSink.h"
 #include "support/ScriptedPrompts.h"
 
@@ -39,6 +40,16 @@ struct ParsingSink final : kvx::ObdLineSink {
         parser.parseLine(std::string_view(text, length));
         if (parser.assembly().text().size() > kvx::MultiLineAssembly::kBufferChars) std::abort();
         if (model.statusText().size() > kvx::ObdInterfaceModel::kStatusBytes) std::abort();
+        // The diagnosis the answers fill stays within its bounds and makes sense.
+        const kvx::VehicleDiagnosis& d = parser.diagnosis().diagnosis();
+        if (d.vin.size() > kvx::VehicleDiagnosis::kVinChars || d.ecuName.size() > kvx::VehicleDiagnosis::kEcuNameChars)
+            std::abort();
+        // Nine monitors of a compression engine, eleven of a spark engine, none before PID 01.
+        const std::size_t rows = d.statusKnown ? (d.compressionIgnition ? 9u : 11u) : 0u;
+        if (d.readiness.size() != rows) std::abort();
+        if (!d.freezeFrame.code && !d.freezeFrame.values.empty()) std::abort();
+        for (const kvx::FreezeFrameValue& v : d.freezeFrame.values)
+            if (v.pid == 0 || v.text.size() > kvx::FreezeFrameValue::kTextChars) std::abort();
     }
 };
 
