@@ -31,6 +31,7 @@
 #include "obd/ObdSession.h"
 #include "obd/widgets/COBDCmdDlg.h"
 #include "obd/widgets/PanelIconButton.h"
+#include "obd/widgets/ReadinessDialog.h"
 #include "platform/MemoryStatus.h"
 #include "platform/TickSource.h"
 #include "simulator/SimulatedBackend.h"
@@ -385,6 +386,70 @@ TEST_F(MainFrameObdTest, SilentInterpreterTimesOutAndThePanelIsUsableAgain) {
         click(button("obdClose"));
     });
 }
+
+}  // namespace
+}  // namespace kvx
+
+namespace kvx {
+namespace {
+
+// The bench car's identity, readiness, freeze frame and permanent code in the
+// panel, through the link thread and the stand-in, on CAN 11-bit (the VIN in
+// several frames) and on ISO 9141 (the VIN in numbered lines).
+class MainFrameDiagnosisTest : public MainFrameObdTest {
+protected:
+    void panelShowsTheBenchCar(int protocol) {
+        sim::Scenario scenario = sim::Scenario::benchCar();
+        scenario.vehicle.protocol = protocol;
+        logger->setScenario(scenario);
+        QString vin, unitName, calibration;
+        std::vector<QStringList> readiness;
+        std::vector<ListedCode> stored, permanent;
+        withPanel([&] {
+            connectVehicle();
+            click(button("obdVehicleInfo"));
+            EXPECT_TRUE(waitFor([&] { return idle() && !child<QLabel>(panel(), "obdEcuName")->text().isEmpty(); }, 20000));
+            vin = child<QLabel>(panel(), "obdVin")->text();
+            unitName = child<QLabel>(panel(), "obdEcuName")->text();
+            calibration = child<QLabel>(panel(), "obdCalibration")->text();
+
+            ReadinessDialog* dialog = panel().readinessDialog();
+            whenShown(dialog, [&] {
+                EXPECT_TRUE(waitFor([&] { return idle(); }, 20000));
+                auto* table = child<QTreeWidget>(*dialog, "readinessTable");
+                for (int row = 0; row < table->topLevelItemCount(); ++row)
+                    readiness.push_back({table->topLevelItem(row)->text(0), table->topLevelItem(row)->text(1)});
+                click(child<QPushButton>(*dialog, "readinessOk"));
+            });
+            click(button("obdReadiness"));
+
+            stored = readCodes("obdReadStored");
+            permanent = readCodes("obdReadPermanent");
+            click(button("obdClose"));
+        });
+        EXPECT_EQ(vin, QStringLiteral("WKX4100BNC1234567"));
+        EXPECT_EQ(unitName, QStringLiteral("ECM-EngineControl"));
+        EXPECT_TRUE(calibration.startsWith(QStringLiteral("KVXSIM-ECM-0133 (CVN "))) << calibration.toStdString();
+        ASSERT_EQ(readiness.size(), 11u);
+        EXPECT_EQ(readiness[3], (QStringList{"Katalizátor", "nem kész"}));
+        EXPECT_EQ(readiness[5], (QStringList{"Üzemanyaggőz-visszatartó rendszer", "nem kész"}));
+        EXPECT_EQ(readiness[6], (QStringList{"Szekunder levegő", "nem támogatott"}));
+        EXPECT_EQ(readiness[8], (QStringList{"Lambda szonda", "kész"}));
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].code, QStringLiteral("P0133"));
+        ASSERT_EQ(permanent.size(), 1u);
+        EXPECT_EQ(permanent[0].code, QStringLiteral("P0133"));
+        const FreezeFrame& kept = frame->obdSession().troubleCodes().freezeFrame();
+        ASSERT_TRUE(kept.code);
+        EXPECT_EQ(kept.code->view(), "P0133");
+        ASSERT_EQ(kept.values.size(), 5u) << "load, coolant, rpm, speed, throttle";
+        EXPECT_DOUBLE_EQ(kept.values[2].value, 2150.0);
+    }
+};
+
+TEST_F(MainFrameDiagnosisTest, PanelShowsTheScenariosDiagnosisOnCan) { panelShowsTheBenchCar(6); }
+
+TEST_F(MainFrameDiagnosisTest, PanelShowsTheScenariosDiagnosisOnIso9141) { panelShowsTheBenchCar(3); }
 
 }  // namespace
 }  // namespace kvx
