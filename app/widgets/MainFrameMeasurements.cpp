@@ -33,7 +33,12 @@ void CMainFrame::installMeasurementCommand() {
         span.toUs = view.cursorBX * usPerPixel;
         return span;
     };
-    sources.refill = [this] { mGraph->requestRefill(); };
+    // A refill is taken up by the graph's next redraw: ask for both, or a row
+    // chosen on a still screen would wait for something else to redraw it.
+    sources.refill = [this] {
+        mGraph->requestRefill();
+        mGraph->requestRepaint();
+    };
     mMeasurementDock = new QDockWidget(QStringLiteral("Mérések"), this);
     mMeasurementDock->setObjectName(QStringLiteral("measurementDock"));
     mMeasurementPanel = new MeasurementPanel(*mMeasurements, std::move(sources), mMeasurementDock);

@@ -143,5 +143,23 @@ TEST_F(MeasurementPanelTest, ShowsEachRowsValueWithItsUnitAndTheReasonWhereThere
     EXPECT_EQ(panel().valueText(2), QStringLiteral("5.000 V"));
 }
 
+// A row chosen while the screen stands still (a shown recording, nothing
+// acquired) is measured at once: the panel's request for a fill must not wait
+// for some other redraw of the graph.
+TEST_F(MeasurementPanelTest, MeasuresARowChosenWhileTheScreenStandsStill) {
+    frame->executeCommand(cmd::kMeasurements);
+    ASSERT_TRUE(test::waitFor([&] {
+        panel().refresh();
+        return panel().valueText(0) == QStringLiteral("1.000 kHz");
+    }));
+    CGraphWnd& graph = *frame->graphWnd();
+    ASSERT_TRUE(test::waitFor([&] { return !graph.repaintRequested() && !graph.refillRequested(); }));
+
+    const std::uint64_t before = panel().shownFills();
+    panel().setRow(4, MeasurementRow{true, 1, Quantity::period});
+    ASSERT_TRUE(measuredAfter(before));
+    EXPECT_EQ(panel().valueText(4), QStringLiteral("4.000 ms"));
+}
+
 }  // namespace
 }  // namespace kvx
