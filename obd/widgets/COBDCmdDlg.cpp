@@ -294,14 +294,17 @@ void COBDCmdDlg::showIdentity() {
     const auto latin1 = [](std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); };
     mVin->setText(latin1(d.vin.view()));
     mEcuName->setText(latin1(d.ecuName.view()));
-    QStringList ids;
+    // The IDs in the field; with their CVNs, which do not fit beside them, in its tip.
+    QStringList ids, withCvns;
     for (std::size_t i = 0; i < d.calibrationIds.size(); ++i) {
-        QString id = latin1(d.calibrationIds[i].view());
-        if (i < d.cvns.size())
-            id += QStringLiteral(" (CVN %1)").arg(QString::number(d.cvns[i], 16).toUpper().rightJustified(8, QLatin1Char('0')));
+        const QString id = latin1(d.calibrationIds[i].view());
         ids << id;
+        withCvns << (i < d.cvns.size()
+                         ? id + QStringLiteral(": CVN ") + QString::number(d.cvns[i], 16).toUpper().rightJustified(8, QLatin1Char('0'))
+                         : id);
     }
     mCalibration->setText(ids.join(QStringLiteral(", ")));
+    mCalibration->setToolTip(withCvns.join(QLatin1Char('\n')));
 }
 
 void COBDCmdDlg::appendLog(std::string_view cp1250) {

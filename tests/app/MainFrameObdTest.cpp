@@ -411,7 +411,7 @@ protected:
             EXPECT_TRUE(waitFor([&] { return idle() && !child<QLabel>(panel(), "obdEcuName")->text().isEmpty(); }, 20000));
             vin = child<QLabel>(panel(), "obdVin")->text();
             unitName = child<QLabel>(panel(), "obdEcuName")->text();
-            calibration = child<QLabel>(panel(), "obdCalibration")->text();
+            calibration = child<QLabel>(panel(), "obdCalibration")->toolTip();
 
             ReadinessDialog* dialog = panel().readinessDialog();
             whenShown(dialog, [&] {
@@ -429,7 +429,7 @@ protected:
         });
         EXPECT_EQ(vin, QStringLiteral("WKX4100BNC1234567"));
         EXPECT_EQ(unitName, QStringLiteral("ECM-EngineControl"));
-        EXPECT_TRUE(calibration.startsWith(QStringLiteral("KVXSIM-ECM-0133 (CVN "))) << calibration.toStdString();
+        EXPECT_TRUE(calibration.startsWith(QStringLiteral("KVXSIM-ECM-0133: CVN "))) << calibration.toStdString();
         ASSERT_EQ(readiness.size(), 11u);
         EXPECT_EQ(readiness[3], (QStringList{"Katalizátor", "nem kész"}));
         EXPECT_EQ(readiness[5], (QStringList{"Üzemanyaggőz-visszatartó rendszer", "nem kész"}));

@@ -254,7 +254,7 @@ TEST_F(CDTC_DisplayTest, UnitsOfTheirHeadersAndTheFreezeFrameBesideItsCode) {
     EXPECT_EQ(list()->topLevelItem(1)->childCount(), 0);
     EXPECT_EQ(list()->topLevelItem(2)->childCount(), 0);
     EXPECT_EQ(count(), QStringLiteral("3")) << "the frame's lines are no codes";
-    savePng("diag-code-list-freeze-frame.png");
+    savePng("diag-code-list-units.png");
 }
 
 TEST_F(CDTC_DisplayTest, WithoutHeadersTheUnitColumnStaysHidden) {

@@ -662,7 +662,8 @@ TEST_F(COBDCmdDlgTest, VehicleIdentityInThePanelAndTheFreezeFrameBesideItsCode) 
         parse(line);
     EXPECT_EQ(child<QLabel>("obdVin")->text(), QStringLiteral("WKX4100BNC1234567"));
     EXPECT_EQ(child<QLabel>("obdEcuName")->text(), QStringLiteral("ECM-EngineControl"));
-    EXPECT_EQ(child<QLabel>("obdCalibration")->text(), QStringLiteral("KVXSIM-ECM-0133 (CVN 08D3E183)"));
+    EXPECT_EQ(child<QLabel>("obdCalibration")->text(), QStringLiteral("KVXSIM-ECM-0133"));
+    EXPECT_EQ(child<QLabel>("obdCalibration")->toolTip(), QStringLiteral("KVXSIM-ECM-0133: CVN 08D3E183"));
     savePicture(&panel, "diag-panel-identity.png");
     session.onPrompt();  // the last answer's prompt: idle again
 
