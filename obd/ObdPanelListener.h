@@ -14,6 +14,8 @@ public:
     virtual void appendLog(std::string_view) {}
     // The vehicle diagnosis (ObdSession::diagnosis) changed.
     virtual void diagnosisChanged() {}
+    // A live value ("Élő adatok", ObdSession::liveValues) came.
+    virtual void liveValuesChanged() {}
 };
 
 }  // namespace kvx

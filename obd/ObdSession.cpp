@@ -36,11 +36,30 @@ void ObdSession::onRawText(std::string_view text) {
     if (mPanel) mPanel->appendLog(text);
 }
 
-void ObdSession::onPrompt() { mController.setBusy(false); }
+void ObdSession::startLiveValues(std::span<const ObdCatalogueItem* const> items) {
+    mLive.start(items);
+    mLiveOnWire = 0;
+    if (mLive.active() && mController.enqueue(mLive.nextRequest()) == EnqueueResult::Queued) mLiveOnWire = 1;
+}
 
-void ObdSession::onLine(std::string_view line, bool echo) { mParser.parseLine(line, echo); }
+void ObdSession::stopLiveValues() { mLive.stop(); }
+
+void ObdSession::onPrompt() {
+    mController.setBusy(false);
+    if (!mLive.active()) return;
+    if (mLiveOnWire > 0) --mLiveOnWire;
+    // The next PID only once the last live request had its prompt: the
+    // panel's own requests are never crowded out.
+    if (mLiveOnWire == 0 && mController.enqueue(mLive.nextRequest()) == EnqueueResult::Queued) mLiveOnWire = 1;
+}
+
+void ObdSession::onLine(std::string_view line, bool echo) {
+    mParser.parseLine(line, echo);
+    if (!echo && mLive.active() && mLive.answerLine(line) && mPanel) mPanel->liveValuesChanged();
+}
 
 void ObdSession::onTimeout() {
+    mLive.stop();
     mController.setBusy(false);
     mCodes.readFailed();
     mModel.setStatus(obdstatus::kTimeOut.view());
@@ -48,6 +67,7 @@ void ObdSession::onTimeout() {
 }
 
 void ObdSession::onLinkStopped() {
+    mLive.stop();
     ObdCommandBuffer& buffer = mController.commandBuffer();
     {
         SemaphoreGuard guard(buffer.lock(), ObdCommandBuffer::kEnqueueWaitMs);

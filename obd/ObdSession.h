@@ -8,6 +8,7 @@
 #include "obd/ObdInterfaceListener.h"
 #include "obd/ObdInterfaceModel.h"
 #include "obd/ObdLinkThread.h"
+#include "obd/ObdLiveValues.h"
 #include "obd/ObdPipeTransport.h"
 #include "obd/ObdResponseParser.h"
 #include "obd/TroubleCodeForwarder.h"
@@ -54,6 +55,14 @@ public:
     // Null: nobody listens.
     void setPanelListener(ObdPanelListener* panel) { mPanel = panel; }
 
+    // --- Live values ("Élő adatok") ----------------------------------------------
+    // Polls `items` in turn, one request on the wire at a time, each after the
+    // prompt of the one before; the panel hears liveValuesChanged() for each
+    // answer. A time-out or the link's end stops it.
+    void startLiveValues(std::span<const ObdCatalogueItem* const> items);
+    void stopLiveValues();
+    const ObdLiveValues& liveValues() const { return mLive; }
+
     // --- The link thread's events, on the user-interface thread ------------------
     void onRawText(std::string_view text);
     void onPrompt();
@@ -87,6 +96,8 @@ private:
     TroubleCodeList mCodes;
     TroubleCodeForwarder mCodeForwarder{mCodes};
     ObdResponseParser mParser;
+    ObdLiveValues mLive;
+    unsigned mLiveOnWire = 0;  // live requests queued and not yet answered by a prompt
     ObdPipeTransport mPipe;
     ObdLinkThread mThread;  // last: it stops before the rest goes
 };

@@ -1,6 +1,7 @@
 #include "app/widgets/MainFrameObdPanel.h"
 
 #include <QObject>
+#include <QPushButton>
 
 #include "app/AcquisitionController.h"
 #include "app/CommandIds.h"
@@ -12,6 +13,8 @@
 #include "obd/ObdInterfaceSetting.h"
 #include "obd/ObdSession.h"
 #include "obd/widgets/COBDCmdDlg.h"
+#include "obd/widgets/ObdLiveDialog.h"
+#include "ui/widgets/DialogUnits.h"
 #include "platform/Prompts.h"
 
 namespace kvx {
@@ -27,6 +30,16 @@ MainFrameObdPanel::MainFrameObdPanel(CMainFrame& frame)
         &frame);
     mSession.setPanelListener(mPanel.get());
     mPanel->setReportSource(mReportSource.get());
+    // "Élő adatok" beside the report's button: the ticked values polled while its window shows.
+    mLive = new ObdLiveDialog(mSession, mPanel.get());
+    auto* live = new QPushButton(QStringLiteral("Élő adatok"), mPanel.get());
+    live->setObjectName(QStringLiteral("obdLiveValuesButton"));
+    live->setGeometry(DialogUnits(mPanel->font()).rect(459, 328, 76, 15));
+    QObject::connect(live, &QPushButton::clicked, mLive, [this] {
+        mLive->show();
+        mLive->raise();
+    });
+    QObject::connect(mPanel.get(), &QDialog::finished, mLive, &QWidget::hide);
     reloadChoice();
 }
 

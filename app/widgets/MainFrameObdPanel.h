@@ -15,6 +15,7 @@ namespace kvx {
 class CMainFrame;
 class COBDCmdDlg;
 class MainFrameReportSource;
+class ObdLiveDialog;
 class ObdSession;
 
 // The OBD control panel of the main window, showing the window's OBD session:
@@ -36,6 +37,7 @@ public:
     MainFrameObdPanel& operator=(const MainFrameObdPanel&) = delete;
 
     COBDCmdDlg& panel() { return *mPanel; }
+    ObdLiveDialog& liveValues() { return *mLive; }
 
     // The "OBD interfész kezelése" command: the panel, modally (after the
     // adapter's connect where one is chosen).
@@ -59,6 +61,7 @@ private:
     ObdSession& mSession;
     std::unique_ptr<MainFrameReportSource> mReportSource;
     std::unique_ptr<COBDCmdDlg> mPanel;
+    ObdLiveDialog* mLive = nullptr;  // "Élő adatok", the panel's child
     std::optional<SerialAdapterChoice> mChoice;
     ObdSerialTransport mAdapter;  // the session's transport while adapterLinked()
     std::thread mSearch;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -18,7 +21,9 @@
 #include "obd/ObdSession.h"
 #include "obd/SerialAdapterTexts.h"
 #include "obd/widgets/COBDCmdDlg.h"
+#include "obd/ObdCatalogue.h"
 #include "obd/widgets/CPageObdInterface.h"
+#include "obd/widgets/ObdLiveDialog.h"
 #include "obd/widgets/ObdInterfacePage.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/MemoryStatus.h"
@@ -159,6 +164,66 @@ TEST_F(MainFrameSerialAdapterTest, LaunchOptionPortAndASilentOne) {
     ASSERT_TRUE(waitFor([&] { return prompts.messageTexts().size() == 1u; }, 20000));
     EXPECT_EQ(prompts.messageTexts()[0], "Nem található ELM327 adapter a(z) " + silent.path() + " porton.");
     EXPECT_TRUE(waitFor([&] { return commandEnabled(); }));
+}
+
+// "Élő adatok" over the adapter: the ticked values, each with its unit, its
+// value and its extremes, filled in as the answers come; closing it stops
+// the polling.
+TEST_F(MainFrameSerialAdapterTest, LiveValuesTableFillsAsTheAnswersCome) {
+    test::PtyElmAdapter adapter;
+    LaunchOptions options;
+    options.obdPort = SerialAdapterChoice{adapter.path(), 0};
+    makeFrame(options);
+    ASSERT_TRUE(waitFor([&] { return commandEnabled(); }));
+    const auto catalogue = obdcatalogue::items();
+    const auto indexOf = [&](std::uint8_t pid) {
+        for (std::size_t i = 0; i < catalogue.size(); ++i)
+            if (catalogue[i].pid == pid && catalogue[i].valueIndex == 0) return i;
+        return catalogue.size();
+    };
+    bool shown = false;
+    whenShown(&panel(), [&] {
+        EXPECT_TRUE(waitFor([&] { return button("obdConnect")->isEnabled(); }, 20000));
+        QTest::mouseClick(button("obdConnect"), Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return frame->obdSession().model().connected() && idle(); }, 20000));
+        for (const std::uint8_t pid : {0x0C, 0x05}) {
+            const std::size_t i = indexOf(pid);
+            auto* bar = panel().findChild<QScrollBar*>(QStringLiteral("obdItemScroll"));
+            bar->setValue(std::min<int>(static_cast<int>(i), bar->maximum()));
+            auto* box = panel().findChild<QCheckBox*>(QStringLiteral("obdItem%1").arg(i));
+            ASSERT_TRUE(box != nullptr && box->isVisible() && box->isEnabled()) << int(pid);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        }
+        QTest::mouseClick(panel().findChild<QPushButton*>(QStringLiteral("obdLiveValuesButton")), Qt::LeftButton);
+        auto* live = panel().findChild<ObdLiveDialog*>(QStringLiteral("obdLiveValues"));
+        ASSERT_NE(live, nullptr);
+        EXPECT_TRUE(live->isVisible());
+        QTableWidget* table = live->table();
+        ASSERT_EQ(table->rowCount(), 2);
+        EXPECT_TRUE(waitFor(
+            [&] {
+                for (int row = 0; row < 2; ++row)
+                    if (table->item(row, 1)->text() == QStringLiteral("–")) return false;
+                return true;
+            },
+            10000));
+        const int rpmRow = table->item(0, 2)->text() == QStringLiteral("1/min") ? 0 : 1;
+        EXPECT_EQ(table->item(rpmRow, 2)->text(), QStringLiteral("1/min"));
+        const double rpm = table->item(rpmRow, 1)->text().toDouble();
+        EXPECT_GT(rpm, 700);
+        EXPECT_LE(table->item(rpmRow, 3)->text().toDouble(), rpm);
+        EXPECT_GE(table->item(rpmRow, 4)->text().toDouble(), rpm);
+        if (const QByteArray dir = qgetenv("KVX_SHOTS_DIR"); !dir.isEmpty()) {
+            live->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/obd-live-values.png"));
+            panel().grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/obd-panel-live-button.png"));
+        }
+        shown = true;
+        live->close();
+        EXPECT_FALSE(frame->obdSession().liveValues().active());
+        QTest::mouseClick(button("obdClose"), Qt::LeftButton);
+    });
+    frame->commandAction(cmd::kObdInterface)->trigger();
+    ASSERT_TRUE(waitFor([&] { return shown; }, 30000));
 }
 
 }  // namespace

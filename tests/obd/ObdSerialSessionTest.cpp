@@ -4,10 +4,13 @@
 // the middle of an answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ObdLinkRig.h"
+#include "obd/ObdCatalogue.h"
+#include "obd/ObdPanelListener.h"
 #include "obd/ObdSerialTransport.h"
 #include "obd/SerialAdapterTexts.h"
 #include "support/PtyElmAdapter.h"
@@ -162,6 +165,50 @@ TEST(SerialSessionFaults, UnpluggedMidAnswerEndsTheLinkOnceAndReconnectWorks) {
     EXPECT_TRUE(again.connected);
     EXPECT_EQ(again.stored, std::vector<std::string>{"P0133"});
     EXPECT_EQ(rig.prompts.messageTexts().size(), 1u);
+}
+
+// "Élő adatok" through the adapter: the ticked values polled in turn, each
+// answer decoded with its minimum and maximum, the panel told each time; a
+// stop leaves the link quiet once the request on the wire is answered.
+TEST(SerialSessionLiveValues, TickedValuesArePolledInTurnWithTheirExtremes) {
+    struct CountingPanel final : ObdPanelListener {
+        int changes = 0;
+        void liveValuesChanged() override { ++changes; }
+    } panel;
+    PtyElmAdapter adapter;
+    ObdSerialTransport transport;
+    ASSERT_EQ(transport.connect({.port = adapter.path()}), ObdSerialTransport::ConnectResult::Connected) << transport.message();
+    ObdLinkRig rig;
+    rig.session.setPanelListener(&panel);
+    rig.session.useTransport(&transport);
+    rig.session.linkThread().start();
+    rig.session.controller().connectVehicle();
+    ASSERT_TRUE(pumpRunning(rig, [&] { return rig.session.model().connected() && settled(rig); }));
+
+    const ObdCatalogueItem* items[] = {obdcatalogue::find(0x0C, 0), obdcatalogue::find(0x0D, 0), obdcatalogue::find(0x05, 0)};
+    rig.session.startLiveValues(items);
+    const ObdLiveValues& live = rig.session.liveValues();
+    ASSERT_TRUE(pumpRunning(rig, [&] {
+        return std::all_of(live.rows().begin(), live.rows().end(), [](const ObdLiveValues::Row& row) { return row.answers >= 3; });
+    }));
+    ASSERT_EQ(live.rows().size(), 3u);
+    for (const ObdLiveValues::Row& row : live.rows()) {
+        EXPECT_LE(row.minimum, row.last.value);
+        EXPECT_GE(row.maximum, row.last.value);
+    }
+    EXPECT_GT(live.rows()[0].last.value, 700);  // the bench car idles near 850 rpm
+    EXPECT_LT(live.rows()[0].last.value, 1000);
+    EXPECT_EQ(live.rows()[1].last.value, 0);  // standing
+    EXPECT_GE(panel.changes, 9);
+    EXPECT_FALSE(rig.session.model().busy()) << "live polling leaves the panel's buttons on";
+
+    rig.session.stopLiveValues();
+    ASSERT_TRUE(pumpRunning(rig, [&] { return rig.queued() == 0; }));
+    const std::size_t requests = adapter.requests();
+    rig.session.controller().readStoredCodes();  // the panel's own requests go through as before
+    ASSERT_TRUE(pumpRunning(rig, [&] { return settled(rig) && adapter.requests() >= requests + 2; }));
+    EXPECT_EQ(adapter.requests(), requests + 2);
+    rig.session.setPanelListener(nullptr);
 }
 
 }  // namespace
