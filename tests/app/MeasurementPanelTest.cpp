@@ -120,6 +120,13 @@ TEST_F(MeasurementPanelTest, ShowsEachRowsValueWithItsUnitAndTheReasonWhereThere
     const std::uint64_t before = panel().shownFills();
     for (std::size_t k = 0; k < 8; ++k) panel().setRow(k, rows[k].choice);
     ASSERT_TRUE(measuredAfter(before));
+    // A fill already under way may still report no data (seen under the
+    // sanitizers' slower timing); the panel follows each new fill, so the
+    // test waits for the file's values to arrive.
+    test::waitFor([&] {
+        panel().refresh();
+        return panel().valueText(0) == QString::fromUtf8(rows[0].text);
+    });
     for (std::size_t k = 0; k < 8; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(panel().valueText(k), QString::fromUtf8(rows[k].text));
