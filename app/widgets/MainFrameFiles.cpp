@@ -13,6 +13,7 @@
 #include "graph/GraphModel.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "obd/ObdRowRanges.h"
+#include "obd/ObdSession.h"
 #include "obd/widgets/ObdInterfacePage.h"
 #include "platform/HomeFolder.h"
 #include "platform/Prompts.h"
@@ -100,6 +101,9 @@ void MainFrameFiles::takeRecords(const RecordingHeader& header) {
 }
 
 void MainFrameFiles::showFromStart(std::uint64_t total) { mModel.showFromStart(total); }
+
+// The identification number the OBD session read (Mode 09), when it has one.
+std::string MainFrameFiles::vehicleVin() const { return std::string(mFrame.obdSession().diagnosis().vin.view()); }
 
 std::optional<RecordingMetadata::Screen> MainFrameFiles::screenAtSave() const {
     const GraphViewState& view = mModel.view();

@@ -73,6 +73,7 @@ public:
     void takeRecords(const RecordingHeader& header) override;
     void showFromStart(std::uint64_t total) override;
     std::optional<RecordingMetadata::Screen> screenAtSave() const override;
+    std::string vehicleVin() const override;
 
 private:
     CMainFrame& mFrame;

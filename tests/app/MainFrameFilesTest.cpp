@@ -26,6 +26,8 @@
 #include "platform/MemorySettingsStore.h"
 #include "platform/MemoryStatus.h"
 #include "recording/FileCommands.h"
+#include "recording/PosixRecordingFile.h"
+#include "recording/RecordingTrailer.h"
 #include "recording/RecordingFormat.h"
 #include "recording/TempFileSetting.h"
 #include "recording/UnfinishedRecording.h"
@@ -226,6 +228,16 @@ TEST_F(MainFrameFilesTest, CloseQuestionKeepsTheWindowOpenUnlessTheDataAreSavedO
         EXPECT_EQ(window.fileDialogShown(), c.save != Save::none) << "a save dialog exactly when Yes can save";
         EXPECT_EQ(window.frame->isVisible(), !c.closes);
         EXPECT_EQ(fs::exists(saved), c.save == Save::saved);
+        if (c.save == Save::saved) {
+            // The window's save tells the trailer its screen, and a recording its start.
+            PosixRecordingFile file;
+            ASSERT_EQ(file.openForReading(saved.string()), 0);
+            RecordingMetadata metadata;
+            ASSERT_EQ(readTrailer(file, metadata), TrailerStatus::read);
+            ASSERT_TRUE(metadata.screen.has_value());
+            EXPECT_GT(metadata.screen->usPerDivision, 0u);
+            EXPECT_EQ(metadata.started.has_value(), c.recording);
+        }
         EXPECT_EQ(fs::exists(marker()), c.recording && !c.closes && window.store().isRecording());
         if (!c.closes) {
             // What was held is still there to be saved, or still being recorded.
