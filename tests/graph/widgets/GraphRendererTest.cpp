@@ -468,6 +468,35 @@ TEST(GraphRenderer, CursorLinesCrossThePlotInTheirColours) {
     EXPECT_NE(scene.frame.pixel(plot.left + scene.view.cursorAX, plot.top + 5), a);
 }
 
+// The cursor readouts of a channel with a probe end with its unit: "°C" (not
+// ASCII, laid out by the painter) reaches further right than "V" after the same numbers.
+TEST(GraphRenderer, CursorReadoutsEndWithTheProbesUnit) {
+    auto rightmostInk = [](const Probe& probe) {
+        GraphScene scene(1024, 768, 2);
+        scene.view.selectedChannel = 0;
+        setProbe(scene.view.channels[0], probe);
+        scene.cursorsShown = true;
+        scene.draw();
+        const std::uint32_t ink = scene.view.channels[0].colour;
+        const Rect column{scene.layout.readoutX(), 0, scene.layout.client().right, scene.layout.client().bottom};
+        int right = -1;
+        for (int y = column.top; y < column.bottom; ++y)
+            for (int x = column.left; x < column.right; ++x) {
+                const QColor c = QColor::fromRgb(scene.frame.pixel(x, y));
+                const QColor want = QColor::fromRgb(colour(ink));
+                if (std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) < 90)
+                    right = std::max(right, x);
+            }
+        if (const QString dir = qEnvironmentVariable("KVX_SHOTS_DIR"); !dir.isEmpty())
+            scene.frame.save(QStringLiteral("%1/readouts_%2.png").arg(dir).arg(probe.unitText().size()));
+        return right;
+    };
+    const int volts = rightmostInk(Probe{});
+    const int celsius = rightmostInk(customProbe(1.0, 0.0, "°C"));
+    ASSERT_GT(volts, 0) << "the readouts are drawn in the selected channel's colour";
+    EXPECT_GT(celsius, volts + 3);
+}
+
 TEST(GraphRenderer, FullFrameShots) {
     const QString dir = qEnvironmentVariable("KVX_SHOTS_DIR");
     if (dir.isEmpty()) GTEST_SKIP() << "KVX_SHOTS_DIR not set";
