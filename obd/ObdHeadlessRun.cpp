@@ -23,48 +23,21 @@ ObdHeadlessRun::~ObdHeadlessRun() {
     mQueue.setReceiver(nullptr);
 }
 
-ObdHeadlessRun::Result ObdHeadlessRun::connectVehicle() {
-    return sequence([this] { mSession.controller().connectVehicle(); });
-}
-
-ObdHeadlessRun::Result ObdHeadlessRun::readStoredCodes() {
-    return sequence([this] { mSession.controller().readStoredCodes(); });
-}
-
-ObdHeadlessRun::Result ObdHeadlessRun::readPendingCodes() {
-    return sequence([this] { mSession.controller().readPendingCodes(); });
-}
-
-ObdHeadlessRun::Result ObdHeadlessRun::readPermanentCodes() {
-    return sequence([this] { mSession.controller().readPermanentCodes(); });
-}
-
-ObdHeadlessRun::Result ObdHeadlessRun::readFreezeFrame() {
-    return sequence([this] { mSession.controller().readFreezeFrame(); });
-}
-
-ObdHeadlessRun::Result ObdHeadlessRun::readReadiness() {
-    return sequence([this] { mSession.controller().readReadiness(); });
-}
-
-ObdHeadlessRun::Result ObdHeadlessRun::readVehicleInfo() {
-    return sequence([this] { mSession.controller().readVehicleInfo(); });
-}
-
-ObdHeadlessRun::Result ObdHeadlessRun::clearCodes() {
-    return sequence([this] { mSession.controller().clearCodes(); });
+ObdHeadlessRun::Result ObdHeadlessRun::perform(Sequence sequence) {
+    return queueAndAwait([&] { (mSession.controller().*sequence)(); });
 }
 
 ObdHeadlessRun::Result ObdHeadlessRun::request(std::string_view text) {
     bool queued = false;
-    const Result result = sequence([&] { queued = mSession.controller().enqueue(text) == EnqueueResult::Queued; });
+    const Result result =
+        queueAndAwait([&] { queued = mSession.controller().enqueue(text) == EnqueueResult::Queued; });
     return queued ? result : Result::Refused;
 }
 
-template <typename QueueRequests>
-ObdHeadlessRun::Result ObdHeadlessRun::sequence(QueueRequests queueRequests) {
+template <typename Queue>
+ObdHeadlessRun::Result ObdHeadlessRun::queueAndAwait(Queue queue) {
     const std::uint32_t before = mSession.controller().commandBuffer().queuedTotal();
-    queueRequests();
+    queue();
     if (mSession.controller().commandBuffer().queuedTotal() == before) return Result::Refused;
     return awaitAnswers();
 }

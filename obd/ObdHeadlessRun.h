@@ -57,16 +57,11 @@ public:
     ObdSession& session() { return mSession; }
     void setLineListener(LineListener* listener) { mListener = listener; }
 
-    // The session's sequences, each waited for.
-    Result connectVehicle();
-    Result readStoredCodes();
-    Result readPendingCodes();
-    Result readPermanentCodes();
-    // The frame's code and masks, and the values the session asks for as the masks come.
-    Result readFreezeFrame();
-    Result readReadiness();
-    Result readVehicleInfo();
-    Result clearCodes();
+    // One of the controller's request sequences (&COBDInterface::connectVehicle,
+    // readStoredCodes, readFreezeFrame, ...), waited for: also the requests the
+    // session adds as the answers come (the freeze frame's values).
+    using Sequence = void (COBDInterface::*)();
+    Result perform(Sequence sequence);
     // One request of the tool's own (its text with CR LF).
     Result request(std::string_view text);
     // Waits until every request queued so far is answered.
@@ -89,9 +84,9 @@ private:
     void obdTimeout() override;
     void obdLinkEnded() override;
 
-    // Queues one sequence through `queueRequests` and waits for its answers.
-    template <typename QueueRequests>
-    Result sequence(QueueRequests queueRequests);
+    // Waits for the answers when `queue` has queued anything.
+    template <typename Queue>
+    Result queueAndAwait(Queue queue);
     void noteUnanswered();
 
     ObdEventQueue& mQueue;

@@ -24,7 +24,7 @@ int runObdClear(const ObdClearRequest& request) {
     ObdConnection connection(request.obd, prompts);
     // The clear sequence reads the MIL and the stored codes afresh after "04".
     const std::vector<ObdScanReport::Code> left =
-        readCodes(connection, &ObdHeadlessRun::clearCodes, "clearing the codes");
+        readCodes(connection, &COBDInterface::clearCodes, "clearing the codes");
     if (!left.empty())
         throw CliError(kExitFailed, "the vehicle still reports " + std::to_string(left.size()) + " stored codes");
     const std::string out =

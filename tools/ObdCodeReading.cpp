@@ -8,11 +8,12 @@
 
 namespace kvx::cli {
 
-std::vector<ObdScanReport::Code> readCodes(ObdConnection& connection, ObdCodeSequence sequence, std::string_view what) {
+std::vector<ObdScanReport::Code> readCodes(ObdConnection& connection, ObdHeadlessRun::Sequence sequence,
+                                           std::string_view what) {
     ObdHeadlessRun& run = connection.run();
     TroubleCodeList& list = run.session().troubleCodes();
     list.open();
-    const ObdHeadlessRun::Result result = (run.*sequence)();
+    const ObdHeadlessRun::Result result = run.perform(sequence);
     std::vector<ObdScanReport::Code> codes;
     for (const TroubleCodeRow& row : list.rows()) {
         const std::string_view description = trimmedDescription(row.description);

@@ -14,7 +14,7 @@ class ObdConnection;
 // sequence run and waited for, its rows taken out in UTF-8 (descriptions
 // without their filling spaces). A reading that failed (an error answer such
 // as "CAN ERROR", no answer) throws the command's error; `what` names it.
-using ObdCodeSequence = ObdHeadlessRun::Result (ObdHeadlessRun::*)();
-std::vector<ObdScanReport::Code> readCodes(ObdConnection& connection, ObdCodeSequence sequence, std::string_view what);
+std::vector<ObdScanReport::Code> readCodes(ObdConnection& connection, ObdHeadlessRun::Sequence sequence,
+                                           std::string_view what);
 
 }  // namespace kvx::cli

@@ -61,7 +61,7 @@ ObdConnection::ObdConnection(const ObdRequest& request, ConsolePrompts& prompts)
     }
     mRun = std::make_unique<ObdHeadlessRun>(mQueue, *mLink, prompts, systemTickSource(), timeoutMs, mAdapter.get());
 
-    check(mRun->connectVehicle(), "connecting to the vehicle");
+    check(mRun->perform(&COBDInterface::connectVehicle), "connecting to the vehicle");
     ObdSession& session = mRun->session();
     if (!session.model().connected()) {
         const std::string status = cp1250ToUtf8(session.model().statusText());

@@ -13,15 +13,15 @@ int runObdScan(const ObdScanRequest& request) {
     ObdConnection connection(request.obd, prompts);
     ObdHeadlessRun& run = connection.run();
     ObdScanReport report;
-    connection.check(run.readVehicleInfo(), "reading the vehicle's identity");
-    connection.check(run.readReadiness(), "reading the readiness monitors");
+    connection.check(run.perform(&COBDInterface::readVehicleInfo), "reading the vehicle's identity");
+    connection.check(run.perform(&COBDInterface::readReadiness), "reading the readiness monitors");
     // The stored codes' sequence asks for the MIL first ("0101", then "03").
-    report.storedCodes = readCodes(connection, &ObdHeadlessRun::readStoredCodes, "reading the stored codes");
+    report.storedCodes = readCodes(connection, &COBDInterface::readStoredCodes, "reading the stored codes");
     report.mil = run.session().model().mil();
-    report.pendingCodes = readCodes(connection, &ObdHeadlessRun::readPendingCodes, "reading the pending codes");
+    report.pendingCodes = readCodes(connection, &COBDInterface::readPendingCodes, "reading the pending codes");
     report.permanentCodes =
-        readCodes(connection, &ObdHeadlessRun::readPermanentCodes, "reading the permanent codes");
-    connection.check(run.readFreezeFrame(), "reading the freeze frame");
+        readCodes(connection, &COBDInterface::readPermanentCodes, "reading the permanent codes");
+    connection.check(run.perform(&COBDInterface::readFreezeFrame), "reading the freeze frame");
     addDiagnosis(report, run.session().diagnosis());
     const std::string out = request.json ? scanJson(report) : scanText(report);
     std::fwrite(out.data(), 1, out.size(), stdout);

@@ -32,13 +32,13 @@ struct HeadlessRig {
 TEST(ObdHeadlessRun, SequencesAreAnsweredInTurn) {
     HeadlessRig rig(5000);
     ASSERT_TRUE(rig.opened);
-    ASSERT_EQ(rig.run.connectVehicle(), Result::Answered);
+    ASSERT_EQ(rig.run.perform(&COBDInterface::connectVehicle), Result::Answered);
     // The connect sequence and the "0120" the answer to "0100" asked for: all answered.
     EXPECT_TRUE(rig.run.session().model().connected());
     EXPECT_EQ(rig.run.session().controller().commandBuffer().queuedTotal(), 5u);
     TroubleCodeList& codes = rig.run.session().troubleCodes();
     codes.open();
-    ASSERT_EQ(rig.run.readStoredCodes(), Result::Answered);
+    ASSERT_EQ(rig.run.perform(&COBDInterface::readStoredCodes), Result::Answered);
     EXPECT_EQ(codes.readState(), TroubleCodeList::ReadState::Answered);
     ASSERT_EQ(codes.count(), 1u);
     EXPECT_EQ(codes.rows()[0].code.view(), "P0133");
@@ -51,7 +51,7 @@ TEST(ObdHeadlessRun, SilentInterpreterEndsTheWaitAfterTheTimeOutNamingTheRequest
     ASSERT_TRUE(rig.opened);
     rig.backend.logger().setFaults(sim::Faults{.silentInterpreter = true});
     const Clock::time_point start = Clock::now();
-    EXPECT_EQ(rig.run.connectVehicle(), Result::TimedOut);
+    EXPECT_EQ(rig.run.perform(&COBDInterface::connectVehicle), Result::TimedOut);
     const auto waited = Clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(300));
     // Far below the link's own 15 s: the run's time-out ended it.
@@ -62,7 +62,7 @@ TEST(ObdHeadlessRun, SilentInterpreterEndsTheWaitAfterTheTimeOutNamingTheRequest
 TEST(ObdHeadlessRun, UnplugEndsTheWaitAtOnce) {
     HeadlessRig rig(10000);
     ASSERT_TRUE(rig.opened);
-    ASSERT_EQ(rig.run.connectVehicle(), Result::Answered);
+    ASSERT_EQ(rig.run.perform(&COBDInterface::connectVehicle), Result::Answered);
     rig.backend.logger().unplug();
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(rig.run.request("010D\r\n"), Result::Unplugged);

@@ -103,7 +103,7 @@ TEST(ObdLinkAllocation, HeadlessLiveRoundsAllocateNothing) {
     DeviceLink link(backend, prompts, &queue.events());
     ASSERT_EQ(link.openPipes(), DeviceLink::kOpened);
     ObdHeadlessRun run(queue, link, prompts, systemTickSource(), 5000);
-    ASSERT_EQ(run.connectVehicle(), ObdHeadlessRun::Result::Answered);
+    ASSERT_EQ(run.perform(&COBDInterface::connectVehicle), ObdHeadlessRun::Result::Answered);
     const ObdLiveReader::Value values[] = {{0x0C, 0}, {0x0D, 0}, {0x14, 0}, {0x14, 1}};
     ObdLiveReader reader(values);
     run.setLineListener(&reader);
