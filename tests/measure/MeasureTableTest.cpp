@@ -180,7 +180,12 @@ TEST_P(MeasureTable, QuantitiesOverTheScreenAndBetweenTheCursors) {
                 case Quantity::rms: EXPECT_NEAR(v.value, rms, 1e-9); break;
                 case Quantity::acRms: EXPECT_NEAR(v.value, acRms, 1e-6); break;
                 case Quantity::frequency:
-                    if (std::fabs(v.value - s.frequency) > 5e-4 * s.frequency) {
+                    // Within 0.05 %: the edges' interpolated crossings; an ideal
+                    // square's edge lies anywhere between two samples, so its
+                    // period is held to one sample's time instead.
+                    if (s.shape != Shape::square) {
+                        EXPECT_NEAR(v.value, s.frequency, 5e-4 * s.frequency);
+                    } else if (std::fabs(v.value - s.frequency) > 5e-4 * s.frequency) {
                         EXPECT_NEAR(1.0 / v.value, p, step) << "frequency " << v.value;
                     }
                     break;
