@@ -374,6 +374,17 @@ class ObdSerialTest(Scenarios):
         self.assertEqual(result.returncode, 2, result.stderr)
         self.assertIn("12345", result.stderr)
 
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"), "needs root to run the tool as another user")
+    def test_a_port_not_permitted_names_the_port_and_the_dialout_fix(self):
+        # The pseudo-terminal is root's alone (mode 600): a user without
+        # rights meets it as a serial port of the dialout group it is not in.
+        with PtyAdapter() as port:
+            result = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", CLI, "obd", "scan",
+                                     "--obd-port=" + port], capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("Nincs jogosultsága a(z) %s port megnyitásához." % port, result.stderr)
+        self.assertIn("usermod -aG dialout", result.stderr)
+
     def test_live_values_through_an_adapter(self):
         with PtyAdapter("--scenario", self.scenario_file({"idleRpm": 1200, "topSpeed": 0})) as port:
             result = run("live", "0C", "0D", "--seconds", "1", "--interval", "500", "--obd-port=" + port)
