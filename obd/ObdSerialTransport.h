@@ -18,9 +18,10 @@ namespace kvx {
 // program wants it: ATZ, ATE0, ATL0, ATS1, ATH1, ATSP<protocol>. The answers'
 // readers take every format, so nothing else is set.
 //
-// As a transport it writes each request up to its CR (the LF of the queued
-// text would reach an ELM327 while it works on the request, and a character
-// then stops it) and reads what the port has. A port that vanishes makes it
+// As a transport it writes each request up to its CR: an ELM327 ends a
+// command at its CR, and a character that arrives while it works on the
+// request may stop it, so the LF of the queued text stays behind. It reads
+// what the port has. A port that vanishes makes it
 // gone, with adapterGone() as the message. connect() blocks for the search:
 // the window runs it on a worker, the command-line tool in line.
 class ObdSerialTransport final : public ObdTransport {

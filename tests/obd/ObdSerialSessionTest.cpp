@@ -122,6 +122,8 @@ TEST_P(SerialSessionOnBus, GivesWhatTheLoggerPipeGives) {
     EXPECT_EQ(overSerial.pending, std::vector<std::string>{"P0171"});
     EXPECT_TRUE(overSerial.afterClear.empty());
     EXPECT_EQ(overSerial, overPipe);
+    // The queued requests end in CR LF; the adapter gets each up to its CR.
+    EXPECT_EQ(adapter.lineFeeds(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buses, SerialSessionOnBus,

@@ -100,8 +100,10 @@ void PtyElmAdapter::run() {
                     out.mText[out.mCount++] = static_cast<char>(0xF0);
                 }
             } else {
-                for (std::size_t i = 0; i < count; ++i)
+                for (std::size_t i = 0; i < count; ++i) {
                     if (in[i] == '\r') mRequests.fetch_add(1);
+                    if (in[i] == '\n') mLineFeeds.fetch_add(1);
+                }
                 mInterpreter.receive(std::string_view(in.data(), count), seconds(), out);
             }
         }

@@ -41,6 +41,8 @@ public:
     bool unplugged() const { return mUnplugged.load(); }
     // Requests that reached the interpreter at the right rate (their CRs).
     std::size_t requests() const { return mRequests.load(); }
+    // Line feeds received: an adapter's commands end at their CR alone.
+    std::size_t lineFeeds() const { return mLineFeeds.load(); }
     // Inputs that came at a wrong rate.
     std::size_t misheard() const { return mMisheard.load(); }
 
@@ -62,6 +64,7 @@ private:
     std::atomic<long> mUnplugAfter{-1};
     std::atomic<std::size_t> mRequests{0};
     std::atomic<std::size_t> mMisheard{0};
+    std::atomic<std::size_t> mLineFeeds{0};
     std::thread mThread;
 };
 
