@@ -50,6 +50,16 @@ StatusLine statusLine(const WindowStatus& status) {
         std::string text(fileNameOf(status.path));
         text += kSeparator;
         text += clockText(status.totalUs, true);
+        if (status.shown != nullptr && status.shown->started) {
+            // "2027-01-02T08:15:00+01:00" read as the Hungarian "2027.01.02. 08:15".
+            const std::string iso = isoLocalTime(*status.shown->started);
+            text += kSeparator;
+            text += iso.substr(0, 4) + "." + iso.substr(5, 2) + "." + iso.substr(8, 2) + ". " + iso.substr(11, 5);
+        }
+        if (status.shown != nullptr && !status.shown->note.empty()) {
+            text += kSeparator;
+            text += status.shown->note;
+        }
         return {text, false};
     }
     if (!status.present) return {std::string(kStatusNoLogger), false};

@@ -449,6 +449,7 @@ void CMainFrame::updateStatusLine() {
     status.totalUs = context.totalUs;
     const std::string& path = context.recording ? mStore->temporaryFileName() : mStore->openedFileName();
     status.path = path;
+    if (context.fileShown) status.shown = &mFiles->recordingFiles().shownMetadata();
     if (context.recording) {
         std::error_code error;
         const std::uintmax_t bytes = std::filesystem::file_size(path, error);

@@ -6,6 +6,10 @@ namespace kvx {
 namespace {
 
 TEST(StatusLine, TellsTheFirstStateThatApplies) {
+    RecordingMetadata withTrailer;
+    withTrailer.started = RecordingMetadata::Start{1'798'761'600, 3600};
+    withTrailer.note = "Hideg motor";
+    const RecordingMetadata emptyTrailer;
     struct Case {
         const char* name;
         WindowStatus status;
@@ -38,6 +42,11 @@ TEST(StatusLine, TellsTheFirstStateThatApplies) {
          {"mérés.VNdat · 00:00:12,5", false}},
         {"a shown file while attached", {.present = true, .fileShown = true, .totalUs = 3'723'000'000, .path = "a.VNdat"},
          {"a.VNdat · 01:02:03,0", false}},
+        {"a shown file with its trailer's start and note",
+         {.fileShown = true, .totalUs = 12'540'000, .path = "/m/mérés.VNdat", .shown = &withTrailer},
+         {"mérés.VNdat · 00:00:12,5 · 2027.01.01. 01:00 · Hideg motor", false}},
+        {"a trailer without start or note", {.fileShown = true, .totalUs = 0, .path = "b.VNdat", .shown = &emptyTrailer},
+         {"b.VNdat · 00:00:00,0", false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
