@@ -43,6 +43,7 @@
 #include "device/DeviceLink.h"
 #include "graph/GraphModel.h"
 #include "graph/ReferenceLibrary.h"
+#include "graph/ShownReferences.h"
 #include "graph/widgets/CReferenceDlg.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "obd/ObdSession.h"
@@ -155,6 +156,7 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
                                               services.settings, services.home);
     mObdRows->attachSettings(mFiles->settings());
     mGraph->input().setSettings(&mFiles->settings());  // the user's own probes
+    restoreShownReferences(mFiles->settings(), ReferenceLibrary(CReferenceDlg::libraryFolder()), mGraph->references());
     mOpening = std::make_unique<MainFrameOpening>(*this, mFiles->commands(), *mPromptsInUse, mFiles->settings());
     mExport = std::make_unique<MainFrameExport>(*this, *mPromptsInUse);
     mGraphOutput = std::make_unique<MainFrameGraphOutput>(*this, *mPromptsInUse);
@@ -351,7 +353,7 @@ void CMainFrame::installDeviceCommands() {
     install(cmd::kCursor, [&c] { c.toggleCursors(); });
     install(cmd::kDots, [&c] { c.toggleDots(); });
     install(cmd::kReference, [this] {
-        CReferenceDlg dialog(*mGraph, ReferenceLibrary(CReferenceDlg::libraryFolder()), this);
+        CReferenceDlg dialog(*mGraph, ReferenceLibrary(CReferenceDlg::libraryFolder()), &mFiles->settings(), this);
         dialog.exec();
     });
     install(cmd::kDefaultView, [this, &c] {

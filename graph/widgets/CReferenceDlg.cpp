@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "graph/GraphSource.h"
+#include "graph/ShownReferences.h"
 #include "graph/widgets/CGraphWnd.h"
 
 namespace kvx {
@@ -30,8 +31,8 @@ QString listText(const ReferenceLibrary::Entry& entry) {
 
 }  // namespace
 
-CReferenceDlg::CReferenceDlg(CGraphWnd& graph, ReferenceLibrary library, QWidget* parent)
-    : QDialog(parent), mGraph(graph), mLibrary(std::move(library)) {
+CReferenceDlg::CReferenceDlg(CGraphWnd& graph, ReferenceLibrary library, SettingsStore* settings, QWidget* parent)
+    : QDialog(parent), mGraph(graph), mLibrary(std::move(library)), mSettings(settings) {
     setWindowTitle(QStringLiteral("Referencia"));
     auto* layout = new QVBoxLayout(this);
     mList = new QListWidget(this);
@@ -89,6 +90,11 @@ void CReferenceDlg::reload() {
     mReloading = false;
 }
 
+void CReferenceDlg::shownChanged() {
+    mGraph.requestRepaint();
+    if (mSettings != nullptr) (void)rememberShownReferences(*mSettings, mGraph.references());
+}
+
 std::string CReferenceDlg::selectedFile() const {
     const QListWidgetItem* item = mList->currentItem();
     return item != nullptr ? item->data(Qt::UserRole).toString().toStdString() : std::string();
@@ -110,7 +116,7 @@ bool CReferenceDlg::takeScreen(int channel, const QString& name) {
     }
     const bool shown = mGraph.references().show(std::move(*trace), *file);
     mNote->setText(shown ? QString() : QStringLiteral("Legfeljebb négy referencia látható egyszerre."));
-    mGraph.requestRepaint();
+    shownChanged();
     reload();
     return true;
 }
@@ -126,7 +132,7 @@ bool CReferenceDlg::renameSelected(const QString& name) {
         // Shown: shown again under the new name, in the same place among the others.
         mGraph.references().hide(*slot);
         if (auto trace = mLibrary.load(file)) mGraph.references().show(std::move(*trace), file);
-        mGraph.requestRepaint();
+        shownChanged();
     }
     mNote->clear();
     reload();
@@ -141,7 +147,7 @@ bool CReferenceDlg::removeSelected() {
     }
     if (const auto slot = mGraph.references().slotOf(file)) {
         mGraph.references().hide(*slot);
-        mGraph.requestRepaint();
+        shownChanged();
     }
     mNote->clear();
     reload();
@@ -159,7 +165,7 @@ bool CReferenceDlg::setShown(const std::string& file, bool shown) {
     } else if (!shown && slot) {
         set.hide(*slot);
     }
-    mGraph.requestRepaint();
+    shownChanged();
     reload();
     return done;
 }
