@@ -1,6 +1,7 @@
 #include "export/RecordingSource.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "export/CliError.h"
@@ -20,12 +21,19 @@ std::string refusalText(OpenStatus status) {
     }
 }
 
+// The file is opened with an exclusive lock that does not wait, as the window
+// opens the recording it shows: EWOULDBLOCK means another holder, not a fault.
+std::string openErrorText(int error) {
+    if (error == kNotRegularFileError) return "not a regular file";
+    if (error == EWOULDBLOCK) return "another program has it open";
+    return std::strerror(error);
+}
+
 }  // namespace
 
 RecordingSource::RecordingSource(const std::string& path) : mPath(path) {
     if (const int error = mFile.openForReading(path); error != 0)
-        throw badInput("cannot open '" + path +
-                       "': " + (error == kNotRegularFileError ? "not a regular file" : std::strerror(error)));
+        throw badInput("cannot open '" + path + "': " + openErrorText(error));
     inspect();
 }
 

@@ -3,6 +3,7 @@
 The tool's path comes in KVX_CLI; the program's (for its scenario check) in KVX_PROGRAM.
 """
 import csv
+import fcntl
 import io
 import json
 import math
@@ -421,6 +422,22 @@ class BadInputTest(Folder):
                 self.assertEqual(len(lines), 1, result.stderr)
                 self.assertIn(words, lines[0])
                 self.assertEqual(self.files(), before)
+
+    def test_a_recording_another_program_holds_is_named_so(self):
+        # The window opens a recording it shows without sharing (an exclusive
+        # lock); the tool must say that, not the lock's bare error text.
+        held = self.path("held.VNdat")
+        with open(held, "wb") as f:
+            f.write(rf.header(1) + rf.block([256] * 3584))
+        holder = open(held, "rb")
+        self.addCleanup(holder.close)
+        fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        for args in (["info", held], ["measure", held], ["export", held, "--format", "csv", "-o", self.path("o.csv")]):
+            with self.subTest(command=args[0]):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.strip(),
+                                 "kvx4100-cli: cannot open '%s': another program has it open" % held)
 
     def test_anything_but_a_regular_file_is_refused_at_once(self):
         fifo = self.path("pipe.VNdat")
