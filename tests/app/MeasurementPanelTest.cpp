@@ -162,10 +162,13 @@ TEST_F(MeasurementPanelTest, MeasuresARowChosenWhileTheScreenStandsStill) {
     CGraphWnd& graph = *frame->graphWnd();
     ASSERT_TRUE(test::waitFor([&] { return !graph.repaintRequested() && !graph.refillRequested(); }));
 
-    const std::uint64_t before = panel().shownFills();
+    // A fill still under way when the row is set carries the rows before it:
+    // wait for the row's own value.
     panel().setRow(4, MeasurementRow{true, 1, Quantity::period});
-    ASSERT_TRUE(measuredAfter(before));
-    EXPECT_EQ(panel().valueText(4), QStringLiteral("4.000 ms"));
+    EXPECT_TRUE(test::waitFor([&] {
+        panel().refresh();
+        return panel().valueText(4) == QStringLiteral("4.000 ms");
+    })) << panel().valueText(4).toStdString();
 }
 
 }  // namespace
