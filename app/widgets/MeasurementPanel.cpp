@@ -49,9 +49,10 @@ MeasurementPanel::MeasurementPanel(measure::LiveMeasurements& measurements, Sour
         value->setFont(valueFont);
         // Plain text over its own background: a new value is laid out as a
         // line and painted over the label alone, not over the panel behind it.
+        // The filled background already makes the label opaque to Qt;
+        // WA_OpaquePaintEvent would skip that fill, and QLabel paints none.
         value->setTextFormat(Qt::PlainText);
         value->setAutoFillBackground(true);
-        value->setAttribute(Qt::WA_OpaquePaintEvent);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         // A fixed size: a new value repaints the label alone, without laying out the panel again.
         value->setFixedSize(value->fontMetrics().horizontalAdvance(QStringLiteral("-000.0 mHz ")),

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QImage>
+#include <QLabel>
+#include <QPalette>
 #include <QRect>
 #include <cmath>
 #include <numbers>
@@ -169,6 +171,27 @@ TEST_F(MeasurementPanelTest, MeasuresARowChosenWhileTheScreenStandsStill) {
         panel().refresh();
         return panel().valueText(4) == QStringLiteral("4.000 ms");
     })) << panel().valueText(4).toStdString();
+}
+
+// The value labels paint their own background: a label that skipped it
+// showed whatever lay under it on a real screen (black boxes).
+TEST_F(MeasurementPanelTest, ValueLabelsPaintThePanelsBackground) {
+    frame->executeCommand(cmd::kMeasurements);
+    ASSERT_TRUE(test::waitFor([&] {
+        panel().refresh();
+        return panel().valueText(0) == QStringLiteral("1.000 kHz");
+    }));
+    const QColor background = panel().palette().color(QPalette::Window);
+    for (std::size_t k : {std::size_t{0}, std::size_t{7}}) {
+        SCOPED_TRACE(k);
+        QLabel* value = panel().findChild<QLabel*>(QStringLiteral("measurementValue%1").arg(k + 1));
+        ASSERT_NE(value, nullptr);
+        QImage image(value->size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        value->render(&image);
+        // The left edge of a right-aligned value: background, never the fill under it.
+        EXPECT_EQ(image.pixelColor(1, image.height() / 2), background);
+    }
 }
 
 }  // namespace
