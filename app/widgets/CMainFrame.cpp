@@ -353,7 +353,8 @@ void CMainFrame::installDeviceCommands() {
     install(cmd::kCursor, [&c] { c.toggleCursors(); });
     install(cmd::kDots, [&c] { c.toggleDots(); });
     install(cmd::kReference, [this] {
-        CReferenceDlg dialog(*mGraph, ReferenceLibrary(CReferenceDlg::libraryFolder()), &mFiles->settings(), this);
+        CReferenceDlg dialog(*mGraph, ReferenceLibrary(CReferenceDlg::libraryFolder()), &mFiles->settings(),
+                             mPromptsInUse, this);
         dialog.exec();
     });
     install(cmd::kDefaultView, [this, &c] {

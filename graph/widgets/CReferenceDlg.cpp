@@ -13,10 +13,16 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "graph/GraphSource.h"
+#include "graph/ReferenceFromRecording.h"
 #include "graph/ShownReferences.h"
 #include "graph/widgets/CGraphWnd.h"
+#include "platform/Prompts.h"
+#include "recording/FileCommands.h"
+#include "recording/PosixRecordingFile.h"
+#include "ui/widgets/DecimalText.h"
 
 namespace kvx {
 
@@ -31,8 +37,9 @@ QString listText(const ReferenceLibrary::Entry& entry) {
 
 }  // namespace
 
-CReferenceDlg::CReferenceDlg(CGraphWnd& graph, ReferenceLibrary library, SettingsStore* settings, QWidget* parent)
-    : QDialog(parent), mGraph(graph), mLibrary(std::move(library)), mSettings(settings) {
+CReferenceDlg::CReferenceDlg(CGraphWnd& graph, ReferenceLibrary library, SettingsStore* settings, Prompts* prompts,
+                             QWidget* parent)
+    : QDialog(parent), mGraph(graph), mLibrary(std::move(library)), mSettings(settings), mPrompts(prompts) {
     setWindowTitle(QStringLiteral("Referencia"));
     auto* layout = new QVBoxLayout(this);
     mList = new QListWidget(this);
@@ -43,17 +50,24 @@ CReferenceDlg::CReferenceDlg(CGraphWnd& graph, ReferenceLibrary library, Setting
     mName->setMaxLength(static_cast<int>(ReferenceTrace::kMaxNameBytes / 2));  // two bytes a letter at most, mostly
     form->addRow(QStringLiteral("Név:"), mName);
     mChannel = new QComboBox(this);
-    const int channels = graph.store() != nullptr ? graph.store()->channelCount() : 1;
-    for (int k = 0; k < channels; ++k) mChannel->addItem(QStringLiteral("CH%1").arg(k + 1));
-    if (graph.store() != nullptr) mChannel->setCurrentIndex(std::clamp(graph.store()->view().selectedChannel, 0, channels - 1));
+    // Every channel: a recording may have more than the screen's mode.
+    for (int k = 0; k < logger::kMaxChannels; ++k) mChannel->addItem(QStringLiteral("CH%1").arg(k + 1));
+    if (graph.store() != nullptr) {
+        const int channels = graph.store()->channelCount();
+        mChannel->setCurrentIndex(std::clamp(graph.store()->view().selectedChannel, 0, std::max(channels, 1) - 1));
+    }
     form->addRow(QStringLiteral("Csatorna:"), mChannel);
+    mStart = new QLineEdit(QStringLiteral("0"), this);
+    form->addRow(QStringLiteral("Kezdet a felvételben (s):"), mStart);
     layout->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
     auto* take = new QPushButton(QStringLiteral("Képernyő felvétele"), this);
+    auto* fromRecording = new QPushButton(QStringLiteral("Felvételből..."), this);
     auto* rename = new QPushButton(QStringLiteral("Átnevezés"), this);
     auto* remove = new QPushButton(QStringLiteral("Törlés"), this);
     buttons->addWidget(take);
+    buttons->addWidget(fromRecording);
     buttons->addWidget(rename);
     buttons->addWidget(remove);
     layout->addLayout(buttons);
@@ -63,6 +77,14 @@ CReferenceDlg::CReferenceDlg(CGraphWnd& graph, ReferenceLibrary library, Setting
     layout->addWidget(close);
 
     connect(take, &QPushButton::clicked, this, [this] { takeScreen(mChannel->currentIndex(), mName->text()); });
+    connect(fromRecording, &QPushButton::clicked, this, [this] {
+        const auto seconds = decimalNumber(mStart->text());
+        if (!seconds || *seconds < 0.0 || *seconds > 1e9) {
+            mNote->setText(QStringLiteral("Érvénytelen szám."));
+            return;
+        }
+        takeFromRecording(mChannel->currentIndex(), static_cast<std::uint64_t>(std::llround(*seconds * 1e6)), mName->text());
+    });
     connect(rename, &QPushButton::clicked, this, [this] { renameSelected(mName->text()); });
     connect(remove, &QPushButton::clicked, this, [this] { removeSelected(); });
     connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -107,14 +129,52 @@ bool CReferenceDlg::takeScreen(int channel, const QString& name) {
         mNote->setText(QStringLiteral("A képernyőn nincs adat."));
         return false;
     }
+    return keepAndShow(std::move(*trace), channel, name);
+}
+
+bool CReferenceDlg::takeFromRecording(int channel, std::uint64_t startUs, const QString& name) {
+    GraphSource* store = mGraph.store();
+    if (mPrompts == nullptr || store == nullptr) return false;
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Open;
+    request.title = "Referencia felvételből";
+    request.defaultSuffix = "VNdat";
+    request.filter = kRecordingFilter;
+    const std::optional<std::string> path = mPrompts->chooseFile(request);
+    if (!path) return false;
+
+    reference::RecordingSpan span;
+    PosixRecordingFile file;
+    if (file.openForReading(*path) == 0)
+        span = reference::fromRecording(file, channel, startUs, 10 * std::uint64_t{store->view().usPerDivision()});
+    if (!span.trace) {
+        std::string text;
+        switch (span.status) {
+            case reference::RecordingSpanStatus::noSuchChannel:
+                text = QStringLiteral("A felvételben nincs CH%1 csatorna.").arg(channel + 1).toStdString();
+                break;
+            case reference::RecordingSpanStatus::pastEnd:
+                text = "A felvétel a megadott kezdet előtt véget ér.";
+                break;
+            default:
+                text = "A fájlból nem vehető referencia, mert nem olvasható felvétel: " + *path;
+                break;
+        }
+        mPrompts->message(text, MessageIcon::Warning);
+        return false;
+    }
+    return keepAndShow(std::move(*span.trace), channel, name);
+}
+
+bool CReferenceDlg::keepAndShow(ReferenceTrace trace, int channel, const QString& name) {
     const QString shownName = name.trimmed().isEmpty() ? QStringLiteral("CH%1 referencia").arg(channel + 1) : name.trimmed();
-    trace->name = shownName.toStdString().substr(0, ReferenceTrace::kMaxNameBytes);
-    const auto file = mLibrary.add(*trace);
+    trace.name = shownName.toStdString().substr(0, ReferenceTrace::kMaxNameBytes);
+    const auto file = mLibrary.add(trace);
     if (!file) {
         mNote->setText(QStringLiteral("A referencia nem menthető ide: %1").arg(QString::fromStdString(mLibrary.folder().string())));
         return false;
     }
-    const bool shown = mGraph.references().show(std::move(*trace), *file);
+    const bool shown = mGraph.references().show(std::move(trace), *file);
     mNote->setText(shown ? QString() : QStringLiteral("Legfeljebb négy referencia látható egyszerre."));
     shownChanged();
     reload();

@@ -7,6 +7,9 @@
 #include <QListWidget>
 
 #include <atomic>
+#include <fstream>
+#include <span>
+#include <string>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -20,6 +23,10 @@
 #include "graph/widgets/CReferenceDlg.h"
 #include "graph/widgets/PaintHelpers.h"
 #include "platform/MemoryStatus.h"
+#include "recording/PosixRecordingFile.h"
+#include "recording/RecordingFormat.h"
+#include "recording/RecordingHeader.h"
+#include "recording/SampleBlockImage.h"
 #include "simulator/Waveform.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptedPrompts.h"
@@ -252,6 +259,85 @@ TEST_F(ReferenceTraceTest, TheDialogKeepsNamesShowsAndRemovesReferences) {
     EXPECT_EQ(graph.references().size(), 3u);
     EXPECT_FALSE(graph.references().slotOf(kept));
     running = false;
+}
+
+// A span of a saved recording, taken without opening it in the window: the
+// samples the file holds there, which the screen starting there shows as the
+// fill draws them. A file that gives no reference is told and changes nothing.
+TEST_F(ReferenceTraceTest, ASpanOfASavedRecordingIsTakenAsTheScreenStartingThereShowsIt) {
+    running = false;
+    feedCrank(8 * kBlocksPerRevolution);
+    const test::ScratchFolder recordings{"reference-recordings"};
+    const std::string path = recordings.file("crank.VNdat");
+    {
+        // The blocks the store holds, as a saved recording of them.
+        PosixRecordingFile file;
+        ASSERT_EQ(file.create(path), 0);
+        ASSERT_TRUE(WriteFileHeader(file, RecordingHeader{}).ok());
+        std::vector<std::uint8_t> image(kRecordingBlockBytes);
+        for (std::uint32_t b = 0; b < store->heldBlocks(); ++b) {
+            encodeSampleBlock(store->block(b), std::span<std::uint8_t, kSampleBlockBytes>(image.data(), kSampleBlockBytes));
+            ASSERT_EQ(file.write(image).error, 0);
+        }
+    }
+    graph.setDisplayMode(DisplayMode::TimeGraph);
+    ASSERT_TRUE(tickUntilFrameDrawn());  // the newest data came into view: now moved back
+    const std::uint64_t half = 5 * std::uint64_t{model->view().usPerDivision()};
+    const std::uint64_t startUs = 123457;
+    model->view().timeTrack.setPosition(startUs + half);
+    graph.requestRefill();
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    ASSERT_EQ(model->view().timeTrack.position(), startUs + half);
+
+    const ReferenceLibrary library(folder.path());
+    CReferenceDlg dialog(graph, library, nullptr, &prompts);
+    prompts.answerNextFile(path);
+    ASSERT_TRUE(dialog.takeFromRecording(0, startUs, QStringLiteral("felvételből")));
+    ASSERT_EQ(graph.references().size(), 1u);
+    const ReferenceTrace& taken = graph.references().trace(0);
+    EXPECT_EQ(taken.name, "felvételből");
+    EXPECT_FALSE(taken.triggered);
+    ASSERT_EQ(taken.samplePeriodUs, 2u);
+    ASSERT_EQ(taken.samples.size(), half + 2);  // a screen's samples, one more, and the one its walk ends on
+    for (std::size_t i = 0; i < taken.samples.size(); ++i) {
+        const std::uint64_t sample = startUs / 2 + i;
+        ASSERT_EQ(taken.samples[i], store->block(static_cast<std::uint32_t>(sample / logger::kSamplesPerPacket))
+                                        .samples[sample % logger::kSamplesPerPacket])
+            << "sample " << i;
+    }
+    std::vector<PixelPoint> points(kFillPointsPerChannel);
+    const std::uint32_t count =
+        referencePoints(taken, model->referenceScreen(graph.layout().plotWidth()), points.data());
+    ASSERT_EQ(count, static_cast<std::uint32_t>(graph.lastPointCount()));
+    for (std::uint32_t i = 0; i < count; ++i) ASSERT_EQ(points[i], store->points().channel[0][i]) << "point " << i;
+    EXPECT_EQ(library.list().size(), 1u);
+
+    const std::string garbage = recordings.file("garbage.VNdat");
+    std::ofstream(garbage) << "not a recording";
+    struct Case {
+        std::string file;
+        int channel;
+        std::uint64_t startUs;
+        std::string message;
+    };
+    const std::uint64_t end = std::uint64_t{store->heldBlocks()} * logger::kPacketDurationUs;
+    for (const Case& c : {
+             Case{garbage, 0, 0, "A fájlból nem vehető referencia, mert nem olvasható felvétel: " + garbage},
+             Case{recordings.file("missing.VNdat"), 0, 0,
+                  "A fájlból nem vehető referencia, mert nem olvasható felvétel: " + recordings.file("missing.VNdat")},
+             Case{path, 2, 0, "A felvételben nincs CH3 csatorna."},
+             Case{path, 0, end, "A felvétel a megadott kezdet előtt véget ér."},
+         }) {
+        prompts.clear();
+        prompts.answerNextFile(c.file);
+        EXPECT_FALSE(dialog.takeFromRecording(c.channel, c.startUs, QString())) << c.message;
+        EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(graph.references().size(), 1u);
+        EXPECT_EQ(library.list().size(), 1u);
+    }
+    prompts.clear();  // a cancelled choice says nothing
+    EXPECT_FALSE(dialog.takeFromRecording(0, 0, QString()));
+    EXPECT_TRUE(prompts.messageTexts().empty());
 }
 
 }  // namespace
