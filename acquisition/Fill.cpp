@@ -7,6 +7,7 @@
 
 #include "acquisition/FillAnswerPositions.h"
 #include "acquisition/FillReduce.h"
+#include "acquisition/MathColumn.h"
 #include "acquisition/OBDChannel.h"
 #include "acquisition/ObdRowsByPid.h"
 #include "acquisition/SampleStore.h"
@@ -231,6 +232,8 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
     const double step = static_cast<double>(params.usPerDivision) / static_cast<double>(columns / 10);
     const FillScale& scale = params.scale;
     auto& points = params.points->channel;
+    const bool math = params.math.enabled && params.math.sourceA < n &&
+                      (params.math.sourceB < n || !usesSourceB(params.math.operation));
 
     // Columns that span blocks read a block's samples only where a column
     // boundary falls; those reads jump ahead by whole blocks, which the
@@ -262,9 +265,14 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
         if (hasData) {
             ++began;
             if (b != lastB || s != lastS) {
+                const std::int32_t x = scale.plotLeft + static_cast<std::int32_t>(u) + 1;
+                // The column's samples are the rows after the last point's up to this one.
+                if (math)
+                    mathColumnPoints(params.math, ring, MathSamplePosition{b, s},
+                                     lastB == kNoPosition ? 0 : ((b - lastB) & kRingMask) * spb + s - lastS, spb, n,
+                                     x, &params.points->math[count]);
                 lastB = b;
                 lastS = s;
-                const std::int32_t x = scale.plotLeft + static_cast<std::int32_t>(u) + 1;
                 column.store(low, high);
                 // A channel that took no sample in this column shows the sample it is at.
                 const std::uint16_t* here = ring[b].samples.data() + std::size_t{s} * n;

@@ -39,7 +39,9 @@ FillStart findFillStart(FillParams& params, const FillHooks& hooks);
 
 // One fill: reduces the samples of every plot column to their minimum and
 // maximum per channel, writes two points per column into params.points and
-// offers the OBD answers it passes to the eight OBD rows. Returns the number
+// offers the OBD answers it passes to the eight OBD rows. With the math
+// channel on (params.math) it writes the math trace's two points of every
+// column beside them into params.points->math (see MathColumn.h). Returns the number
 // of points written per channel. Allocates nothing.
 std::uint32_t runFill(FillParams& params, const FillHooks& hooks);
 

@@ -45,6 +45,7 @@ struct FillParams {
     // never reads the view state the user-interface thread writes.
     TriggerSettings trigger;
     std::int32_t triggerTimeUs = 0;
+    MathFill math;          // copied from the request: the math trace, off by default
     FillStart screenStart;  // written by the fill: where its screen started
 };
 

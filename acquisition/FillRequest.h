@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "device/LoggerContract.h"
+#include "types/MathOperation.h"
 #include "types/ObdRowRange.h"
 #include "types/TriggerSettings.h"
 
@@ -27,6 +28,24 @@ struct FillScale {
     friend bool operator==(const FillScale&, const FillScale&) = default;
 };
 
+// The math channel as the fill computes it: the operation on the quantities
+// of sources A and B (each its probe's value of the input volts, gain and
+// offset), and the quantity-to-y of its own scale and zero line, in the same
+// arithmetic as FillScale. Off, the fill does nothing more than without it.
+struct MathFill {
+    bool enabled = false;
+    MathOperation operation = MathOperation::Sum;
+    std::uint8_t sourceA = 0;
+    std::uint8_t sourceB = 1;
+    double gainA = 1.0;
+    double offsetA = 0.0;
+    double gainB = 1.0;
+    double offsetB = 0.0;
+    std::int32_t zeroY = 0;
+    double unitsPerPixel = 1.0;
+    friend bool operator==(const MathFill&, const MathFill&) = default;
+};
+
 // What a fill draws, as the view describes it when it asks: the store copies
 // it and never reads the view itself.
 struct FillRequest {
@@ -36,6 +55,7 @@ struct FillRequest {
     FillScale scale;                         // value-to-y of the layout and channel records
     TriggerSettings trigger;                 // the trigger record and time the live fill aligns by
     std::int32_t triggerTimeUs = 0;
+    MathFill math;                           // the math trace (off by default)
     // The eight OBD value rows whose answer columns and step graphs the fill
     // rebuilds, as their definitions, inner rectangles and position decoder
     // say (null: none). The view owns them; they are written by the fill

@@ -230,6 +230,7 @@ void SampleStore::requestFill(const FillRequest& request) {
         p.scale = request.scale;
         p.trigger = request.trigger;
         p.triggerTimeUs = request.triggerTimeUs;
+        p.math = request.math;
     }
     if (!mFillThread.started())
         mFillThread.start();

@@ -116,6 +116,8 @@ public:
     }
 
     std::uint32_t run() { return kvx::runFill(mParams, mHooks); }
+    // The math channel of the fill's request (off as the case is made).
+    void setMath(const kvx::MathFill& math) { mParams.math = math; }
     // Every row's range in the fill's request: the catalogue's or the automatic.
     void setRangeMode(kvx::ObdRangeMode mode) {
         for (std::size_t k = 0; k < kvx::kObdRows; ++k) {
@@ -215,6 +217,51 @@ BENCHMARK(BM_FillObdRanges)
     ->Args({15, 2000})
     ->Args({12, 2000})
     ->Args({6, 800})
+    ->Unit(benchmark::kMicrosecond);
+
+// What the math channel costs: the same fill with it off and with A×B of
+// channels 1 and 2 on, in turn within each iteration so that drift of the
+// machine hits both alike; the counters are microseconds per fill.
+// Arguments: channel count, time-base index, plot columns.
+void BM_FillMath(benchmark::State& state) {
+    FillCase fill(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)),
+                  static_cast<std::uint16_t>(state.range(2)), false, 0);
+    kvx::MathFill product;
+    product.enabled = true;
+    product.operation = kvx::MathOperation::Product;
+    product.sourceA = 0;
+    product.sourceB = 1;
+    product.gainB = 100.0;  // a 10 mV/A clamp: watts
+    product.zeroY = 262;
+    product.unitsPerPixel = 0.05;
+    using Clock = std::chrono::steady_clock;
+    const std::array<std::pair<kvx::MathFill, const char*>, 2> kModes = {{
+        {kvx::MathFill{}, "us_off"},
+        {product, "us_on"},
+    }};
+    std::array<Clock::duration, kModes.size()> spent{};
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kModes.size(); ++k) {
+            fill.setMath(kModes[k].first);
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize(fill.run());
+            spent[k] += Clock::now() - start;
+        }
+    }
+    for (std::size_t k = 0; k < kModes.size(); ++k)
+        state.counters[kModes[k].second] =
+            std::chrono::duration<double, std::micro>(spent[k]).count() / static_cast<double>(state.iterations());
+    state.counters["on_over_off"] =
+        std::chrono::duration<double>(spent[1]).count() / std::chrono::duration<double>(spent[0]).count();
+    state.SetLabel(fill.step().text().data());
+}
+BENCHMARK(BM_FillMath)
+    ->ArgNames({"channels", "timebase", "columns"})
+    ->Args({8, 15, 2000})
+    ->Args({2, 15, 2000})
+    ->Args({8, 12, 2000})
+    ->Args({8, 6, 800})
+    ->Args({2, 0, 2000})
     ->Unit(benchmark::kMicrosecond);
 
 // What the index's finer levels buy: the same fill with both levels, with

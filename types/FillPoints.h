@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,8 +26,14 @@ inline constexpr std::size_t kFillMaxColumns = kFillPointsPerChannel / 2;
 // The per-channel point arrays the traces are drawn from: points 0 to count - 1
 // of channels 0 to N - 1 are written by a fill, the count comes with the
 // fill-done notification.
+// The math trace, when the request asks for one, has its points at the same
+// indices as the channels'; a column where it has no value (a division by
+// about zero throughout) holds two points of y kFillGapY.
+inline constexpr std::int32_t kFillGapY = INT32_MIN;
+
 struct FillPointArrays {
     std::array<std::array<PixelPoint, kFillPointsPerChannel>, logger::kMaxChannels> channel{};
+    std::array<PixelPoint, kFillPointsPerChannel> math{};
 };
 
 }  // namespace kvx
