@@ -98,6 +98,11 @@ FillRequest GraphModel::fillRequest(std::uint64_t position, std::uint16_t column
     request.scale = currentScale();
     request.trigger = mView.trigger;
     request.triggerTimeUs = mView.triggerTimeUs;
+    if (mMath.enabled) {
+        const Rect plot = mLayout ? mLayout->plot() : Rect{};
+        const double ratio = mLayout ? mLayout->devicePixelRatio() : 1.0;
+        request.math = mathFillOf(mMath, mView.channels, ratio, plot.height() * ratio);
+    }
     request.obdRows = mObdChannels.data();
     for (std::size_t k = 0; k < kObdRows; ++k) request.obdRanges[k] = mObdChannels[k].requestedRange();
     return request;

@@ -8,6 +8,7 @@
 #include "acquisition/OBDChannel.h"
 #include "graph/GraphSource.h"
 #include "graph/GraphViewState.h"
+#include "graph/MathChannel.h"
 
 namespace kvx {
 
@@ -68,6 +69,10 @@ public:
     // view state and the layout as they are now.
     FillRequest fillRequest(std::uint64_t position, std::uint16_t columns);
 
+    // The math channel the fills compute (off until one is defined).
+    const MathChannel& mathChannel() const { return mMath; }
+    void setMathChannel(const MathChannel& math) { mMath = math; }
+
 private:
     FillScale currentScale() const;
 
@@ -75,6 +80,7 @@ private:
     GraphViewState mView;
     std::array<OBDChannel, kObdRows> mObdChannels;
     const CGraphLayout* mLayout = nullptr;
+    MathChannel mMath;
     // What followData saw last.
     std::uint32_t mSeenClears = 0;
     std::uint64_t mSeenTotal = 0;
