@@ -100,6 +100,7 @@ bool SampleStore::appendBlock(const SampleBlock& block) {
             // The recording lacks this block; the end of the recording says so.
             if (isRecording()) mUnrecordedDrops.fetch_add(1, std::memory_order_acq_rel);
         }
+        mDroppedBlocks.fetch_add(1, std::memory_order_acq_rel);
         // Oldest before write: a reader that sees the new write index sees the new oldest too.
         mOldestIndex.store(next, std::memory_order_release);
         mWriteIndex.store(write, std::memory_order_release);
@@ -124,6 +125,7 @@ void SampleStore::clear() {
     mTotalTime.store(0, std::memory_order_release);
     mWindowStart.store(0, std::memory_order_release);
     mLiveStart.store(0, std::memory_order_release);
+    mDroppedBlocks.store(0, std::memory_order_release);
     mTriggerSearch.rearm();
     mClearCount.fetch_add(1, std::memory_order_acq_rel);
 }

@@ -131,6 +131,11 @@ public:
     void clearForNewData();
     // Recording thread, buffer lock held: the total grows by one block.
     void addRecordedTime();
+    // Blocks the full ring dropped since clear() or resetDroppedBlocks(): how
+    // far the oldest block held lies after the first block of the data.
+    std::uint64_t droppedBlocks() const { return mDroppedBlocks.load(std::memory_order_acquire); }
+    // Buffer lock held (or no worker running): data begin afresh at the write index.
+    void resetDroppedBlocks() { mDroppedBlocks.store(0, std::memory_order_release); }
 
     std::uint64_t totalAcquiredTime() const { return mTotalTime.load(std::memory_order_acquire); }
     // Total acquired time / (2 x N): zero means that no data is held.
@@ -259,6 +264,7 @@ private:
     std::atomic<std::uint32_t> mRecordIndex{0};
     std::atomic<std::uint32_t> mUnrecordedDrops{0};
     std::atomic<std::uint32_t> mClearCount{0};
+    std::atomic<std::uint64_t> mDroppedBlocks{0};  // guarded by mBufferLock
     FillAnswerPositions mAnswerPositions;  // fill thread only
     FillParams mFillParams;  // guarded by mFillLock
     LiveTriggerSearch mTriggerSearch;  // the default trigger search of live fills; a clear re-arms it

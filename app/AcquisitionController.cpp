@@ -91,6 +91,7 @@ bool AcquisitionController::start() {
     clearForNewData();
     mParts.graph.readDividers(mParts.protocol);
     if (!mSequence.start(mParts.protocol)) return false;
+    mParts.files.acquisitionStarted();
     // The OBD answers now come inside the data stream.
     mParts.obdLink.setPollingEnabled(false);
     mParts.acquisitionRunning.store(true);

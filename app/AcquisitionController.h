@@ -82,6 +82,8 @@ public:
     virtual std::string saveBeforeClearing() = 0;
     // Every path that stops an acquisition, after the logger has stopped sending.
     virtual void finishRecording() = 0;
+    // START: the logger sends into a cleared memory; the data begin now.
+    virtual void acquisitionStarted() = 0;
 };
 
 // The device commands and operating modes of the main window: the connect,

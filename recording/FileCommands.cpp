@@ -120,6 +120,7 @@ int FileCommands::openRecording(const std::string& given) {
 RecordingMetadata FileCommands::saveMetadata() const {
     const RecordingHeader header = viewHeader();
     RecordingMetadata metadata = mParts.files.fileShown() ? mParts.files.shownMetadata() : RecordingMetadata{};
+    if (!mParts.files.fileShown()) metadata.started = mParts.files.heldDataStart();
     const RecordingMetadata now = metadataOf(header);
     metadata.programVersion = now.programVersion;
     metadata.probes = now.probes;

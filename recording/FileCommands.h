@@ -74,6 +74,10 @@ public:
     // 0 loaded, 1 not (cancelled or refused with its message).
     int openRecording(const std::string& path);
 
+    // START began an acquisition from a cleared memory: its data start now,
+    // which a save of them writes into the trailer.
+    void acquisitionStarted() { mParts.files.markDataStart(); }
+
     // The file side of the Record command: the temporary file from the
     // settings, its header, the recording thread.
     void startRecording();
@@ -108,7 +112,8 @@ public:
 
 private:
     // What a save writes into the trailer: a shown file's metadata kept (its
-    // start, VIN and note), the view's probes, this version and the screen.
+    // start, VIN and note) or the acquired data's start, the view's probes,
+    // this version and the screen.
     RecordingMetadata saveMetadata() const;
     // The screen at save and the VIN, as far as the view knows them.
     void addViewFacts(RecordingMetadata& metadata) const;

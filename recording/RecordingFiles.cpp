@@ -109,6 +109,19 @@ RecordingFiles::SaveStatus RecordingFiles::saveMemoryTo(const std::string& path,
     return writeTrailer(file, blocks, metadata).ok() ? SaveStatus::saved : SaveStatus::writeFailed;
 }
 
+void RecordingFiles::markDataStart() {
+    mDataStart = startNow();
+    mDataStartClears = mStore.clearCount();
+}
+
+std::optional<RecordingMetadata::Start> RecordingFiles::heldDataStart() const {
+    if (!mDataStart || mStore.clearCount() != mDataStartClears) return std::nullopt;
+    RecordingMetadata::Start start = *mDataStart;
+    // The offset stays the start's: a clock change within the ring's two minutes is not worth a second look-up.
+    start.unixSeconds += static_cast<std::int64_t>(mStore.droppedBlocks() * logger::kPacketDurationUs / 1'000'000);
+    return start;
+}
+
 RecordingFiles::StartStatus RecordingFiles::startRecording(const std::string& path, const RecordingHeader& header) {
     mStore.stopRecordingThread();
     mRecordingFile.close();
@@ -120,6 +133,8 @@ RecordingFiles::StartStatus RecordingFiles::startRecording(const std::string& pa
     mRecordingFile = std::move(file);
     mRecordingMetadata = metadataOf(header);
     mRecordingMetadata.started = startNow();
+    mDataStart = mRecordingMetadata.started;
+    mDataStartClears = mStore.clearCount();
 
     {
         SemaphoreGuard lock(mStore.bufferLock(), kBufferLockTimeoutMs);
@@ -129,6 +144,7 @@ RecordingFiles::StartStatus RecordingFiles::startRecording(const std::string& pa
             mStore.setRecordIndex(write);
             mStore.setTotalAcquiredTime(0);
             mStore.resetUnrecordedDrops();
+            mStore.resetDroppedBlocks();
         }
         // From here the converter's blocks count through the recording thread.
         mStore.setRecording(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "acquisition/FillParams.h"
@@ -81,11 +82,22 @@ public:
         return saveMemoryTo(path, header, metadataOf(header));
     }
 
+    // --- Where the data begin ----------------------------------------------------------
+    // The acquisition began from a cleared memory (START): its data start now.
+    void markDataStart();
+    // The wall-clock moment of the oldest block held of the acquired data:
+    // the last markDataStart() or recording start, plus the blocks the full
+    // ring dropped since (each a packet's time, the logger sending without
+    // gaps), in whole seconds with the offset of the start. Nothing when the
+    // memory was cleared since, or no start was marked.
+    std::optional<RecordingMetadata::Start> heldDataStart() const;
+
     // --- Recording ---------------------------------------------------------------------
     // Creates the temporary file at `path` without sharing (emptied), writes
     // `header`, starts the recording with an empty memory (oldest and record
     // index at the write index, total 0) and the recording thread. The
-    // recording's metadata start as metadataOf(header) with this moment as start.
+    // recording's metadata start as metadataOf(header) with this moment as
+    // start, which is also where the held data begin (heldDataStart()).
     [[nodiscard]] StartStatus startRecording(const std::string& path, const RecordingHeader& header);
     // The running (or last) recording's metadata, which stopRecording writes
     // as the trailer; the file commands add what they know (VIN).
@@ -114,6 +126,9 @@ private:
     RecordingMetadata mShownMetadata;   // user-interface thread
     TrailerStatus mShownTrailer = TrailerStatus::none;
     RecordingMetadata mRecordingMetadata;  // user-interface thread (the recording thread never reads it)
+    // The data's start and the store's clear count when it was marked (user-interface thread).
+    std::optional<RecordingMetadata::Start> mDataStart;
+    std::uint32_t mDataStartClears = 0;
 };
 
 // Gives an existing recording file the trailer of `metadata` in place of the

@@ -60,6 +60,7 @@ public:
     // FileCommandHooks
     std::string saveBeforeClearing() override { return mCommands.saveBeforeClearing(); }
     void finishRecording() override { mCommands.finishRecording(); }
+    void acquisitionStarted() override { mCommands.acquisitionStarted(); }
 
     // FileCommandView
     void setDisplayMode(DisplayMode mode) override;

@@ -89,6 +89,7 @@ public:
         return savedPath;
     }
     void finishRecording() override { store.setUnsavedData(true); }
+    void acquisitionStarted() override {}
 
     SampleStore& store;
     std::string savedPath;

@@ -91,6 +91,7 @@ public:
     explicit FileCommandsAsHooks(FileCommands& commands) : commands(commands) {}
     std::string saveBeforeClearing() override { return commands.saveBeforeClearing(); }
     void finishRecording() override { commands.finishRecording(); }
+    void acquisitionStarted() override { commands.acquisitionStarted(); }
     FileCommands& commands;
 };
 

@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QTest>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -29,6 +31,7 @@
 #include "recording/PosixRecordingFile.h"
 #include "recording/RecordingTrailer.h"
 #include "recording/RecordingFormat.h"
+#include "recording/RecordingMetadata.h"
 #include "recording/TempFileSetting.h"
 #include "recording/UnfinishedRecording.h"
 #include "simulator/SimulatedBackend.h"
@@ -229,14 +232,14 @@ TEST_F(MainFrameFilesTest, CloseQuestionKeepsTheWindowOpenUnlessTheDataAreSavedO
         EXPECT_EQ(window.frame->isVisible(), !c.closes);
         EXPECT_EQ(fs::exists(saved), c.save == Save::saved);
         if (c.save == Save::saved) {
-            // The window's save tells the trailer its screen, and a recording its start.
+            // The window's save tells the trailer its screen and its start.
             PosixRecordingFile file;
             ASSERT_EQ(file.openForReading(saved.string()), 0);
             RecordingMetadata metadata;
             ASSERT_EQ(readTrailer(file, metadata), TrailerStatus::read);
             ASSERT_TRUE(metadata.screen.has_value());
             EXPECT_GT(metadata.screen->usPerDivision, 0u);
-            EXPECT_EQ(metadata.started.has_value(), c.recording);
+            EXPECT_TRUE(metadata.started.has_value());
         }
         EXPECT_EQ(fs::exists(marker()), c.recording && !c.closes && window.store().isRecording());
         if (!c.closes) {
@@ -246,6 +249,73 @@ TEST_F(MainFrameFilesTest, CloseQuestionKeepsTheWindowOpenUnlessTheDataAreSavedO
                             : window.store().hasUnsavedData());
         }
     }
+}
+
+// The local time zone of a test (a POSIX rule, which needs no zone files),
+// the process's own restored afterwards.
+class LocalZone {
+public:
+    explicit LocalZone(const char* rule) {
+        if (const char* old = std::getenv("TZ")) mOld = old;
+        ::setenv("TZ", rule, 1);
+        ::tzset();
+    }
+    ~LocalZone() {
+        if (mOld) {
+            ::setenv("TZ", mOld->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+    LocalZone(const LocalZone&) = delete;
+    LocalZone& operator=(const LocalZone&) = delete;
+
+private:
+    std::optional<std::string> mOld;
+};
+
+std::int32_t localOffsetAt(std::int64_t unixSeconds) {
+    const auto moment = static_cast<std::time_t>(unixSeconds);
+    std::tm local{};
+    localtime_r(&moment, &local);
+    return static_cast<std::int32_t>(local.tm_gmtoff);
+}
+
+RecordingMetadata trailerOf(const std::string& path) {
+    PosixRecordingFile file;
+    RecordingMetadata metadata;
+    EXPECT_EQ(file.openForReading(path), 0) << path;
+    EXPECT_EQ(readTrailer(file, metadata), TrailerStatus::read) << path;
+    return metadata;
+}
+
+// START, STOP, Save: the trailer holds when the data began, as local time
+// with its offset from UTC, beside the typed note. (A shown file saved again
+// keeps its own start: TrailerCommandsTest; the window offers Save only for
+// unsaved data.)
+TEST_F(MainFrameFilesTest, SavedAcquisitionCarriesItsStart) {
+    const LocalZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const std::string first = (folder.path() / "first.VNdat").string();
+    Window window(folder.path());
+
+    const std::time_t before = std::time(nullptr);
+    window.acquire(false, 5);
+    window.run(cmd::kStop);
+    window.prompts.answerNextFile(first);
+    window.prompts.answerNextNote("Kovács, üresjárat");
+    window.run(cmd::kSave);
+    const std::time_t after = std::time(nullptr);
+    ASSERT_EQ(window.prompts.messageTexts(), std::vector<std::string>{std::string(kSavedMessage)});
+    window.run(cmd::kClose);  // the shown file lets go of its lock
+
+    const RecordingMetadata metadata = trailerOf(first);
+    ASSERT_TRUE(metadata.started.has_value());
+    EXPECT_GE(metadata.started->unixSeconds, before);
+    EXPECT_LE(metadata.started->unixSeconds, after);
+    EXPECT_EQ(metadata.started->utcOffsetSeconds, localOffsetAt(metadata.started->unixSeconds));
+    EXPECT_NE(metadata.started->utcOffsetSeconds, 0) << "the offset is the zone's, not UTC's";
+    EXPECT_EQ(metadata.note, "Kovács, üresjárat");
 }
 
 // A recording whose program was killed: the next start offers it; Open shows

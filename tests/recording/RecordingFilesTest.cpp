@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -353,6 +355,34 @@ TEST_F(TrailerCommandsTest, ASavedFileKeepsItsTrailerWhenSavedAgain) {
     EXPECT_EQ((*kept.probes)[0], probePreset(ProbeKind::Clamp10mVPerA));
     EXPECT_EQ((*kept.probes)[1], probePreset(ProbeKind::Pressure10Bar));
     expectHeldPattern(0, 40);
+}
+
+// The acquired data's start: the moment START marked, moved on by the blocks
+// the full ring dropped since, since a save begins at the oldest block held.
+// The saved file is then shown; the memory cleared for it has no start.
+TEST_F(TrailerCommandsTest, AcquiredDataStartWhereTheirOldestBlockWasTaken) {
+    EXPECT_FALSE(files.heldDataStart()) << "nothing was marked";
+    store.clearForNewData();
+    const std::time_t before = std::time(nullptr);
+    commands.acquisitionStarted();
+    const std::time_t after = std::time(nullptr);
+    const std::optional<RecordingMetadata::Start> marked = files.heldDataStart();
+    ASSERT_TRUE(marked);
+    EXPECT_GE(marked->unixSeconds, before);
+    EXPECT_LE(marked->unixSeconds, after);
+
+    // 1000 blocks past a full ring: the oldest held one was taken 7.168 s after the start.
+    append(0, kRingMaxHeld + 1000);
+    ASSERT_EQ(store.droppedBlocks(), 1000u);
+    const RecordingMetadata::Start oldest{marked->unixSeconds + 7, marked->utcOffsetSeconds};
+    EXPECT_EQ(files.heldDataStart(), std::optional(oldest));
+
+    const std::string path = folder.file("dropped.VNdat");
+    store.setUnsavedData(true);
+    prompts.answerNextFile(path);
+    ASSERT_EQ(commands.saveMemoryAs(), path);
+    EXPECT_EQ(files.shownMetadata().started, std::optional(oldest));
+    EXPECT_FALSE(files.heldDataStart());
 }
 
 // The note typed in the save dialog lands in the trailer; an empty field leaves none.
