@@ -99,7 +99,9 @@ int runObdLive(const ObdLiveRequest& request) {
     std::string header = "time_s";
     for (std::size_t i = 0; i < values.size(); ++i) {
         const ObdCatalogueItem& item = *obdcatalogue::find(values[i].pid, values[i].valueIndex);
-        header += "," + columnName(request.pids[i], item);
+        // Appended in two steps: `"," + name` trips a false -Wrestrict of g++ 12 at -O3.
+        header += ',';
+        header += columnName(request.pids[i], item);
         if (!run.session().model().itemEnabled(itemIndex(item)))
             std::fprintf(stderr, "kvx4100-cli: the vehicle does not report PID %s: its column stays empty\n",
                          request.pids[i].c_str());
