@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace kvx::measure {
 
@@ -41,6 +42,12 @@ public:
     }
     // The band of the last value: low <= v < high (infinite at the ends).
     void bandAround(double& low, double& high) const;
+    // The same in whole numbers (the lowest and highest int32 at the ends):
+    // a value v is in it exactly when low <= v < high.
+    void wholeBandAround(std::int32_t& low, std::int32_t& high) const {
+        low = mPreviousBand == 0 ? std::numeric_limits<std::int32_t>::min() : mWholeLevels[mPreviousBand - 1];
+        high = mPreviousBand == 6 ? std::numeric_limits<std::int32_t>::max() : mWholeLevels[mPreviousBand];
+    }
     // A skipped run ended at time t with value v (in the previous value's band).
     void skipTo(double t, double v) {
         mPrevious = v;

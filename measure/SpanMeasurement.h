@@ -48,23 +48,22 @@ private:
         std::uint64_t scanned = 0;
         bool measuring = false;
         bool budgetEnded = false;
-        // The band of the last sample read (values v with low <= v < high;
-        // empty before the first): a stretch whose extremes lie in it is skipped.
-        std::int32_t bandLow = 0;
-        std::int32_t bandHigh = 0;
         // The last sample of the stretch skipped since, not yet read.
         const std::uint16_t* skippedLast = nullptr;
         double skippedTime = 0.0;
     };
 
     void levelsOfBlock(const BlockRun& run, std::uint32_t slot, std::uint32_t from, std::uint32_t to);
-    void edgesOfBlock(const BlockRun& run, std::uint32_t slot, std::uint32_t from, std::uint32_t to);
+    template <std::uint32_t N>
+    void levelsOfWholeBlocks(const BlockRun& run, std::uint32_t begin, std::uint32_t end);
+    void edgesOfBlock(const BlockRun& run, std::uint32_t slot, std::uint32_t from, std::uint32_t to, bool whole);
     void scanParts(const std::array<LaneExtremes, kBlockParts>& parts, const std::uint16_t* samples, double start,
-                   std::uint32_t c, Edges& edges);
+                   std::uint32_t c);
     bool withinBudget(Edges& edges, std::uint32_t samples) const;
-    static bool stays(const Edges& edges, std::int32_t low, std::int32_t high);
+    bool stays(std::uint32_t c, std::int32_t low, std::int32_t high) const;
     static void skip(Edges& edges, const std::uint16_t* last, double time);
-    void scan(Edges& edges, const std::uint16_t* samples, double start, std::uint32_t from, std::uint32_t to);
+    void settleStays(std::uint32_t channels);
+    void scan(std::uint32_t c, const std::uint16_t* samples, double start, std::uint32_t from, std::uint32_t to);
     void finishChannel(std::uint32_t c, ChannelMeasurement& out) const;
 
     std::uint32_t mChannels = 1;
@@ -75,6 +74,18 @@ private:
     std::uint64_t mEdgeTime = 0;  // the edge pass's sample steps from the span's start
     std::array<Levels, logger::kMaxChannels> mLevels{};
     std::array<Edges, logger::kMaxChannels> mEdges{};
+    // Per channel, the band of the last sample read (values v with
+    // low <= v < high; empty before the first): a stretch whose extremes lie
+    // in it is skipped. Side by side, so that a block's index entry is tested
+    // for every channel at once.
+    std::array<std::int32_t, logger::kMaxChannels> mBandLow{};
+    std::array<std::int32_t, logger::kMaxChannels> mBandHigh{};
+    // The channels that stayed in their band over the last whole block, whose
+    // skip (to that block's last sample) is recorded only when they are read
+    // again: a run of blocks that several channels skip costs one test a block.
+    std::uint32_t mStayed = 0;
+    const std::uint16_t* mStayedLast = nullptr;  // channel 0's last sample of that block
+    double mStayedTime = 0.0;
 };
 
 // A stored value in units of 6.25 mV from the stored zero, ten times larger
