@@ -20,9 +20,9 @@ inline constexpr std::size_t kMeasurementRows = 8;
 // a long span with edges all along, the timing comes from the edges before the
 // budget ended and the edge count is refused, so that a fill's measurements
 // stay under a millisecond at any time base (bench/BM_Measure: eight timing
-// rows of eight noisy channels at 10 s/div take about 0.9 ms; twice this
-// budget takes 1.2 ms and counts one more channel's edges).
-inline constexpr std::uint64_t kLiveScanBudget = 65536;
+// rows of eight noisy channels at 10 s/div, every edge count within it, take
+// about 0.85 ms).
+inline constexpr std::uint64_t kLiveScanBudget = 131072;
 
 // One row of the panel: a channel (0-based) and what is shown of it.
 struct MeasurementRow {

@@ -130,18 +130,20 @@ void SpanMeasurement::levelsOfWholeBlocks(const BlockRun& run, std::uint32_t beg
         const std::uint32_t slot = (run.first + k) & run.mask;
         const BlockExtremes& extremes = run.index->extremes[slot];
         const BlockSums& sums = run.index->sums[slot];
+        // The extremes in whole vectors, the sums (64-bit) channel by channel.
         for (std::uint32_t c = 0; c < N; ++c) {
-            const std::int32_t flag = extremes.maximum[c] >> 15;
-            const std::int32_t factor = 1 + 9 * flag;
+            x10[c] |= extremes.maximum[c] >> 15;
+            low[c] = std::min(low[c], scaledUnits(extremes.minimum[c]));
+            high[c] = std::max(high[c], scaledUnits(extremes.maximum[c]));
+        }
+        for (std::uint32_t c = 0; c < N; ++c) {
+            const std::int64_t factor = 1 + 9 * (extremes.maximum[c] >> 15);
             std::int64_t laneSum = 0;
             std::int64_t laneSquares = 0;
             for (std::uint32_t lane = c; lane < 8; lane += N) {
                 laneSum += sums.sum[lane];
                 laneSquares += sums.squares[lane];
             }
-            x10[c] |= flag;
-            low[c] = std::min(low[c], scaledUnits(extremes.minimum[c]));
-            high[c] = std::max(high[c], scaledUnits(extremes.maximum[c]));
             sum[c] += laneSum * factor;
             squares[c] += static_cast<double>(laneSquares * factor * factor);
         }
@@ -211,6 +213,7 @@ void SpanMeasurement::levelsOfBlock(const BlockRun& run, std::uint32_t slot, std
 
 void SpanMeasurement::beginEdges() {
     mEdgeTime = 0;
+    mScanning = 0;
     mStayed = 0;
     for (std::uint32_t c = 0; c < mChannels; ++c) {
         Edges& edges = mEdges[c];
@@ -224,6 +227,7 @@ void SpanMeasurement::beginEdges() {
         const std::int32_t quantum = levels.x10 ? 10 : 1;
         edges.measuring = (mEdgeChannels >> c & 1u) && levels.count > 0 &&
                           levels.maximum - levels.minimum >= kMinimumSwing * quantum;
+        mScanning |= edges.measuring ? 1u << c : 0u;
         if (edges.measuring) edges.tracker.begin(levels.minimum, levels.maximum, quantum, mSlopeChannels >> c & 1u);
     }
 }
@@ -245,19 +249,17 @@ void SpanMeasurement::edgesOfBlock(const BlockRun& run, std::uint32_t slot, std:
     const std::uint32_t n = mChannels;
     const SampleBlock& block = run.blocks[slot];
     const double start = static_cast<double>(mEdgeTime) - from;  // time of sample 0 of the block
-    std::uint32_t scanning = 0;  // the channels whose samples this block needs
-    for (std::uint32_t c = 0; c < n; ++c)
-        scanning |= (mEdges[c].measuring && !mEdges[c].budgetEnded) ? 1u << c : 0u;
+    std::uint32_t scanning = mScanning;  // the channels whose samples this block needs
     if (run.index && whole) {
         // A whole block that stays in the band of the sample before it holds no
         // crossing: its index entry decides, for all channels in one sweep.
         const BlockExtremes& extremes = run.index->extremes[slot];
+        // Every channel alike, as whole vectors: the lanes' tests, then their bits.
+        std::array<std::uint32_t, logger::kMaxChannels> stay{};
+        for (std::uint32_t c = 0; c < logger::kMaxChannels; ++c)
+            stay[c] = (scaledUnits(extremes.minimum[c]) >= mBandLow[c]) & (scaledUnits(extremes.maximum[c]) < mBandHigh[c]);
         std::uint32_t staying = 0;
-        for (std::uint32_t c = 0; c < logger::kMaxChannels; ++c) {
-            const bool stay =
-                (scaledUnits(extremes.minimum[c]) >= mBandLow[c]) & (scaledUnits(extremes.maximum[c]) < mBandHigh[c]);
-            staying |= static_cast<std::uint32_t>(stay) << c;
-        }
+        for (std::uint32_t c = 0; c < logger::kMaxChannels; ++c) staying |= stay[c] << c;
         const std::uint32_t stayed = scanning & staying;
         scanning &= ~staying;
         settleStays(scanning);
@@ -273,7 +275,7 @@ void SpanMeasurement::edgesOfBlock(const BlockRun& run, std::uint32_t slot, std:
     settleStays(~0u);
     for (; scanning != 0; scanning &= scanning - 1) {
         const auto c = static_cast<std::uint32_t>(std::countr_zero(scanning));
-        if (withinBudget(mEdges[c], to - from)) scan(c, block.samples.data() + c, start, from, to);
+        if (withinBudget(c, to - from)) scan(c, block.samples.data() + c, start, from, to);
     }
 }
 
@@ -316,9 +318,11 @@ void SpanMeasurement::scan(std::uint32_t c, const std::uint16_t* samples, double
     mBandHigh[c] = high;
 }
 
-bool SpanMeasurement::withinBudget(Edges& edges, std::uint32_t samples) const {
+bool SpanMeasurement::withinBudget(std::uint32_t c, std::uint32_t samples) {
+    Edges& edges = mEdges[c];
     if (mBudget != 0 && edges.scanned + samples > mBudget) {
         edges.budgetEnded = true;
+        mScanning &= ~(1u << c);
         return false;
     }
     edges.scanned += samples;
@@ -344,7 +348,7 @@ void SpanMeasurement::scanParts(const std::array<LaneExtremes, kBlockParts>& par
             skip(mEdges[c], samples + std::size_t{to - 1} * n, start + (to - 1));
             continue;
         }
-        if (!withinBudget(mEdges[c], perPart)) return;
+        if (!withinBudget(c, perPart)) return;
         scan(c, samples, start, from, to);
     }
 }

@@ -59,7 +59,7 @@ private:
     void edgesOfBlock(const BlockRun& run, std::uint32_t slot, std::uint32_t from, std::uint32_t to, bool whole);
     void scanParts(const std::array<LaneExtremes, kBlockParts>& parts, const std::uint16_t* samples, double start,
                    std::uint32_t c);
-    bool withinBudget(Edges& edges, std::uint32_t samples) const;
+    bool withinBudget(std::uint32_t c, std::uint32_t samples);
     bool stays(std::uint32_t c, std::int32_t low, std::int32_t high) const;
     static void skip(Edges& edges, const std::uint16_t* last, double time);
     void settleStays(std::uint32_t channels);
@@ -83,6 +83,7 @@ private:
     // The channels that stayed in their band over the last whole block, whose
     // skip (to that block's last sample) is recorded only when they are read
     // again: a run of blocks that several channels skip costs one test a block.
+    std::uint32_t mScanning = 0;  // the channels measuring whose budget has not ended
     std::uint32_t mStayed = 0;
     const std::uint16_t* mStayedLast = nullptr;  // channel 0's last sample of that block
     double mStayedTime = 0.0;
