@@ -257,7 +257,8 @@ void SpanMeasurement::edgesOfBlock(const BlockRun& run, std::uint32_t slot, std:
         // Every channel alike, as whole vectors: the lanes' tests, then their bits.
         std::array<std::uint32_t, logger::kMaxChannels> stay{};
         for (std::uint32_t c = 0; c < logger::kMaxChannels; ++c)
-            stay[c] = (scaledUnits(extremes.minimum[c]) >= mBandLow[c]) & (scaledUnits(extremes.maximum[c]) < mBandHigh[c]);
+            stay[c] = static_cast<std::uint32_t>(scaledUnits(extremes.minimum[c]) >= mBandLow[c]) &
+                      static_cast<std::uint32_t>(scaledUnits(extremes.maximum[c]) < mBandHigh[c]);
         std::uint32_t staying = 0;
         for (std::uint32_t c = 0; c < logger::kMaxChannels; ++c) staying |= stay[c] << c;
         const std::uint32_t stayed = scanning & staying;
