@@ -37,22 +37,12 @@ QRgb colour(std::uint32_t c) {
 
 // The pane as the main window builds it: the fill-done events come through the
 // dispatcher to the pane, which draws the frame (counted on the way).
-class GraphWndTest : public ::testing::Test, public test::GraphPaneHarness {
+class GraphWndTest : public ::testing::Test, public test::StoredPaneHarness {
 protected:
     void SetUp() override {
-        store = std::make_unique<SampleStore>(memory, prompts, events);
-        model = std::make_unique<GraphModel>(*store);
-        store->setOwnerDispatcher(&dispatcher);
-        graph.setAcquisitionRunningFlag(&running);
-        graph.resize(1024, 768);
-        graph.show();  // resize events at once
-        graph.attachStore(model.get());
+        attachNewStore(1024, 768);
     }
-    void TearDown() override {
-        graph.attachStore(nullptr);
-        store.reset();  // serves a last fill-done while it stops the thread
-        model.reset();
-    }
+    void TearDown() override { detachStore(); }
 
     // y range of the pixels of a colour inside the plot; {max, min} when there are none.
     std::pair<int, int> yRangeOf(std::uint32_t c) {
@@ -71,11 +61,6 @@ protected:
         return {top, bottom};
     }
 
-    FixedMemoryStatus memory{kRingBytes + 1};
-    ScriptedPrompts prompts;
-    std::atomic<bool> running{false};
-    std::unique_ptr<SampleStore> store;
-    std::unique_ptr<GraphModel> model;  // goes after the store, whose fill thread writes its rows
 };
 
 TEST_F(GraphWndTest, KnownSinesAreDrawnAtTheirAmplitudeAroundTheirZeroLines) {

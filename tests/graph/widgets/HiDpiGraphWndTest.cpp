@@ -47,24 +47,14 @@ Rect inkOf(const QImage& image, const Rect& area, std::uint32_t c) {
     return ink;
 }
 
-class HiDpiGraphWndTest : public ::testing::Test, public test::GraphPaneHarness {
+class HiDpiGraphWndTest : public ::testing::Test, public test::StoredPaneHarness {
 protected:
     void SetUp() override {
         ratio = graph.devicePixelRatioF();
         ASSERT_GT(ratio, 1.0) << "run with QT_SCALE_FACTOR above 1";
-        store = std::make_unique<SampleStore>(memory, prompts, events);
-        model = std::make_unique<GraphModel>(*store);
-        store->setOwnerDispatcher(&dispatcher);
-        graph.setAcquisitionRunningFlag(&running);
-        graph.resize(1000, 700);
-        graph.show();
-        graph.attachStore(model.get());
+        attachNewStore(1000, 700);
     }
-    void TearDown() override {
-        graph.attachStore(nullptr);
-        store.reset();
-        model.reset();
-    }
+    void TearDown() override { detachStore(); }
     Rect pixelsOf(const Rect& r) const { return paint::toImagePixels(r, ratio); }
     void mouseClick(QPoint p, Qt::MouseButton button) {
         for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -75,11 +65,6 @@ protected:
     }
 
     double ratio = 1.0;
-    FixedMemoryStatus memory{kRingBytes + 1};
-    ScriptedPrompts prompts;
-    std::atomic<bool> running{false};
-    std::unique_ptr<SampleStore> store;
-    std::unique_ptr<GraphModel> model;
 };
 
 // Channel 1 steady at +1 V, channel 2 a sine: the steady trace is one image

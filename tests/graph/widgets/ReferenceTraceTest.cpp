@@ -42,16 +42,11 @@ namespace {
 // same samples.
 constexpr std::uint32_t kBlocksPerRevolution = 10;
 
-class ReferenceTraceTest : public ::testing::Test, public test::GraphPaneHarness {
+class ReferenceTraceTest : public ::testing::Test, public test::StoredPaneHarness {
 protected:
     void SetUp() override {
-        store = std::make_unique<SampleStore>(memory, prompts, events);
-        model = std::make_unique<GraphModel>(*store);
-        store->setOwnerDispatcher(&dispatcher);
-        graph.setAcquisitionRunningFlag(&running);
-        graph.resize(1024, 768);
-        graph.show();
-        graph.attachStore(model.get());
+        running = true;
+        attachNewStore(1024, 768);
         ASSERT_TRUE(model->setChannelCount(1));
         sim::SignalTerm teeth = sim::signalTerm(sim::Waveform::Teeth, 2.4, 0.0,
                                                 1e6 / (kBlocksPerRevolution * logger::kPacketDurationUs));
@@ -59,11 +54,7 @@ protected:
         teeth.missing = 2;
         crank = sim::ChannelSignal({teeth});
     }
-    void TearDown() override {
-        graph.attachStore(nullptr);
-        store.reset();
-        model.reset();
-    }
+    void TearDown() override { detachStore(); }
     // `count` more blocks of the crank signal, continuing where the last ones ended.
     void feedCrank(std::uint32_t count) {
         test::feed(*store, 1, count, [&](std::uint32_t block, std::uint32_t sample, std::uint32_t) {
@@ -83,11 +74,6 @@ protected:
         return n;
     }
 
-    FixedMemoryStatus memory{kRingBytes + 1};
-    ScriptedPrompts prompts;
-    std::atomic<bool> running{true};
-    std::unique_ptr<SampleStore> store;
-    std::unique_ptr<GraphModel> model;
     sim::ChannelSignal crank;
     std::uint32_t fed = 0;
     test::ScratchFolder folder{"references"};

@@ -4,14 +4,20 @@
 // fill-done and layout events come through the dispatcher to the pane, which
 // draws the frame; the frames that came from a fill are counted.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
+#include "acquisition/SampleStore.h"
+#include "graph/GraphModel.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "platform/MarshalledEvents.h"
+#include "platform/MemoryStatus.h"
 #include "platform/NotificationDispatcher.h"
 #include "platform/WorkerEvents.h"
+#include "support/ScriptedPrompts.h"
 #include "support/WaitUntil.h"
 
 namespace kvx::test {
@@ -61,6 +67,31 @@ struct GraphPaneHarness {
     CGraphWnd graph;
     CountingPane pane{graph, fillsDrawn};
     MarshalledEvents events{dispatcher, pane};  // give these to the store
+};
+
+// The harness with a store of its own and its model, attached to the pane
+// shown at a given size, as the main window wires them.
+struct StoredPaneHarness : GraphPaneHarness {
+    void attachNewStore(int width, int height) {
+        store = std::make_unique<SampleStore>(memory, prompts, events);
+        model = std::make_unique<GraphModel>(*store);
+        store->setOwnerDispatcher(&dispatcher);
+        graph.setAcquisitionRunningFlag(&running);
+        graph.resize(width, height);
+        graph.show();  // resize events at once
+        graph.attachStore(model.get());
+    }
+    void detachStore() {
+        graph.attachStore(nullptr);
+        store.reset();  // serves a last fill-done while it stops the thread
+        model.reset();
+    }
+
+    FixedMemoryStatus memory{kRingBytes + 1};
+    ScriptedPrompts prompts;
+    std::atomic<bool> running{false};
+    std::unique_ptr<SampleStore> store;
+    std::unique_ptr<GraphModel> model;  // goes after the store, whose fill thread writes its rows
 };
 
 }  // namespace kvx::test
