@@ -8,7 +8,7 @@
 #include "acquisition/OBDChannel.h"
 #include "graph/GraphSource.h"
 #include "graph/GraphViewState.h"
-#include "graph/MathChannel.h"
+#include "graph/MathChannelFill.h"
 
 namespace kvx {
 

@@ -4,21 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "types/FixedText.h"
+
 namespace kvx {
 
-std::string_view Probe::unitText() const {
-    const auto end = std::find(unit.begin(), unit.end(), '\0');
-    return std::string_view(unit.data(), static_cast<std::size_t>(end - unit.begin()));
-}
+std::string_view Probe::unitText() const { return fixedText(unit); }
 
-void Probe::setUnit(std::string_view text) {
-    std::size_t n = std::min(text.size(), kProbeUnitBytes);
-    // Step back over continuation bytes so that a character is never cut in two.
-    if (n < text.size())
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    unit.fill('\0');
-    std::memcpy(unit.data(), text.data(), n);
-}
+void Probe::setUnit(std::string_view text) { storeUtf8(unit, text); }
 
 Probe probePreset(ProbeKind kind) {
     Probe probe;

@@ -3,7 +3,8 @@
 #include <array>
 #include <string>
 
-#include "graph/MathChannel.h"
+#include "graph/MathChannelFill.h"
+#include "types/MathChannel.h"
 
 namespace kvx {
 namespace {
@@ -46,6 +47,21 @@ TEST(MathChannelTest, UnitComesFromTheSourcesProbes) {
     math.operation = MathOperation::Absolute;
     math.sourceA = 1;
     EXPECT_EQ(std::string(mathChannelUnit(math, channels, buffer)), "A");
+}
+
+TEST(MathChannelTest, OwnUnitAndNameAreCutWithoutSplittingACharacter) {
+    const auto channels = voltsAndAmperes(false);
+    std::array<char, kProbeUnitBytes + 1> buffer{};
+    MathChannel math;
+    math.operation = MathOperation::Product;
+    math.setOwnUnit("kW");
+    EXPECT_EQ(std::string(mathChannelUnit(math, channels, buffer)), "kW");
+    math.setOwnUnit("1234567°C");  // "°" takes two bytes and would straddle the 8th
+    EXPECT_EQ(std::string(math.ownUnitText()), "1234567");
+    math.setOwnUnit("");
+    EXPECT_EQ(std::string(mathChannelUnit(math, channels, buffer)), "W");
+    math.setName("Nyomásarány");  // the second "á" takes bytes 10 and 11
+    EXPECT_EQ(std::string(math.nameText()), "Nyomásar");
 }
 
 }  // namespace
