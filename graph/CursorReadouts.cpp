@@ -5,17 +5,28 @@
 #include <cstdio>
 #include <limits>
 
+#include "graph/MathChannelPlace.h"
+
 namespace kvx::cursors {
 
-Readouts compute(const GraphViewState& state, const Rect& plot) {
+Readouts compute(const GraphViewState& state, const Rect& plot, const MathChannel* math) {
     Readouts r;
     const int width = plot.width();
     if (width > 0)
         r.dtMs = static_cast<double>(state.usPerDivision()) * 0.01 / width * (state.cursorBX - state.cursorAX);
     r.fHz = r.dtMs == 0.0 ? std::numeric_limits<double>::infinity() : 1.0 / (std::fabs(r.dtMs) * 0.001);
-    const int c = std::clamp(state.selectedChannel, 0, logger::kMaxChannels - 1);
-    const ChannelView& channel = state.channels[static_cast<std::size_t>(c)];
     const int pixelsPerDivision = plot.height() / 8;
+    if (mathSelected(state, math)) {
+        if (pixelsPerDivision > 0) {
+            const double upp = math->unitsPerDiv / pixelsPerDivision;
+            r.va = upp * (math->zeroY - plot.top - state.cursorAY);
+            r.vb = upp * (math->zeroY - plot.top - state.cursorBY);
+        }
+        r.dv = r.va - r.vb;
+        return r;
+    }
+    const int c = selectedInput(state, logger::kMaxChannels);
+    const ChannelView& channel = state.channels[static_cast<std::size_t>(c)];
     if (pixelsPerDivision > 0) {
         const double vpp = channel.voltsPerDiv / pixelsPerDivision;
         const Probe probe = probeOf(channel);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "graph/MathChannelPlace.h"
 #include "graph/TriggerMarkers.h"
 #include "graph/ViewCommands.h"
 #include "types/VoltsPerDivision.h"
@@ -113,9 +114,15 @@ InputResult GraphInput::leftDown(GraphInputContext& c, int x, int y) {
             return kRefillRepaint;
         case hit::kZeroStrip: {
             mDragZero = true;
-            const int k = std::clamp(c.state.selectedChannel, 0, logger::kMaxChannels - 1);
-            view::moveZeroLine(c.state, c.layout, k, std::clamp(y, plot.top, plot.bottom));
-            c.state.zeroDrag[static_cast<std::size_t>(k)] = true;
+            // A press on the math channel's arrow takes the math channel, unless
+            // the selected channel's arrow lies under it too.
+            if (c.math != nullptr && c.math->enabled && !mathSelected(c.state, c.math) &&
+                std::abs(y - c.math->zeroY) <= kMarkerGrab) {
+                const int k = selectedInput(c.state, c.channelCount);
+                if (std::abs(y - c.state.channels[static_cast<std::size_t>(k)].zeroY) > kMarkerGrab)
+                    (void)view::selectMathChannel(c.state, *c.math);
+            }
+            moveZero(c, y);
             return kRefillRepaint;
         }
         case hit::kTimeBaseBox: return timeBaseClick(c, x);
@@ -134,6 +141,10 @@ InputResult GraphInput::leftDown(GraphInputContext& c, int x, int y) {
     }
     if (inRange(i, hit::kLabelBox0, hit::kLabelBox0 + 7)) {
         const int k = i - hit::kLabelBox0;
+        if (c.math != nullptr && c.math->enabled && k == mathLabelBox(c.channelCount)) {
+            (void)view::selectMathChannel(c.state, *c.math);
+            return kRepaint;
+        }
         ChannelView& channel = c.state.channels[static_cast<std::size_t>(k)];
         if (c.layout.nameArea(k).contains(x, y)) channel.visible = channel.isVisible() ? 0 : 1;
         (void)view::selectChannel(c.state, k, c.channelCount);
@@ -145,6 +156,19 @@ InputResult GraphInput::leftDown(GraphInputContext& c, int x, int y) {
         view::setCursorAX(c.state, x - plot.left, c.rows);
     }
     return kRepaint;
+}
+
+void GraphInput::moveZero(GraphInputContext& c, int y) {
+    const Rect& plot = c.layout.plot();
+    const int clamped = std::clamp(y, plot.top, plot.bottom);
+    if (mathSelected(c.state, c.math)) {
+        c.math->zeroY = clamped;
+        c.state.mathZeroDrag = true;
+        return;
+    }
+    const int k = selectedInput(c.state, logger::kMaxChannels);
+    view::moveZeroLine(c.state, c.layout, k, clamped);
+    c.state.zeroDrag[static_cast<std::size_t>(k)] = true;
 }
 
 bool GraphInput::grabCursorLine(GraphInputContext& c, int x, int y) {
@@ -253,8 +277,7 @@ InputResult GraphInput::mouseMove(GraphInputContext& c, int x, int y) {
         result = kRefillRepaint;
     }
     if (mDragZero) {
-        const int k = std::clamp(c.state.selectedChannel, 0, logger::kMaxChannels - 1);
-        view::moveZeroLine(c.state, c.layout, k, std::clamp(y, plot.top, plot.bottom));
+        moveZero(c, y);
         result = kRefillRepaint;
     }
     if (mDragTimeMarker) {
@@ -275,6 +298,7 @@ InputResult GraphInput::leftUp(GraphInputContext& c) {
     mDragTimeMarker = false;
     mDragLevel = false;
     c.state.zeroDrag.fill(false);
+    c.state.mathZeroDrag = false;
     c.state.timeMarkerDrag = false;
     c.state.levelDrag = false;
     mDragTrack = false;

@@ -7,6 +7,7 @@
 #include "graph/CGraphLayout.h"
 #include "graph/GraphViewState.h"
 #include "graph/ObdRowTarget.h"
+#include "types/MathChannel.h"
 
 namespace kvx {
 
@@ -44,6 +45,10 @@ struct GraphInputContext {
     bool cursorsShown = false;  // the cursor lines are drawn, so a press near one grabs it
     // The ranges the converter decodes with: a range the logger took becomes the decoder's.
     DecoderRanges* ranges = nullptr;
+    // The math channel (the caller's copy, written back when it changed): its
+    // label box and zero marker select it, the zero strip then drags its zero
+    // line. Null: there is none.
+    MathChannel* math = nullptr;
 };
 
 // What the event asks of the window afterwards.
@@ -84,6 +89,8 @@ public:
     static constexpr const char* kPlotTip = "Bal gomb: A kurzor, jobb gomb: B kurzor";
     // How far from a shown cursor line a left press still grabs that line.
     static constexpr int kLineGrab = 3;
+    // How far from a zero marker's level a press in the zero strip is on its arrow.
+    static constexpr int kMarkerGrab = 5;
 
     bool dragging() const;
     bool dragCursorA() const { return mDragCursorA; }
@@ -99,6 +106,8 @@ private:
     InputResult stepTrack(GraphInputContext& c, std::uint64_t divisions, CTimeTrack::Direction direction);
     InputResult timeBaseClick(GraphInputContext& c, int x);
     InputResult scaleClick(GraphInputContext& c, int k, bool up);
+    // The readout channel's zero line to client y (clamped to the plot), its drag shown.
+    static void moveZero(GraphInputContext& c, int y);
     // A left press near a shown cursor line: grabs that line (true) or nothing.
     bool grabCursorLine(GraphInputContext& c, int x, int y);
     // Cursor x (and y unless null) from a point, clamped to the plot's columns and rows.

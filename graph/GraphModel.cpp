@@ -6,6 +6,7 @@
 #include "acquisition/SampleStore.h"
 #include "graph/CGraphLayout.h"
 #include "graph/ReferenceCapture.h"
+#include "graph/ViewCommands.h"
 
 namespace kvx {
 
@@ -19,6 +20,11 @@ int GraphModel::channelCount() const { return mStore.channelCount(); }
 std::uint64_t GraphModel::totalAcquiredTime() const { return mStore.totalAcquiredTime(); }
 
 const FillPointArrays& GraphModel::points() const { return mStore.points(); }
+
+void GraphModel::setMathChannel(const MathChannel& math) {
+    mMath = math;
+    view::followMathChannel(mView, mMath);
+}
 
 bool GraphModel::setChannelCount(int n) {
     if (!mStore.setChannelCount(n)) return false;

@@ -69,9 +69,10 @@ public:
     // view state and the layout as they are now.
     FillRequest fillRequest(std::uint64_t position, std::uint16_t columns);
 
-    // The math channel the fills compute (off until one is defined).
-    const MathChannel& mathChannel() const { return mMath; }
-    void setMathChannel(const MathChannel& math) { mMath = math; }
+    // The math channel the fills compute (off until one is defined); switched
+    // off while it is the readout channel, it gives the selection back to channel 1.
+    const MathChannel& mathChannel() const override { return mMath; }
+    void setMathChannel(const MathChannel& math) override;
 
 private:
     FillScale currentScale() const;

@@ -9,6 +9,7 @@
 #include "graph/ReferenceSet.h"
 #include "graph/ReferenceTrace.h"
 #include "types/FillPoints.h"
+#include "types/MathChannel.h"
 
 namespace kvx {
 
@@ -40,6 +41,13 @@ public:
     virtual void followData() {}
     // The layout the fills use; null when the window goes away.
     virtual void setLayout(const CGraphLayout* layout) = 0;
+    // The math channel drawn beside the channels (its points in points().math
+    // while it is on); the window's input moves its zero line through the setter.
+    virtual const MathChannel& mathChannel() const {
+        static const MathChannel off;
+        return off;
+    }
+    virtual void setMathChannel(const MathChannel& /*math*/) {}
 
     // How a screen of `columns` plot columns maps time and values now, for
     // the references laid under it (what a fill would be asked for).

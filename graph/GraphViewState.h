@@ -18,6 +18,8 @@ struct GraphViewValues {
     // The eight channel records; all zero until the default view runs.
     ChannelViews channels{};
 
+    // The readout channel: 0..7, or kMathChannelIndex (8) for the math channel
+    // while it is on (graph/MathChannelPlace.h).
     int selectedChannel = 0;
 
     // Cursor positions, pixels right of plot.left (x) and below plot.top (y).
@@ -36,6 +38,7 @@ struct GraphViewValues {
 
     // Drag indications the drawing reads.
     std::array<bool, logger::kMaxChannels> zeroDrag{};
+    bool mathZeroDrag = false;  // the math channel's zero marker
     bool timeMarkerDrag = false;
     bool levelDrag = false;
 

@@ -43,6 +43,16 @@ int selectChannel(GraphViewState& state, int k, int channelCount) {
     return 0;
 }
 
+int selectMathChannel(GraphViewState& state, const MathChannel& math) {
+    if (!math.enabled) return 1;
+    state.selectedChannel = kMathChannelIndex;
+    return 0;
+}
+
+void followMathChannel(GraphViewState& state, const MathChannel& math) {
+    if (!math.enabled && state.selectedChannel == kMathChannelIndex) state.selectedChannel = 0;
+}
+
 bool readDividers(GraphViewState& state, const CGraphLayout& layout, ChannelDividerSource& source,
                   DecoderRanges& ranges) {
     std::uint16_t word = 0;

@@ -8,6 +8,7 @@
 #include "graph/GraphViewState.h"
 #include "graph/ObdRowTarget.h"
 #include "platform/WorkerEvents.h"
+#include "types/MathChannel.h"
 
 namespace kvx::view {
 
@@ -24,6 +25,12 @@ void setTimeBase(GraphViewState& state, const CGraphLayout& layout, int index);
 
 // 0 and selected when 0 <= k < channelCount; otherwise 1 and nothing changes.
 int selectChannel(GraphViewState& state, int k, int channelCount);
+// The math channel as the readout channel (kMathChannelIndex) while it is on:
+// 0; otherwise 1 and nothing changes.
+int selectMathChannel(GraphViewState& state, const MathChannel& math);
+// A math channel switched off stops being the readout channel: channel 1 is
+// selected again.
+void followMathChannel(GraphViewState& state, const MathChannel& math);
 
 // Reads the logger's dividers; the decoder takes them as its ranges, every
 // channel's volts per division follows, each zero line stays where it is by

@@ -228,6 +228,7 @@ void CGraphWnd::drawTimeGraph(QImage& target) {
     for (int k = 0; k < input.channelCount; ++k) {
         mRenderer.loadTrace(k, points.channel[static_cast<std::size_t>(k)].data(), count, target.devicePixelRatio());
     }
+    if (input.math->enabled) mRenderer.loadMathTrace(points.math.data(), count, target.devicePixelRatio());
     mLastDrawLiveOnly = mRenderer.drawLiveFrame(target, mBackgroundLayer, input, kept);
     if (&target == &mDirectTarget) mDirectKept = true;
 }
@@ -242,6 +243,7 @@ FrameInput CGraphWnd::frameInput() const {
     input.acquisitionRunning = acquisitionRunning();
     input.totalAcquiredTimeUs = mStore->totalAcquiredTime();
     input.references = &mReferences;
+    input.math = &mStore->mathChannel();
     return input;
 }
 

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "graph/GraphSource.h"
+#include "graph/MathChannelPlace.h"
 #include "graph/ReferenceFromRecording.h"
 #include "graph/ShownReferences.h"
 #include "graph/widgets/CGraphWnd.h"
@@ -54,7 +55,8 @@ CReferenceDlg::CReferenceDlg(CGraphWnd& graph, ReferenceLibrary library, Setting
     for (int k = 0; k < logger::kMaxChannels; ++k) mChannel->addItem(QStringLiteral("CH%1").arg(k + 1));
     if (graph.store() != nullptr) {
         const int channels = graph.store()->channelCount();
-        mChannel->setCurrentIndex(std::clamp(graph.store()->view().selectedChannel, 0, std::max(channels, 1) - 1));
+        // A reference is an input's: with the math channel selected, channel 1.
+        mChannel->setCurrentIndex(selectedInput(graph.store()->view(), channels));
     }
     form->addRow(QStringLiteral("Csatorna:"), mChannel);
     mStart = new QLineEdit(QStringLiteral("0"), this);

@@ -9,6 +9,8 @@
 
 #include "graph/ChannelTexts.h"
 #include "graph/GraphSource.h"
+#include "graph/MathChannelPlace.h"
+#include "graph/MathChannelTexts.h"
 #include "graph/ProbePresets.h"
 #include "graph/widgets/CDlgChProp.h"
 #include "graph/widgets/CGraphWnd.h"
@@ -73,8 +75,15 @@ void GraphInputHandler::backgroundChanged() { mGraph.redrawBackground(); }
 QString GraphInputHandler::scaleTip(int k) const {
     GraphSource* store = mGraph.store();
     if (store == nullptr) return {};
-    const ChannelView& channel = store->view().channels[static_cast<std::size_t>(k & 7)];
     char buffer[48];
+    const MathChannel& math = store->mathChannel();
+    if (math.enabled && k == mathLabelBox(store->channelCount())) {
+        std::array<char, kProbeUnitBytes + 1> unit{};
+        const std::string_view tip =
+            mathtext::scaleTip(buffer, sizeof buffer, math, mathChannelUnit(math, store->view().channels, unit));
+        return QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size()));
+    }
+    const ChannelView& channel = store->view().channels[static_cast<std::size_t>(k & 7)];
     const std::string_view tip = channeltext::scaleTip(buffer, sizeof buffer, channel);
     return QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size()));
 }
@@ -95,7 +104,8 @@ bool GraphInputHandler::dispatch(QEvent* event) {
     if (store == nullptr) return false;
     GraphInputContext c{store->view(), mGraph.mLayout, store->channelCount(),
                         mGraph.displayMode() == DisplayMode::TimeGraph, mGraph.mObdRows, this,
-                        mGraph.cursorsShown(), &store->decoderRanges()};
+                        mGraph.cursorsShown(), &store->decoderRanges(), &mMath};
+    mMath = store->mathChannel();
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
@@ -185,6 +195,9 @@ bool GraphInputHandler::dispatch(QEvent* event) {
 }
 
 void GraphInputHandler::apply(const InputResult& result) {
+    // A moved math zero line goes back to the model before the refill that draws it.
+    if (GraphSource* store = mGraph.store(); store != nullptr && !(mMath == store->mathChannel()))
+        store->setMathChannel(mMath);
     if (result.refill) mGraph.requestRefill();
     if (result.repaint) mGraph.requestRepaint();
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "graph/GraphInput.h"
+#include "types/MathChannel.h"
 
 class QEvent;
 
@@ -82,6 +83,7 @@ private:
     std::function<void(int, QPoint)> mObdRangeOpener;
     std::array<QCursor, 3> mCursors;  // the two hands, the horizontal double arrow (loaded, not shown)
     PointerShape mShownShape = PointerShape::Arrow;
+    MathChannel mMath;  // the model's math channel while an event works on it; apply writes it back
 };
 
 }  // namespace kvx

@@ -20,6 +20,8 @@
 #include "graph/CursorReadouts.h"
 #include "graph/GraphColours.h"
 #include "graph/GraphViewState.h"
+#include "graph/MathChannelPlace.h"
+#include "graph/MathChannelTexts.h"
 #include "graph/Scales.h"
 #include "graph/TimeBaseTable.h"
 #include "graph/ReferenceSet.h"
@@ -121,24 +123,25 @@ void GraphRenderer::updateFonts(const CGraphLayout& layout, const QPaintDevice* 
 }
 
 void GraphRenderer::updatePens(const GraphViewState& view) {
-    for (std::size_t k = 0; k < logger::kMaxChannels; ++k) {
-        ChannelPens& pens = mPens[k];
-        const std::uint32_t colour = view.channels[k].colour;
-        if (pens.colour == colour) continue;
-        pens.colour = colour;
-        pens.text = paint::toQColor(colour);
-        pens.thin = paint::thinPen(pens.text);
-        pens.trace = paint::tracePen(pens.text);
-        pens.wide = paint::widePen(pens.text);
-        pens.textPen = QPen(pens.text);
-        pens.dimmed = paint::dimmed(pens.text);
-        pens.dimmedTextPen = QPen(pens.dimmed);
-    }
+    for (std::size_t k = 0; k < logger::kMaxChannels; ++k) updatePens(mPens[k], view.channels[k].colour);
+}
+
+void GraphRenderer::updatePens(ChannelPens& pens, std::uint32_t colour) {
+    if (pens.colour == colour) return;
+    pens.colour = colour;
+    pens.text = paint::toQColor(colour);
+    pens.thin = paint::thinPen(pens.text);
+    pens.trace = paint::tracePen(pens.text);
+    pens.wide = paint::widePen(pens.text);
+    pens.textPen = QPen(pens.text);
+    pens.dimmed = paint::dimmed(pens.text);
+    pens.dimmedTextPen = QPen(pens.dimmed);
 }
 
 int GraphRenderer::channelAt(const FrameInput& input, int step) const {
     const int n = input.channelCount;
-    const int selected = std::clamp(input.view->selectedChannel, 0, n - 1);
+    // With the math channel selected no channel is: channel 1 comes first.
+    const int selected = input.view->selectedChannel == kMathChannelIndex ? n - 1 : selectedInput(*input.view, n);
     return (selected + 1 + step) % n;
 }
 
@@ -158,6 +161,7 @@ FrameInput GraphRenderer::prepare(const FrameInput& input, const QImage& frame) 
     const FrameInput in = withinLimits(input);
     updateFonts(*in.layout, &frame);
     updatePens(*in.view);
+    if (mathShown(in)) updatePens(mMathPens, in.math->colour);
     return in;
 }
 
@@ -184,6 +188,7 @@ GraphRenderer::FrameKey GraphRenderer::keyOf(const QImage& frame, const QImage& 
     key.references = in.references;
     key.referenceGeneration = in.references != nullptr ? in.references->generation() : 0;
     key.view = *in.view;
+    if (mathShown(in)) key.math = *in.math;
     return key;
 }
 
@@ -204,6 +209,8 @@ void GraphRenderer::drawFrame(QImage& frame, const QImage& background, const Fra
 
 void GraphRenderer::keepDrawnTraces(const FrameInput& in) {
     mDrawnPointCount = in.pointCount;
+    mDrawnMath = mathShown(in);
+    if (mDrawnMath) std::copy_n(mMathTrace.begin(), in.pointCount, mDrawnMathTrace.begin());
     for (int k = 0; k < in.channelCount; ++k) {
         const std::size_t index = static_cast<std::size_t>(k);
         std::copy_n(mTraces[index].begin(), in.pointCount, mDrawnTraces[index].begin());
@@ -253,6 +260,7 @@ Rect GraphRenderer::zeroMarkerInk(const FrameInput& input) const {
         if (!channel.isVisible()) continue;
         ink = ink.united(Rect{strip.left, channel.zeroY - 7, strip.right - 2, channel.zeroY + 8});
     }
+    if (mathShown(input)) ink = ink.united(Rect{strip.left, input.math->zeroY - 7, strip.right - 2, input.math->zeroY + 8});
     return ink;
 }
 
@@ -356,7 +364,7 @@ void GraphRenderer::restoreUnderLastTraces(QImage& frame, const QImage& backgrou
                                            const GraphViewState& view, int channelCount) {
     if (clip.isEmpty() || mDrawnPointCount <= 0) return;
     constexpr int kGroup = 16;
-    constexpr int kChannels = logger::kMaxChannels;
+    constexpr int kChannels = kTraceSlots;
     const int firstGroup = clip.left / kGroup;
     const int groups = (clip.right - 1) / kGroup - firstGroup + 1;
     const std::size_t entries = static_cast<std::size_t>(groups) * kChannels;
@@ -379,18 +387,24 @@ void GraphRenderer::restoreUnderLastTraces(QImage& frame, const QImage& backgrou
             mSpanBottom[slot] = std::max(mSpanBottom[slot], yb);
         }
     };
-    for (int k = 0; k < channelCount && k < kChannels; ++k) {
-        if (!view.channels[static_cast<std::size_t>(k)].isVisible()) continue;
-        const QPoint* p = mDrawnTraces[static_cast<std::size_t>(k)].data();
+    // The math trace's gaps draw nothing: a segment with a gap at an end covers no row.
+    const auto coverTrace = [&](int k, const QPoint* p) {
         if (view.dotsOnly) {
-            for (int i = 0; i < mDrawnPointCount; ++i) cover(k, p[i].x(), p[i].x(), p[i].y(), p[i].y());
-            continue;
+            for (int i = 0; i < mDrawnPointCount; ++i)
+                if (p[i].y() != kFillGapY) cover(k, p[i].x(), p[i].x(), p[i].y(), p[i].y());
+            return;
         }
         for (int i = 0; i + 1 < mDrawnPointCount; ++i) {
+            if (p[i].y() == kFillGapY || p[i + 1].y() == kFillGapY) continue;
             cover(k, std::min(p[i].x(), p[i + 1].x()), std::max(p[i].x(), p[i + 1].x()),
                   std::min(p[i].y(), p[i + 1].y()), std::max(p[i].y(), p[i + 1].y()));
         }
+    };
+    for (int k = 0; k < channelCount && k < logger::kMaxChannels; ++k) {
+        if (!view.channels[static_cast<std::size_t>(k)].isVisible()) continue;
+        coverTrace(k, mDrawnTraces[static_cast<std::size_t>(k)].data());
     }
+    if (mDrawnMath) coverTrace(logger::kMaxChannels, mDrawnMathTrace.data());
 
     uchar* frameBits = frame.bits();
     const uchar* backgroundBits = background.constBits();
@@ -466,7 +480,7 @@ void GraphRenderer::drawLiveAreas(QImage& frame, const QImage& background, const
     // last traces away is enough, the rest of the plot stays. A dragged
     // marker's value is smoothed text: then the plot is restored whole.
     const GraphViewState& view = *in.view;
-    const bool plotTextFree = !view.levelDrag && !view.timeMarkerDrag &&
+    const bool plotTextFree = !view.levelDrag && !view.timeMarkerDrag && !view.mathZeroDrag &&
                               std::find(view.zeroDrag.begin(), view.zeroDrag.end(), true) == view.zeroDrag.end();
     for (std::size_t i = 0; i < areas.size(); ++i) {
         const Rect& area = areas[i];
@@ -507,10 +521,10 @@ void GraphRenderer::drawLayers(QPainter& painter, TraceRasteriser& traces, const
     // 2. Fonts are ready; texts have a transparent ground and are placed by their top-left corner.
     painter.setBackgroundMode(Qt::TransparentMode);
     // 3. The selected channel's label box.
-    if (reaches(area, layout.labelBox(std::clamp(in.view->selectedChannel, 0, in.channelCount - 1))))
-        drawSelectedLabelBox(painter, in);
+    if (reaches(area, selectedLabelBox(in))) drawSelectedLabelBox(painter, in);
     // 4. Zero-level markers (a dragged one's line and value lie in the plot).
-    const bool zeroDragged = std::find(in.view->zeroDrag.begin(), in.view->zeroDrag.end(), true) != in.view->zeroDrag.end();
+    const bool zeroDragged = in.view->mathZeroDrag ||
+                             std::find(in.view->zeroDrag.begin(), in.view->zeroDrag.end(), true) != in.view->zeroDrag.end();
     if (zeroDragged ? reaches(area, layout.zeroStrip().united(plot)) : overlaps(area, zeroMarkerInk(in)))
         drawZeroMarkers(painter, in, device);
     // 5. Trigger level and time markers.
@@ -527,6 +541,7 @@ void GraphRenderer::drawLayers(QPainter& painter, TraceRasteriser& traces, const
         drawShortNames(painter, in, device);
         drawScaleTexts(painter, in, device);
         drawReferenceNames(painter, in, device);  // in the scale font, set already
+        drawMathTexts(painter, in, device);
     }
     // 8. OBD row values.
     if (reaches(area, layout.obdArea())) drawObdRowValues(painter, in);
@@ -539,29 +554,44 @@ void GraphRenderer::drawLayers(QPainter& painter, TraceRasteriser& traces, const
         drawReadouts(painter, in, device, area);
 }
 
+Rect GraphRenderer::selectedLabelBox(const FrameInput& input) const {
+    if (mathSelected(*input.view, input.math)) {
+        const int box = mathLabelBox(input.channelCount);
+        return box < 0 ? Rect{} : input.layout->labelBox(box);
+    }
+    return input.layout->labelBox(selectedInput(*input.view, input.channelCount));
+}
+
 void GraphRenderer::drawSelectedLabelBox(QPainter& painter, const FrameInput& input) {
-    const int selected = std::clamp(input.view->selectedChannel, 0, input.channelCount - 1);
+    const Rect box = selectedLabelBox(input);
+    if (box.isEmpty()) return;
     painter.setPen(mSelectedOutlinePen);
     painter.setBrush(mSelectedFill);
-    painter.drawRect(paint::outlineOf(input.layout->labelBox(selected)));
+    painter.drawRect(paint::outlineOf(box));
     painter.setBrush(Qt::NoBrush);
+}
+
+void GraphRenderer::drawArrow(QPainter& painter, const Rect& strip, int y) {
+    const std::array<QPoint, 5> arrow = {QPoint(strip.left + 1, y), QPoint(strip.right - 4, y - 5),
+                                         QPoint(strip.right - 4, y + 5), QPoint(strip.left + 1, y),
+                                         QPoint(strip.right - 4, y)};
+    painter.drawPolyline(arrow.data(), static_cast<int>(arrow.size()));
 }
 
 void GraphRenderer::drawZeroMarkers(QPainter& painter, const FrameInput& input, const QPaintDevice* device) {
     const CGraphLayout& layout = *input.layout;
     const Rect& strip = layout.zeroStrip();
     const Rect& plot = layout.plot();
+    const bool mathOnTop = mathSelected(*input.view, input.math);
+    if (mathShown(input) && !mathOnTop) drawMathZeroMarker(painter, input, device);
     for (int step = 0; step < input.channelCount; ++step) {
         const int k = channelAt(input, step);
         const ChannelView& channel = input.view->channels[static_cast<std::size_t>(k)];
         if (!channel.isVisible()) continue;
         const ChannelPens& pens = mPens[static_cast<std::size_t>(k)];
         const int y = channel.zeroY;
-        const std::array<QPoint, 5> arrow = {QPoint(strip.left + 1, y), QPoint(strip.right - 4, y - 5),
-                                             QPoint(strip.right - 4, y + 5), QPoint(strip.left + 1, y),
-                                             QPoint(strip.right - 4, y)};
         painter.setPen(pens.wide);
-        painter.drawPolyline(arrow.data(), static_cast<int>(arrow.size()));
+        drawArrow(painter, strip, y);
 
         if (input.view->zeroDrag[static_cast<std::size_t>(k)]) {
             painter.setPen(pens.thin);
@@ -573,6 +603,7 @@ void GraphRenderer::drawZeroMarkers(QPainter& painter, const FrameInput& input, 
             drawMarkerValue(painter, input, mZeroDragText, y, device);
         }
     }
+    if (mathOnTop) drawMathZeroMarker(painter, input, device);
 }
 
 // A value next to a dragged marker: right-aligned at plot.right - 2, its top at
@@ -594,6 +625,8 @@ const QPen& GraphRenderer::textPenOf(const FrameInput& input, int k) const {
 void GraphRenderer::drawTraces(QPainter& painter, TraceRasteriser& traces, const FrameInput& input) {
     drawReferences(painter, traces, input);
     if (input.pointCount <= 0) return;
+    const bool mathOnTop = mathSelected(*input.view, input.math);
+    if (mathShown(input) && !mathOnTop) drawMathTrace(painter, traces, input);
     const Rect& plot = input.layout->plot();
     const QRect traceClip(plot.left, plot.top, plot.width(), plot.height() + 1);
     const bool dots = input.view->dotsOnly;
@@ -625,6 +658,7 @@ void GraphRenderer::drawTraces(QPainter& painter, TraceRasteriser& traces, const
         }
         painter.restore();
     }
+    if (mathOnTop) drawMathTrace(painter, traces, input);
 }
 
 void GraphRenderer::drawShortNames(QPainter& painter, const FrameInput& input, const QPaintDevice* device) {
@@ -636,19 +670,27 @@ void GraphRenderer::drawShortNames(QPainter& painter, const FrameInput& input, c
         name.set(input.view->channels[index].shortNameText(), TextSlot::Encoding::Cp1250, mLabelFont, mFontGeneration,
                  device);
         const Rect& box = input.layout->labelBox(k);
-        const double left = box.left + 5;
-        const double top = box.top;
-        const bool clip = paint::clipNeeded(box, left, top, name.inkRect());
-        if (clip) painter.setClipRect(paint::toQRect(box));
         painter.setPen(textPenOf(input, k));
-        name.drawTopLeft(painter, left, top);
-        if (clip) painter.setClipping(false);
+        drawClipped(painter, name, box, box.left + 5, box.top);
     }
+}
+
+void GraphRenderer::drawClipped(QPainter& painter, const TextSlot& text, const Rect& box, double left, double top) {
+    const bool clip = paint::clipNeeded(box, left, top, text.inkRect());
+    if (clip) painter.setClipRect(paint::toQRect(box));
+    text.drawTopLeft(painter, left, top);
+    if (clip) painter.setClipping(false);
+}
+
+void GraphRenderer::drawCentred(QPainter& painter, const TextSlot& text, const Rect& box) const {
+    const double height = mScaleTextHeight;
+    const double left = (box.left + box.right) / 2 - text.width() / 2.0;
+    const double top = (box.top + box.bottom) / 2 + static_cast<int>(height) / 2 - height;
+    drawClipped(painter, text, box, left, top);
 }
 
 void GraphRenderer::drawScaleTexts(QPainter& painter, const FrameInput& input, const QPaintDevice* device) {
     painter.setFont(mScaleFont);
-    const double height = mScaleTextHeight;
     for (int step = 0; step < input.channelCount; ++step) {
         const int k = channelAt(input, step);
         const std::size_t index = static_cast<std::size_t>(k);
@@ -657,15 +699,8 @@ void GraphRenderer::drawScaleTexts(QPainter& painter, const FrameInput& input, c
         const std::string_view text = channeltext::scaleLabel(buffer, sizeof buffer, channel);
         TextSlot& scale = mScaleTexts[index];
         scale.set(text, TextSlot::Encoding::Utf8, mScaleFont, mFontGeneration, device);
-        // Centred on the box's middle; the bottom of the text half its height below the middle.
-        const Rect& box = input.layout->scaleBox(k);
-        const double left = (box.left + box.right) / 2 - scale.width() / 2.0;
-        const double top = (box.top + box.bottom) / 2 + static_cast<int>(height) / 2 - height;
-        const bool clip = paint::clipNeeded(box, left, top, scale.inkRect());
-        if (clip) painter.setClipRect(paint::toQRect(box));
         painter.setPen(textPenOf(input, k));
-        scale.drawTopLeft(painter, left, top);
-        if (clip) painter.setClipping(false);
+        drawCentred(painter, scale, input.layout->scaleBox(k));
     }
 }
 
@@ -751,17 +786,28 @@ void GraphRenderer::drawReadoutLine(QPainter& painter, int x, int y, std::string
 }
 
 void GraphRenderer::drawCursorReadouts(QPainter& painter, const FrameInput& input, int x, int y0, int step) {
-    const cursors::Readouts r = cursors::compute(*input.view, input.layout->plot());
+    const cursors::Readouts r = cursors::compute(*input.view, input.layout->plot(), input.math);
     char buffer[64];
     mReadoutNumbers.drawTopLeft(painter, x, y0 + 5 * step, format(buffer, sizeof buffer, "dt = %.4f ms", r.dtMs));
     drawReadoutLine(painter, x, y0 + 6 * step, cursors::formatFrequency(buffer, sizeof buffer, r.fHz));
-    const int c = std::clamp(input.view->selectedChannel, 0, logger::kMaxChannels - 1);
-    const ChannelView& channel = input.view->channels[static_cast<std::size_t>(c)];
-    painter.setPen(textPenOf(input, c));
     const struct {
         std::string_view name;
         double value;
     } lines[] = {{"Va", r.va}, {"Vb", r.vb}, {"dV", r.dv}};
+    if (mathSelected(*input.view, input.math)) {
+        // The math channel's quantities, in its unit and colour.
+        const std::string_view unit = mathUnit(input);
+        painter.setPen(mMathPens.textPen);
+        for (int k = 0; k < 3; ++k) {
+            drawReadoutLine(painter, x, y0 + (8 + k) * step,
+                            mathtext::readout(buffer, sizeof buffer, lines[k].name, lines[k].value, unit));
+        }
+        painter.setPen(mReadoutPen);
+        return;
+    }
+    const int c = selectedInput(*input.view, logger::kMaxChannels);
+    const ChannelView& channel = input.view->channels[static_cast<std::size_t>(c)];
+    painter.setPen(textPenOf(input, c));
     for (int k = 0; k < 3; ++k) {
         const std::string_view text = channeltext::readout(buffer, sizeof buffer, lines[k].name, lines[k].value, channel);
         drawReadoutLine(painter, x, y0 + (8 + k) * step, text);

@@ -19,6 +19,7 @@
 #include "graph/widgets/TextSlot.h"
 #include "graph/widgets/TimeTrackPainter.h"
 #include "types/FillPoints.h"
+#include "types/MathChannel.h"
 #include "types/Rect.h"
 
 class QPainter;
@@ -40,6 +41,7 @@ struct FrameInput {
     bool acquisitionRunning = false;    // the main frame's running flag
     std::uint64_t totalAcquiredTimeUs = 0;
     const ReferenceSet* references = nullptr;  // laid dimmed under their channels' traces (null: none)
+    const MathChannel* math = nullptr;  // drawn while on, its points from loadMathTrace (null: none)
 };
 
 // Draws the time graph with Qt's raster painter: the static background layer,
@@ -53,6 +55,8 @@ struct FrameInput {
 // markers; traces with their short names and scale texts; OBD row values;
 // cursor lines; time-base label; readout column. Channels are visited in the
 // order selected + 1, selected + 2, ... so that the selected one comes last.
+// The math channel, while it is on, is drawn like a channel (MathTracePainting.cpp):
+// its marker and trace before the channels', after them while it is selected.
 class GraphRenderer {
 public:
     static constexpr std::size_t kPointsPerChannel = kFillPointsPerChannel;  // two per plot column
@@ -82,6 +86,18 @@ public:
         }
         for (std::size_t i = 0; i < n; ++i)
             buffer[i] = QPoint(limit(static_cast<int>(std::floor(limit(points[i].x) * ratio))), limit(points[i].y));
+    }
+
+    // The math trace's points as the fill writes them (FillPointArrays::math),
+    // as loadTrace takes a channel's; a point of y kFillGapY stays a gap, where
+    // the line is broken.
+    template <class Point>
+    void loadMathTrace(const Point* points, std::size_t count, double ratio = 1.0) {
+        const std::size_t n = count < kPointsPerChannel ? count : kPointsPerChannel;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int x = ratio == 1.0 ? limit(points[i].x) : limit(static_cast<int>(std::floor(limit(points[i].x) * ratio)));
+            mMathTrace[i] = QPoint(x, points[i].y == kFillGapY ? kFillGapY : limit(points[i].y));
+        }
     }
 
     // The static layer for `layout` into `target` (the client size).
@@ -140,6 +156,7 @@ private:
         unsigned rowsActive = 0;  // bit k: row k draws values
         const ReferenceSet* references = nullptr;
         std::uint64_t referenceGeneration = 0;  // the references shown: their names lie outside the live areas
+        MathChannel math;  // its texts and marker lie outside the live areas; off when there is none
         GraphViewValues view;  // every value of the view state a frame is drawn from
         friend bool operator==(const FrameKey&, const FrameKey&) = default;
     };
@@ -162,9 +179,12 @@ private:
                                 int channelCount);
     void updateFonts(const CGraphLayout& layout, const QPaintDevice* device);
     void updatePens(const GraphViewState& view);
+    static void updatePens(ChannelPens& pens, std::uint32_t colour);
     int channelAt(const FrameInput& input, int step) const;  // step 0..N-1 in drawing order
 
     void drawSelectedLabelBox(QPainter& painter, const FrameInput& input);
+    // The selected one's label box: the math channel's when it is selected (empty without one).
+    Rect selectedLabelBox(const FrameInput& input) const;
     void drawZeroMarkers(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
     Rect zeroMarkerInk(const FrameInput& input) const;
     void drawMarkerValue(QPainter& painter, const FrameInput& input, TextSlot& slot, int y, const QPaintDevice* device);
@@ -176,9 +196,22 @@ private:
     // ReferencePainting.cpp: the references under the traces, and their names in the label boxes.
     void drawReferences(QPainter& painter, TraceRasteriser& traces, const FrameInput& input);
     void drawReferenceNames(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
+    // MathTracePainting.cpp: the math channel's trace (broken at its gaps), its
+    // zero marker (and dragged zero line), its name and scale texts, its readout lines.
+    static bool mathShown(const FrameInput& input) { return input.math != nullptr && input.math->enabled; }
+    void drawMathTrace(QPainter& painter, TraceRasteriser& traces, const FrameInput& input);
+    void drawMathZeroMarker(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
+    void drawMathTexts(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
+    std::string_view mathUnit(const FrameInput& input);
+    // A zero marker's arrow at level y in the zero strip, with the painter's pen.
+    static void drawArrow(QPainter& painter, const Rect& strip, int y);
     void drawShortNames(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
     void drawScaleTexts(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
     const QPen& textPenOf(const FrameInput& input, int k) const;
+    // A text at its top-left corner in a box, clipped to the box where its ink could reach over an edge.
+    static void drawClipped(QPainter& painter, const TextSlot& text, const Rect& box, double left, double top);
+    // A scale text centred on the box's middle, its bottom half its height below the middle.
+    void drawCentred(QPainter& painter, const TextSlot& text, const Rect& box) const;
     void drawObdRowValues(QPainter& painter, const FrameInput& input);
     void drawCursorLines(QPainter& painter, const FrameInput& input);
     void drawTimeBaseLabel(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
@@ -200,6 +233,9 @@ private:
     void keepDrawnTraces(const FrameInput& in);
     std::array<std::array<QPoint, kPointsPerChannel>, logger::kMaxChannels> mDrawnTraces{};
     int mDrawnPointCount = 0;
+    std::array<QPoint, kPointsPerChannel> mMathTrace{};
+    std::array<QPoint, kPointsPerChannel> mDrawnMathTrace{};
+    bool mDrawnMath = false;  // the last frame drew the math trace
     // The background's plot as a bit per pixel that is not the plain ground:
     // putting the plot back reads the background only there (it is a large image, seldom in the cache).
     void updateGroundMask(const QImage& background, const Rect& plotArea);
@@ -208,10 +244,13 @@ private:
     Rect mGroundMaskRect;
     int mGroundMaskWords = 0;
     qint64 mGroundMaskBackground = 0;
-    // Per 16-column group and channel: the rows the last traces span (restoreUnderLastTraces).
+    // Per 16-column group and channel (the math trace after the eight): the
+    // rows the last traces span (restoreUnderLastTraces).
+    static constexpr int kTraceSlots = logger::kMaxChannels + 1;
     std::vector<int> mSpanTop;
     std::vector<int> mSpanBottom;
     std::array<ChannelPens, logger::kMaxChannels> mPens{};
+    ChannelPens mMathPens;
     QPen mSelectedOutlinePen;
     QBrush mSelectedFill;
     QPen mHiddenTextPen;
@@ -247,6 +286,10 @@ private:
     std::array<std::array<QPoint, kPointsPerChannel>, kReferenceSlots> mReferenceTraces{};  // in image pixels
     std::array<TextSlot, kReferenceSlots> mReferenceNames;
     std::array<TextSlot, logger::kMaxChannels> mScaleTexts;
+    TextSlot mMathName;
+    TextSlot mMathScale;     // the scale box's number
+    TextSlot mMathScaleUnit; // "2 W/div" in the label box, under the name
+    std::array<char, kProbeUnitBytes + 1> mMathUnit{};
     TextSlot mZeroDragText;
     TextSlot mLevelDragText;   // the trigger level while its marker is dragged
     TextSlot mTimeDragText;    // the trigger time while its marker is dragged

@@ -60,11 +60,8 @@ void GraphRenderer::drawReferenceNames(QPainter& painter, const FrameInput& inpu
         const int line = lines[static_cast<std::size_t>(k)]++;
         const double left = box.left + 5;
         const double top = box.top + mLabelTextHeight + line * mScaleTextHeight;
-        const bool clip = paint::clipNeeded(box, left, top, name.inkRect());
-        if (clip) painter.setClipRect(paint::toQRect(box));
         painter.setPen(mPens[static_cast<std::size_t>(k)].dimmedTextPen);
-        name.drawTopLeft(painter, left, top);
-        if (clip) painter.setClipping(false);
+        drawClipped(painter, name, box, left, top);
     }
 }
 

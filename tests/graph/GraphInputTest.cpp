@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graph/GraphInput.h"
+#include "graph/MathChannelPlace.h"
 #include "graph/TriggerMarkers.h"
 #include "graph/ViewCommands.h"
 
@@ -49,7 +50,7 @@ protected:
         state.timeTrack.create(layout.track());
     }
     GraphInputContext context(bool timeGraph = true) {
-        return GraphInputContext{state, layout, channels, timeGraph, nullptr, &host, false, &ranges};
+        return GraphInputContext{state, layout, channels, timeGraph, nullptr, &host, false, &ranges, &math};
     }
     Point at(int index) const { return centreOf(layout.hitTable()[static_cast<std::size_t>(index)]); }
 
@@ -59,6 +60,7 @@ protected:
     RecordingHost host;
     GraphInput input;
     int channels = 4;
+    MathChannel math;  // off unless a test switches it on
 };
 
 // What a left click at each kind of region asks for and starts.
@@ -98,6 +100,67 @@ TEST_F(GraphInputTest, LeftClickDispatchesOnTheHitIndex) {
         fresh.leftUp(ctx);
         EXPECT_FALSE(fresh.dragging());
     }
+}
+
+// The math channel's label box is the first the mode leaves free: a click
+// there makes it the readout channel while it is on; the zero strip then drags
+// its zero line, and a press on its arrow selects it.
+TEST_F(GraphInputTest, MathChannelIsSelectedByItsLabelBoxAndItsZeroMarker) {
+    const Rect& plot = layout.plot();
+    const Rect& strip = layout.zeroStrip();
+    const int x = (strip.left + strip.right) / 2;
+    math.zeroY = plot.top + 100;
+    GraphInputContext ctx = context();
+    const Point box = at(hit::kLabelBox0 + 4);  // 4-channel mode: box 5 is the math channel's
+    ASSERT_EQ(mathLabelBox(channels), 4);
+
+    // Off: a click there changes no selection, and nothing of the math channel.
+    input.leftDown(ctx, box.x, box.y);
+    input.leftUp(ctx);
+    EXPECT_EQ(state.selectedChannel, 0);
+
+    math.enabled = true;
+    input.leftDown(ctx, box.x, box.y);
+    input.leftUp(ctx);
+    EXPECT_EQ(state.selectedChannel, kMathChannelIndex);
+    // Its zero line follows a drag in the zero strip; the channels' stay.
+    const auto zeroLines = [&] {
+        std::array<int, logger::kMaxChannels> y{};
+        for (std::size_t k = 0; k < y.size(); ++k) y[k] = state.channels[k].zeroY;
+        return y;
+    };
+    const auto before = zeroLines();
+    EXPECT_TRUE(input.leftDown(ctx, x, plot.top + 40).refill);
+    EXPECT_EQ(math.zeroY, plot.top + 40);
+    EXPECT_TRUE(state.mathZeroDrag);
+    EXPECT_TRUE(input.mouseMove(ctx, x, plot.bottom + 50).refill);
+    EXPECT_EQ(math.zeroY, plot.bottom);  // held to the plot
+    EXPECT_TRUE(input.leftUp(ctx).refill);
+    EXPECT_FALSE(state.mathZeroDrag);
+    EXPECT_EQ(zeroLines(), before);
+
+    // A channel selected again; a press on the math channel's arrow takes it back.
+    ASSERT_EQ(view::selectChannel(state, 1, channels), 0);
+    math.zeroY = plot.top + 60;
+    ASSERT_GT(std::abs(state.channels[1].zeroY - math.zeroY), GraphInput::kMarkerGrab);
+    input.leftDown(ctx, x, math.zeroY + 3);
+    EXPECT_EQ(state.selectedChannel, kMathChannelIndex);
+    EXPECT_EQ(math.zeroY, plot.top + 63);
+    input.leftUp(ctx);
+    // Away from its arrow the press drags the selected channel, as before.
+    ASSERT_EQ(view::selectChannel(state, 1, channels), 0);
+    input.leftDown(ctx, x, plot.top + 300);
+    input.leftUp(ctx);
+    EXPECT_EQ(state.selectedChannel, 1);
+    EXPECT_EQ(state.channels[1].zeroY, plot.top + 300);
+    EXPECT_EQ(math.zeroY, plot.top + 63);
+
+    // In 8-channel mode every box is a channel's: box 5 selects channel 5.
+    channels = 8;
+    GraphInputContext eight = context();
+    input.leftDown(eight, box.x, box.y);
+    input.leftUp(eight);
+    EXPECT_EQ(state.selectedChannel, 4);
 }
 
 TEST_F(GraphInputTest, StartPictureOnlyRepaints) {
