@@ -20,5 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kvx::RecordingMetadata again;
     if (kvx::parseTrailer(image, again) != kvx::TrailerStatus::read) std::abort();
     if (kvx::encodeTrailer(again) != image) std::abort();
+    // The math channel's texts were refused unless they fit their room: it reads back exactly.
+    if (again.math != metadata.math) std::abort();
     return 0;
 }

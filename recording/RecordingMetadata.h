@@ -6,6 +6,7 @@
 #include <string>
 
 #include "device/LoggerContract.h"
+#include "types/MathChannel.h"
 #include "types/Probe.h"
 
 namespace kvx {
@@ -33,6 +34,7 @@ struct RecordingMetadata {
     std::optional<Screen> screen;
     std::string vin;   // the vehicle's identification number when OBD was connected
     std::string note;  // typed in the save dialog (UTF-8)
+    std::optional<MathChannel> math;  // the math channel at save, when it was on
 
     bool empty() const { return *this == RecordingMetadata{}; }
     friend bool operator==(const RecordingMetadata&, const RecordingMetadata&) = default;

@@ -10,6 +10,7 @@
 #include "platform/LittleEndian.h"
 #include "recording/RecordingFile.h"
 #include "recording/RecordingFormat.h"
+#include "recording/RecordingTrailerMath.h"
 #include "ui/ProductInfo.h"
 
 namespace kvx {
@@ -21,7 +22,7 @@ constexpr std::size_t kFixedBytes = 14;  // magic, version, length
 constexpr std::size_t kChecksumBytes = 4;
 constexpr std::size_t kTextMaxBytes = 64;  // version, VIN
 
-enum Tag : std::uint8_t { kStart = 1, kProgramVersion = 2, kProbes = 3, kScreen = 4, kVin = 5, kNote = 6 };
+enum Tag : std::uint8_t { kStart = 1, kProgramVersion = 2, kProbes = 3, kScreen = 4, kVin = 5, kNote = 6, kMath = 7 };
 
 constexpr std::array<std::uint32_t, 256> makeCrcTable() {
     std::array<std::uint32_t, 256> table{};
@@ -128,6 +129,7 @@ std::vector<std::uint8_t> encodeTrailer(const RecordingMetadata& metadata) {
     }
     w.text(kVin, cut(metadata.vin, kTextMaxBytes));
     w.text(kNote, cut(metadata.note, kTrailerNoteMaxBytes));
+    if (metadata.math) w.record(kMath, mathRecordImage(*metadata.math));
     le::putU32(out.data() + 10, static_cast<std::uint32_t>(out.size() - kFixedBytes));
     const std::uint32_t checksum = crc32(out);
     out.resize(out.size() + kChecksumBytes);
@@ -172,6 +174,13 @@ TrailerStatus parseTrailer(std::span<const std::uint8_t> bytes, RecordingMetadat
                 break;
             case kVin: m.vin = textOf(value); break;
             case kNote: m.note = textOf(value); break;
+            case kMath: {
+                MathChannel math;
+                const MathRecordStatus status = readMathRecord(value, math);
+                if (status == MathRecordStatus::damaged) return TrailerStatus::damaged;
+                if (status == MathRecordStatus::read) m.math = math;
+                break;
+            }
             default: break;  // a later program's record
         }
     }

@@ -24,7 +24,10 @@ class RecordingFile;
 // Records: 1 start (i64 seconds since 1970, i32 UTC offset), 2 program version
 // (text), 3 probes (per channel: u8 kind, f64 gain, f64 offset, u8 unit length,
 // unit), 4 screen (u32 µs per division, u64 position µs), 5 VIN (text), 6 note
-// (text). Texts are UTF-8 without NUL.
+// (text), 7 the math channel (RecordingTrailerMath.h: a record of the wrong
+// length damages the trailer like any other; one whose operation or sources
+// this program does not know, a later program's, is left aside alone, and the
+// rest of the trailer reads). Texts are UTF-8 without NUL.
 inline constexpr std::size_t kTrailerMaxBytes = 4096;
 static_assert(kTrailerMaxBytes < kRecordingBlockBytes);
 inline constexpr std::size_t kTrailerNoteMaxBytes = 2048;

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/LittleEndian.h"
+#include "recording/RecordingTrailerMath.h"
 #include "recording/MemoryRecordingFile.h"
 #include "recording/PosixRecordingFile.h"
 #include "recording/RecordingFiles.h"
@@ -18,6 +20,20 @@
 
 namespace kvx {
 namespace {
+
+// The fuel pump's power: the supply's volts times the clamp's amperes.
+MathChannel powerMath() {
+    MathChannel math;
+    math.enabled = true;
+    math.operation = MathOperation::Product;
+    math.sourceA = 1;
+    math.sourceB = 0;
+    math.setName("P");
+    math.colour = 0x0000A5FF;
+    math.unitsPerDiv = 12.5;
+    math.zeroY = -37;
+    return math;
+}
 
 RecordingMetadata fullMetadata() {
     RecordingMetadata m;
@@ -32,6 +48,7 @@ RecordingMetadata fullMetadata() {
     m.screen = RecordingMetadata::Screen{10'000, 123'456};
     m.vin = "WVWZZZ1JZXW000001";
     m.note = "Üzemanyag-szivattyú, hidegindítás";
+    m.math = powerMath();
     return m;
 }
 
@@ -169,6 +186,99 @@ TEST(RecordingTrailer, DamagedTrailersAreToldApartFromIncompleteBlocks) {
         } else {
             EXPECT_EQ(m.note, "untouched");
         }
+    }
+}
+
+// Every operation with every field away from its default reads back exactly.
+TEST(RecordingTrailer, TheMathChannelReadsBackExactly) {
+    for (int op = 0; op < kMathOperationCount; ++op) {
+        SCOPED_TRACE(op);
+        RecordingMetadata written;
+        MathChannel& math = written.math.emplace();
+        math.enabled = op % 2 == 0;
+        math.operation = static_cast<MathOperation>(op);
+        math.sourceA = static_cast<std::uint8_t>(7 - op);
+        math.sourceB = static_cast<std::uint8_t>(op);
+        math.setName(op == 3 ? "Nyomás" : "Mat" + std::to_string(op));
+        math.colour = 0x00123456u + static_cast<std::uint32_t>(op);
+        math.unitsPerDiv = 0.1 * (op + 1);
+        math.zeroY = 1000 * op - 2500;
+        math.setOwnUnit(op == 1 ? "°C" : op == 4 ? "kPa/ms" : "");
+        RecordingMetadata read;
+        ASSERT_EQ(parseTrailer(encodeTrailer(written), read), TrailerStatus::read);
+        ASSERT_TRUE(read.math);
+        EXPECT_EQ(*read.math, math);
+        EXPECT_EQ(read, written);
+    }
+}
+
+// The math record as the last one of an otherwise full trailer, sealed.
+std::vector<std::uint8_t> withMathRecord(const std::vector<std::uint8_t>& value) {
+    RecordingMetadata rest = fullMetadata();
+    rest.math.reset();
+    std::vector<std::uint8_t> bytes = encodeTrailer(rest);
+    const std::uint8_t head[] = {7, static_cast<std::uint8_t>(value.size()), static_cast<std::uint8_t>(value.size() >> 8)};
+    bytes.insert(bytes.end() - 4, std::begin(head), std::end(head));
+    bytes.insert(bytes.end() - 4, value.begin(), value.end());
+    reseal(bytes);
+    return bytes;
+}
+
+// A math record that does not add up damages the trailer like any other
+// record; a definition of a later program (an operation or a source this one
+// does not know) is left aside alone and the rest still reads.
+TEST(RecordingTrailer, AMathRecordThatDoesNotHold) {
+    const std::vector<std::uint8_t> sound = mathRecordImage(powerMath());
+    ASSERT_EQ(sound.size(), 22u + 1u);  // the name "P", no own unit
+    using Change = std::function<void(std::vector<std::uint8_t>&)>;
+    enum class Expect { read, readWithoutMath, damaged };
+    const struct {
+        const char* what;
+        Change change;
+        Expect expected;
+    } cases[] = {
+        {"as written", [](auto&) {}, Expect::read},
+        {"a later program's flag", [](auto& v) { v[0] |= 0x80; }, Expect::read},
+        {"an operation no program of today knows", [](auto& v) { v[1] = kMathOperationCount; }, Expect::readWithoutMath},
+        {"an operation far off", [](auto& v) { v[1] = 0xFF; }, Expect::readWithoutMath},
+        {"source A past the channels", [](auto& v) { v[2] = logger::kMaxChannels; }, Expect::readWithoutMath},
+        {"source B past the channels", [](auto& v) { v[3] = 0xFF; }, Expect::readWithoutMath},
+        {"a byte short", [](auto& v) { v.pop_back(); }, Expect::damaged},
+        {"a byte more", [](auto& v) { v.push_back(0); }, Expect::damaged},
+        {"the fixed part alone", [](auto& v) { v.resize(20); }, Expect::damaged},
+        {"a name running past the record", [](auto& v) { v[20] = 5; }, Expect::damaged},
+        {"a name longer than its room",
+         [](auto& v) {
+             v[20] = 11;
+             v.insert(v.begin() + 21, 10, 'x');
+         },
+         Expect::damaged},
+        {"a unit longer than its room",
+         [](auto& v) {
+             v.back() = 9;
+             v.insert(v.end(), 9, 'u');
+         },
+         Expect::damaged},
+        {"a NUL in the name", [](auto& v) { v[21] = 0; }, Expect::damaged},
+        {"a scale of zero", [](auto& v) { le::putF64(v.data() + 8, 0.0); }, Expect::damaged},
+        {"a scale that is no number", [](auto& v) { le::putF64(v.data() + 8, std::nan("")); }, Expect::damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> value = sound;
+        c.change(value);
+        RecordingMetadata m;
+        m.note = "untouched";
+        const TrailerStatus status = parseTrailer(withMathRecord(value), m);
+        if (c.expected == Expect::damaged) {
+            EXPECT_EQ(status, TrailerStatus::damaged);
+            EXPECT_EQ(m.note, "untouched");
+            continue;
+        }
+        ASSERT_EQ(status, TrailerStatus::read);
+        RecordingMetadata expected = fullMetadata();
+        if (c.expected == Expect::readWithoutMath) expected.math.reset();
+        EXPECT_EQ(m, expected);
     }
 }
 
