@@ -10,6 +10,7 @@
 #include "recording/RecordingMetadata.h"
 #include "types/ChannelView.h"
 #include "types/DisplayMode.h"
+#include "types/MathChannel.h"
 #include "types/ObdPanelDefinition.h"
 
 namespace kvx {
@@ -43,6 +44,10 @@ public:
     virtual std::optional<RecordingMetadata::Screen> screenAtSave() const { return std::nullopt; }
     // The vehicle's identification number when OBD has read it; empty otherwise.
     virtual std::string vehicleVin() const { return {}; }
+    // The math channel a saved file keeps in its trailer: the graph's, when it is on.
+    virtual std::optional<MathChannel> mathAtSave() const { return std::nullopt; }
+    // A loaded file's math channel (its trailer had one): the graph takes it.
+    virtual void takeMath(const MathChannel& /*math*/) {}
 };
 
 }  // namespace kvx

@@ -104,6 +104,8 @@ int FileCommands::openRecording(const std::string& given) {
         status = mParts.files.openRecording(path, header);
         if (status == OpenStatus::opened) {
             mParts.view.takeRecords(header);
+            // A file without one leaves the user's math channel as it is.
+            if (const std::optional<MathChannel>& math = mParts.files.shownMetadata().math) mParts.view.takeMath(*math);
             mParts.view.showFromStart(mParts.store.totalAcquiredTime());
         }
     }
@@ -131,6 +133,7 @@ RecordingMetadata FileCommands::saveMetadata() const {
 void FileCommands::addViewFacts(RecordingMetadata& metadata) const {
     if (const auto screen = mParts.view.screenAtSave()) metadata.screen = screen;
     if (std::string vin = mParts.view.vehicleVin(); !vin.empty()) metadata.vin = std::move(vin);
+    metadata.math = mParts.view.mathAtSave();
 }
 
 RecordingHeader FileCommands::viewHeader() const {

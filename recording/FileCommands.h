@@ -115,7 +115,7 @@ private:
     // start, VIN and note) or the acquired data's start, the view's probes,
     // this version and the screen.
     RecordingMetadata saveMetadata() const;
-    // The screen at save and the VIN, as far as the view knows them.
+    // The screen at save, the VIN and the math channel (when on), as far as the view knows them.
     void addViewFacts(RecordingMetadata& metadata) const;
     // The save dialog; empty on cancel. `refused` is a path it may not choose.
     // With `note`, the dialog's note field shows and takes it.

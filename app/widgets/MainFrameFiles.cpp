@@ -110,6 +110,13 @@ std::optional<RecordingMetadata::Screen> MainFrameFiles::screenAtSave() const {
     return RecordingMetadata::Screen{view.usPerDivision(), view.timeTrack.position()};
 }
 
+std::optional<MathChannel> MainFrameFiles::mathAtSave() const {
+    const MathChannel& math = mModel.mathChannel();
+    return math.enabled ? std::optional<MathChannel>(math) : std::nullopt;
+}
+
+void MainFrameFiles::takeMath(const MathChannel& math) { mModel.setMathChannel(math); }
+
 void MainFrameFiles::setWaitCursor(bool shown) {
     if (shown) {
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -75,6 +75,8 @@ public:
     void showFromStart(std::uint64_t total) override;
     std::optional<RecordingMetadata::Screen> screenAtSave() const override;
     std::string vehicleVin() const override;
+    std::optional<MathChannel> mathAtSave() const override;
+    void takeMath(const MathChannel& math) override;
 
 private:
     CMainFrame& mFrame;

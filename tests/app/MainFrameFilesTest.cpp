@@ -24,6 +24,7 @@
 #include "app/widgets/CMainFrame.h"
 #include "app/widgets/MainFrameFiles.h"
 #include "device/DeviceLink.h"
+#include "graph/GraphModel.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/MemoryStatus.h"
@@ -316,6 +317,38 @@ TEST_F(MainFrameFilesTest, SavedAcquisitionCarriesItsStart) {
     EXPECT_EQ(metadata.started->utcOffsetSeconds, localOffsetAt(metadata.started->unixSeconds));
     EXPECT_NE(metadata.started->utcOffsetSeconds, 0) << "the offset is the zone's, not UTC's";
     EXPECT_EQ(metadata.note, "Kovács, üresjárat");
+}
+
+// The window's Save writes the graph's math channel into the trailer, and
+// Open gives it back to the graph in place of the user's current one.
+TEST_F(MainFrameFilesTest, SaveWritesTheMathChannelAndOpenGivesItBack) {
+    const std::string path = (folder.path() / "power.VNdat").string();
+    Window window(folder.path());
+    GraphModel& model = window.frame->graphModel();
+    MathChannel power;
+    power.enabled = true;
+    power.operation = MathOperation::Product;
+    power.setName("P");
+    power.unitsPerDiv = 20.0;
+    model.setMathChannel(power);
+
+    window.acquire(false, 5);
+    window.run(cmd::kStop);
+    window.prompts.answerNextFile(path);
+    window.run(cmd::kSave);
+    ASSERT_EQ(window.prompts.messageTexts(), std::vector<std::string>{std::string(kSavedMessage)});
+    window.run(cmd::kClose);
+    EXPECT_EQ(trailerOf(path).math, power);
+
+    MathChannel other;
+    other.enabled = true;
+    other.operation = MathOperation::Absolute;
+    model.setMathChannel(other);
+    window.prompts.clear();
+    window.prompts.answerNextFile(path);
+    window.run(cmd::kOpen);
+    EXPECT_TRUE(window.prompts.messageTexts().empty());
+    EXPECT_EQ(model.mathChannel(), power);
 }
 
 // A recording whose program was killed: the next start offers it; Open shows

@@ -50,6 +50,10 @@ public:
     }
     void takeRecords(const RecordingHeader& header) override { model.takeRecords(header.channels, header.obdPanels); }
     void showFromStart(std::uint64_t total) override { model.showFromStart(total); }
+    std::optional<MathChannel> mathAtSave() const override {
+        return model.mathChannel().enabled ? std::optional<MathChannel>(model.mathChannel()) : std::nullopt;
+    }
+    void takeMath(const MathChannel& math) override { model.setMathChannel(math); }
     GraphModel& model;
     std::size_t obdRows = 99;
 };
@@ -317,13 +321,27 @@ protected:
     FileCommands commands{{store, files, prompts, settings, view, sink, folder.path().string()}};
 };
 
-// Opened and saved again, twice: the start, the VIN and the note stay; the
-// probes are those the channels have at the save.
+MathChannel mathOf(MathOperation operation, const char* name) {
+    MathChannel math;
+    math.enabled = true;
+    math.operation = operation;
+    math.sourceA = 1;
+    math.sourceB = 0;
+    math.setName(name);
+    math.unitsPerDiv = 50.0;
+    math.zeroY = 300;
+    return math;
+}
+
+// Opened and saved again, twice: the start, the VIN, the note and the math
+// channel stay; the probes are those the channels have at the save.
 TEST_F(TrailerCommandsTest, ASavedFileKeepsItsTrailerWhenSavedAgain) {
     RecordingMetadata first = metadataOf(header());
     first.started = RecordingMetadata::Start{1'798'761'600, 3600};
     first.vin = "WVWZZZ1JZXW000001";
     first.note = "Indítómotor, 10 mV/A lakat";
+    first.math = mathOf(MathOperation::Product, "P");
+    model.setMathChannel(mathOf(MathOperation::Negate, "user's"));
     setProbe(model.view().channels[0], probePreset(ProbeKind::Clamp10mVPerA));
     first.probes = metadataOf(header()).probes;
     const std::string one = folder.file("one.VNdat");
@@ -334,6 +352,7 @@ TEST_F(TrailerCommandsTest, ASavedFileKeepsItsTrailerWhenSavedAgain) {
     EXPECT_EQ(files.shownTrailer(), TrailerStatus::read);
     EXPECT_EQ(files.shownMetadata(), first);
     EXPECT_EQ(probeOf(model.view().channels[0]).unitText(), "A") << "the trailer's probe comes back";
+    EXPECT_EQ(model.mathChannel(), *first.math) << "the trailer's math channel comes back";
     setProbe(model.view().channels[1], probePreset(ProbeKind::Pressure10Bar));
 
     const std::string two = folder.file("two.VNdat");
@@ -354,7 +373,35 @@ TEST_F(TrailerCommandsTest, ASavedFileKeepsItsTrailerWhenSavedAgain) {
     ASSERT_TRUE(kept.probes);
     EXPECT_EQ((*kept.probes)[0], probePreset(ProbeKind::Clamp10mVPerA));
     EXPECT_EQ((*kept.probes)[1], probePreset(ProbeKind::Pressure10Bar));
+    EXPECT_EQ(kept.math, first.math);
     expectHeldPattern(0, 40);
+}
+
+// A file without a math channel leaves the user's as it is; a save with the
+// math channel off writes none.
+TEST_F(TrailerCommandsTest, AFileWithoutAMathChannelLeavesTheUsersAlone) {
+    const std::string plain = folder.file("plain.VNdat");
+    ASSERT_EQ(files.saveMemoryTo(plain, header()), RecordingFiles::SaveStatus::saved);
+    const MathChannel users = mathOf(MathOperation::Quotient, "R");
+    model.setMathChannel(users);
+    ASSERT_TRUE(commands.open(plain));
+    ASSERT_EQ(files.shownTrailer(), TrailerStatus::read);
+    EXPECT_FALSE(files.shownMetadata().math);
+    EXPECT_EQ(model.mathChannel(), users);
+
+    const std::string saved = folder.file("saved.VNdat");
+    prompts.answerNextFile(saved);
+    ASSERT_EQ(commands.saveMemoryAs(), saved);
+    EXPECT_EQ(files.shownMetadata().math, users) << "on: written";
+
+    MathChannel off = users;
+    off.enabled = false;
+    model.setMathChannel(off);
+    const std::string again = folder.file("again.VNdat");
+    prompts.answerNextFile(again);
+    ASSERT_EQ(commands.saveMemoryAs(), again);
+    EXPECT_FALSE(files.shownMetadata().math) << "off: left out";
+    EXPECT_EQ(model.mathChannel(), off);
 }
 
 // The acquired data's start: the moment START marked, moved on by the blocks
