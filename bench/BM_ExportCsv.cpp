@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "recording/RecordingFormat.h"
 #include "recording/RecordingHeader.h"
 #include "recording/SampleBlockImage.h"
+#include "types/MathChannel.h"
 
 namespace {
 
@@ -49,11 +51,12 @@ std::string makeRecording() {
     return pattern;
 }
 
-void BM_ExportCsv(benchmark::State& state) {
+void runExport(benchmark::State& state, const std::optional<kvx::MathChannel>& math) {
     const std::string path = makeRecording();
     kvx::cli::RecordingSource source(path);
     ::unlink(path.c_str());  // the open descriptor keeps it until the end
-    const kvx::cli::ExportSelection selection = kvx::cli::selectExport(source.info(), {}, {}, {});
+    kvx::cli::ExportSelection selection = kvx::cli::selectExport(source.info(), {}, {}, {});
+    selection.math = math;
     std::uint64_t bytes = 0;
     for (auto _ : state) {
         kvx::bench::DiscardingOutput out;
@@ -64,6 +67,20 @@ void BM_ExportCsv(benchmark::State& state) {
     state.counters["MB_per_s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsRate);
     state.counters["csv_MB"] = static_cast<double>(bytes) / 1e6 / static_cast<double>(state.iterations());
 }
+
+void BM_ExportCsv(benchmark::State& state) { runExport(state, std::nullopt); }
+
+// The same with the math channel's column: channel 1 times channel 2, every
+// digit of each row's value.
+void BM_ExportCsvMath(benchmark::State& state) {
+    kvx::MathChannel product;
+    product.enabled = true;
+    product.operation = kvx::MathOperation::Product;
+    product.setName("P");
+    runExport(state, product);
+}
+
 BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExportCsvMath)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "acquisition/MathColumn.h"
 #include "export/CliError.h"
 #include "export/ExportColumns.h"
 #include "export/ExportProgress.h"
@@ -125,6 +127,23 @@ char* writeSeconds(char* p, std::uint64_t micros, char decimal) {
     return p + 6;
 }
 
+// Room for the math column's field: the separator and the shortest text of a
+// double that reads back as the same value ("-2.2250738585072014e-308").
+constexpr std::size_t kMathFieldBytes = 32;
+
+// The math column's field of one sample row: every digit of the value (the
+// shortest text that reads back as it), empty where it has none (a quotient
+// whose divisor lies within one converter step of zero).
+char* writeMathField(char* p, const MathFill& math, const std::uint16_t* row, CsvMarks marks) {
+    *p++ = marks.separator;
+    double value = 0.0;
+    if (!mathValue(math, row, value)) return p;
+    char* const first = p;
+    p = std::to_chars(p, p + kMathFieldBytes - 1, value).ptr;
+    if (marks.decimal != '.') std::replace(first, p, '.', marks.decimal);
+    return p;
+}
+
 // The latest decoded answer of one OBD value row, as its CSV text.
 struct ObdColumn {
     ObdColumn(const ObdPanelDefinition& definition, CsvDialect dialect)
@@ -197,6 +216,9 @@ void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputB
     // The byte order mark tells a spreadsheet the names are UTF-8, not the system's code page.
     std::string head = dialect == CsvDialect::spreadsheet ? "\xEF\xBB\xBFtime_s" : "time_s";
     for (const std::string& name : channelColumnNames(header, selection)) appendCsvField(head, name, marks.separator);
+    const std::optional<MathFill> math =
+        selection.math ? std::optional<MathFill>(mathExportFill(header, *selection.math)) : std::nullopt;
+    if (selection.math) appendCsvField(head, mathColumnName(header, *selection.math), marks.separator);
     for (const ObdColumn& column : obd)
         appendCsvField(head, cp1250ToUtf8(obdText(column.panel.shortName)), marks.separator);
     head += marks.lineEnd;
@@ -224,7 +246,7 @@ void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputB
         }
     }
     const bool crLf = marks.lineEnd.size() == 2;
-    std::size_t maxRow = 24 + channels * 14 + 2;
+    std::size_t maxRow = 24 + channels * 14 + 2 + (math ? kMathFieldBytes : 0);
     for (const ObdColumn& column : obd) maxRow += column.text.size();
     const std::size_t rowsPerReserve = 256;
 
@@ -248,6 +270,7 @@ void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputB
                         std::memcpy(p, value.text.data(), value.text.size());  // fixed size: one move
                         p += value.length;
                     }
+                    if (math) p = writeMathField(p, *math, row, marks);
                     for (const ObdColumn& column : obd) {
                         std::memcpy(p, column.text.data(), column.length);
                         p += column.length;

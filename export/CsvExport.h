@@ -23,6 +23,8 @@ enum class CsvDialect { standard, spreadsheet };
 // with the time in seconds and the values in volts (x10 applied). An OBD
 // column holds the latest decoded answer of its row's PID, counting the
 // answers of a block from the block's first sample on; empty before the first.
+// With the selection's math channel, its column follows the channels'
+// (mathValue of each sample row; empty where the value has none).
 // Reads block by block, so memory does not grow with the file. Stops with a
 // CliError when a stop is requested (Ctrl+C, the progress' cancel).
 void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputBuffer& out,

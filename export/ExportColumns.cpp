@@ -1,7 +1,10 @@
 #include "export/ExportColumns.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
+#include "graph/MathChannelFill.h"
 #include "platform/Cp1250.h"
 
 namespace kvx::cli {
@@ -20,6 +23,27 @@ std::vector<std::string> channelColumnNames(const RecordingHeader& header, const
         if (!probe.showsVolts()) names[k] += " [" + std::string(probe.unitText()) + "]";
     }
     return names;
+}
+
+bool mathExportable(std::uint32_t channelCount, const MathChannel& math) {
+    return math.enabled && math.sourceA < channelCount && (!usesSourceB(math.operation) || math.sourceB < channelCount);
+}
+
+std::string mathColumnName(const RecordingHeader& header, const MathChannel& math) {
+    std::string name(math.nameText().empty() ? "Math" : math.nameText());
+    std::array<char, kProbeUnitBytes + 1> buffer{};
+    const std::string_view unit = mathChannelUnit(math, header.channels, buffer);
+    if (!unit.empty()) {
+        name += " [";
+        name += unit;
+        name += ']';
+    }
+    return name;
+}
+
+MathFill mathExportFill(const RecordingHeader& header, const MathChannel& math) {
+    // Only the operation, the sources and their probes count here: the scale is the screen's.
+    return mathFillOf(math, header.channels, 1.0, 8.0);
 }
 
 std::vector<ObdPanelDefinition> activeObdPanels(const RecordingHeader& header) {

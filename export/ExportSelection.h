@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "recording/RecordingReader.h"
+#include "types/MathChannel.h"
 
 namespace kvx::cli {
 
@@ -19,6 +20,8 @@ struct ExportSelection {
     std::uint64_t toMicros = 0;
     std::uint64_t firstBlock = 0;  // the blocks holding them
     std::uint64_t endBlock = 0;
+    // The math channel's column after the channels' (one that mathExportable allows).
+    std::optional<MathChannel> math;
 
     // The per-channel sample indices of block `block` inside the range: [first, end).
     std::pair<std::uint32_t, std::uint32_t> sampleRange(std::uint64_t block) const;

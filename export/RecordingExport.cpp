@@ -2,6 +2,7 @@
 
 #include "export/AtomicOutputFile.h"
 #include "export/CsvExport.h"
+#include "export/ExportColumns.h"
 #include "export/ExportProgress.h"
 #include "export/ExportSelection.h"
 #include "export/RecordingSource.h"
@@ -18,15 +19,15 @@ std::string exportPathFor(const std::string& input, ExportFormat format) {
 }
 
 void exportRecording(RecordingSource& source, const ExportRequest& request, ExportProgress& progress) {
-    const ExportSelection selection =
-        selectExport(source.info(), request.fromSeconds, request.toSeconds, request.channels);
+    ExportSelection selection = selectExport(source.info(), request.fromSeconds, request.toSeconds, request.channels);
+    if (request.math && mathExportable(source.info().header.channelCount, *request.math)) selection.math = request.math;
     AtomicOutputFile output(request.output);
     const std::uint64_t blocks = selection.endBlock - selection.firstBlock;
     if (request.format == ExportFormat::csv) {
         progress.begin(blocks);
         writeCsv(source, selection, output, &progress, request.csvDialect);
     } else {
-        progress.begin(blocks * selection.channels.size());
+        progress.begin(blocks * (selection.channels.size() + (selection.math ? 1 : 0)));
         output.releaseDescriptor();
         writeSigrokSession(source, selection, output.temporaryPath(), &progress);
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "export/CsvExport.h"
+#include "types/MathChannel.h"
 
 namespace kvx::cli {
 
@@ -22,6 +23,9 @@ struct ExportRequest {
     std::optional<double> toSeconds;
     std::optional<std::string> channels;  // "1,3,...": 1-based; all when empty
     CsvDialect csvDialect = CsvDialect::standard;  // spreadsheet: for Excel in a Hungarian locale
+    // A column of the math channel after the channels', when it is on and the
+    // file holds its sources (mathExportable); left out otherwise.
+    std::optional<MathChannel> math;
 };
 
 // `input` with ".csv" or ".sr" in place of its suffix: the output the tool

@@ -6,9 +6,12 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "acquisition/MathColumn.h"
 #include "export/CliError.h"
 #include "export/ExportColumns.h"
 #include "export/ExportProgress.h"
@@ -20,15 +23,18 @@ namespace kvx::cli {
 
 namespace {
 
-// One data entry: one channel over a run of blocks, made when libzip reads it.
+// One data entry: one channel, or the math channel (`math`), over a run of
+// blocks, made when libzip reads it.
 class ChunkEntry {
 public:
     ChunkEntry(RecordingSource& source, const ExportSelection& selection, std::uint32_t channel,
-               std::uint64_t firstBlock, std::uint64_t endBlock, ExportProgress* progress, std::uint64_t* doneBlocks)
+               const std::optional<MathFill>& math, std::uint64_t firstBlock, std::uint64_t endBlock,
+               ExportProgress* progress, std::uint64_t* doneBlocks)
         : mSource(source),
           mSelection(selection),
           mChannel(channel),
           mProbe(probeOf(source.info().header.channels[channel])),
+          mMath(math),
           mFirst(firstBlock),
           mEnd(endBlock),
           mProgress(progress),
@@ -109,11 +115,21 @@ private:
         }
         const auto [first, end] = mSelection.sampleRange(index);
         std::uint8_t* p = mStage.data();
-        for (std::uint32_t i = first; i < end; ++i, p += 4) {
-            const float value = static_cast<float>(sampleQuantity(mProbe, block.samples[std::size_t{i} * n + mChannel]));
-            std::uint32_t bits = 0;
-            bits = std::bit_cast<std::uint32_t>(value);
-            le::putU32(p, bits);
+        if (mMath) {
+            // A row without a value (a quotient near zero) is NaN: the analog
+            // entries have a float for every sample and no other mark of a gap.
+            for (std::uint32_t i = first; i < end; ++i, p += 4) {
+                double value = 0.0;
+                const bool has = mathValue(*mMath, block.samples.data() + std::size_t{i} * n, value);
+                const float sample = has ? static_cast<float>(value) : std::numeric_limits<float>::quiet_NaN();
+                le::putU32(p, std::bit_cast<std::uint32_t>(sample));
+            }
+        } else {
+            for (std::uint32_t i = first; i < end; ++i, p += 4) {
+                const float value =
+                    static_cast<float>(sampleQuantity(mProbe, block.samples[std::size_t{i} * n + mChannel]));
+                le::putU32(p, std::bit_cast<std::uint32_t>(value));
+            }
         }
         mStaged = static_cast<std::size_t>(p - mStage.data());
         mTaken = 0;
@@ -124,6 +140,7 @@ private:
     const ExportSelection& mSelection;
     const std::uint32_t mChannel;
     const Probe mProbe;  // the values are in its quantity
+    const std::optional<MathFill> mMath;  // the math channel's entry instead of the channel's
     const std::uint64_t mFirst;
     const std::uint64_t mEnd;
     ExportProgress* mProgress;
@@ -168,8 +185,10 @@ std::string sigrokMetadata(const RecordingSource& source, const ExportSelection&
     const std::uint32_t rate = 1'000'000 / samplePeriodMicros(selection.channelCount);
     std::string text = "[global]\nsigrok version=0.5.2\n\n[device 1]\n";
     text += "samplerate=" + std::to_string(rate) + " Hz\n";
-    text += "total analog=" + std::to_string(selection.channels.size()) + "\n";
-    const std::vector<std::string> names = channelColumnNames(source.info().header, selection);
+    const RecordingHeader& header = source.info().header;
+    std::vector<std::string> names = channelColumnNames(header, selection);
+    if (selection.math) names.push_back(mathColumnName(header, *selection.math));
+    text += "total analog=" + std::to_string(names.size()) + "\n";
     for (std::size_t k = 0; k < names.size(); ++k) text += "analog" + std::to_string(k + 1) + "=" + names[k] + "\n";
     return text;
 }
@@ -190,15 +209,23 @@ void writeSigrokSession(RecordingSource& source, const ExportSelection& selectio
     const std::string metadata = sigrokMetadata(source, selection);
     std::vector<std::unique_ptr<ChunkEntry>> entries;
     std::uint64_t doneBlocks = 0;
+    const RecordingHeader& header = source.info().header;
+    const std::optional<MathFill> math =
+        selection.math ? std::optional<MathFill>(mathExportFill(header, *selection.math)) : std::nullopt;
+    // The channels' entries, then the math channel's (kMathChannelIndex).
+    std::vector<std::uint32_t> columns = selection.channels;
+    if (math) columns.push_back(kMathChannelIndex);
     try {
         addBytes(archive, "version", version);
         addBytes(archive, "metadata", metadata);
         std::uint32_t chunk = 1;
         for (std::uint64_t first = selection.firstBlock; first < selection.endBlock; first += kSigrokChunkBlocks, ++chunk) {
             const std::uint64_t end = std::min<std::uint64_t>(selection.endBlock, first + kSigrokChunkBlocks);
-            for (std::size_t k = 0; k < selection.channels.size(); ++k) {
-                entries.push_back(std::make_unique<ChunkEntry>(source, selection, selection.channels[k], first, end,
-                                                               progress, &doneBlocks));
+            for (std::size_t k = 0; k < columns.size(); ++k) {
+                const bool isMath = columns[k] == kMathChannelIndex;
+                entries.push_back(std::make_unique<ChunkEntry>(source, selection, isMath ? 0 : columns[k],
+                                                               isMath ? math : std::nullopt, first, end, progress,
+                                                               &doneBlocks));
                 zip_source_t* data = zip_source_function(archive, &ChunkEntry::callback, entries.back().get());
                 const std::string name = "analog-1-" + std::to_string(k + 1) + "-" + std::to_string(chunk);
                 const zip_int64_t added =

@@ -24,7 +24,8 @@ std::string sigrokMetadata(const RecordingSource& source, const ExportSelection&
 
 // Writes the selection as a sigrok session (a ZIP with "version", "metadata"
 // and one "analog-1-<n>-<chunk>" entry of little-endian float32 volts per
-// channel and run of kSigrokChunkBlocks blocks) to `zipPath`, an existing
+// channel and run of kSigrokChunkBlocks blocks, the selection's math channel
+// last with NaN where it has no value) to `zipPath`, an existing
 // empty file or none. Every entry has the same fixed time, so one span
 // always gives the same bytes. The entries are made from the recording while the
 // archive is written, block by block, so memory does not grow with the file.

@@ -28,7 +28,40 @@ std::string format(const char* pattern, double value) {
 
 std::string probeName(const Probe& probe) { return std::string(probeKindName(probe.kind)); }
 
-nlohmann::ordered_json metadataJson(const RecordingMetadata& metadata, std::uint32_t channelCount) {
+std::string mathUnitText(const MathChannel& math, const ChannelViews& channels) {
+    std::array<char, kProbeUnitBytes + 1> buffer{};
+    return std::string(mathChannelUnit(math, channels, buffer));
+}
+
+// The operation with its sources named: "CH1×CH2", "|CH3|".
+std::string mathExpression(const MathChannel& math) {
+    std::string text;
+    for (const char c : mathOperationText(math.operation)) {
+        if (c == 'A' || c == 'B') {
+            text += "CH" + std::to_string((c == 'A' ? math.sourceA : math.sourceB) + 1);
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+nlohmann::ordered_json mathJson(const MathChannel& math, const ChannelViews& channels) {
+    nlohmann::ordered_json out;
+    out["enabled"] = math.enabled;
+    out["operation"] = std::string(mathOperationText(math.operation));
+    auto& sources = out["sources"] = nlohmann::ordered_json::array({math.sourceA + 1});
+    if (usesSourceB(math.operation)) sources.push_back(math.sourceB + 1);
+    out["name"] = std::string(math.nameText());
+    out["unit"] = mathUnitText(math, channels);
+    out["colour"] = colourText(math.colour);
+    out["units_per_div"] = math.unitsPerDiv;
+    out["zero_y"] = math.zeroY;
+    return out;
+}
+
+nlohmann::ordered_json metadataJson(const RecordingMetadata& metadata, const RecordingHeader& header) {
+    const std::uint32_t channelCount = header.channelCount;
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     if (metadata.started) out["started"] = isoLocalTime(*metadata.started);
     if (!metadata.programVersion.empty()) out["program_version"] = metadata.programVersion;
@@ -50,10 +83,11 @@ nlohmann::ordered_json metadataJson(const RecordingMetadata& metadata, std::uint
     }
     if (!metadata.vin.empty()) out["vin"] = metadata.vin;
     if (!metadata.note.empty()) out["note"] = metadata.note;
+    if (metadata.math) out["math"] = mathJson(*metadata.math, header.channels);
     return out;
 }
 
-std::string metadataText(const RecordingMetadata& metadata) {
+std::string metadataText(const RecordingMetadata& metadata, const RecordingHeader& header) {
     std::string text;
     if (metadata.started) text += "Started:     " + isoLocalTime(*metadata.started) + "\n";
     if (!metadata.programVersion.empty()) text += "Program:     " + metadata.programVersion + "\n";
@@ -62,6 +96,12 @@ std::string metadataText(const RecordingMetadata& metadata) {
                 clockText(metadata.screen->positionUs) + "\n";
     if (!metadata.vin.empty()) text += "VIN:         " + metadata.vin + "\n";
     if (!metadata.note.empty()) text += "Note:        " + metadata.note + "\n";
+    if (const std::optional<MathChannel>& math = metadata.math) {
+        const std::string unit = mathUnitText(*math, header.channels);
+        text += "Matematikai csatorna: " + std::string(math->nameText()) + " = " + mathExpression(*math) + " [" +
+                unit + "], colour " + colourText(math->colour) + ", " + format("%g", math->unitsPerDiv) + " " + unit +
+                "/div, zero line at y " + std::to_string(math->zeroY) + (math->enabled ? "" : ", off") + "\n";
+    }
     return text;
 }
 
@@ -124,7 +164,7 @@ std::string summaryJson(const RecordingSummary& summary) {
         panels.push_back(std::move(panel));
     }
     if (summary.obdAnswers) out["obd_answers"] = *summary.obdAnswers;
-    if (summary.trailer == TrailerStatus::read) out["metadata"] = metadataJson(summary.metadata, header.channelCount);
+    if (summary.trailer == TrailerStatus::read) out["metadata"] = metadataJson(summary.metadata, header);
     if (summary.trailer == TrailerStatus::damaged) out["metadata_damaged"] = true;
     return out.dump(2) + "\n";
 }
@@ -139,7 +179,7 @@ std::string summaryText(const RecordingSummary& summary) {
             " us)\n";
     text += "Sample step: " + std::to_string(samplePeriodMicros(header.channelCount)) + " us per channel\n";
     if (summary.obdAnswers) text += "OBD answers: " + std::to_string(*summary.obdAnswers) + "\n";
-    if (summary.trailer == TrailerStatus::read) text += metadataText(summary.metadata);
+    if (summary.trailer == TrailerStatus::read) text += metadataText(summary.metadata, header);
     if (summary.trailer == TrailerStatus::damaged) text += "Metadata:    damaged, ignored\n";
     for (std::uint32_t k = 0; k < header.channelCount; ++k) {
         const ChannelView& view = header.channels[k];

@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
     bool excel = false;
     exporter->add_flag("--excel", excel,
                        "CSV for a spreadsheet in a Hungarian locale: semicolons, decimal comma, UTF-8 BOM, CR LF");
+    bool noMath = false;
+    exporter->add_flag("--no-math", noMath, "Leave out the math channel the file's trailer defines");
 
     MeasureRequest measureRequest;
     CLI::App* measurer = app.add_subcommand("measure", "Measure the channels of a recording (levels, timing, edges)");
@@ -112,7 +114,7 @@ int main(int argc, char** argv) {
             if (excel && exportRequest.format != ExportFormat::csv)
                 throw CliError(kExitBadInput, "--excel is a CSV choice: use it with --format csv");
             if (excel) exportRequest.csvDialect = CsvDialect::spreadsheet;
-            return runExport(exportRequest);
+            return runExport(exportRequest, !noMath);
         }
         if (obd->parsed()) {
             scanRequest.obd.simulate = scan->count("--simulate") > 0;

@@ -12,6 +12,7 @@ struct ExportChoice {
     cli::ExportFormat format = cli::ExportFormat::csv;
     ExportSpan span = ExportSpan::wholeFile;
     cli::CsvDialect csvDialect = cli::CsvDialect::standard;  // CSV only
+    bool math = false;  // the math channel's column after the channels'
 };
 
 }  // namespace kvx

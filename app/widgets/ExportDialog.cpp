@@ -1,5 +1,6 @@
 #include "app/widgets/ExportDialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -29,7 +30,7 @@ constexpr FormatItem kFormatItems[] = {
 
 }  // namespace
 
-ExportDialog::ExportDialog(bool cursorsShown, QWidget* parent) : QDialog(parent) {
+ExportDialog::ExportDialog(bool cursorsShown, bool mathOffered, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("exportDialog"));
     setWindowTitle(QStringLiteral("Exportálás"));
     mFormat = new QComboBox;
@@ -54,6 +55,12 @@ ExportDialog::ExportDialog(bool cursorsShown, QWidget* parent) : QDialog(parent)
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Formátum:"), mFormat);
+    if (mathOffered) {
+        mMath = new QCheckBox(QStringLiteral("Matematikai csatorna"));
+        mMath->setObjectName(QStringLiteral("exportMath"));
+        mMath->setChecked(true);
+        form->addRow(mMath);
+    }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(span);
@@ -65,6 +72,7 @@ ExportChoice ExportDialog::choice() const {
     const FormatItem& item = kFormatItems[static_cast<std::size_t>(mFormat->currentData().toInt())];
     choice.format = item.format;
     choice.csvDialect = item.dialect;
+    choice.math = mMath != nullptr && mMath->isChecked();
     choice.span = mCursors->isChecked()  ? ExportSpan::betweenCursors
                   : mScreen->isChecked() ? ExportSpan::screen
                                          : ExportSpan::wholeFile;

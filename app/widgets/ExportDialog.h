@@ -4,6 +4,7 @@
 
 #include "app/widgets/ExportChoice.h"
 
+class QCheckBox;
 class QComboBox;
 class QRadioButton;
 
@@ -15,12 +16,15 @@ class ExportDialog final : public QDialog {
 
 public:
     // `cursorsShown`: "Kurzorok között" can be chosen only while the cursors show.
-    ExportDialog(bool cursorsShown, QWidget* parent = nullptr);
+    // `mathOffered`: the math channel is on and the recording holds its
+    // sources: its column is offered, on until the user turns it off.
+    ExportDialog(bool cursorsShown, bool mathOffered = false, QWidget* parent = nullptr);
 
     ExportChoice choice() const;
 
 private:
     QComboBox* mFormat = nullptr;
+    QCheckBox* mMath = nullptr;  // null when not offered
     QRadioButton* mWhole = nullptr;
     QRadioButton* mScreen = nullptr;
     QRadioButton* mCursors = nullptr;

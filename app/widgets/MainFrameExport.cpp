@@ -12,6 +12,7 @@
 #include "app/widgets/CMainFrame.h"
 #include "app/widgets/ExportDialog.h"
 #include "app/widgets/MainFrameFiles.h"
+#include "export/ExportColumns.h"
 #include "graph/GraphModel.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "platform/Prompts.h"
@@ -32,7 +33,9 @@ MainFrameExport::MainFrameExport(CMainFrame& frame, Prompts& prompts) : mFrame(f
 MainFrameExport::~MainFrameExport() = default;
 
 void MainFrameExport::exportCommand() {
-    ExportDialog dialog(mFrame.controller().context().cursorsShown, &mFrame);
+    const bool mathOffered = cli::mathExportable(static_cast<std::uint32_t>(mFrame.sampleStore().channelCount()),
+                                                 mFrame.graphModel().mathChannel());
+    ExportDialog dialog(mFrame.controller().context().cursorsShown, mathOffered, &mFrame);
     if (dialog.exec() != QDialog::Accepted) return;
     (void)exportAs(dialog.choice());
 }
@@ -61,6 +64,7 @@ std::optional<cli::ExportRequest> MainFrameExport::requestFor(const ExportChoice
     request.format = choice.format;
     request.csvDialect = choice.csvDialect;
     request.output = std::move(output);
+    if (choice.math) request.math = mFrame.graphModel().mathChannel();
     if (choice.span == ExportSpan::wholeFile) return request;
 
     // The plot spans ten divisions around the position shown at its centre.

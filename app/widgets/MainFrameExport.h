@@ -17,7 +17,8 @@ class Prompts;
 inline constexpr std::string_view kExportFailedMessage = "Az exportálás nem sikerült.";
 
 // "Exportálás…" of the Fájl menu: the shown recording, whole, as on the screen
-// or between the cursors, as CSV (plain or for Excel) or a sigrok session, through the export of
+// or between the cursors, as CSV (plain or for Excel) or a sigrok session
+// (with the graph's math channel as a column when it is on and chosen), through the export of
 // `kvx4100-cli` (exportRecording) on a thread of its own, with a progress
 // dialog whose Cancel leaves no file behind. User-interface thread only.
 class MainFrameExport {

@@ -2,6 +2,7 @@
 // export for the same span in every format, and a failure is reported.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 
 #include <filesystem>
@@ -72,8 +73,9 @@ protected:
 
     // The tool's export, run before the window holds the file.
     std::string toolExport(const FormatCase& format, const std::string& name, std::optional<double> from,
-                           std::optional<double> to) {
+                           std::optional<double> to, std::optional<MathChannel> math = std::nullopt) {
         cli::ExportRequest request;
+        request.math = math;
         request.input = input;
         request.format = format.format;
         request.csvDialect = format.dialect;
@@ -163,6 +165,52 @@ TEST(ExportDialogTest, OffersEachFormatAsTheExportTakesIt) {
         EXPECT_EQ(dialog.choice().format, expected.format) << label;
         EXPECT_EQ(dialog.choice().csvDialect, expected.dialect) << label;
     }
+}
+
+// The graph's math channel, when on, is offered as a column, on until the
+// user turns it off; the dialog without it is as before.
+TEST(ExportDialogTest, OffersTheMathChannelOnlyWhenItIsOn) {
+    ExportDialog without(false, false);
+    EXPECT_EQ(without.findChild<QCheckBox*>(QStringLiteral("exportMath")), nullptr);
+    EXPECT_FALSE(without.choice().math);
+
+    ExportDialog with(false, true);
+    auto* math = with.findChild<QCheckBox*>(QStringLiteral("exportMath"));
+    ASSERT_NE(math, nullptr);
+    EXPECT_EQ(math->text().toStdString(), "Matematikai csatorna");
+    EXPECT_TRUE(math->isChecked());
+    EXPECT_TRUE(with.choice().math);
+    math->setChecked(false);
+    EXPECT_FALSE(with.choice().math);
+}
+
+// The window's export with the math channel's column writes what the tool
+// writes with it; turned off in the dialog, what it writes without.
+TEST_F(MainFrameExportTest, TheMathColumnIsTheToolsToo) {
+    MathChannel sum;
+    sum.enabled = true;
+    sum.operation = MathOperation::Sum;
+    sum.setName("Összeg");
+    std::vector<std::string> withMath;
+    std::vector<std::string> without;
+    for (const FormatCase& format : kFormats) {
+        withMath.push_back(toolExport(format, std::string("tool-math.") + format.suffix, {}, {}, sum));
+        without.push_back(toolExport(format, std::string("tool-plain.") + format.suffix, {}, {}));
+    }
+    openInWindow();
+    frame->graphModel().setMathChannel(sum);
+    for (std::size_t k = 0; k < std::size(kFormats); ++k) {
+        const FormatCase& format = kFormats[k];
+        SCOPED_TRACE(format.suffix);
+        EXPECT_TRUE(withMath[k] != without[k]);
+        for (const bool math : {true, false}) {
+            const std::string name = std::string(math ? "window-math." : "window-plain.") + format.suffix;
+            prompts.answerNextFile(folder.file(name));
+            ASSERT_TRUE(frame->exporter().exportAs(ExportChoice{format.format, ExportSpan::wholeFile, format.dialect, math}));
+            EXPECT_TRUE(contents(folder.file(name)) == (math ? withMath[k] : without[k]));
+        }
+    }
+    EXPECT_NE(withMath[0].find(",Összeg [V]"), std::string::npos) << withMath[0].substr(0, 80);
 }
 
 TEST_F(MainFrameExportTest, SessionEntriesCarryOneFixedTimeSoASpanAlwaysGivesTheSameBytes) {

@@ -3,14 +3,10 @@
 // probes the columns stay volts.
 #include <gtest/gtest.h>
 
-#include <zip.h>
-
 #include <bit>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,10 +18,14 @@
 #include "recording/RecordingHeader.h"
 #include "recording/RecordingTrailer.h"
 #include "recording/SampleBlockImage.h"
+#include "ExportOutputFiles.h"
 #include "support/ScratchFolder.h"
 
 namespace kvx {
 namespace {
+
+using test::readText;
+using test::zipEntry;
 
 // Two channels: every sample of channel 1 is 0.1 V, of channel 2 2.5 V.
 MemoryRecordingFile twoChannelRecording(const std::optional<std::array<Probe, 8>>& probes) {
@@ -46,28 +46,6 @@ MemoryRecordingFile twoChannelRecording(const std::optional<std::array<Probe, 8>
         EXPECT_TRUE(writeTrailer(file, 1, metadata).ok());
     }
     return file;
-}
-
-std::string readText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string zipEntry(const std::filesystem::path& path, const char* name) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
-    EXPECT_NE(archive, nullptr);
-    if (archive == nullptr) return {};
-    std::string bytes;
-    if (zip_file_t* entry = zip_fopen(archive, name, 0)) {
-        char buffer[4096];
-        for (zip_int64_t n; (n = zip_fread(entry, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
-        zip_fclose(entry);
-    }
-    zip_close(archive);
-    return bytes;
 }
 
 class Progress final : public cli::ExportProgress {

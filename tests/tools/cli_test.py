@@ -10,6 +10,7 @@ import math
 import os
 import signal
 import socket
+import struct
 import shutil
 import subprocess
 import sys
@@ -105,7 +106,74 @@ class InfoTest(Folder):
         self.assertEqual(duration, "00:02:23.360000")
 
 
+def math_file(path, operation=2):
+    """Two channels, 1 in volts, 2 behind a 10 mV/A clamp, with a trailer whose math channel is P = CH1xCH2."""
+    samples = [6400 + 80 * (i // 2 % 5) if i % 2 == 0 else 6400 + i // 2 % 7 - 3 for i in range(rf.SAMPLES)]
+    probes = rf.probe() + rf.CLAMP_10MV_PER_A + rf.probe() * 6
+    math_channel = rf.math_record(operation, 0, 1, b"P", colour=0x00FF8000, units_per_div=10.0, zero_y=240)
+    write(path, rf.header(2) + rf.block(samples) * 2 + rf.trailer([(3, probes), (7, math_channel)]))
+    return samples
+
+
+def power(samples, i):
+    """CH1's volts times CH2's amperes at sample row i, as the program computes it."""
+    return ((samples[2 * i] - 6400) * 0.00625) * ((samples[2 * i + 1] - 6400) * 0.00625 * 100.0 + 0.0)
+
+
+class InfoMathTest(Folder):
+    def test_the_math_channel_of_the_trailer_as_text_and_json(self):
+        path = self.path("power.VNdat")
+        math_file(path)
+        result = run("info", path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("\nMatematikai csatorna: P = CH1×CH2 [W], colour #0080ff, 10 W/div, zero line at y 240\n",
+                      result.stdout)
+        info = json.loads(run("info", path, "--json").stdout)
+        self.assertEqual(info["metadata"]["math"],
+                         {"enabled": True, "operation": "A×B", "sources": [1, 2], "name": "P", "unit": "W",
+                          "colour": "#0080ff", "units_per_div": 10.0, "zero_y": 240})
+        # One source for a magnitude; an operation of a later program leaves the math out, the rest stays.
+        for operation, expected in [(5, ["|A|", [1], "|CH1|", "V"]), (9, None)]:
+            with self.subTest(operation=operation):
+                math_file(path, operation)
+                metadata = json.loads(run("info", path, "--json").stdout)["metadata"]
+                self.assertEqual(len(metadata["probes"]), 2)
+                text = run("info", path).stdout
+                if expected is None:
+                    self.assertNotIn("math", metadata)
+                    self.assertNotIn("Matematikai csatorna", text)
+                    continue
+                self.assertEqual([metadata["math"]["operation"], metadata["math"]["sources"]], expected[:2])
+                self.assertIn("Matematikai csatorna: P = %s [%s]," % (expected[2], expected[3]), text)
+
+
 class ExportTest(Folder):
+    def test_math_column_from_the_trailer_unless_left_out(self):
+        path = self.path("power.VNdat")
+        samples = math_file(path)
+        result = run("export", path, "--format", "csv", "-o", self.path("out.csv"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(self.path("out.csv"), encoding="utf-8") as f:
+            rows = list(csv.reader(f))
+        self.assertEqual(rows[0], ["time_s", "CH1", "CH2 [A]", "P [W]"])
+        self.assertEqual(len(rows), 1 + 2 * 1792)
+        for i in range(1792):
+            self.assertEqual(float(rows[1 + i][3]), power(samples, i), rows[1 + i])
+
+        result = run("export", path, "--format", "csv", "--no-math", "-o", self.path("plain.csv"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(self.path("plain.csv"), encoding="utf-8") as f:
+            self.assertEqual(next(csv.reader(f)), ["time_s", "CH1", "CH2 [A]"])
+
+        result = run("export", path, "--format", "sr", "-o", self.path("out.sr"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with zipfile.ZipFile(self.path("out.sr")) as archive:
+            self.assertIn("total analog=3\nanalog1=CH1\nanalog2=CH2 [A]\nanalog3=P [W]\n",
+                          archive.read("metadata").decode())
+            values = struct.unpack("<1792f", archive.read("analog-1-3-1")[:1792 * 4])
+        for i in range(1792):
+            self.assertEqual(values[i], struct.unpack("<f", struct.pack("<f", power(samples, i)))[0])
+
     def make_file(self):
         """Two channels; channel 1 counts in 6.25 mV steps, channel 2 is x10; OBD speed answers in blocks 1 and 3."""
         samples = [[0] * rf.SAMPLES for _ in range(4)]

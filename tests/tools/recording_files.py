@@ -1,5 +1,6 @@
 """Builds recording files byte by byte, as a test needs them."""
 import struct
+import zlib
 
 HEADER_BYTES = 1612
 BLOCK_BYTES = 7240
@@ -58,3 +59,24 @@ def read_recording(path):
     blocks = (len(data) - HEADER_BYTES) // BLOCK_BYTES
     samples = [struct.unpack_from("<%dH" % SAMPLES, data, HEADER_BYTES + b * BLOCK_BYTES) for b in range(blocks)]
     return count, samples
+
+
+def probe(kind=0, gain=1.0, offset=0.0, unit=b""):
+    """One channel's entry of the trailer's probes record (kind as the program numbers it)."""
+    return struct.pack("<Bdd", kind, gain, offset) + bytes([len(unit)]) + unit
+
+
+CLAMP_10MV_PER_A = probe(2, 100.0, 0.0, b"A")
+
+
+def math_record(operation, source_a, source_b, name, unit=b"", colour=0, units_per_div=1.0, zero_y=0, enabled=True):
+    """The trailer's math record: operation 0 A+B, 1 A-B, 2 AxB, 3 A/B, 4 -A, 5 |A|; sources 0-based."""
+    return (struct.pack("<BBBBIdi", 1 if enabled else 0, operation, source_a, source_b, colour, units_per_div, zero_y)
+            + bytes([len(name)]) + name + bytes([len(unit)]) + unit)
+
+
+def trailer(records):
+    """The trailer after the last whole block: records is a list of (tag, bytes)."""
+    body = b"".join(struct.pack("<BH", tag, len(value)) + value for tag, value in records)
+    image = b"KVXmeta\0" + struct.pack("<HI", 1, len(body)) + body
+    return image + struct.pack("<I", zlib.crc32(image))
