@@ -79,11 +79,20 @@ void BM_DrawFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawFrame)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
+// A math trace as the fill writes it: a channel's trace lifted to the math
+// channel's zero line, with a gap (a quotient's divisor near 0) of 5 columns in every 100.
+std::vector<kvx::testing::TracePoint> mathTrace(std::vector<kvx::testing::TracePoint> points, int lift) {
+    for (std::size_t i = 0; i < points.size(); ++i) points[i].y = (i / 2) % 100 < 5 ? kvx::kFillGapY : points[i].y - lift;
+    return points;
+}
+
 // The live frames that follow the first one at 1280 x 1024: the last traces
 // taken away and the new ones drawn, the rest of the window left alone. Two
 // sets of traces take turns, dense ones (a few columns per period, a whole
-// division high, as a crank sensor's) and flat ones.
+// division high, as a crank sensor's) and flat ones. With the math channel on
+// (argument 1) a ninth trace, dense, with its gaps, and its zero marker.
 void BM_DrawLiveFrame(benchmark::State& state) {
+    const bool mathOn = state.range(0) != 0;
     kvx::CGraphLayout layout;
     kvx::GraphViewState view;
     kvx::GraphRenderer renderer;
@@ -104,6 +113,12 @@ void BM_DrawLiveFrame(benchmark::State& state) {
                                                       0.9 * turn + 0.3 * k);
         }
     }
+    kvx::MathChannel math;
+    math.enabled = mathOn;
+    math.zeroY = layout.plot().top + layout.plot().height() / 4;
+    const int lift = view.channels[0].zeroY - math.zeroY;
+    const std::array<std::vector<kvx::testing::TracePoint>, 2> mathTraces = {mathTrace(traces[0][0], lift),
+                                                                             mathTrace(traces[1][0], lift)};
     kvx::FrameInput input;
     input.layout = &layout;
     input.view = &view;
@@ -111,19 +126,22 @@ void BM_DrawLiveFrame(benchmark::State& state) {
     input.pointCount = static_cast<int>(traces[0][0].size());
     input.acquisitionRunning = true;
     input.totalAcquiredTimeUs = 39096837;
+    input.math = &math;
     renderer.drawFrame(frame, background, input);
     int turn = 0;
     for (auto _ : state) {
         turn ^= 1;
         for (int k = 0; k < 8; ++k) renderer.loadTrace(k, traces[turn][k].data(), traces[turn][k].size());
+        if (mathOn) renderer.loadMathTrace(mathTraces[turn].data(), mathTraces[turn].size());
         input.totalAcquiredTimeUs += 50000;
         const bool liveOnly = renderer.drawLiveFrame(frame, background, input, true);
         if (!liveOnly) state.SkipWithError("a whole frame was drawn");
         benchmark::DoNotOptimize(frame.constBits());
     }
-    state.SetLabel("1280x1024, 8 traces, half of them dense");
+    state.SetLabel(mathOn ? "1280x1024, 8 traces, half of them dense, math channel on"
+                          : "1280x1024, 8 traces, half of them dense, math channel off");
 }
-BENCHMARK(BM_DrawLiveFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawLiveFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawBackground(benchmark::State& state) {
     Scene scene(false, 1920, 1080);

@@ -541,7 +541,6 @@ void GraphRenderer::drawLayers(QPainter& painter, TraceRasteriser& traces, const
         drawShortNames(painter, in, device);
         drawScaleTexts(painter, in, device);
         drawReferenceNames(painter, in, device);  // in the scale font, set already
-        drawMathTexts(painter, in, device);
     }
     // 8. OBD row values.
     if (reaches(area, layout.obdArea())) drawObdRowValues(painter, in);
@@ -673,6 +672,7 @@ void GraphRenderer::drawShortNames(QPainter& painter, const FrameInput& input, c
         painter.setPen(textPenOf(input, k));
         drawClipped(painter, name, box, box.left + 5, box.top);
     }
+    drawMathName(painter, input, device);
 }
 
 void GraphRenderer::drawClipped(QPainter& painter, const TextSlot& text, const Rect& box, double left, double top) {
@@ -702,6 +702,7 @@ void GraphRenderer::drawScaleTexts(QPainter& painter, const FrameInput& input, c
         painter.setPen(textPenOf(input, k));
         drawCentred(painter, scale, input.layout->scaleBox(k));
     }
+    drawMathScaleTexts(painter, input, device);
 }
 
 // The static part of the OBD rows went into the background; their values come here.

@@ -201,7 +201,8 @@ private:
     static bool mathShown(const FrameInput& input) { return input.math != nullptr && input.math->enabled; }
     void drawMathTrace(QPainter& painter, TraceRasteriser& traces, const FrameInput& input);
     void drawMathZeroMarker(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
-    void drawMathTexts(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
+    void drawMathName(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
+    void drawMathScaleTexts(QPainter& painter, const FrameInput& input, const QPaintDevice* device);
     std::string_view mathUnit(const FrameInput& input);
     // A zero marker's arrow at level y in the zero strip, with the painter's pen.
     static void drawArrow(QPainter& painter, const Rect& strip, int y);

@@ -74,26 +74,31 @@ void GraphRenderer::drawMathZeroMarker(QPainter& painter, const FrameInput& inpu
     drawMarkerValue(painter, input, mZeroDragText, math.zeroY, device);
 }
 
-void GraphRenderer::drawMathTexts(QPainter& painter, const FrameInput& input, const QPaintDevice* device) {
+// In the label font, with the channels' short names.
+void GraphRenderer::drawMathName(QPainter& painter, const FrameInput& input, const QPaintDevice* device) {
+    const int k = mathLabelBox(input.channelCount);
+    if (!mathShown(input) || k < 0) return;
+    const Rect& box = input.layout->labelBox(k);
+    painter.setPen(mMathPens.textPen);
+    mMathName.set(input.math->nameText(), TextSlot::Encoding::Utf8, mLabelFont, mFontGeneration, device);
+    drawClipped(painter, mMathName, box, box.left + 5, box.top);
+}
+
+// In the scale font, with the channels' scale texts: the scale box's number,
+// and under the name the division with its unit ("2 W/div").
+void GraphRenderer::drawMathScaleTexts(QPainter& painter, const FrameInput& input, const QPaintDevice* device) {
     const int k = mathLabelBox(input.channelCount);
     if (!mathShown(input) || k < 0) return;
     const MathChannel& math = *input.math;
-    const CGraphLayout& layout = *input.layout;
-    const Rect& box = layout.labelBox(k);
+    const Rect& box = input.layout->labelBox(k);
     char buffer[48];
-    // In the scale font, which the painter has already: the scale box's number,
-    // and under the name the division with its unit ("2 W/div").
-    painter.setFont(mScaleFont);
     painter.setPen(mMathPens.textPen);
     mMathScale.set(mathtext::scaleLabel(buffer, sizeof buffer, math), TextSlot::Encoding::Utf8, mScaleFont,
                    mFontGeneration, device);
-    drawCentred(painter, mMathScale, layout.scaleBox(k));
+    drawCentred(painter, mMathScale, input.layout->scaleBox(k));
     mMathScaleUnit.set(mathtext::scaleTip(buffer, sizeof buffer, math, mathUnit(input)), TextSlot::Encoding::Utf8,
                        mScaleFont, mFontGeneration, device);
     drawClipped(painter, mMathScaleUnit, box, box.left + 5, box.top + mLabelTextHeight);
-    painter.setFont(mLabelFont);
-    mMathName.set(math.nameText(), TextSlot::Encoding::Utf8, mLabelFont, mFontGeneration, device);
-    drawClipped(painter, mMathName, box, box.left + 5, box.top);
 }
 
 }  // namespace kvx

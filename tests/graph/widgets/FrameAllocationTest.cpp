@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <tuple>
 
 #include "graph/CGraphLayout.h"
 #include "graph/GraphViewState.h"
@@ -19,8 +20,10 @@
 namespace kvx {
 namespace {
 
-// Without references, and with two laid under channel 1 and 3 (their names in the label boxes).
-class FrameAllocation : public ::testing::TestWithParam<bool> {};
+// Without references, and with two laid under channel 1 and 3 (their names in
+// the label boxes); without the math channel in 8-channel mode, and with it
+// (its trace with gaps, its marker, name and scale texts) in 4-channel mode.
+class FrameAllocation : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
 
 TEST_P(FrameAllocation, LiveFramesAllocateOnlyInsideThePainter) {
 #if !defined(KVX_COUNT_ALLOCATIONS)
@@ -44,8 +47,20 @@ TEST_P(FrameAllocation, LiveFramesAllocateOnlyInsideThePainter) {
     input.view = &view;
     input.channelCount = 8;
     input.pointCount = 2500;
+    MathChannel math;
+    if (std::get<1>(GetParam())) {
+        input.channelCount = 4;
+        math.enabled = true;
+        math.setName("Teljesítm");
+        math.zeroY = layout.plot().top + 100;
+        auto points = testing::sineTrace(layout, view.channels[0], 2.5, 70.0, 0.0);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if ((i / 2) % 100 < 5) points[i].y = kFillGapY;
+        renderer.loadMathTrace(points.data(), points.size());
+        input.math = &math;
+    }
     ReferenceSet references;
-    if (GetParam()) {
+    if (std::get<0>(GetParam())) {
         for (const std::uint8_t channel : {0, 2}) {
             ReferenceTrace trace;
             trace.name = "jó alapjárat";
@@ -84,7 +99,7 @@ TEST_P(FrameAllocation, LiveFramesAllocateOnlyInsideThePainter) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(References, FrameAllocation, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(ReferencesAndMath, FrameAllocation, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
 }  // namespace
 }  // namespace kvx
