@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "graph/MathChannelPlace.h"
+#include "graph/MathScaleSteps.h"
 #include "graph/TriggerMarkers.h"
 #include "graph/ViewCommands.h"
 #include "types/VoltsPerDivision.h"
@@ -71,6 +72,11 @@ InputResult GraphInput::timeBaseClick(GraphInputContext& c, int x) {
 }
 
 InputResult GraphInput::scaleClick(GraphInputContext& c, int k, bool up) {
+    // The math channel's box steps its scale; the logger hears nothing of it.
+    if (c.math != nullptr && c.math->enabled && k == mathLabelBox(c.channelCount)) {
+        c.math->unitsPerDiv = steppedUnitsPerDiv(c.math->unitsPerDiv, up);
+        return kRefillRepaint;
+    }
     // A channel the mode does not have keeps its scale, and the logger hears nothing.
     if (k >= c.channelCount) return {false, false, true};
     ChannelView& channel = c.state.channels[static_cast<std::size_t>(k)];

@@ -76,7 +76,8 @@ public:
     void setCtrl(bool down) { mCtrlDown = down; }
     InputResult arrowKey(GraphInputContext& c, Arrow arrow);
     // The wheel, `forward` turned away from the user: over the plot one time-base
-    // step, over a channel's label box one volts-per-division step, both
+    // step, over a channel's label box one volts-per-division step (over the
+    // math channel's one step of its scale), both
     // forward to the finer step (a closer look). Elsewhere nothing (not handled).
     InputResult wheel(GraphInputContext& c, int x, int y, bool forward);
 

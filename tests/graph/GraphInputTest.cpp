@@ -455,6 +455,41 @@ TEST_F(GraphInputTest, WheelStepsTheTimeBaseOverThePlotAndTheScaleOverALabel) {
     EXPECT_FALSE(input.wheel(ctx, track.x, track.y, true).handled);
 }
 
+// The math channel's scale boxes and the wheel over its label box step its
+// quantity per division through 1, 2 and 5 of every decade; the logger hears nothing.
+TEST_F(GraphInputTest, MathChannelsScaleBoxesStepItsScale) {
+    math.enabled = true;
+    math.unitsPerDiv = 2.0;
+    GraphInputContext ctx = context();
+    const int k = mathLabelBox(channels);
+    const Point up = at(hit::kScaleUp0 + 2 * k);
+    const Point down = at(hit::kScaleDown0 + 2 * k);
+    const Point label = at(hit::kLabelBox0 + k);
+    const struct {
+        Point at;
+        bool wheel;
+        double after;
+    } steps[] = {{up, false, 5.0}, {up, false, 10.0}, {down, false, 5.0}, {down, false, 2.0}, {down, false, 1.0},
+                 {down, false, 0.5}, {label, true, 0.2}};
+    for (const auto& step : steps) {
+        const InputResult r = step.wheel ? input.wheel(ctx, step.at.x, step.at.y, true)
+                                         : input.leftDown(ctx, step.at.x, step.at.y);
+        EXPECT_TRUE(r.refill);
+        EXPECT_DOUBLE_EQ(math.unitsPerDiv, step.after);
+        input.leftUp(ctx);
+    }
+    input.wheel(ctx, label.x, label.y, false);
+    EXPECT_DOUBLE_EQ(math.unitsPerDiv, 0.5);
+    // Between the steps (typed in its dialog) it goes to the next one; no range was sent.
+    math.unitsPerDiv = 1.25;
+    input.leftDown(ctx, up.x, up.y);
+    EXPECT_DOUBLE_EQ(math.unitsPerDiv, 2.0);
+    math.unitsPerDiv = 1.25;
+    input.leftDown(ctx, down.x, down.y);
+    EXPECT_DOUBLE_EQ(math.unitsPerDiv, 1.0);
+    EXPECT_TRUE(host.sent.empty());
+}
+
 
 // A double click on a step button steps twice (its first click and the double
 // click itself); the four buttons by their amounts.

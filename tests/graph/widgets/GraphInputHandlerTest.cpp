@@ -41,11 +41,14 @@ public:
     const FillPointArrays& points() const override { return mPoints; }
     void requestFill(std::uint64_t, std::uint16_t) override { ++fills; }
     void setLayout(const CGraphLayout*) override {}
+    const MathChannel& mathChannel() const override { return mMath; }
+    void setMathChannel(const MathChannel& math) override { mMath = math; }
 
     int channels = 4;
     int fills = 0;
 
 private:
+    MathChannel mMath;
     GraphViewState mView;
     DecoderRanges mRanges;
     FillPointArrays mPoints{};
@@ -140,6 +143,35 @@ TEST_F(GraphInputHandlerTest, ZeroDragFollowsTheMouseAndEndsWithTheButton) {
     EXPECT_TRUE(view().zeroDrag[1]);
     mouse(QEvent::MouseButtonRelease, {strip.x(), y}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(view().zeroDrag[1]);
+}
+
+// The pane's input works on the source's math channel: its label box selects
+// it, the zero strip drags its zero line and its scale boxes step its scale,
+// each written back to the source, and a refill asked for.
+TEST_F(GraphInputHandlerTest, MathChannelIsSelectedDraggedAndScaledThroughThePane) {
+    const Rect& plot = graph.layout().plot();
+    MathChannel math;
+    math.enabled = true;
+    math.unitsPerDiv = 2.0;
+    math.zeroY = plot.top + 100;
+    source.setMathChannel(math);
+    click(centre(hit::kLabelBox0 + 4));  // 4-channel mode: the fifth box is the math channel's
+    EXPECT_EQ(view().selectedChannel, kMathChannelIndex);
+
+    const QPoint strip = centre(hit::kZeroStrip);
+    mouse(QEvent::MouseButtonPress, {strip.x(), plot.top + 100}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {strip.x(), plot.top + 160}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(source.mathChannel().zeroY, plot.top + 160);
+    EXPECT_TRUE(view().mathZeroDrag);
+    mouse(QEvent::MouseButtonRelease, {strip.x(), plot.top + 160}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(view().mathZeroDrag);
+    EXPECT_TRUE(graph.refillRequested());
+
+    EXPECT_EQ(graph.input().scaleTip(4), QStringLiteral("2 V/div"));  // channel 1 + channel 2: volts
+    click(centre(hit::kScaleUp0 + 2 * 4));
+    EXPECT_EQ(source.mathChannel().unitsPerDiv, 5.0);
+    EXPECT_EQ(graph.input().scaleTip(4), QStringLiteral("5 V/div"));
+    EXPECT_TRUE(logger.ranges.empty());
 }
 
 TEST_F(GraphInputHandlerTest, DoubleClickOnTheTimeBaseBoxStepsTwice) {
