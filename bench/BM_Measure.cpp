@@ -2,7 +2,9 @@
 // runs them after each fill: at 10 s/div (a screen of 100 s, 13951 blocks) and
 // at 10 ms/div. Each channel carries a signal of the kind shown at that time
 // base, with noise; the rows measure the levels (from the block index), the
-// timing (edges from samples), or both.
+// timing (edges from samples), or both; in the last two sets row 8 names the
+// math channel (CH1 x CH2, from every row of the screen up to the live budget
+// of rows, levels from rows spread evenly beyond it) instead of a channel's RMS.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -11,6 +13,7 @@
 #include "acquisition/SampleStore.h"
 #include "measure/LiveMeasurements.h"
 #include "measure/SyntheticSignal.h"  // tests/measure
+#include "types/MathChannel.h"
 
 namespace {
 
@@ -49,7 +52,7 @@ Ring& ringFor(bool slow) {
     return *ring;
 }
 
-enum Rows { levels, timing, mixed };
+enum Rows { levels, timing, mixed, mixedMathLevels, mixedMathTiming };
 
 void BM_Measure(benchmark::State& state) {
     const auto usPerDivision = static_cast<std::uint32_t>(state.range(0));
@@ -78,6 +81,13 @@ void BM_Measure(benchmark::State& state) {
                                                                           : (k % 2 ? levelRows[k] : timingRows[k]);
         setup.rows[k] = kvx::measure::MeasurementRow{true, k, q};
     }
+    if (rows == mixedMathLevels || rows == mixedMathTiming)
+        setup.rows[7] = kvx::measure::MeasurementRow{true, kvx::kMathChannelIndex,
+                                                     rows == mixedMathLevels ? Quantity::rms : Quantity::frequency};
+    params.math.enabled = true;
+    params.math.operation = kvx::MathOperation::Product;
+    params.math.sourceA = 0;
+    params.math.sourceB = 1;
     kvx::measure::LiveMeasurements live;
     live.setSetup(setup);
     for (auto _ : state) {
@@ -95,9 +105,14 @@ BENCHMARK(BM_Measure)
     ->Args({10000000, levels})
     ->Args({10000000, timing})
     ->Args({10000000, mixed})
+    ->Args({10000000, mixedMathLevels})
+    ->Args({10000000, mixedMathTiming})
+    ->Args({200000, mixed})
+    ->Args({200000, mixedMathTiming})
     ->Args({10000, levels})
     ->Args({10000, timing})
     ->Args({10000, mixed})
+    ->Args({10000, mixedMathTiming})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

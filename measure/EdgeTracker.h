@@ -6,6 +6,10 @@
 
 namespace kvx::measure {
 
+// Below this range (in quanta of the values) a signal has no edges: it is a
+// level with noise on it.
+inline constexpr double kMinimumSwingQuanta = 16;
+
 // The edges of one channel, followed sample by sample. An edge is a move from
 // below 40 % of the signal's range to 60 % or above (rising) or back (falling):
 // a threshold at the middle with a hysteresis of a fifth of the range, so that
@@ -54,7 +58,10 @@ public:
         mPreviousTime = t;
     }
 
-    void step(double t, std::int32_t v) {
+    // A value at time t: a whole number of the stored values' steps (the
+    // channels), or any double (the math channel's computed values).
+    template <typename V>
+    void step(double t, V v) {
         const int b = band(v);
         if (mHasPrevious && b != mPreviousBand) crossings(t, v);
         else if (!mHasPrevious) first(v);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "acquisition/FillFollower.h"
+#include "measure/MathSpanMeasurement.h"
 #include "measure/Quantity.h"
 #include "measure/ScreenRun.h"
 #include "measure/SpanMeasurement.h"
@@ -24,7 +25,17 @@ inline constexpr std::size_t kMeasurementRows = 8;
 // about 0.85 ms).
 inline constexpr std::uint64_t kLiveScanBudget = 131072;
 
-// One row of the panel: a channel (0-based) and what is shown of it.
+// The most sample rows the live math channel reads in one fill (twice: its
+// levels, then its edges; MathSpanMeasurement). A screen holds 5000 x T / N
+// rows at a time base of T ms/div and N channels, so every row counts up to
+// about 26 ms/div at one channel and 200 ms/div at eight; beyond, the levels
+// come from this many rows spread evenly over the screen and the timing is
+// refused ("–" with its reason), as rows that far apart could not time an
+// edge. bench/BM_Measure: a math row beside seven others.
+inline constexpr std::uint64_t kLiveMathRowBudget = 131072;
+
+// One row of the panel: a channel (0-based, kMathChannelIndex for the math
+// channel) and what is shown of it.
 struct MeasurementRow {
     bool shown = false;
     std::uint8_t channel = 0;
@@ -37,11 +48,13 @@ struct MeasurementSetup {
     SpanChoice span;  // the screen, or between the cursors while they are shown
 };
 
-// What the last fill measured: row by row (in volts), and every quantity of
-// the channels the rows name (for a probe's units: inChannelUnits).
+// What the last fill measured: row by row (in volts, the math channel's in
+// its unit), and every quantity of the channels the rows name (for a probe's
+// units: inChannelUnits) and of the math channel when one names it.
 struct MeasurementResults {
     std::array<Value, kMeasurementRows> values{};
     std::array<ChannelMeasurement, logger::kMaxChannels> channels{};
+    ChannelMeasurement math{};
     std::uint32_t channelCount = 1;
     std::uint64_t fills = 0;  // how many fills were measured since the start
 };
@@ -49,10 +62,14 @@ struct MeasurementResults {
 // The window's measurements, computed on the fill thread after each fill (over
 // what that fill showed) and handed to the window, which only shows them. The
 // window sets the rows and span; both sides copy under one short lock, so
-// neither waits for the other's work.
+// neither waits for the other's work. The math channel's definition comes
+// with the fill (its request's copy, params.math), so a row naming it
+// measures what that fill drew.
 class LiveMeasurements final : public FillFollower {
 public:
-    explicit LiveMeasurements(std::uint64_t scanBudget = kLiveScanBudget) : mBudget(scanBudget) {}
+    explicit LiveMeasurements(std::uint64_t scanBudget = kLiveScanBudget,
+                              std::uint64_t mathRowBudget = kLiveMathRowBudget)
+        : mBudget(scanBudget), mMathBudget(mathRowBudget) {}
 
     void setSetup(const MeasurementSetup& setup);
     MeasurementSetup setup() const;
@@ -63,11 +80,13 @@ public:
 
 private:
     const std::uint64_t mBudget;
+    const std::uint64_t mMathBudget;
     mutable std::mutex mMutex;  // guards mSetup and mResults
     MeasurementSetup mSetup;
     MeasurementResults mResults;
     // Fill thread only.
     SpanMeasurement mWork;
+    MathSpanMeasurement mMathWork;
 };
 
 }  // namespace kvx::measure

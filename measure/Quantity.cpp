@@ -45,6 +45,8 @@ std::string_view reasonText(Reason reason) {
     case Reason::noEdge: return "Nincs él";
     case Reason::tooFewPeriods: return "Túl kevés periódus";
     case Reason::tooManyEdges: return "Túl sok él a tartományban";
+    case Reason::tooSparse: return "Túl hosszú tartomány a matematikai csatorna időzítéséhez";
+    case Reason::mathOff: return "A matematikai csatorna ki van kapcsolva";
     }
     return "";
 }
@@ -56,6 +58,8 @@ std::string_view reasonEnglish(Reason reason) {
     case Reason::noEdge: return "no edge";
     case Reason::tooFewPeriods: return "too few periods";
     case Reason::tooManyEdges: return "too many edges";
+    case Reason::tooSparse: return "span too long for the math channel's timing";
+    case Reason::mathOff: return "math channel off";
     }
     return "";
 }

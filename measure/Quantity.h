@@ -52,6 +52,8 @@ enum class Reason : std::uint8_t {
     noEdge,         // the signal does not cross its middle (or has no such edge)
     tooFewPeriods,  // fewer than one whole period
     tooManyEdges,   // the live scan's budget ended before the span did
+    tooSparse,      // the math channel's live rows lie too far apart to time edges by
+    mathOff,        // the row names the math channel, which is switched off
 };
 // The panel's tooltip (UTF-8, Hungarian) and the tool's text (English).
 std::string_view reasonText(Reason reason);

@@ -5,13 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "measure/QuantityFinish.h"
 
 namespace kvx::measure {
 namespace {
-
-// Below this range (in steps of the stored values: 0.1 V, 1 V with x10) a
-// signal has no edges: it is a level with noise on it.
-constexpr std::int32_t kMinimumSwing = 16;
 
 std::uint32_t samplesPerBlock(std::uint32_t n) { return static_cast<std::uint32_t>(logger::kSamplesPerPacket) / n; }
 
@@ -226,7 +223,7 @@ void SpanMeasurement::beginEdges() {
         edges.skippedLast = nullptr;
         const std::int32_t quantum = levels.x10 ? 10 : 1;
         edges.measuring = (mEdgeChannels >> c & 1u) && levels.count > 0 &&
-                          levels.maximum - levels.minimum >= kMinimumSwing * quantum;
+                          levels.maximum - levels.minimum >= kMinimumSwingQuanta * quantum;
         mScanning |= edges.measuring ? 1u << c : 0u;
         if (edges.measuring) edges.tracker.begin(levels.minimum, levels.maximum, quantum, mSlopeChannels >> c & 1u);
     }
@@ -364,60 +361,15 @@ void SpanMeasurement::finish(std::array<ChannelMeasurement, logger::kMaxChannels
 void SpanMeasurement::finishChannel(std::uint32_t c, ChannelMeasurement& out) const {
     const Levels& levels = mLevels[c];
     if (levels.count == 0) return;  // every quantity: noData
-    const auto measured = [](double value) { return Value{value, Reason::none}; };
-    const auto refused = [](Reason reason) { return Value{0.0, reason}; };
     const double n = static_cast<double>(levels.count);
     const double mean = static_cast<double>(levels.sum) / n;
-    const double meanSquare = levels.squares / n;
-    out[Quantity::minimum] = measured(levels.minimum * kVoltsPerUnit);
-    out[Quantity::maximum] = measured(levels.maximum * kVoltsPerUnit);
-    out[Quantity::peakToPeak] = measured((levels.maximum - levels.minimum) * kVoltsPerUnit);
-    out[Quantity::mean] = measured(mean * kVoltsPerUnit);
-    out[Quantity::rms] = measured(std::sqrt(meanSquare) * kVoltsPerUnit);
-    out[Quantity::acRms] = measured(std::sqrt(std::max(0.0, meanSquare - mean * mean)) * kVoltsPerUnit);
+    finishLevels(levels.minimum, levels.maximum, mean, levels.squares / n, kVoltsPerUnit, out);
 
     if (!(mEdgeChannels >> c & 1u)) return;
     const Edges& edges = mEdges[c];
-    const double step = 2e-6 * mChannels;  // seconds from one sample of a channel to its next
-    if (!edges.measuring) {
-        // A level without swing: no edge to time, and none counted.
-        for (Quantity q : kAllQuantities)
-            if (measure::needsEdges(q)) out[q] = refused(Reason::noEdge);
-        out[Quantity::edges] = measured(0.0);
-        return;
-    }
-    const EdgeTracker& t = edges.tracker;
-    const std::uint64_t edgeCount = t.rising() + t.falling();
-    const Reason missing = edgeCount == 0 ? Reason::noEdge : Reason::tooFewPeriods;
-    out[Quantity::edges] = edges.budgetEnded ? refused(Reason::tooManyEdges) : measured(static_cast<double>(edgeCount));
-
-    double period = 0.0;
-    if (t.rising() >= 2) period = (t.lastRise() - t.firstRise()) / static_cast<double>(t.rising() - 1);
-    else if (t.falling() >= 2) period = (t.lastFall() - t.firstFall()) / static_cast<double>(t.falling() - 1);
-    if (period > 0.0) {
-        out[Quantity::period] = measured(period * step);
-        out[Quantity::frequency] = measured(1.0 / (period * step));
-    } else {
-        out[Quantity::period] = out[Quantity::frequency] = refused(missing);
-    }
-
-    const bool positive = t.positiveWidths() > 0;
-    const bool negative = t.negativeWidths() > 0;
-    const double high = positive ? t.positiveWidthSum() / static_cast<double>(t.positiveWidths()) : 0.0;
-    const double low = negative ? t.negativeWidthSum() / static_cast<double>(t.negativeWidths()) : 0.0;
-    out[Quantity::widthPositive] = positive ? measured(high * step) : refused(missing);
-    out[Quantity::widthNegative] = negative ? measured(low * step) : refused(missing);
-    if (positive && negative && high + low > 0.0) {
-        out[Quantity::dutyPositive] = measured(100.0 * high / (high + low));
-        out[Quantity::dutyNegative] = measured(100.0 * low / (high + low));
-    } else {
-        out[Quantity::dutyPositive] = out[Quantity::dutyNegative] = refused(missing);
-    }
-    if (!(mSlopeChannels >> c & 1u)) return;
-    out[Quantity::riseTime] =
-        t.rises() > 0 ? measured(t.riseSum() / static_cast<double>(t.rises()) * step) : refused(Reason::noEdge);
-    out[Quantity::fallTime] =
-        t.falls() > 0 ? measured(t.fallSum() / static_cast<double>(t.falls()) * step) : refused(Reason::noEdge);
+    if (!edges.measuring) return finishWithoutSwing(out);
+    // Seconds from one sample of a channel to its next.
+    finishTiming(edges.tracker, 2e-6 * mChannels, mSlopeChannels >> c & 1u, edges.budgetEnded, out);
 }
 
 }  // namespace kvx::measure

@@ -20,6 +20,7 @@ void CMainFrame::installMeasurementCommand() {
 
     MeasurementPanel::Sources sources;
     sources.channels = [this]() -> const ChannelViews& { return mGraphModel->view().channels; };
+    sources.math = [this]() -> const MathChannel& { return mGraphModel->mathChannel(); };
     // Between the cursors while they show: their time lines as times after the
     // screen's start, as the readouts' dt counts them.
     sources.span = [this] {

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QListView>
+#include <QStandardItemModel>
 #include <QTimer>
 
 #include "measure/ChannelUnits.h"
@@ -43,6 +45,10 @@ MeasurementPanel::MeasurementPanel(measure::LiveMeasurements& measurements, Sour
         auto* channel = new QComboBox;
         channel->addItem(fromUtf8(measure::kNoValueText));
         for (int c = 1; c <= logger::kMaxChannels; ++c) channel->addItem(QStringLiteral("CH%1").arg(c));
+        channel->addItem(fromUtf8(mOffered.nameText()));  // kMathChannelIndex + 1: shown by offerMath
+        // Room for the math channel's name, whichever it is given later.
+        channel->setMinimumContentsLength(static_cast<int>(kChannelShortNameBytes));
+        channel->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         auto* quantity = new QComboBox;
         for (measure::Quantity q : measure::kAllQuantities) quantity->addItem(fromUtf8(measure::label(q)));
         auto* value = new QLabel(fromUtf8(measure::kNoValueText));
@@ -78,7 +84,23 @@ MeasurementPanel::MeasurementPanel(measure::LiveMeasurements& measurements, Sour
     mTimer = new QTimer(this);
     connect(mTimer, &QTimer::timeout, this, &MeasurementPanel::refresh);
     mTimer->start(kRefreshMs);
+    mOffered.enabled = true;  // differs from any definition switched off: offerMath hides the choice
+    offerMath();
     sendSetup();
+}
+
+void MeasurementPanel::offerMath() {
+    const MathChannel math = mSources.math ? mSources.math() : MathChannel{};
+    const bool offered = math.enabled == mOffered.enabled && math.nameText() == mOffered.nameText();
+    mOffered = math;  // its unit too, for the values
+    if (offered) return;
+    constexpr int kMathItem = kMathChannelIndex + 1;
+    for (QComboBox* channel : mChannel) {
+        channel->setItemText(kMathItem, fromUtf8(math.nameText()));
+        // Off: neither listed nor reached by wheel or keys; a row on it keeps it.
+        if (auto* list = qobject_cast<QListView*>(channel->view())) list->setRowHidden(kMathItem, !math.enabled);
+        if (auto* items = qobject_cast<QStandardItemModel*>(channel->model())) items->item(kMathItem)->setEnabled(math.enabled);
+    }
 }
 
 void MeasurementPanel::setRow(std::size_t row, const measure::MeasurementRow& choice) {
@@ -108,6 +130,7 @@ void MeasurementPanel::sendSetup() {
 }
 
 void MeasurementPanel::refresh() {
+    offerMath();
     sendSetup();
     const measure::MeasurementResults results = mMeasurements.results();
     if (results.fills != mShownFills) showResults(results);
@@ -115,7 +138,8 @@ void MeasurementPanel::refresh() {
 
 void MeasurementPanel::showResults(const measure::MeasurementResults& results) {
     mShownFills = results.fills;
-    const ChannelViews* views = mSources.channels ? &mSources.channels() : nullptr;
+    static const ChannelViews kNoViews{};
+    const ChannelViews& views = mSources.channels ? mSources.channels() : kNoViews;
     for (std::size_t k = 0; k < measure::kMeasurementRows; ++k) {
         const measure::MeasurementRow& shown = mSent.rows[k];
         QLabel* label = mValue[k];
@@ -127,16 +151,26 @@ void MeasurementPanel::showResults(const measure::MeasurementResults& results) {
             show(QString(), QString());
             continue;
         }
-        const Probe probe = views ? probeOf((*views)[shown.channel]) : Probe{};
-        const measure::Value value = shown.channel < results.channelCount
-                                         ? measure::inChannelUnits(shown.quantity, results.channels[shown.channel], probe)
-                                         : measure::Value{};
+        // The math channel's values come in its unit; a channel's in volts, through its probe.
+        measure::Value value;
+        std::string_view unit;
+        Probe probe;
+        std::array<char, kProbeUnitBytes + 1> mathUnit{};
+        if (shown.channel == kMathChannelIndex) {
+            value = results.math[shown.quantity];
+            unit = mathChannelUnit(mOffered, views, mathUnit);
+        } else {
+            probe = probeOf(views[shown.channel]);
+            if (shown.channel < results.channelCount)
+                value = measure::inChannelUnits(shown.quantity, results.channels[shown.channel], probe);
+            unit = probe.unitText();
+        }
         if (!value.measured()) {
             show(fromUtf8(measure::kNoValueText), fromUtf8(measure::reasonText(value.reason)));
             continue;
         }
         char text[48];
-        show(fromUtf8(measure::formatValue(text, sizeof text, shown.quantity, value.value, probe.unitText())), QString());
+        show(fromUtf8(measure::formatValue(text, sizeof text, shown.quantity, value.value, unit)), QString());
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "measure/LiveMeasurements.h"
 #include "types/ChannelView.h"
+#include "types/MathChannel.h"
 
 class QComboBox;
 class QLabel;
@@ -18,7 +19,9 @@ namespace kvx {
 // "Mérések": the eight measurement rows beside the graph's readouts. Each row
 // picks a channel (or none) and a quantity; its value is what the fill thread
 // measured over the last fill (measure::LiveMeasurements), in the channel's
-// probe units, or "–" with the reason as its tooltip. The panel computes
+// probe units, or "–" with the reason as its tooltip. The math channel is
+// offered after the eight, by its name, while it is switched on; a row that
+// names it while it is off keeps it and shows "–" with the reason. The panel computes
 // nothing: a short timer hands the rows and the span (the screen, or between
 // the cursors while they show) to the measurements, and shows each new result.
 class MeasurementPanel final : public QWidget {
@@ -30,6 +33,8 @@ public:
     struct Sources {
         std::function<const ChannelViews&()> channels;
         std::function<measure::SpanChoice()> span;
+        // The math channel's definition (its name, whether it is on, its unit).
+        std::function<const MathChannel&()> math;
         // Asks for a fill: a changed row or span is measured at once, also
         // while nothing else would fill (a stopped picture, a shown file).
         std::function<void()> refill;
@@ -50,6 +55,7 @@ public:
 
 private:
     void sendSetup();
+    void offerMath();
     void showResults(const measure::MeasurementResults& results);
 
     measure::LiveMeasurements& mMeasurements;
@@ -59,6 +65,7 @@ private:
     std::array<QLabel*, measure::kMeasurementRows> mValue{};
     QTimer* mTimer = nullptr;
     measure::MeasurementSetup mSent;
+    MathChannel mOffered;  // the math channel as the channel choices name it
     std::uint64_t mShownFills = 0;
 };
 

@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QDockWidget>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
 #include <QPalette>
 #include <QRect>
 #include <cmath>
@@ -16,6 +18,7 @@
 #include "app/widgets/CMainFrame.h"
 #include "app/widgets/MainFrameFiles.h"
 #include "app/widgets/MeasurementPanel.h"
+#include "graph/GraphModel.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "recording/FileCommands.h"
 #include "recording/PosixRecordingFile.h"
@@ -171,6 +174,73 @@ TEST_F(MeasurementPanelTest, MeasuresARowChosenWhileTheScreenStandsStill) {
         panel().refresh();
         return panel().valueText(4) == QStringLiteral("4.000 ms");
     })) << panel().valueText(4).toStdString();
+}
+
+// The math channel among the rows' channels: offered by its name while it is
+// on, measured from its computed values in its unit, and a row left on it
+// while it is off says so.
+TEST_F(MeasurementPanelTest, OffersTheMathChannelByItsNameAndMeasuresItWhileItIsOn) {
+    frame->executeCommand(cmd::kMeasurements);
+    auto* choice = panel().findChild<QComboBox*>(QStringLiteral("measurementChannel1"));
+    ASSERT_NE(choice, nullptr);
+    auto* list = qobject_cast<QListView*>(choice->view());
+    ASSERT_NE(list, nullptr);
+    constexpr int kMathItem = kMathChannelIndex + 1;
+    ASSERT_EQ(choice->count(), kMathItem + 1);
+    EXPECT_TRUE(list->isRowHidden(kMathItem));  // off: not offered
+
+    // A row on it while it is off.
+    panel().setRow(0, MeasurementRow{true, kMathChannelIndex, Quantity::maximum});
+    EXPECT_EQ(panel().row(0).channel, kMathChannelIndex);
+    EXPECT_TRUE(test::waitFor([&] {
+        panel().refresh();
+        return panel().valueToolTip(0) == QStringLiteral("A matematikai csatorna ki van kapcsolva");
+    })) << panel().valueToolTip(0).toStdString();
+    EXPECT_EQ(panel().valueText(0), QStringLiteral("–"));
+
+    // CH1 + CH3: the 1 kHz square of 0 .. 5 V on a level of 1 V, in the user's unit.
+    MathChannel math;
+    math.enabled = true;
+    math.operation = MathOperation::Sum;
+    math.sourceA = 0;
+    math.sourceB = 2;
+    math.setName("Összeg");
+    math.setOwnUnit("bar");
+    frame->graphModel().setMathChannel(math);
+    frame->graphWnd()->requestRefill();
+    frame->graphWnd()->requestRepaint();
+    panel().setRow(1, MeasurementRow{true, kMathChannelIndex, Quantity::frequency});
+    panel().setRow(2, MeasurementRow{true, kMathChannelIndex, Quantity::dutyPositive});
+    panel().setRow(3, MeasurementRow{true, kMathChannelIndex, Quantity::minimum});
+    EXPECT_TRUE(test::waitFor([&] {
+        panel().refresh();
+        return panel().valueText(0) == QStringLiteral("6.000 bar");
+    })) << panel().valueText(0).toStdString() << " " << panel().valueToolTip(0).toStdString();
+    EXPECT_EQ(panel().valueText(1), QStringLiteral("1.000 kHz"));
+    EXPECT_EQ(panel().valueText(2), QStringLiteral("30.40 %"));
+    EXPECT_EQ(panel().valueText(3), QStringLiteral("1.000 bar"));
+    for (std::size_t k = 0; k < 8; ++k) {
+        auto* row = panel().findChild<QComboBox*>(QStringLiteral("measurementChannel%1").arg(k + 1));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->itemText(kMathItem), QStringLiteral("Összeg"));
+        EXPECT_FALSE(qobject_cast<QListView*>(row->view())->isRowHidden(kMathItem));
+    }
+    EXPECT_EQ(choice->currentText(), QStringLiteral("Összeg"));
+    if (const QString dir = qEnvironmentVariable("KVX_SHOTS_DIR"); !dir.isEmpty())
+        frame->measurementDock()->grab().save(QDir(dir).filePath(QStringLiteral("measure-math.png")));
+
+    // Off again: no longer offered; the rows on it keep it and say why there is no value.
+    math.enabled = false;
+    frame->graphModel().setMathChannel(math);
+    frame->graphWnd()->requestRefill();
+    frame->graphWnd()->requestRepaint();
+    EXPECT_TRUE(test::waitFor([&] {
+        panel().refresh();
+        return panel().valueText(1) == QStringLiteral("–");
+    }));
+    EXPECT_EQ(panel().valueToolTip(1), QStringLiteral("A matematikai csatorna ki van kapcsolva"));
+    EXPECT_TRUE(list->isRowHidden(kMathItem));
+    EXPECT_EQ(panel().row(1).channel, kMathChannelIndex);
 }
 
 // The value labels paint their own background: a label that skipped it

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SyntheticSignal.h"
+#include "WholeSpan.h"
 #include "acquisition/SampleStore.h"
 #include "measure/LiveMeasurements.h"
 
@@ -13,16 +14,7 @@ using test::Signal;
 
 // Every quantity of channel 0 of one channel over `blocks` blocks from slot 0.
 ChannelMeasurement measureWhole(const test::SyntheticRing& ring, std::uint32_t blocks, std::uint64_t budget = 0) {
-    SpanMeasurement work;
-    work.begin(1, 1, 1, 1, budget);
-    const BlockRun run{ring.blocks.data(), ring.index.get(), 0, kRingMask, blocks, 0,
-                       static_cast<std::uint32_t>(logger::kSamplesPerPacket), 1};
-    work.addLevels(run);
-    work.beginEdges();
-    work.addEdges(run);
-    std::array<ChannelMeasurement, logger::kMaxChannels> out;
-    work.finish(out);
-    return out[0];
+    return test::measureWhole(ring, 1, blocks, budget);
 }
 
 TEST(MeasureReasons, EachTimingQuantityWithoutItsEdgesSaysWhy) {
