@@ -25,14 +25,16 @@ inline constexpr std::size_t kMeasurementRows = 8;
 // about 0.85 ms).
 inline constexpr std::uint64_t kLiveScanBudget = 131072;
 
-// The most sample rows the live math channel reads in one fill (twice: its
-// levels, then its edges; MathSpanMeasurement). A screen holds 5000 x T / N
-// rows at a time base of T ms/div and N channels, so every row counts up to
-// about 26 ms/div at one channel and 200 ms/div at eight; beyond, the levels
-// come from this many rows spread evenly over the screen and the timing is
-// refused ("–" with its reason), as rows that far apart could not time an
-// edge. bench/BM_Measure: a math row beside seven others.
-inline constexpr std::uint64_t kLiveMathRowBudget = 131072;
+// The live math channel's rows in one fill (MathSpanMeasurement). A screen
+// holds 5000 x T / N rows at a time base of T ms/div and N channels; up to
+// 65536 every row is read (twice: the levels, then the edges), so the math
+// channel is timed up to 10 ms/div at one channel, 20 at two, 50 at four and
+// 100 at eight. Beyond, its levels come from 16384 rows spread evenly over
+// the screen (each a read from elsewhere in memory, several times a row read
+// in turn) and its timing is refused ("–" with the reason), as rows that far
+// apart could not time an edge. Either way a math row adds well under a
+// millisecond to a fill (bench/BM_Measure: a math row beside seven others).
+inline constexpr MathRowBudget kLiveMathRowBudget{65536, 16384};
 
 // One row of the panel: a channel (0-based, kMathChannelIndex for the math
 // channel) and what is shown of it.
@@ -68,7 +70,7 @@ struct MeasurementResults {
 class LiveMeasurements final : public FillFollower {
 public:
     explicit LiveMeasurements(std::uint64_t scanBudget = kLiveScanBudget,
-                              std::uint64_t mathRowBudget = kLiveMathRowBudget)
+                              const MathRowBudget& mathRowBudget = kLiveMathRowBudget)
         : mBudget(scanBudget), mMathBudget(mathRowBudget) {}
 
     void setSetup(const MeasurementSetup& setup);
@@ -80,7 +82,7 @@ public:
 
 private:
     const std::uint64_t mBudget;
-    const std::uint64_t mMathBudget;
+    const MathRowBudget mMathBudget;
     mutable std::mutex mMutex;  // guards mSetup and mResults
     MeasurementSetup mSetup;
     MeasurementResults mResults;

@@ -39,7 +39,7 @@ void MathSpanMeasurement::forEachRow(std::uint64_t stride, Visit visit) const {
 }
 
 void MathSpanMeasurement::measure(const BlockRun& run, const MathFill& math, bool edges, bool slopes,
-                                  std::uint64_t rowBudget, ChannelMeasurement& out) {
+                                  const MathRowBudget& budget, ChannelMeasurement& out) {
     out = ChannelMeasurement{};
     const std::uint32_t n = run.channelCount;
     if (!logger::isValidChannelCount(static_cast<int>(n)) || run.count == 0 || math.sourceA >= n ||
@@ -50,15 +50,27 @@ void MathSpanMeasurement::measure(const BlockRun& run, const MathFill& math, boo
     mSamplesPerBlock = static_cast<std::uint32_t>(logger::kSamplesPerPacket) / n;
     const std::uint64_t whole = std::uint64_t{run.count - 1} * mSamplesPerBlock + run.endSample;
     mRows = whole > run.firstSample ? whole - run.firstSample : 0;
-    const std::uint64_t stride = rowBudget == 0 || mRows <= rowBudget ? 1 : (mRows + rowBudget - 1) / rowBudget;
+    const bool everyRow = budget.rows == 0 || mRows <= budget.rows;
+    const std::uint64_t spread = std::max<std::uint64_t>(budget.spreadRows, 1);
+    const std::uint64_t stride = everyRow ? 1 : std::max<std::uint64_t>((mRows + spread - 1) / spread, 2);
     if (!levels(stride, out) || !edges) return;
     if (stride > 1) return refuseTiming(Reason::tooSparse, out);
     const double q = quantum();
     if (!(mHigh > mLow && mHigh - mLow >= kMinimumSwingQuanta * q)) return finishWithoutSwing(out);
     mTracker.begin(mLow, mHigh, q, slopes);
-    forEachRow(1, [this](double t, const std::uint16_t* row) {
+    // A row in the band of the one before it between the thresholds changes
+    // nothing but the tracker's last value: only a row that leaves it steps.
+    double low = std::numeric_limits<double>::infinity();  // empty before the first row
+    double high = -low;
+    forEachRow(1, [&](double t, const std::uint16_t* row) {
         double v = 0.0;
-        if (mathValue(mMath, row, v)) mTracker.step(t, v);
+        if (!mathValue(mMath, row, v)) return;
+        if (v >= low && v < high) {
+            mTracker.skipTo(t, v);
+            return;
+        }
+        mTracker.step(t, v);
+        mTracker.bandAround(low, high);
     });
     finishTiming(mTracker, 2e-6 * n, slopes, false, out);  // a row's step: 2 us per channel
 }

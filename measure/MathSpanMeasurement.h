@@ -18,18 +18,24 @@ namespace kvx::measure {
 // step of 0) is left out of the levels, and the edges go from the row before
 // it to the row after.
 //
-// The cost is bounded by a budget of rows: a span of at most `rowBudget` rows
-// (0: no limit) is read row by row; a longer one has its levels from
-// `rowBudget` rows spread evenly over it (narrow spikes between them may be
-// missed) and its timing refused (Reason::tooSparse), since an edge between
-// two rows taken could be missed or timed by their spacing: a wrong frequency
-// is worse than none. Allocates nothing; one object is reused from span to span.
+// The cost is bounded by a budget of rows: a span of at most `rows` rows is
+// read row by row; a longer one has its levels from `spreadRows` rows spread
+// evenly over it (narrow spikes between them may be missed; fewer than
+// `rows`, as each is a read from another place in memory) and its timing
+// refused (Reason::tooSparse), since an edge between two rows taken could be
+// missed or timed by their spacing: a wrong frequency is worse than none.
+// Allocates nothing; one object is reused from span to span.
+struct MathRowBudget {
+    std::uint64_t rows = 0;        // 0: every row of any span
+    std::uint64_t spreadRows = 0;
+};
+
 class MathSpanMeasurement {
 public:
     // The span's quantities into `out`: the levels always, the timing with
     // `edges`, rise and fall times with `slopes` too. noData where no row of
     // the span has a value, or a source is not among the run's channels.
-    void measure(const BlockRun& run, const MathFill& math, bool edges, bool slopes, std::uint64_t rowBudget,
+    void measure(const BlockRun& run, const MathFill& math, bool edges, bool slopes, const MathRowBudget& budget,
                  ChannelMeasurement& out);
 
 private:

@@ -38,7 +38,7 @@ MathFill mathOf(MathOperation operation, double gainB = 1.0, double offsetB = 0.
 ChannelMeasurement measureMath(const test::SyntheticRing& ring, std::uint32_t blocks, const MathFill& math) {
     MathSpanMeasurement work;
     ChannelMeasurement out;
-    work.measure(test::wholeRun(ring, kChannels, blocks), math, true, true, 0, out);
+    work.measure(test::wholeRun(ring, kChannels, blocks), math, true, true, MathRowBudget{}, out);
     return out;
 }
 
@@ -243,7 +243,7 @@ struct LiveScreen {
 
 TEST(MathMeasure, TheLiveBudgetTakesSpreadRowsForLevelsAndRefusesTheTiming) {
     // 2 Hz sine of 0 .. 4 V plus a 1 V level, at 1 s/div: 2.5 million rows on
-    // the screen, 19 of every 20 left out.
+    // the screen, one in 153 read.
     const Signal signals[] = {Signal{Shape::sine, 2.0, 0.5, 0.0, 0.0, 4.0},
                               Signal{Shape::square, 1.0, 1.0, 0.0, 1.0, 1.0}};
     LiveScreen screen(signals, 1000000);
