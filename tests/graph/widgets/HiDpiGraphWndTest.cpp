@@ -109,6 +109,49 @@ TEST_F(HiDpiGraphWndTest, TracesAreDrawnOneImagePixelThinAtTheScreensDensity) {
     EXPECT_NEAR(ink.bottom - 1, sineZero + swing, 2);
 }
 
+// The model's math channel reaches the pane's frame: the fill writes its
+// points in image rows, the pane draws them one image pixel thin in its colour,
+// swinging as its own scale says (here −B of a 2 V sine at 1 V per division).
+TEST_F(HiDpiGraphWndTest, MathTraceIsDrawnFromTheModelsMathChannelAtTheScreensDensity) {
+    ASSERT_TRUE(store->setChannelCount(2));
+    testing::SineSet sines{};
+    sines[1] = testing::SineChannel{2.0, 20000.0, 0.0};
+    testing::feedSines(*store, 2, 60, sines);
+    const Rect& plot = graph.layout().plot();
+    MathChannel math;
+    math.enabled = true;
+    math.operation = MathOperation::Negate;
+    math.sourceA = 1;
+    math.colour = rgbColour(64, 224, 208);
+    math.unitsPerDiv = 1.0;
+    math.zeroY = plot.top + plot.height() / 4;
+    model->setMathChannel(math);
+    graph.setDisplayMode(DisplayMode::TimeGraph);
+    ASSERT_TRUE(tickUntilFrameDrawn());
+
+    const QImage& frame = graph.frameImage();
+    const Rect plotPixels = pixelsOf(plot);
+    const double unitsPerRow = 1.0 * 8 / plot.height() / ratio;
+    const int swing = static_cast<int>(std::lround(2.0 / unitsPerRow));
+    const int zeroRow = static_cast<int>(std::lround(math.zeroY * ratio));
+    const Rect ink = inkOf(frame, plotPixels, math.colour);
+    EXPECT_NEAR(ink.top, zeroRow - swing, 2);
+    EXPECT_NEAR(ink.bottom - 1, zeroRow + swing, 2);
+    EXPECT_LE(ink.left, plotPixels.left + 4);
+    EXPECT_GE(ink.right, plotPixels.right - 4);
+    // Its zero marker lies at its zero line in the zero strip.
+    const Rect strip = pixelsOf(graph.layout().zeroStrip());
+    const Rect marker = inkOf(frame, strip, math.colour);
+    EXPECT_NEAR((marker.top + marker.bottom) / 2.0, zeroRow, 2.0 * ratio);
+
+    // Switched off, nothing of it is drawn.
+    math.enabled = false;
+    model->setMathChannel(math);
+    graph.requestRefill();
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    EXPECT_TRUE(inkOf(graph.frameImage(), Rect{0, 0, frame.width(), frame.height()}, math.colour).isEmpty());
+}
+
 // A click lands on the client pixel under the pointer; the cursor lines and
 // the label texts are drawn where the client geometry puts them.
 TEST_F(HiDpiGraphWndTest, CursorsAndLabelsLieWhereTheClientGeometryPutsThem) {
