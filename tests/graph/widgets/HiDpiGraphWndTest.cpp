@@ -18,6 +18,7 @@
 #include "graph/GraphColours.h"
 #include "graph/GraphModel.h"
 #include "graph/Scales.h"
+#include "graph/ViewCommands.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "graph/widgets/PaintHelpers.h"
 #include "platform/MemoryStatus.h"
@@ -144,9 +145,12 @@ TEST_F(HiDpiGraphWndTest, MathTraceIsDrawnFromTheModelsMathChannelAtTheScreensDe
     const Rect marker = inkOf(frame, strip, math.colour);
     EXPECT_NEAR((marker.top + marker.bottom) / 2.0, zeroRow, 2.0 * ratio);
 
-    // Switched off, nothing of it is drawn.
+    // Switched off while it is the readout channel: nothing of it is drawn,
+    // and channel 1 is selected again.
+    ASSERT_EQ(view::selectMathChannel(model->view(), math), 0);
     math.enabled = false;
     model->setMathChannel(math);
+    EXPECT_EQ(model->view().selectedChannel, 0);
     graph.requestRefill();
     ASSERT_TRUE(tickUntilFrameDrawn());
     EXPECT_TRUE(inkOf(graph.frameImage(), Rect{0, 0, frame.width(), frame.height()}, math.colour).isEmpty());

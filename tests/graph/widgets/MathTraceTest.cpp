@@ -173,35 +173,40 @@ TEST(MathTraceTest, QuotientIsBrokenWhereItsDivisorCrossesZero) {
     });
     scene.math.operation = MathOperation::Quotient;
     scene.fill(1000);
-    scene.draw();
     const int above = scene.math.zeroY - 120;  // 2 V / 1 V
     const int below = scene.math.zeroY + 119;  // 2 V / -1 V: trunc(-120 + 0.5), as a channel's rows round
-    int gaps = 0;
-    int drawn = 0;
-    for (int i = 0; i + 3 < scene.pointCount; i += 2) {
-        const PixelPoint& low = scene.points->math[static_cast<std::size_t>(i)];
-        const int x = low.x;
-        SCOPED_TRACE(testing::Message() << "column " << x);
-        if (low.y == kFillGapY) {
-            ++gaps;
-            // No pixel of the math colour anywhere in the column: no spike to the gap's far-off row.
-            ASSERT_EQ(scene.mathPixelsInColumn(x), 0);
-            continue;
-        }
-        const bool nextIsGap = scene.points->math[static_cast<std::size_t>(i + 2)].y == kFillGapY;
-        if (nextIsGap) {
-            // The column before a gap keeps its own point, and nothing more.
+    // Lines, and the points as single pixels: the gaps stay empty in both.
+    for (const bool dots : {false, true}) {
+        SCOPED_TRACE(dots ? "dots" : "lines");
+        scene.view.dotsOnly = dots;
+        scene.draw();
+        int gaps = 0;
+        int drawn = 0;
+        for (int i = 0; i + 3 < scene.pointCount; i += 2) {
+            const PixelPoint& low = scene.points->math[static_cast<std::size_t>(i)];
+            const int x = low.x;
+            SCOPED_TRACE(testing::Message() << "column " << x);
+            if (low.y == kFillGapY) {
+                ++gaps;
+                // No pixel of the math colour anywhere in the column: no spike to the gap's far-off row.
+                ASSERT_EQ(scene.mathPixelsInColumn(x), 0);
+                continue;
+            }
+            const bool nextIsGap = scene.points->math[static_cast<std::size_t>(i + 2)].y == kFillGapY;
+            if (nextIsGap) {
+                // The column before a gap keeps its own point, and nothing more.
+                ASSERT_TRUE(scene.mathAt(x, low.y));
+                continue;
+            }
+            if (scene.points->math[static_cast<std::size_t>(i + 2)].y != low.y) continue;  // a crossing column
+            ++drawn;
+            ASSERT_TRUE(low.y == above || low.y == below) << low.y;
             ASSERT_TRUE(scene.mathAt(x, low.y));
-            continue;
+            ASSERT_EQ(scene.mathPixelsInColumn(x), 1);
         }
-        if (scene.points->math[static_cast<std::size_t>(i + 2)].y != low.y) continue;  // a crossing column
-        ++drawn;
-        ASSERT_TRUE(low.y == above || low.y == below) << low.y;
-        ASSERT_TRUE(scene.mathAt(x, low.y));
-        ASSERT_EQ(scene.mathPixelsInColumn(x), 1);
+        EXPECT_GT(gaps, 10);
+        EXPECT_GT(drawn, 400);
     }
-    EXPECT_GT(gaps, 10);
-    EXPECT_GT(drawn, 400);
 }
 
 // A live frame takes the last math trace away with the channels' ones: it
