@@ -55,6 +55,7 @@ inline constexpr CommandId kDots = 32848;
 inline constexpr CommandId kTrigger = 32870;
 inline constexpr CommandId kMeasurements = 32884;
 inline constexpr CommandId kReference = 32871;
+inline constexpr CommandId kMathChannel = 32872;
 // Help
 inline constexpr CommandId kDriverVersion = 32775;
 inline constexpr CommandId kSerialNumber = 32857;

@@ -57,6 +57,8 @@ constexpr CommandInfo kCommands[] = {
     {kTrigger, "Trigger", "Trigger", "Trigger"},
     {kMeasurements, "Mérések", "Automatikus mérések be/ki", "Automatikus mérések megjelenítése/elrejtése."},
     {kReference, "Referencia", "Ismert jó jelalakok a csatornák alatt", "Referencia"},
+    {kMathChannel, "Matematikai csatorna", "Egy vagy két csatornából számolt görbe beállítása",
+     "Matematikai csatorna"},
     // Help
     {kDriverVersion, "Meghajtó verzió", "A meghajtó verziójának lekérdezése", "Meghajtó verzió"},
     {kSerialNumber, "Interfész sorozatszáma", "Interfész sorozatszámának lekérdezése.", "Interfész sorozatszáma"},
@@ -75,7 +77,8 @@ constexpr CommandId kDeviceItems[] = {kConnect, kDisconnect, kSeparator, kChanne
 constexpr CommandId kObdItems[] = {kObdInterface, kResetReader, kSeparator, kObdEcuStart, kObdEcuStop,
                                    kReadDtcCountRi, kReadDtcMode3, kReadDtcMode7, kSeparator, kClearDtc};
 constexpr CommandId kViewItems[] = {kToolbar, kStatusBar, kDefaultView, kSeparator, kStartPicture,
-                                    kTimeGraph, kSeparator, kCursor, kMeasurements, kDots, kTrigger, kReference};
+                                    kTimeGraph, kSeparator, kCursor, kMeasurements, kDots, kTrigger, kReference,
+                                    kMathChannel};
 constexpr CommandId kHelpItems[] = {kDriverVersion, kSerialNumber, kFirmwareVersion, kSeparator, kAbout};
 
 constexpr MenuDefinition kMenu[] = {

@@ -25,7 +25,8 @@ struct MathChannel {
     std::uint8_t sourceA = 0;  // 0-based channels
     std::uint8_t sourceB = 1;
     std::array<char, kChannelShortNameBytes> name{'M', 'a', 't', 'h'};
-    std::uint32_t colour = 0x00FFFFFF;
+    // Lavender: apart from the eight channel colours and the cursors' white and yellow.
+    std::uint32_t colour = rgbColour(180, 120, 255);
     double unitsPerDiv = 1.0;
     std::int32_t zeroY = 0;
     // The user's unit (NUL-terminated, up to 8 bytes of UTF-8); empty: the sources'.

@@ -42,8 +42,10 @@
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
 #include "graph/GraphModel.h"
+#include "graph/MathChannelSetting.h"
 #include "graph/ReferenceLibrary.h"
 #include "graph/ShownReferences.h"
+#include "graph/widgets/CMathChannelDlg.h"
 #include "graph/widgets/CReferenceDlg.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "obd/ObdSession.h"
@@ -157,6 +159,7 @@ CMainFrame::CMainFrame(LaunchOptions options, FrameServices services, QWidget* p
     mObdRows->attachSettings(mFiles->settings());
     mGraph->input().setSettings(&mFiles->settings());  // the user's own probes
     restoreShownReferences(mFiles->settings(), ReferenceLibrary(CReferenceDlg::libraryFolder()), mGraph->references());
+    if (const auto math = readMathChannel(mFiles->settings())) mGraphModel->setMathChannel(*math);
     mOpening = std::make_unique<MainFrameOpening>(*this, mFiles->commands(), *mPromptsInUse, mFiles->settings());
     mExport = std::make_unique<MainFrameExport>(*this, *mPromptsInUse);
     mGraphOutput = std::make_unique<MainFrameGraphOutput>(*this, *mPromptsInUse);
@@ -355,6 +358,10 @@ void CMainFrame::installDeviceCommands() {
     install(cmd::kReference, [this] {
         CReferenceDlg dialog(*mGraph, ReferenceLibrary(CReferenceDlg::libraryFolder()), &mFiles->settings(),
                              mPromptsInUse, this);
+        dialog.exec();
+    });
+    install(cmd::kMathChannel, [this] {
+        CMathChannelDlg dialog(*mGraphModel, *mGraph, &mFiles->settings(), mPromptsInUse, this);
         dialog.exec();
     });
     install(cmd::kDefaultView, [this, &c] {

@@ -119,6 +119,17 @@ TEST(CommandRules, ViewMarksFollowTheirFlags) {
     EXPECT_FALSE(commandRule(cmd::kStart, c).checked.has_value());
 }
 
+TEST(CommandRules, MathChannelFollowsTheTimeGraphInEveryState) {
+    for (const StateCase& s : kStates) {
+        SCOPED_TRACE(s.name);
+        CommandContext c = s.context;
+        for (DisplayMode mode : {DisplayMode::StartPicture, DisplayMode::TimeGraph}) {
+            c.displayMode = mode;
+            EXPECT_EQ(commandRule(cmd::kMathChannel, c), (CommandRuleState{mode == DisplayMode::TimeGraph, {}}));
+        }
+    }
+}
+
 TEST(CommandRules, ObdPanelFollowsTheObdControllersConnection) {
     CommandContext c = state(true, true, false, false, false, 0, false);
     c.obdConnected = false;

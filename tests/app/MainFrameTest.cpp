@@ -56,7 +56,7 @@ const std::vector<std::pair<const char*, std::vector<Item>>> kExpectedMenu = {
     {"&Nézet",
      {{59392, "&Eszköztár"}, {59393, "Á&llapotsor"}, {32807, "Default View"}, {0, ""}, {32836, "Kezdőkép"},
       {32828, "Idő grafikon"}, {0, ""}, {32838, "Kurzor"}, {32884, "Mérések"}, {32848, "Raszteres"}, {32870, "Trigger"},
-      {32871, "Referencia"}}},
+      {32871, "Referencia"}, {32872, "Matematikai csatorna"}}},
     {"&Súgó",
      {{32775, "Meghajtó verzió"}, {32857, "Interfész sorozatszáma"}, {32777, "Interfész program verzió"}, {0, ""},
       {57664, "KVX-4100 Data Logger &névjegye"}}},
@@ -68,7 +68,8 @@ const std::vector<CommandId> kShellCommands = {57665, 57664, 59392, 59393, 32836
                                                32881, 32882, 32883, 32884, 32871};
 // Commands with a handler that a window without a logger or data keeps disabled.
 const std::vector<CommandId> kDeviceCommands = {32780, 32781, 32839, 32841, 32843, 32844, 32789,
-                                                32788, 32857, 32777, 57600, 57602, 57603, 32863, 32851, 32880};
+                                                32788, 32857, 32777, 57600, 57602, 57603, 32863, 32851, 32880,
+                                                32872};
 
 CommandId idOf(const QAction* action) { return action->data().toUInt(); }
 

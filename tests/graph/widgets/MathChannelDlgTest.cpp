@@ -1,0 +1,290 @@
+// "Matematikai csatorna" over the pane as the main window wires it: the
+// fields show the model's definition and OK gives it back, Cancel leaves it,
+// refused values are told through the prompt layer, and the fill draws what
+// the dialog defined.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "graph/MathChannelSetting.h"
+#include "graph/Scales.h"
+#include "graph/widgets/CMathChannelDlg.h"
+#include "platform/Cp1250.h"
+#include "platform/MemorySettingsStore.h"
+#include "support/widgets/GraphPaneHarness.h"
+#include "acquisition/SyntheticBlocks.h"
+
+namespace kvx {
+namespace {
+
+class MathChannelDlgTest : public ::testing::Test, public test::StoredPaneHarness {
+protected:
+    void SetUp() override {
+        attachNewStore(1024, 768);
+        ASSERT_TRUE(model->setChannelCount(2));
+        auto& channels = model->view().channels;
+        channels[0].setShortName(utf8ToCp1250("Akku"));
+        channels[0].voltsPerDiv = 2.0;
+        channels[1].setShortName(utf8ToCp1250("Áram"));
+        channels[1].voltsPerDiv = 0.5;
+        channels[1].probe = probePreset(ProbeKind::Clamp10mVPerA);  // 50 A/div
+    }
+    void TearDown() override { detachStore(); }
+
+    std::unique_ptr<CMathChannelDlg> openDialog() {
+        return std::make_unique<CMathChannelDlg>(*model, graph, &settings, &prompts);
+    }
+    // The zero line's client y `divisions` above the plot's centre.
+    int zeroYAbove(double divisions) const { return scales::zeroLineY(divisions, 1.0, graph.layout().plot()); }
+    static QStringList itemsOf(const QComboBox* box) {
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+        return items;
+    }
+
+    MemorySettingsStore settings;
+};
+
+TEST_F(MathChannelDlgTest, FieldsShowTheDefinitionAndOkGivesItBackForEveryOperation) {
+    const struct {
+        MathOperation operation;
+        const char* text;
+        bool usesB;
+    } cases[] = {{MathOperation::Sum, "A+B", true},       {MathOperation::Difference, "A−B", true},
+                 {MathOperation::Product, "A×B", true},   {MathOperation::Quotient, "A÷B", true},
+                 {MathOperation::Negate, "−A", false},    {MathOperation::Absolute, "|A|", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        MathChannel math;
+        math.enabled = true;
+        math.operation = c.operation;
+        math.sourceA = 1;
+        math.sourceB = 0;
+        math.setName("Teljesítm");
+        math.colour = rgbColour(10, 200, 90);
+        math.unitsPerDiv = 0.1 + 0.2;  // no short decimal: untouched, it stays exact
+        math.zeroY = zeroYAbove(1.5) + 1;
+        math.setOwnUnit("kW");
+        model->setMathChannel(math);
+
+        auto dialog = openDialog();
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Matematikai csatorna"));
+        EXPECT_TRUE(dialog->enabledBox()->isChecked());
+        EXPECT_EQ(dialog->operationBox()->currentText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(itemsOf(dialog->sourceABox()), (QStringList{QStringLiteral("Akku"), QStringLiteral("Áram")}));
+        EXPECT_EQ(dialog->sourceABox()->currentText(), QStringLiteral("Áram"));
+        EXPECT_EQ(dialog->sourceBBox()->currentText(), QStringLiteral("Akku"));
+        EXPECT_EQ(dialog->sourceBBox()->isEnabled(), c.usesB);
+        EXPECT_EQ(dialog->nameField()->text(), QStringLiteral("Teljesítm"));
+        EXPECT_EQ(dialog->scaleField()->text(), QStringLiteral("0,3"));
+        EXPECT_EQ(dialog->unitField()->text(), QStringLiteral("kW"));
+        EXPECT_EQ(dialog->scaleUnitText(), QStringLiteral("kW/div"));
+        dialog->accept();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(model->mathChannel(), math);
+        EXPECT_EQ(readMathChannel(settings), math) << "kept in the settings";
+    }
+
+    // Every field changed by hand comes through OK.
+    auto dialog = openDialog();
+    dialog->enabledBox()->setChecked(false);
+    dialog->operationBox()->setCurrentIndex(static_cast<int>(MathOperation::Absolute));
+    EXPECT_FALSE(dialog->sourceBBox()->isEnabled());
+    dialog->operationBox()->setCurrentIndex(static_cast<int>(MathOperation::Difference));
+    EXPECT_TRUE(dialog->sourceBBox()->isEnabled());
+    dialog->sourceABox()->setCurrentIndex(0);
+    dialog->sourceBBox()->setCurrentIndex(1);
+    dialog->nameField()->setText(QStringLiteral("Eltérés"));
+    dialog->scaleField()->setText(QStringLiteral("2,5"));
+    dialog->zeroField()->setText(QStringLiteral("-2"));
+    dialog->unitField()->clear();
+    prompts.answerNextColour(rgbColour(1, 2, 3));
+    dialog->colourButton()->click();
+    dialog->accept();
+    EXPECT_TRUE(prompts.messageTexts().empty());
+    const MathChannel& math = model->mathChannel();
+    EXPECT_FALSE(math.enabled);
+    EXPECT_EQ(math.operation, MathOperation::Difference);
+    EXPECT_EQ(math.sourceA, 0);
+    EXPECT_EQ(math.sourceB, 1);
+    EXPECT_EQ(std::string(math.nameText()), "Eltérés");
+    EXPECT_EQ(math.colour, rgbColour(1, 2, 3));
+    EXPECT_EQ(math.unitsPerDiv, 2.5);
+    EXPECT_EQ(math.zeroY, zeroYAbove(-2.0));
+    EXPECT_EQ(std::string(math.ownUnitText()), "");
+}
+
+TEST_F(MathChannelDlgTest, FirstTimeTheScaleFollowsTheSourcesUntilTypedAndTheUnitIsTheirs) {
+    auto dialog = openDialog();
+    EXPECT_FALSE(dialog->enabledBox()->isChecked());
+    EXPECT_EQ(dialog->operationBox()->currentText(), QStringLiteral("A+B"));
+    EXPECT_EQ(dialog->nameField()->text(), QStringLiteral("Math"));
+    EXPECT_EQ(dialog->zeroField()->text(), QStringLiteral("0"));
+    EXPECT_EQ(dialog->scaleField()->text(), QStringLiteral("2"));
+    EXPECT_EQ(dialog->unitField()->placeholderText(), QStringLiteral("V"));
+    const struct {
+        MathOperation operation;
+        const char* scale;
+        const char* unit;
+    } cases[] = {{MathOperation::Product, "100", "W"},
+                 {MathOperation::Quotient, "0,04", "Ω"},
+                 {MathOperation::Negate, "2", "V"}};
+    for (const auto& c : cases) {
+        dialog->operationBox()->setCurrentIndex(static_cast<int>(c.operation));
+        EXPECT_EQ(dialog->scaleField()->text(), QString::fromUtf8(c.scale)) << c.unit;
+        EXPECT_EQ(dialog->unitField()->placeholderText(), QString::fromUtf8(c.unit));
+        EXPECT_EQ(dialog->scaleUnitText(), QString::fromUtf8(c.unit) + QStringLiteral("/div"));
+    }
+    dialog->operationBox()->setCurrentIndex(static_cast<int>(MathOperation::Product));
+    dialog->sourceABox()->setCurrentIndex(1);  // amperes squared: the units joined
+    EXPECT_EQ(dialog->unitField()->placeholderText(), QStringLiteral("A·A"));
+    dialog->sourceABox()->setCurrentIndex(0);
+    if (const QString dir = qEnvironmentVariable("KVX_SHOTS_DIR"); !dir.isEmpty()) {
+        dialog->show();
+        dialog->grab().save(dir + QStringLiteral("/math-dialog.png"));
+    }
+
+    // Typed: the scale stays the user's.
+    dialog->scaleField()->selectAll();
+    QTest::keyClicks(dialog->scaleField(), QStringLiteral("250"));
+    dialog->operationBox()->setCurrentIndex(static_cast<int>(MathOperation::Sum));
+    EXPECT_EQ(dialog->scaleField()->text(), QStringLiteral("250"));
+    dialog->operationBox()->setCurrentIndex(static_cast<int>(MathOperation::Product));
+    dialog->enabledBox()->setChecked(true);
+    dialog->accept();
+    const MathChannel& math = model->mathChannel();
+    EXPECT_TRUE(math.enabled);
+    EXPECT_EQ(math.unitsPerDiv, 250.0);
+    EXPECT_EQ(math.zeroY, zeroYAbove(0.0)) << "on the plot's centre";
+    EXPECT_EQ(math.colour, MathChannel{}.colour);
+    EXPECT_EQ(std::string(math.ownUnitText()), "") << "the sources' unit, not a copy of it";
+}
+
+TEST_F(MathChannelDlgTest, CancelChangesNothing) {
+    MathChannel math;
+    math.enabled = true;
+    math.zeroY = zeroYAbove(1.0);
+    model->setMathChannel(math);
+    auto dialog = openDialog();
+    dialog->enabledBox()->setChecked(false);
+    dialog->operationBox()->setCurrentIndex(static_cast<int>(MathOperation::Quotient));
+    dialog->nameField()->setText(QStringLiteral("Más"));
+    dialog->scaleField()->setText(QStringLiteral("7"));
+    prompts.answerNextColour(rgbColour(1, 2, 3));
+    dialog->changeColour();
+    dialog->reject();
+    EXPECT_EQ(model->mathChannel(), math);
+    EXPECT_EQ(settings.writeCount(), 0);
+}
+
+// What makes no sense stops OK with the reason, the field focused, until it is put right.
+TEST_F(MathChannelDlgTest, ValuesThatMakeNoSenseAreRefusedWithTheirReason) {
+    const struct {
+        QLineEdit* (CMathChannelDlg::*field)() const;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {&CMathChannelDlg::scaleField, "0", "A skála csak 0-nál nagyobb szám lehet."},
+        {&CMathChannelDlg::scaleField, "-2", "A skála csak 0-nál nagyobb szám lehet."},
+        {&CMathChannelDlg::scaleField, "sok", "A skála csak 0-nál nagyobb szám lehet."},
+        {&CMathChannelDlg::scaleField, "", "A skála csak 0-nál nagyobb szám lehet."},
+        {&CMathChannelDlg::zeroField, "4,5", "A nullvonal helye -4 és 4 osztás közötti szám lehet."},
+        {&CMathChannelDlg::zeroField, "x", "A nullvonal helye -4 és 4 osztás közötti szám lehet."},
+        // Pasted past the room (typing stops at it).
+        {&CMathChannelDlg::nameField, "Teljesítmény", "A név legfeljebb 10 bájt lehet (egy ékezetes betű 2 bájt)."},
+        {&CMathChannelDlg::unitField, "°C/ütem", "Az egység legfeljebb 8 bájt lehet (egy ékezetes betű vagy a ° 2 bájt)."},
+    };
+    const MathChannel before = model->mathChannel();
+    auto dialog = openDialog();
+    dialog->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit* field = (dialog.get()->*c.field)();
+        const QString good = field->text();
+        field->setText(QString::fromUtf8(c.typed));
+        prompts.clear();
+        dialog->accept();
+        ASSERT_EQ(prompts.messageTexts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(prompts.shown()[0].icon, MessageIcon::Warning);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->focusWidget(), field);
+        EXPECT_EQ(model->mathChannel(), before);
+        field->setText(good);
+    }
+    EXPECT_EQ(settings.writeCount(), 0);
+    dialog->scaleField()->setText(QStringLiteral("1,5"));
+    prompts.clear();
+    dialog->accept();
+    EXPECT_TRUE(prompts.messageTexts().empty());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(model->mathChannel().unitsPerDiv, 1.5);
+}
+
+TEST_F(MathChannelDlgTest, TypingStopsAtTheRoomOfNameAndUnitCountedInBytes) {
+    auto type = [](QLineEdit* field, const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+        }
+    };
+    auto dialog = openDialog();
+    dialog->nameField()->clear();
+    type(dialog->nameField(), QStringLiteral("Teljesítmény"));
+    EXPECT_EQ(dialog->nameField()->text(), QStringLiteral("Teljesítm"));
+    type(dialog->unitField(), QStringLiteral("°C/ütem"));
+    EXPECT_EQ(dialog->unitField()->text(), QStringLiteral("°C/üte"));
+}
+
+// A definition kept from the eight-channel mode is offered as it is in the
+// two-channel mode and kept by OK; the fill computes no math trace for it
+// (the points stay as they were), and does once its source is there.
+TEST_F(MathChannelDlgTest, SourcePastTheChannelModeIsKeptAndComputesNothing) {
+    running = true;
+    test::feed(*store, 2, 40, [](std::uint32_t, std::uint32_t sample, std::uint32_t) {
+        return static_cast<std::uint16_t>(scales::kZeroValue + (sample % 64) * 4);
+    });
+    MathChannel math;
+    math.enabled = true;
+    math.operation = MathOperation::Negate;
+    math.sourceA = 5;
+    math.zeroY = zeroYAbove(0.0);
+    model->setMathChannel(math);
+    auto dialog = openDialog();
+    EXPECT_EQ(dialog->sourceABox()->count(), 3);
+    EXPECT_EQ(dialog->sourceABox()->currentText(), QStringLiteral("CH6 (ebben az üzemmódban nincs)"));
+    dialog->accept();
+    EXPECT_EQ(model->mathChannel(), math);
+
+    // Points a fill wrote: a plot column's x (never 0) or a gap.
+    auto computed = [&] {
+        int n = 0;
+        for (int i = 0; i < graph.lastPointCount(); ++i) {
+            const PixelPoint p = store->points().math[static_cast<std::size_t>(i)];
+            n += p.x != 0 || p.y != 0;
+        }
+        return n;
+    };
+    graph.setDisplayMode(DisplayMode::TimeGraph);
+    ASSERT_TRUE(drawFreshFrame());
+    ASSERT_GT(graph.lastPointCount(), 100);
+    EXPECT_EQ(computed(), 0);
+
+    dialog = openDialog();
+    dialog->sourceABox()->setCurrentIndex(1);
+    dialog->accept();
+    ASSERT_TRUE(drawFreshFrame());
+    EXPECT_EQ(computed(), graph.lastPointCount());
+}
+
+}  // namespace
+}  // namespace kvx
