@@ -173,9 +173,9 @@ void CMathChannelDlg::sourcesChanged() {
     mSourceB->setEnabled(usesSourceB(operation));
     if (!mScaleTyped) {
         const auto& channels = mModel.view().channels;
-        const double scale =
-            mathScaleFromSources(operation, mathSource(channels, sourceOf(mSourceA)), mathSource(channels, sourceOf(mSourceB)));
-        mScale->setText(decimalText(scale, kScaleDecimals));
+        const ChannelView& a = mathSource(channels, sourceOf(mSourceA));
+        const ChannelView& b = mathSource(channels, sourceOf(mSourceB));
+        mScale->setText(decimalText(mathScaleFromSources(operation, a, b), kScaleDecimals));
     }
     mUnit->setPlaceholderText(sourcesUnit());
     showScaleUnit();

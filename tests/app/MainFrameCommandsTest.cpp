@@ -37,6 +37,8 @@ const Ids kAlways = {cmd::kExit,         cmd::kToolbar,   cmd::kStatusBar, cmd::
                      cmd::kMeasurements, cmd::kReference};
 // Enabled while no acquisition runs and no file is shown.
 const Ids kIdle = {cmd::kOpen};
+// Enabled while the time graph is shown.
+const Ids kTimeGraphShown = {cmd::kMathChannel};
 const Ids kChannelModes = {cmd::kChannels1, cmd::kChannels2, cmd::kChannels4, cmd::kChannels8};
 
 Ids operator+(Ids a, const Ids& b) {
@@ -108,11 +110,12 @@ protected:
 
 // The states of the window against the commands it offers and marks.
 TEST_F(MainFrameCommandsTest, StatesOfTheWindowAgainstTheirCommands) {
-    const Ids connectedIdle = kAlways + kIdle + kChannelModes +
+    const Ids connectedIdle = kAlways + kIdle + kChannelModes + kTimeGraphShown +
                               Ids{cmd::kDisconnect, cmd::kStart, cmd::kRecord, cmd::kSerialNumber,
                                   cmd::kFirmwareVersion, cmd::kObdInterface};
     const Ids acquiring =
-        kAlways + Ids{cmd::kDisconnect, cmd::kStop, cmd::kRecord, cmd::kSerialNumber, cmd::kFirmwareVersion};
+        kAlways + kTimeGraphShown +
+        Ids{cmd::kDisconnect, cmd::kStop, cmd::kRecord, cmd::kSerialNumber, cmd::kFirmwareVersion};
 
     create(false);  // Disconnected, logger absent: the start picture
     EXPECT_EQ(enabledCommands(), kAlways + kIdle);
@@ -250,7 +253,7 @@ TEST_F(MainFrameCommandsTest, UnplugDuringAcquisitionShowsOneDataLossThenDisconn
     EXPECT_FALSE(frame->deviceLink().isConnected());
     EXPECT_TRUE(store().hasUnsavedData());
     EXPECT_EQ(frame->graphWnd()->displayMode(), DisplayMode::TimeGraph);  // the data are held
-    EXPECT_EQ(enabledCommands(), (kAlways + kIdle + Ids{cmd::kNewMeasurement, cmd::kSave}));
+    EXPECT_EQ(enabledCommands(), (kAlways + kIdle + kTimeGraphShown + Ids{cmd::kNewMeasurement, cmd::kSave}));
 
     // Plugged in again: connected in 8-channel mode, after the question about the held data.
     prompts.clear();

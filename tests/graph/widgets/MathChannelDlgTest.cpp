@@ -202,7 +202,8 @@ TEST_F(MathChannelDlgTest, ValuesThatMakeNoSenseAreRefusedWithTheirReason) {
         {&CMathChannelDlg::zeroField, "x", "A nullvonal helye -4 és 4 osztás közötti szám lehet."},
         // Pasted past the room (typing stops at it).
         {&CMathChannelDlg::nameField, "Teljesítmény", "A név legfeljebb 10 bájt lehet (egy ékezetes betű 2 bájt)."},
-        {&CMathChannelDlg::unitField, "°C/ütem", "Az egység legfeljebb 8 bájt lehet (egy ékezetes betű vagy a ° 2 bájt)."},
+        {&CMathChannelDlg::unitField, "°C/ütem",
+         "Az egység legfeljebb 8 bájt lehet (egy ékezetes betű vagy a ° 2 bájt)."},
     };
     const MathChannel before = model->mathChannel();
     auto dialog = openDialog();
