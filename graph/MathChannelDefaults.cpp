@@ -15,8 +15,9 @@ double mathScaleFromSources(MathOperation operation, const ChannelView& a, const
     return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
 }
 
-MathChannel firstMathChannel(const ChannelViews& channels, const Rect& plot) {
+MathChannel firstMathChannel(const ChannelViews& channels, int channelCount, const Rect& plot) {
     MathChannel math;
+    if (channelCount < 2) math.sourceB = 0;
     math.unitsPerDiv = mathScaleFromSources(math.operation, mathSource(channels, math.sourceA),
                                             mathSource(channels, math.sourceB));
     math.zeroY = scales::zeroLineY(0.0, 1.0, plot);

@@ -12,9 +12,10 @@ namespace kvx {
 // probe). 1 where the sources have no scale yet.
 double mathScaleFromSources(MathOperation operation, const ChannelView& a, const ChannelView& b);
 
-// The definition offered the first time the math channel is opened: off, its
-// default sources and colour, the scale from the sources and the zero line on
-// the plot's centre.
-MathChannel firstMathChannel(const ChannelViews& channels, const Rect& plot);
+// The definition offered the first time the math channel is opened: off,
+// channels 1 and 2 as its sources (channel 1 twice in the one-channel mode),
+// its default colour, the scale from the sources and the zero line on the
+// plot's centre.
+MathChannel firstMathChannel(const ChannelViews& channels, int channelCount, const Rect& plot);
 
 }  // namespace kvx

@@ -53,7 +53,7 @@ CMathChannelDlg::CMathChannelDlg(GraphModel& model, CGraphWnd& graph, SettingsSt
     setObjectName(QStringLiteral("mathChannelDialog"));
     setWindowTitle(QStringLiteral("Matematikai csatorna"));
     const Rect plot = mGraph.layout().plot();
-    mMath = mModel.mathChannel() == MathChannel{} ? firstMathChannel(mModel.view().channels, plot)
+    mMath = mModel.mathChannel() == MathChannel{} ? firstMathChannel(mModel.view().channels, mModel.channelCount(), plot)
                                                     : mModel.mathChannel();
 
     auto* layout = new QVBoxLayout(this);
@@ -139,7 +139,7 @@ void CMathChannelDlg::fillSources(QComboBox* box, std::uint8_t current) {
     if (current >= count && current < channels.size()) {
         // Kept from another channel mode: offered as it is, so OK does not change it unasked.
         box->addItem(QStringLiteral("%1 (ebben az üzemmódban nincs)").arg(channelName(channels[current], current)),
-                     current);
+                     static_cast<int>(current));
     }
     box->setCurrentIndex(box->findData(static_cast<int>(current)));
 }

@@ -96,11 +96,14 @@ TEST(MathChannelSettingTest, FirstDefinitionTakesItsScaleFromTheSourcesAndItsZer
     // Channels without a scale yet (before the default view): a scale that still draws.
     EXPECT_EQ(mathScaleFromSources(MathOperation::Quotient, channels[0], ChannelView{}), 1.0);
 
-    const MathChannel first = firstMathChannel(channels, Rect{40, 20, 840, 620});
+    const MathChannel first = firstMathChannel(channels, 8, Rect{40, 20, 840, 620});
     EXPECT_FALSE(first.enabled);
+    EXPECT_EQ(first.sourceA, 0);
+    EXPECT_EQ(first.sourceB, 1);
     EXPECT_EQ(first.zeroY, 320);
     EXPECT_EQ(first.unitsPerDiv, 2.0);
     EXPECT_EQ(first.colour, MathChannel{}.colour);
+    EXPECT_EQ(firstMathChannel(channels, 1, Rect{40, 20, 840, 620}).sourceB, 0) << "a source the mode has";
 }
 
 // The default colour stands apart from every channel's and from the cursors'.
