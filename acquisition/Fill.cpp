@@ -352,6 +352,12 @@ std::uint32_t runFill(FillParams& params, const FillHooks& hooks) {
         }
     }
 
+    // Asked for with a source the channel mode lacks: no value in any column,
+    // so what reads the math points (trace, cursors, measurements) finds gaps
+    // rather than an earlier screen's.
+    if (params.math.enabled && !math)
+        for (std::uint32_t i = 0; i < count; ++i) params.points->math[i] = PixelPoint{points[0][i].x, kFillGapY};
+
     if (rows) {
         // The block the walk ended on was entered unless it is the end of the data.
         const std::uint32_t walked = (b - first) & kRingMask;

@@ -247,9 +247,10 @@ TEST_F(MathChannelDlgTest, TypingStopsAtTheRoomOfNameAndUnitCountedInBytes) {
 }
 
 // A definition kept from the eight-channel mode is offered as it is in the
-// two-channel mode and kept by OK; the fill computes no math trace for it
-// (the points stay as they were), and does once its source is there.
-TEST_F(MathChannelDlgTest, SourcePastTheChannelModeIsKeptAndComputesNothing) {
+// two-channel mode and kept by OK; the fill gives it no value in any column
+// (gaps, not the points of the screen before), and values again once its
+// source is there.
+TEST_F(MathChannelDlgTest, SourcePastTheChannelModeIsKeptAndGivesGaps) {
     running = true;
     test::feed(*store, 2, 40, [](std::uint32_t, std::uint32_t sample, std::uint32_t) {
         return static_cast<std::uint16_t>(scales::kZeroValue + (sample % 64) * 4);
@@ -266,25 +267,25 @@ TEST_F(MathChannelDlgTest, SourcePastTheChannelModeIsKeptAndComputesNothing) {
     dialog->accept();
     EXPECT_EQ(model->mathChannel(), math);
 
-    // Points a fill wrote: a plot column's x (never 0) or a gap.
-    auto computed = [&] {
+    auto gaps = [&] {
         int n = 0;
-        for (int i = 0; i < graph.lastPointCount(); ++i) {
-            const PixelPoint p = store->points().math[static_cast<std::size_t>(i)];
-            n += p.x != 0 || p.y != 0;
-        }
+        for (int i = 0; i < graph.lastPointCount(); ++i)
+            n += store->points().math[static_cast<std::size_t>(i)].y == kFillGapY;
         return n;
     };
     graph.setDisplayMode(DisplayMode::TimeGraph);
     ASSERT_TRUE(drawFreshFrame());
     ASSERT_GT(graph.lastPointCount(), 100);
-    EXPECT_EQ(computed(), 0);
+    EXPECT_EQ(gaps(), graph.lastPointCount());
 
     dialog = openDialog();
     dialog->sourceABox()->setCurrentIndex(1);
     dialog->accept();
     ASSERT_TRUE(drawFreshFrame());
-    EXPECT_EQ(computed(), graph.lastPointCount());
+    EXPECT_EQ(gaps(), 0);
+    model->setMathChannel(math);  // as after a change of mode
+    ASSERT_TRUE(drawFreshFrame());
+    EXPECT_EQ(gaps(), graph.lastPointCount()) << "no points left from the screen before";
 }
 
 }  // namespace
