@@ -210,6 +210,11 @@ TEST_F(MainFrameFilesTest, CloseQuestionKeepsTheWindowOpenUnlessTheDataAreSavedO
         SCOPED_TRACE(c.name);
         const fs::path saved = folder.path() / (std::string(c.name) + ".VNdat");
         Window window(folder.path());
+        MathChannel power;
+        power.enabled = true;
+        power.operation = MathOperation::Product;
+        power.setName("P");
+        window.frame->graphModel().setMathChannel(power);
         window.acquire(c.recording, 5);
         if (!c.recording) {
             window.run(cmd::kStop);
@@ -233,7 +238,7 @@ TEST_F(MainFrameFilesTest, CloseQuestionKeepsTheWindowOpenUnlessTheDataAreSavedO
         EXPECT_EQ(window.frame->isVisible(), !c.closes);
         EXPECT_EQ(fs::exists(saved), c.save == Save::saved);
         if (c.save == Save::saved) {
-            // The window's save tells the trailer its screen and its start.
+            // The window's save tells the trailer its screen, its start and the math channel.
             PosixRecordingFile file;
             ASSERT_EQ(file.openForReading(saved.string()), 0);
             RecordingMetadata metadata;
@@ -241,6 +246,7 @@ TEST_F(MainFrameFilesTest, CloseQuestionKeepsTheWindowOpenUnlessTheDataAreSavedO
             ASSERT_TRUE(metadata.screen.has_value());
             EXPECT_GT(metadata.screen->usPerDivision, 0u);
             EXPECT_TRUE(metadata.started.has_value());
+            EXPECT_EQ(metadata.math, power);
         }
         EXPECT_EQ(fs::exists(marker()), c.recording && !c.closes && window.store().isRecording());
         if (!c.closes) {
