@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "graph/GraphModel.h"
+#include "graph/GraphSource.h"
 #include "graph/MathChannelDefaults.h"
 #include "graph/MathChannelSetting.h"
 #include "graph/Scales.h"
@@ -47,7 +47,7 @@ std::uint8_t sourceOf(const QComboBox* box) { return static_cast<std::uint8_t>(b
 
 }  // namespace
 
-CMathChannelDlg::CMathChannelDlg(GraphModel& model, CGraphWnd& graph, SettingsStore* settings, Prompts* prompts,
+CMathChannelDlg::CMathChannelDlg(GraphSource& model, CGraphWnd& graph, SettingsStore* settings, Prompts* prompts,
                                  QWidget* parent)
     : QDialog(parent), mModel(model), mGraph(graph), mSettings(settings), mPrompts(prompts) {
     setObjectName(QStringLiteral("mathChannelDialog"));

@@ -14,7 +14,7 @@ class QPushButton;
 namespace kvx {
 
 class CGraphWnd;
-class GraphModel;
+class GraphSource;
 class Prompts;
 class SettingsStore;
 
@@ -28,7 +28,7 @@ class SettingsStore;
 // through Prompts, the field focused), gives the definition to the model,
 // keeps it in the settings and has the graph filled again; Cancel changes
 // nothing. A source the current mode lacks is offered as it is, so OK keeps
-// it (the fill then draws no math trace).
+// it (the fill then gives it gaps). `model` is the graph's source (GraphModel).
 class CMathChannelDlg final : public QDialog {
     Q_OBJECT
 
@@ -36,7 +36,7 @@ public:
     static constexpr int kZeroLineDivisions = 4;  // the plot's half height
 
     // `settings` null: the definition is not kept; `prompts` null: no colour chooser, no messages.
-    CMathChannelDlg(GraphModel& model, CGraphWnd& graph, SettingsStore* settings = nullptr,
+    CMathChannelDlg(GraphSource& model, CGraphWnd& graph, SettingsStore* settings = nullptr,
                     Prompts* prompts = nullptr, QWidget* parent = nullptr);
 
     // The definition as the fields read (meaningful once they pass OK's checks).
@@ -70,7 +70,7 @@ private:
     bool refuse(QLineEdit* field, const char* message);
     bool checkBytes(QLineEdit* field, int limit, const char* message);
 
-    GraphModel& mModel;
+    GraphSource& mModel;
     CGraphWnd& mGraph;
     SettingsStore* mSettings;
     Prompts* mPrompts;

@@ -14,6 +14,7 @@
 #include "graph/ProbePresets.h"
 #include "graph/widgets/CDlgChProp.h"
 #include "graph/widgets/CGraphWnd.h"
+#include "graph/widgets/CMathChannelDlg.h"
 #include "platform/Cp1250.h"
 
 namespace kvx {
@@ -44,6 +45,13 @@ bool GraphInputHandler::setChannelRange(int channelNumber, int rangeCode) {
 ChannelDividerSource* GraphInputHandler::dividerSource() { return mLogger ? mLogger->dividerSource() : nullptr; }
 
 void GraphInputHandler::openChannelProperties(int k) {
+    // The math channel's box: its dialog, once this event is over (the event
+    // gives its copy of the definition back to the model when it ends).
+    if (const GraphSource* store = mGraph.store();
+        store != nullptr && store->mathChannel().enabled && k == mathLabelBox(store->channelCount())) {
+        QMetaObject::invokeMethod(this, [this] { openMathChannel(); }, Qt::QueuedConnection);
+        return;
+    }
     if (mPropertiesOpener) {
         mPropertiesOpener(k);
     } else {
@@ -68,6 +76,13 @@ void GraphInputHandler::openDialog(int k) {
         store->decoderRanges().setX10From(store->view().channels);
     }
     mGraph.requestRepaint();
+}
+
+void GraphInputHandler::openMathChannel() {
+    if (GraphSource* store = mGraph.store(); store != nullptr) {
+        CMathChannelDlg dialog(*store, mGraph, mSettings, mPrompts, &mGraph);
+        dialog.exec();
+    }
 }
 
 void GraphInputHandler::backgroundChanged() { mGraph.redrawBackground(); }

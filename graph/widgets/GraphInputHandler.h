@@ -25,7 +25,8 @@ class SettingsStore;
 //
 // Beyond the clicks and drags: Space starts or stops the acquisition (the
 // logger host decides), the scale boxes tell their scale in a tool tip and the
-// label boxes their channel's comment.
+// label boxes their channel's comment. A right click on a label box opens its
+// channel's properties, on the math channel's "Matematikai csatorna".
 class GraphInputHandler final : public QObject, private GraphInputHost {
     Q_OBJECT
 
@@ -73,6 +74,7 @@ private:
     void apply(const InputResult& result);
     void showPointer();
     void openDialog(int k);
+    void openMathChannel();
 
     CGraphWnd& mGraph;
     GraphInput mInput;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <string>
@@ -19,8 +20,10 @@
 #include "graph/MathChannelSetting.h"
 #include "graph/Scales.h"
 #include "graph/widgets/CMathChannelDlg.h"
+#include "graph/widgets/GraphInputHandler.h"
 #include "platform/Cp1250.h"
 #include "platform/MemorySettingsStore.h"
+#include "support/widgets/EventWaits.h"
 #include "support/widgets/GraphPaneHarness.h"
 #include "acquisition/SyntheticBlocks.h"
 
@@ -286,6 +289,34 @@ TEST_F(MathChannelDlgTest, SourcePastTheChannelModeIsKeptAndGivesGaps) {
     model->setMathChannel(math);  // as after a change of mode
     ASSERT_TRUE(drawFreshFrame());
     EXPECT_EQ(gaps(), graph.lastPointCount()) << "no points left from the screen before";
+}
+
+// Its label box (the first the channel mode leaves free) opens its dialog on
+// a right click, as a channel's opens the channel's properties; what OK gives
+// the model stays (the click's own handling is over before the dialog opens).
+TEST_F(MathChannelDlgTest, RightClickOnItsLabelBoxOpensTheDialog) {
+    MathChannel math;
+    math.enabled = true;
+    math.zeroY = zeroYAbove(0.0);
+    model->setMathChannel(math);
+    graph.setDisplayMode(DisplayMode::TimeGraph);
+    graph.input().setSettings(&settings);
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<CMathChannelDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        answer.stop();
+        dialog->scaleField()->setText(QStringLiteral("5"));
+        dialog->accept();
+        answered = true;
+    });
+    answer.start(5);
+    const Rect box = graph.layout().labelBox(2);
+    QTest::mouseClick(&graph, Qt::RightButton, {}, QPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+    ASSERT_TRUE(test::waitFor([&] { return answered; }));
+    EXPECT_EQ(model->mathChannel().unitsPerDiv, 5.0);
+    EXPECT_EQ(readMathChannel(settings)->unitsPerDiv, 5.0);
 }
 
 }  // namespace
