@@ -11,6 +11,8 @@
 namespace kvx::measure {
 namespace {
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
 // A stored value in steps of the converter from 0 V (its x10 flag left to the probe's gain).
 std::int32_t rawUnits(std::uint16_t stored) { return static_cast<std::int32_t>(stored & 0x7FFF) - kStoredZero; }
 
@@ -19,75 +21,65 @@ double largest(const std::int32_t (&raw)[2], double gain, double offset) {
     return std::max(std::abs(raw[0] * kVoltsPerUnit * gain + offset), std::abs(raw[1] * kVoltsPerUnit * gain + offset));
 }
 
+std::uint64_t rowsOf(const BlockRun& run, std::uint32_t samplesPerBlock) {
+    if (run.count == 0) return 0;
+    const std::uint64_t whole = std::uint64_t{run.count - 1} * samplesPerBlock + run.endSample;
+    return whole > run.firstSample ? whole - run.firstSample : 0;
+}
+
+std::uint32_t samplesPerBlock(std::uint32_t n) { return static_cast<std::uint32_t>(logger::kSamplesPerPacket) / n; }
+
 }  // namespace
 
 template <typename Visit>
-void MathSpanMeasurement::forEachRow(std::uint64_t stride, Visit visit) const {
-    // Row r of the span, r = 0, stride, 2 x stride, ...: its time in sample steps and its samples.
-    const std::uint32_t n = mRun.channelCount;
+void MathSpanMeasurement::forEachRow(const BlockRun& run, Visit visit) const {
+    // Row r of the run, r = 0, stride, 2 x stride, ...: its time in rows from
+    // the span's start and its samples.
+    const std::uint32_t n = mChannels;
+    const std::uint32_t spb = samplesPerBlock(n);
+    const std::uint64_t rows = rowsOf(run, spb);
     std::uint64_t block = 0;
-    std::uint64_t sample = mRun.firstSample;
-    for (std::uint64_t r = 0; r < mRows; r += stride) {
-        const SampleBlock& b = mRun.blocks[(mRun.first + static_cast<std::uint32_t>(block)) & mRun.mask];
-        visit(static_cast<double>(r), b.samples.data() + sample * n);
-        sample += stride;
-        if (sample >= mSamplesPerBlock) {
-            block += sample / mSamplesPerBlock;
-            sample %= mSamplesPerBlock;
+    std::uint64_t sample = run.firstSample;
+    for (std::uint64_t r = 0; r < rows; r += mStride) {
+        const SampleBlock& b = run.blocks[(run.first + static_cast<std::uint32_t>(block)) & run.mask];
+        visit(static_cast<double>(mTime + r), b.samples.data() + sample * n);
+        sample += mStride;
+        if (sample >= spb) {
+            block += sample / spb;
+            sample %= spb;
         }
     }
 }
 
-void MathSpanMeasurement::measure(const BlockRun& run, const MathFill& math, bool edges, bool slopes,
-                                  const MathRowBudget& budget, ChannelMeasurement& out) {
-    out = ChannelMeasurement{};
-    const std::uint32_t n = run.channelCount;
-    if (!logger::isValidChannelCount(static_cast<int>(n)) || run.count == 0 || math.sourceA >= n ||
-        (usesSourceB(math.operation) && math.sourceB >= n))
-        return;
-    mRun = run;
+void MathSpanMeasurement::begin(const MathFill& math, std::uint32_t channelCount, bool edges, bool slopes) {
     mMath = math;
-    mSamplesPerBlock = static_cast<std::uint32_t>(logger::kSamplesPerPacket) / n;
-    const std::uint64_t whole = std::uint64_t{run.count - 1} * mSamplesPerBlock + run.endSample;
-    mRows = whole > run.firstSample ? whole - run.firstSample : 0;
-    const bool everyRow = budget.rows == 0 || mRows <= budget.rows;
-    const std::uint64_t spread = std::max<std::uint64_t>(budget.spreadRows, 1);
-    const std::uint64_t stride = everyRow ? 1 : std::max<std::uint64_t>((mRows + spread - 1) / spread, 2);
-    if (!levels(stride, out) || !edges) return;
-    if (stride > 1) return refuseTiming(Reason::tooSparse, out);
-    const double q = quantum();
-    if (!(mHigh > mLow && mHigh - mLow >= kMinimumSwingQuanta * q)) return finishWithoutSwing(out);
-    mTracker.begin(mLow, mHigh, q, slopes);
-    // A row in the band of the one before it between the thresholds changes
-    // nothing but the tracker's last value: only a row that leaves it steps.
-    double low = std::numeric_limits<double>::infinity();  // empty before the first row
-    double high = -low;
-    forEachRow(1, [&](double t, const std::uint16_t* row) {
-        double v = 0.0;
-        if (!mathValue(mMath, row, v)) return;
-        if (v >= low && v < high) {
-            mTracker.skipTo(t, v);
-            return;
-        }
-        mTracker.step(t, v);
-        mTracker.bandAround(low, high);
-    });
-    finishTiming(mTracker, 2e-6 * n, slopes, false, out);  // a row's step: 2 us per channel
+    mChannels = logger::isValidChannelCount(static_cast<int>(channelCount)) ? channelCount : 1;
+    mSources = math.sourceA < mChannels && (!usesSourceB(math.operation) || math.sourceB < mChannels);
+    mEdges = edges;
+    mSlopes = edges && slopes;
+    mStride = 1;
+    mTime = 0;
+    mLow = kInfinity;
+    mHigh = -kInfinity;
+    mFirst = mSum = mSquares = 0.0;
+    mCount = 0;
+    mRawA[0] = mRawB[0] = std::numeric_limits<std::int32_t>::max();
+    mRawA[1] = mRawB[1] = std::numeric_limits<std::int32_t>::min();
+    mMeasuring = false;
 }
 
-bool MathSpanMeasurement::levels(std::uint64_t stride, ChannelMeasurement& out) {
-    // Sums of the values less the first one, so that a small swing on a large
-    // value keeps its digits in the AC RMS.
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    double first = 0.0;
-    double sum = 0.0;
-    double squares = 0.0;
-    std::uint64_t count = 0;
-    std::int32_t rawA[2] = {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
-    std::int32_t rawB[2] = {rawA[0], rawA[1]};
+void MathSpanMeasurement::addLevels(const BlockRun& run) {
+    if (!mSources) return;
+    double low = mLow;
+    double high = mHigh;
+    double first = mFirst;
+    double sum = mSum;
+    double squares = mSquares;
+    std::uint64_t count = mCount;
+    std::int32_t rawA[2] = {mRawA[0], mRawA[1]};
+    std::int32_t rawB[2] = {mRawB[0], mRawB[1]};
     const bool usesB = usesSourceB(mMath.operation);
-    forEachRow(stride, [&](double, const std::uint16_t* row) {
+    forEachRow(run, [&](double, const std::uint16_t* row) {
         const std::int32_t a = rawUnits(row[mMath.sourceA]);
         rawA[0] = std::min(rawA[0], a);
         rawA[1] = std::max(rawA[1], a);
@@ -106,19 +98,78 @@ bool MathSpanMeasurement::levels(std::uint64_t stride, ChannelMeasurement& out) 
         squares += d * d;
         ++count;
     });
+    mLow = low;
+    mHigh = high;
+    mFirst = first;
+    mSum = sum;
+    mSquares = squares;
+    mCount = count;
     mRawA[0] = rawA[0];
     mRawA[1] = rawA[1];
     mRawB[0] = usesB ? rawB[0] : 0;
     mRawB[1] = usesB ? rawB[1] : 0;
-    mLow = low;
-    mHigh = high;
-    if (count == 0) return false;  // every quantity: noData
-    const double rows = static_cast<double>(count);
-    const double meanShift = sum / rows;
-    const double mean = first + meanShift;
-    const double variance = std::max(0.0, squares / rows - meanShift * meanShift);
-    finishLevels(low, high, mean, mean * mean + variance, 1.0, out);
-    return true;
+    mTime += rowsOf(run, samplesPerBlock(mChannels));
+}
+
+void MathSpanMeasurement::beginEdges() {
+    mTime = 0;
+    const double q = quantum();
+    mMeasuring = needsEdges() && mHigh > mLow && mHigh - mLow >= kMinimumSwingQuanta * q;
+    if (mMeasuring) mTracker.begin(mLow, mHigh, q, mSlopes);
+    mBandLow = kInfinity;  // empty before the first row
+    mBandHigh = -kInfinity;
+}
+
+void MathSpanMeasurement::addEdges(const BlockRun& run) {
+    if (mMeasuring) {
+        // A row in the band of the one before it between the thresholds changes
+        // nothing but the tracker's last value: only a row that leaves it steps.
+        double low = mBandLow;
+        double high = mBandHigh;
+        forEachRow(run, [&](double t, const std::uint16_t* row) {
+            double v = 0.0;
+            if (!mathValue(mMath, row, v)) return;
+            if (v >= low && v < high) {
+                mTracker.skipTo(t, v);
+                return;
+            }
+            mTracker.step(t, v);
+            mTracker.bandAround(low, high);
+        });
+        mBandLow = low;
+        mBandHigh = high;
+    }
+    mTime += rowsOf(run, samplesPerBlock(mChannels));
+}
+
+void MathSpanMeasurement::finish(ChannelMeasurement& out) const {
+    out = ChannelMeasurement{};
+    if (mCount == 0) return;  // every quantity: noData
+    const double rows = static_cast<double>(mCount);
+    const double meanShift = mSum / rows;
+    const double mean = mFirst + meanShift;
+    const double variance = std::max(0.0, mSquares / rows - meanShift * meanShift);
+    finishLevels(mLow, mHigh, mean, mean * mean + variance, 1.0, out);
+    if (!mEdges) return;
+    if (mStride > 1) return refuseTiming(Reason::tooSparse, out);
+    if (!mMeasuring) return finishWithoutSwing(out);
+    finishTiming(mTracker, 2e-6 * mChannels, mSlopes, false, out);  // a row's step: 2 us per channel
+}
+
+void MathSpanMeasurement::measure(const BlockRun& run, const MathFill& math, bool edges, bool slopes,
+                                  const MathRowBudget& budget, ChannelMeasurement& out) {
+    begin(math, run.channelCount, edges, slopes);
+    const std::uint64_t rows = rowsOf(run, samplesPerBlock(mChannels));
+    if (budget.rows != 0 && rows > budget.rows) {
+        const std::uint64_t spread = std::max<std::uint64_t>(budget.spreadRows, 1);
+        mStride = std::max<std::uint64_t>((rows + spread - 1) / spread, 2);
+    }
+    addLevels(run);
+    if (needsEdges()) {
+        beginEdges();
+        addEdges(run);
+    }
+    finish(out);
 }
 
 double MathSpanMeasurement::quantum() const {

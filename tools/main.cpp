@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
     measurer->add_option("--from", measureRequest.fromSeconds, "Start time in seconds");
     measurer->add_option("--to", measureRequest.toSeconds, "End time in seconds");
     measurer->add_flag("--json", measureRequest.json, "Print one JSON object");
+    bool measureNoMath = false;
+    measurer->add_flag("--no-math", measureNoMath, "Leave out the math channel the file's trailer defines");
 
     RecordRequest recordRequest;
     CLI::App* recorder = app.add_subcommand("record", "Record from the logger (or the simulated logger) into a file");
@@ -108,7 +110,10 @@ int main(int argc, char** argv) {
     try {
         installStopSignals();
         if (info->parsed()) return runInfo(infoFile, json, countAnswers);
-        if (measurer->parsed()) return runMeasure(measureRequest);
+        if (measurer->parsed()) {
+            measureRequest.math = !measureNoMath;
+            return runMeasure(measureRequest);
+        }
         if (exporter->parsed()) {
             exportRequest.format = format == "csv" ? ExportFormat::csv : ExportFormat::sigrok;
             if (excel && exportRequest.format != ExportFormat::csv)

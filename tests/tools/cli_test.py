@@ -657,6 +657,40 @@ class MeasureTest(Folder):
         # 10-90 % of a sine: 2 asin(0.8) / (2 pi f); its 62.5 mV steps allow a little more than a sample.
         self.assertAlmostEqual(sine["riseTime"], 2 * math.asin(0.8) / (2 * math.pi * 50.0), delta=5e-5)
 
+    def test_the_math_channel_of_the_trailer_in_its_unit(self):
+        # P = CH1 x CH2 (volts times a clamp's amperes) from every sample row, in watts.
+        path = self.path("power.VNdat")
+        samples = math_file(path)
+        rows = [power(samples, i) for i in range(rf.SAMPLES // 2)]  # both blocks alike
+        result = run("measure", path, "--json")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        measured = json.loads(result.stdout)
+        self.assertEqual(list(measured), ["channels", "math"])
+        p = measured["math"]
+        self.assertEqual(list(p), ["name", "unit"] + self.KEYS[3:])
+        self.assertEqual((p["name"], p["unit"]), ("P", "W"))
+        self.assertAlmostEqual(p["min"], min(rows), places=12)
+        self.assertAlmostEqual(p["max"], max(rows), places=12)
+        self.assertAlmostEqual(p["mean"], sum(rows) / len(rows), places=12)
+        self.assertAlmostEqual(p["rms"], math.sqrt(sum(v * v for v in rows) / len(rows)), places=12)
+        self.assertIn("\nMath 'P' [W]\n  min            %.3f W\n" % min(rows), run("measure", path).stdout)
+        plain = json.loads(run("measure", path, "--json", "--no-math").stdout)
+        self.assertEqual(list(plain), ["channels"])
+        self.assertEqual(plain["channels"], measured["channels"])
+
+        # -CH1 of a 2.5 kHz square (30 % high): its timing, turned round.
+        rows_per_block = rf.SAMPLES // 2
+
+        def square(b):
+            return rf.block([(rf.stored(5.0) if (b * rows_per_block + i // 2) % 100 < 30 else rf.stored(0.0))
+                             if i % 2 == 0 else rf.stored(1.0) for i in range(rf.SAMPLES)])
+        negate = rf.math_record(4, 0, 1, b"-U")
+        write(path, rf.header(2) + b"".join(square(b) for b in range(20)) + rf.trailer([(7, negate)]))
+        neg = json.loads(run("measure", path, "--json").stdout)["math"]
+        self.assertEqual((neg["name"], neg["unit"], neg["min"], neg["max"]), ("-U", "V", -5.0, 0.0))
+        self.assertAlmostEqual(neg["frequency"], 2500.0, delta=0.5)
+        self.assertAlmostEqual(neg["dutyPositive"], 70.0, delta=0.2)
+
 
 if __name__ == "__main__":
     if not CLI:
