@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -182,6 +183,15 @@ TEST(ExportDialogTest, OffersTheMathChannelOnlyWhenItIsOn) {
     EXPECT_TRUE(with.choice().math);
     math->setChecked(false);
     EXPECT_FALSE(with.choice().math);
+}
+
+TEST(ExportDialogTest, DialogShot) {
+    const QString dir = qEnvironmentVariable("KVX_SHOTS_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "KVX_SHOTS_DIR not set";
+    ExportDialog dialog(true, true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(dialog.grab().save(dir + QStringLiteral("/export_dialog.png")));
 }
 
 // The window's export with the math channel's column writes what the tool
