@@ -49,7 +49,7 @@ CommandRuleState commandRule(CommandId id, const CommandContext& c) {
         case cmd::kDots: return {true, c.dotsOnly};
         case cmd::kTrigger: return {true, c.triggerEnabled};
         // Its scale and zero line are the time graph's.
-        case cmd::kMathChannel: return {c.displayMode == DisplayMode::TimeGraph, {}};
+        case cmd::kMathChannel: return {c.displayMode == DisplayMode::TimeGraph, c.mathChannelOn};
         case cmd::kSerialNumber:
         case cmd::kFirmwareVersion: return {c.connected, {}};
         default: return {true, {}};  // settings, exit, default view, driver version, about

@@ -23,6 +23,7 @@ struct CommandContext {
     bool cursorsShown = false;
     bool dotsOnly = false;
     bool triggerEnabled = false;
+    bool mathChannelOn = false;   // the graph's math channel is switched on
     bool obdConnected = false;    // as the OBD controller reports it from the link
     bool toolBarVisible = true;
     bool statusBarVisible = true;

@@ -384,6 +384,7 @@ CMainFrame::UpdateRule CMainFrame::commandRuleOf(CommandId id) {
         CommandContext context = mController->context();
         context.toolBarVisible = !mToolBar->isHidden();
         context.statusBarVisible = !mStatusBar->isHidden();
+        context.mathChannelOn = mGraphModel->mathChannel().enabled;
         return toCommandState(commandRule(id, context));
     };
 }

@@ -108,11 +108,14 @@ TEST(CommandRules, ViewMarksFollowTheirFlags) {
     c.dotsOnly = true;
     c.triggerEnabled = true;
     c.toolBarVisible = false;
+    EXPECT_FALSE(mark(cmd::kMathChannel));
+    c.mathChannelOn = true;
     EXPECT_FALSE(mark(cmd::kStartPicture));
     EXPECT_TRUE(mark(cmd::kTimeGraph));
     EXPECT_TRUE(mark(cmd::kCursor));
     EXPECT_TRUE(mark(cmd::kDots));
     EXPECT_TRUE(mark(cmd::kTrigger));
+    EXPECT_TRUE(mark(cmd::kMathChannel));
     EXPECT_FALSE(mark(cmd::kToolbar));
     EXPECT_TRUE(mark(cmd::kStatusBar));
     // Commands without a mark carry none.
@@ -125,7 +128,7 @@ TEST(CommandRules, MathChannelFollowsTheTimeGraphInEveryState) {
         CommandContext c = s.context;
         for (DisplayMode mode : {DisplayMode::StartPicture, DisplayMode::TimeGraph}) {
             c.displayMode = mode;
-            EXPECT_EQ(commandRule(cmd::kMathChannel, c), (CommandRuleState{mode == DisplayMode::TimeGraph, {}}));
+            EXPECT_EQ(commandRule(cmd::kMathChannel, c).enabled, mode == DisplayMode::TimeGraph);
         }
     }
 }

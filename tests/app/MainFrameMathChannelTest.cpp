@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAction>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -63,9 +64,11 @@ TEST_F(MainFrameMathChannelTest, DefinedRestartedStillThere) {
     EXPECT_EQ(defined.operation, MathOperation::Product);
     EXPECT_EQ(std::string(defined.nameText()), "Teljesítm");
     EXPECT_EQ(defined.unitsPerDiv, 40.0);
+    EXPECT_TRUE(first.commandAction(cmd::kMathChannel)->isChecked()) << "marked while on";
 
     CMainFrame& again = openWindow();
     EXPECT_EQ(again.graphModel().mathChannel(), defined);
+    EXPECT_TRUE(again.commandAction(cmd::kMathChannel)->isChecked());
 
     // A value this program cannot read: the defaults, without a word.
     window.settings.setString("MathChannel", "7\tfrom a later program");
