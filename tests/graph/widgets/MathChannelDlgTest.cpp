@@ -286,6 +286,8 @@ TEST_F(MathChannelDlgTest, SourcePastTheChannelModeIsKeptAndGivesGaps) {
     dialog->accept();
     ASSERT_TRUE(drawFreshFrame());
     EXPECT_EQ(gaps(), 0);
+    if (const QString dir = qEnvironmentVariable("KVX_SHOTS_DIR"); !dir.isEmpty())
+        graph.frameImage().save(dir + QStringLiteral("/math-pane.png"));
     model->setMathChannel(math);  // as after a change of mode
     ASSERT_TRUE(drawFreshFrame());
     EXPECT_EQ(gaps(), graph.lastPointCount()) << "no points left from the screen before";
