@@ -32,8 +32,9 @@ inline constexpr std::uint64_t kLiveScanBudget = 131072;
 // 100 at eight. Beyond, its levels come from 16384 rows spread evenly over
 // the screen (each a read from elsewhere in memory, several times a row read
 // in turn) and its timing is refused ("–" with the reason), as rows that far
-// apart could not time an edge. Either way a math row adds well under a
-// millisecond to a fill (bench/BM_Measure: a math row beside seven others).
+// apart could not time an edge. Either way a math row costs a fill at most
+// about 0.75 ms (bench/BM_Measure, a math row beside seven others: 0.73 ms
+// when 62500 rows are timed at 100 ms/div, 0.25 ms spread at 10 s/div).
 inline constexpr MathRowBudget kLiveMathRowBudget{65536, 16384};
 
 // One row of the panel: a channel (0-based, kMathChannelIndex for the math
