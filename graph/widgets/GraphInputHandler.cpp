@@ -10,6 +10,7 @@
 #include "graph/ChannelTexts.h"
 #include "graph/GraphSource.h"
 #include "graph/MathChannelPlace.h"
+#include "graph/MathChannelSetting.h"
 #include "graph/MathChannelTexts.h"
 #include "graph/ProbePresets.h"
 #include "graph/widgets/CDlgChProp.h"
@@ -132,6 +133,7 @@ bool GraphInputHandler::dispatch(QEvent* event) {
             } else if (mouse->button() == Qt::RightButton) {
                 apply(mInput.rightDown(c, p.x(), p.y()));
             }
+            keepMath();
             return true;
         }
         case QEvent::MouseMove: {
@@ -144,6 +146,7 @@ bool GraphInputHandler::dispatch(QEvent* event) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton) apply(mInput.leftUp(c));
             if (mouse->button() == Qt::RightButton) apply(mInput.rightUp(c));
+            keepMath();
             showPointer();
             return true;
         }
@@ -154,6 +157,7 @@ bool GraphInputHandler::dispatch(QEvent* event) {
             const QPoint p = wheel->position().toPoint();
             const InputResult result = mInput.wheel(c, p.x(), p.y(), delta > 0);
             apply(result);
+            keepMath();
             return result.handled;
         }
         case QEvent::KeyPress:
@@ -171,6 +175,7 @@ bool GraphInputHandler::dispatch(QEvent* event) {
                     if (down)
                         apply(mInput.arrowKey(c, key->key() == Qt::Key_Left ? GraphInput::Arrow::Left
                                                                             : GraphInput::Arrow::Right));
+                    keepMath();
                     return true;
                 case Qt::Key_Space:
                     if (down && !key->isAutoRepeat() && mLogger != nullptr) mLogger->toggleAcquisition();
@@ -211,10 +216,19 @@ bool GraphInputHandler::dispatch(QEvent* event) {
 
 void GraphInputHandler::apply(const InputResult& result) {
     // A moved math zero line goes back to the model before the refill that draws it.
-    if (GraphSource* store = mGraph.store(); store != nullptr && !(mMath == store->mathChannel()))
+    if (GraphSource* store = mGraph.store(); store != nullptr && !(mMath == store->mathChannel())) {
         store->setMathChannel(mMath);
+        mMathToKeep = true;
+    }
     if (result.refill) mGraph.requestRefill();
     if (result.repaint) mGraph.requestRepaint();
+}
+
+void GraphInputHandler::keepMath() {
+    GraphSource* store = mGraph.store();
+    if (!mMathToKeep || store == nullptr || mSettings == nullptr) return;
+    (void)rememberMathChannel(*mSettings, store->mathChannel());
+    mMathToKeep = false;
 }
 
 void GraphInputHandler::showPointer() {

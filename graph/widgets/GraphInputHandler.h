@@ -45,7 +45,8 @@ public:
     void setLoggerHost(LoggerHost* host) { mLogger = host; }
     // Message boxes and the colour chooser of the channel properties.
     void setPrompts(Prompts* prompts) { mPrompts = prompts; }
-    // Where the channel properties keep the user's own probes; may be null.
+    // Where the channel properties keep the user's own probes, and the math
+    // channel its zero line and scale as dragged and stepped; may be null.
     void setSettings(SettingsStore* settings) { mSettings = settings; }
     // Replaces the channel properties dialog (tests).
     void setPropertiesOpener(std::function<void(int)> opener) { mPropertiesOpener = std::move(opener); }
@@ -75,6 +76,9 @@ private:
     void showPointer();
     void openDialog(int k);
     void openMathChannel();
+    // A math channel the input changed goes into the settings (where set)
+    // once an event ends other than a mouse move: a drag is kept when it ends.
+    void keepMath();
 
     CGraphWnd& mGraph;
     GraphInput mInput;
@@ -86,6 +90,7 @@ private:
     std::array<QCursor, 3> mCursors;  // the two hands, the horizontal double arrow (loaded, not shown)
     PointerShape mShownShape = PointerShape::Arrow;
     MathChannel mMath;  // the model's math channel while an event works on it; apply writes it back
+    bool mMathToKeep = false;  // written back since the settings last had it
 };
 
 }  // namespace kvx

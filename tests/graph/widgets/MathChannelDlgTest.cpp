@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/CGraphLayout.h"
 #include "graph/MathChannelSetting.h"
 #include "graph/Scales.h"
 #include "graph/widgets/CMathChannelDlg.h"
@@ -319,6 +321,44 @@ TEST_F(MathChannelDlgTest, RightClickOnItsLabelBoxOpensTheDialog) {
     ASSERT_TRUE(test::waitFor([&] { return answered; }));
     EXPECT_EQ(model->mathChannel().unitsPerDiv, 5.0);
     EXPECT_EQ(readMathChannel(settings)->unitsPerDiv, 5.0);
+}
+
+// What the pane's input changes of the math channel (its zero line dragged,
+// its scale stepped) is kept too: a drag once it ends, not at every move.
+TEST_F(MathChannelDlgTest, ZeroLineDraggedAndScaleSteppedInThePaneAreKept) {
+    const Rect plot = graph.layout().plot();
+    MathChannel math;
+    math.enabled = true;
+    math.unitsPerDiv = 2.0;
+    math.zeroY = plot.top + 100;
+    model->setMathChannel(math);
+    graph.setDisplayMode(DisplayMode::TimeGraph);
+    graph.input().setSettings(&settings);
+    auto mouse = [&](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(p), graph.mapToGlobal(QPointF(p)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&graph, &event);
+    };
+    auto centre = [&](int index) {
+        const Rect& r = graph.layout().hitTable()[static_cast<std::size_t>(index)];
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    mouse(QEvent::MouseButtonPress, centre(hit::kLabelBox0 + 2), Qt::LeftButton);  // selects it
+    mouse(QEvent::MouseButtonRelease, centre(hit::kLabelBox0 + 2), Qt::NoButton);
+    const int strip = centre(hit::kZeroStrip).x();
+    mouse(QEvent::MouseButtonPress, {strip, plot.top + 100}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {strip, plot.top + 130}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {strip, plot.top + 160}, Qt::LeftButton);
+    ASSERT_EQ(model->mathChannel().zeroY, plot.top + 160);
+    EXPECT_EQ(settings.writeCount(), 0) << "not while dragging";
+    mouse(QEvent::MouseButtonRelease, {strip, plot.top + 160}, Qt::NoButton);
+    ASSERT_TRUE(readMathChannel(settings));
+    EXPECT_EQ(readMathChannel(settings)->zeroY, plot.top + 160);
+    EXPECT_EQ(settings.writeCount(), 1);
+
+    mouse(QEvent::MouseButtonPress, centre(hit::kScaleUp0 + 2 * 2), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, centre(hit::kScaleUp0 + 2 * 2), Qt::NoButton);
+    EXPECT_EQ(model->mathChannel().unitsPerDiv, 5.0);
+    EXPECT_EQ(readMathChannel(settings), model->mathChannel());
 }
 
 }  // namespace
