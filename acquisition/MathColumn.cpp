@@ -8,10 +8,6 @@
 namespace kvx {
 namespace {
 
-double inputVolts(std::uint16_t stored) {
-    return (static_cast<int>(stored & 0x7FFF) - static_cast<int>(kStoredZero)) * kVoltsPerUnit;
-}
-
 // y of a math value, in FillScale's arithmetic (see yOf).
 std::int32_t mathY(const MathFill& math, double value) {
     double pixels = value / math.unitsPerPixel + 0.5;
@@ -21,24 +17,6 @@ std::int32_t mathY(const MathFill& math, double value) {
 }
 
 }  // namespace
-
-bool mathValue(const MathFill& math, const std::uint16_t* row, double& value) {
-    const double a = inputVolts(row[math.sourceA]) * math.gainA + math.offsetA;
-    const double b = usesSourceB(math.operation) ? inputVolts(row[math.sourceB]) * math.gainB + math.offsetB : 0.0;
-    switch (math.operation) {
-    case MathOperation::Sum: value = a + b; return true;
-    case MathOperation::Difference: value = a - b; return true;
-    case MathOperation::Product: value = a * b; return true;
-    case MathOperation::Quotient:
-        // One converter step of B, in B's quantity: nearer zero the quotient is noise.
-        if (std::abs(b) <= std::abs(math.gainB) * kVoltsPerUnit) return false;
-        value = a / b;
-        return true;
-    case MathOperation::Negate: value = -a; return true;
-    case MathOperation::Absolute: value = std::abs(a); return true;
-    }
-    return false;
-}
 
 void mathColumnPoints(const MathFill& math, const SampleBlock* ring, MathSamplePosition last, std::uint32_t rows,
                       std::uint32_t samplesPerBlock, std::uint32_t n, std::int32_t x, PixelPoint* out) {

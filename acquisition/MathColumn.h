@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,9 +26,32 @@ struct MathSamplePosition {
     std::uint32_t sample = 0;
 };
 
+// The input volts of a stored sample (the x10 flag aside: the probe's gain has it).
+inline double mathInputVolts(std::uint16_t stored) {
+    return (static_cast<int>(stored & 0x7FFF) - static_cast<int>(kStoredZero)) * kVoltsPerUnit;
+}
+
 // The math value of one sample row of N-channel samples, or nothing: false
-// for a quotient whose divisor lies within one converter step of zero.
-bool mathValue(const MathFill& math, const std::uint16_t* row, double& value);
+// for a quotient whose divisor lies within one converter step of zero. Inline:
+// the fill, the exports and the measurements call it for every row they read.
+inline bool mathValue(const MathFill& math, const std::uint16_t* row, double& value) {
+    const double a = mathInputVolts(row[math.sourceA]) * math.gainA + math.offsetA;
+    const double b =
+        usesSourceB(math.operation) ? mathInputVolts(row[math.sourceB]) * math.gainB + math.offsetB : 0.0;
+    switch (math.operation) {
+    case MathOperation::Sum: value = a + b; return true;
+    case MathOperation::Difference: value = a - b; return true;
+    case MathOperation::Product: value = a * b; return true;
+    case MathOperation::Quotient:
+        // One converter step of B, in B's quantity: nearer zero the quotient is noise.
+        if (std::abs(b) <= std::abs(math.gainB) * kVoltsPerUnit) return false;
+        value = a / b;
+        return true;
+    case MathOperation::Negate: value = -a; return true;
+    case MathOperation::Absolute: value = std::abs(a); return true;
+    }
+    return false;
+}
 
 // The math trace's two points of a column at client column x: the extremes of
 // its value over the sample rows after `after` up to and including `last`

@@ -216,9 +216,11 @@ void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputB
     // The byte order mark tells a spreadsheet the names are UTF-8, not the system's code page.
     std::string head = dialect == CsvDialect::spreadsheet ? "\xEF\xBB\xBFtime_s" : "time_s";
     for (const std::string& name : channelColumnNames(header, selection)) appendCsvField(head, name, marks.separator);
-    const std::optional<MathFill> math =
-        selection.math ? std::optional<MathFill>(mathExportFill(header, *selection.math)) : std::nullopt;
-    if (selection.math) appendCsvField(head, mathColumnName(header, *selection.math), marks.separator);
+    // A plain value and a flag rather than an optional: g++ 12 takes the
+    // optional's payload, read in the inlined mathValue, for uninitialised.
+    const bool withMath = selection.math.has_value();
+    const MathFill math = withMath ? mathExportFill(header, *selection.math) : MathFill{};
+    if (withMath) appendCsvField(head, mathColumnName(header, *selection.math), marks.separator);
     for (const ObdColumn& column : obd)
         appendCsvField(head, cp1250ToUtf8(obdText(column.panel.shortName)), marks.separator);
     head += marks.lineEnd;
@@ -246,7 +248,7 @@ void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputB
         }
     }
     const bool crLf = marks.lineEnd.size() == 2;
-    std::size_t maxRow = 24 + channels * 14 + 2 + (math ? kMathFieldBytes : 0);
+    std::size_t maxRow = 24 + channels * 14 + 2 + (withMath ? kMathFieldBytes : 0);
     for (const ObdColumn& column : obd) maxRow += column.text.size();
     const std::size_t rowsPerReserve = 256;
 
@@ -270,7 +272,7 @@ void writeCsv(RecordingSource& source, const ExportSelection& selection, OutputB
                         std::memcpy(p, value.text.data(), value.text.size());  // fixed size: one move
                         p += value.length;
                     }
-                    if (math) p = writeMathField(p, *math, row, marks);
+                    if (withMath) p = writeMathField(p, math, row, marks);
                     for (const ObdColumn& column : obd) {
                         std::memcpy(p, column.text.data(), column.length);
                         p += column.length;
