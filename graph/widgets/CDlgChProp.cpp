@@ -92,7 +92,7 @@ CDlgChProp::CDlgChProp(int channel, const ChannelView& record, Prompts* prompts,
     mGain = field("gain", QStringLiteral("szorzó (egység/V)"), units(52, 84, 41, 12));
     mOffset = field("offset", QStringLiteral("eltolás (0 V-nál)"), units(95, 84, 41, 12));
     mUnit = field("unit", QStringLiteral("egység"), units(138, 84, 41, 12));
-    new TypedLengthLimit(*mUnit, static_cast<int>(kProbeUnitBytes));
+    new TypedLengthLimit(*mUnit, static_cast<int>(kProbeUnitBytes), TypedLengthLimit::Measure::Utf8Bytes);
     const Probe current = probeOf(record);
     mGain->setText(numberText(current.gain));
     mOffset->setText(numberText(current.offset));
@@ -153,9 +153,12 @@ void CDlgChProp::changeColour() {
     }
 }
 
-bool CDlgChProp::checkLength(QLineEdit* field, int limit) {
-    if (field->text().size() <= limit) return true;
-    const QString text = QStringLiteral("Legfeljebb %1 karakter írható be.").arg(limit);
+bool CDlgChProp::checkLength(QLineEdit* field, int limit, TypedLengthLimit::Measure measure) {
+    if (TypedLengthLimit::lengthOf(field->text(), measure) <= limit) return true;
+    // The unit's room is bytes of UTF-8; the code page 1250 texts' bytes are their characters.
+    const QString text = measure == TypedLengthLimit::Measure::Utf8Bytes
+                             ? QStringLiteral("Legfeljebb %1 bájt írható be (egy ékezetes betű vagy a ° 2 bájt).").arg(limit)
+                             : QStringLiteral("Legfeljebb %1 karakter írható be.").arg(limit);
     if (mPrompts != nullptr) mPrompts->message(text.toStdString(), MessageIcon::Warning);
     field->setFocus();
     field->selectAll();
@@ -174,7 +177,7 @@ bool CDlgChProp::checkNumber(QLineEdit* field) {
 void CDlgChProp::accept() {
     if (!checkLength(mChannelText, kMaxChannelText) || !checkLength(mShortName, kMaxShortName) ||
         !checkLength(mComment, kMaxComment) || !checkNumber(mGain) || !checkNumber(mOffset) ||
-        !checkLength(mUnit, static_cast<int>(kProbeUnitBytes)))
+        !checkLength(mUnit, static_cast<int>(kProbeUnitBytes), TypedLengthLimit::Measure::Utf8Bytes))
         return;
     QDialog::accept();
 }

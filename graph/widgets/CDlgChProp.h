@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graph/widgets/TypedLengthLimit.h"
 #include "types/ChannelView.h"
 
 class QComboBox;
@@ -61,7 +62,8 @@ protected:
 
 private:
     // False (message shown, field focused) when the field's text is too long.
-    bool checkLength(QLineEdit* field, int limit);
+    bool checkLength(QLineEdit* field, int limit,
+                     TypedLengthLimit::Measure measure = TypedLengthLimit::Measure::Characters);
     // False (message shown, field focused) when a custom probe's number does not read.
     bool checkNumber(QLineEdit* field);
     void probeChosen(int index);

@@ -452,6 +452,34 @@ TEST_F(ChannelPropertiesTest, ProbeChoiceWithTheUsersOwnProbes) {
     EXPECT_EQ(prompts.messageTexts()[0], "Érvénytelen szám.");
 }
 
+// The unit's room is 8 bytes of UTF-8: "°" and "ü" take two each, so a unit
+// of 7 characters can already be too long, and the OK says so in bytes.
+TEST_F(ChannelPropertiesTest, TheUnitIsLimitedInBytesOfUtf8) {
+    const struct {
+        const char* unit;
+        bool accepted;
+    } cases[] = {{"°C/üt", true}, {"°C/ütem", false}, {"12345678", true}, {"123456789", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        prompts.clear();
+        CDlgChProp dialog(0, record, &prompts);
+        dialog.show();
+        dialog.probeBox()->setCurrentIndex(static_cast<int>(ProbeKind::Custom));
+        dialog.unitField()->setText(QString::fromUtf8(c.unit));
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
+        if (c.accepted) {
+            EXPECT_TRUE(prompts.messageTexts().empty());
+            ChannelView out = record;
+            dialog.writeTo(out);
+            EXPECT_EQ(probeOf(out).unitText(), c.unit);
+        } else {
+            ASSERT_EQ(prompts.messageTexts().size(), 1u);
+            EXPECT_EQ(prompts.messageTexts()[0], "Legfeljebb 8 bájt írható be (egy ékezetes betű vagy a ° 2 bájt).");
+        }
+    }
+}
+
 TEST(TriggerDialogTest, OffersTheModesChannelsAndKeepsTheLevel) {
     TriggerSettings settings;
     settings.source = 1;
