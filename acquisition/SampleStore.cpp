@@ -211,10 +211,10 @@ std::optional<std::uint64_t> SampleStore::liveScreenStartBeforeEnd() const {
     return before > within ? before - within : 0;
 }
 
-void SampleStore::requestFill(const FillRequest& request) {
+bool SampleStore::requestFill(const FillRequest& request) {
     {
         SemaphoreGuard lock(mFillLock, kFillRequestLockTimeoutMs);
-        if (!lock.held()) return;  // a fill is running; the next timer tick asks again
+        if (!lock.held()) return false;  // a fill is running; the requester asks again
         FillParams& p = mFillParams;
         p.obdChannels = request.obdRows;
         p.obdRanges = request.obdRanges;
@@ -238,6 +238,7 @@ void SampleStore::requestFill(const FillRequest& request) {
         mFillThread.start();
     else
         mFillThread.wake();
+    return true;
 }
 
 }  // namespace kvx

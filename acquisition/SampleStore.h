@@ -222,9 +222,10 @@ public:
 
     // User-interface thread: hands the fill `request` describes (at most 2000
     // plot columns) to the fill thread, which is started by the first request.
-    // Returns at once; when a fill is running the request is dropped. The
-    // point count comes with the fill-done notification.
-    void requestFill(const FillRequest& request);
+    // Returns at once; when a fill is running (it holds the fill lock past a
+    // short wait) the request is dropped and false returned. The point count
+    // comes with the fill-done notification.
+    bool requestFill(const FillRequest& request);
     // The windowed reload the fill calls (may be null).
     void setFillWindowReloader(FillWindowReloader* reloader) { mFillHooks.reloader = reloader; }
     bool fillThreadStarted() const { return mFillThread.started(); }

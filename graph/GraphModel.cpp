@@ -114,9 +114,9 @@ FillRequest GraphModel::fillRequest(std::uint64_t position, std::uint16_t column
     return request;
 }
 
-void GraphModel::requestFill(std::uint64_t position, std::uint16_t columns) {
+bool GraphModel::requestFill(std::uint64_t position, std::uint16_t columns) {
     followData();
-    mStore.requestFill(fillRequest(position, columns));
+    return mStore.requestFill(fillRequest(position, columns));
 }
 
 ReferenceScreen GraphModel::referenceScreen(std::uint16_t columns) const {

@@ -33,7 +33,7 @@ public:
     int channelCount() const override;
     std::uint64_t totalAcquiredTime() const override;
     const FillPointArrays& points() const override;
-    void requestFill(std::uint64_t position, std::uint16_t columns) override;
+    bool requestFill(std::uint64_t position, std::uint16_t columns) override;
     void setLayout(const CGraphLayout* layout) override { mLayout = layout; }
     ReferenceScreen referenceScreen(std::uint16_t columns) const override;
     std::optional<ReferenceTrace> screenReference(int channel, bool live) const override;

@@ -34,8 +34,10 @@ public:
     virtual const FillPointArrays& points() const = 0;
     // A fill of the screen at `position` (time at the plot's centre, or
     // kLivePosition) over `columns` plot columns; returns at once. The time
-    // track first follows the data that arrived since the last request.
-    virtual void requestFill(std::uint64_t position, std::uint16_t columns) = 0;
+    // track first follows the data that arrived since the last request. False
+    // when the request was turned away (a fill held the parameters too long):
+    // nothing was asked, the requester asks again.
+    virtual bool requestFill(std::uint64_t position, std::uint16_t columns) = 0;
     // The time track follows the data that arrived since it last looked (the
     // window pulls it on its tick; requestFill does it too).
     virtual void followData() {}

@@ -142,9 +142,15 @@ void CGraphWnd::toggleDotsOnly() {
     requestRepaint();
 }
 
-void CGraphWnd::requestFill(std::uint64_t position) {
-    mStore->requestFill(position, mLayout.plotWidth());
+bool CGraphWnd::requestFill(std::uint64_t position) {
     mLastPointCount = 0;
+    if (mStore->requestFill(position, mLayout.plotWidth())) return true;
+    // A fill held the store's parameters (its fill-done, raised while it holds
+    // them, may be waiting for this very thread): the request and the refill
+    // it served stay pending for the next tick, or a stopped screen would keep
+    // its old picture until something else asked again.
+    requestRepaint();
+    return false;
 }
 
 void CGraphWnd::setDisplayMode(DisplayMode mode) {
@@ -177,8 +183,7 @@ void CGraphWnd::onTimerTick() {
     } else if (acquisitionRunning()) {
         requestFill(kLivePosition);
     } else if (mRefillRequested) {
-        mRefillRequested = false;
-        requestFill(mStore->view().timeTrack.position());
+        mRefillRequested = !requestFill(mStore->view().timeTrack.position());
     } else {
         drawFrame(mLastPointCount);
     }

@@ -152,7 +152,8 @@ private:
     void paintWindow(const QRegion& dirty);
     // What the renderer draws the store's current frame from.
     FrameInput frameInput() const;
-    void requestFill(std::uint64_t position);
+    // False when the store turned the request away: the next tick asks again.
+    bool requestFill(std::uint64_t position);
 
     QString mStartPictureNote;
     QImage mFrameImage;     // the start picture, or the time graph where it cannot be drawn into the window

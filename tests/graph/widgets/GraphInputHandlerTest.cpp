@@ -39,7 +39,10 @@ public:
     int channelCount() const override { return channels; }
     std::uint64_t totalAcquiredTime() const override { return 0; }
     const FillPointArrays& points() const override { return mPoints; }
-    void requestFill(std::uint64_t, std::uint16_t) override { ++fills; }
+    bool requestFill(std::uint64_t, std::uint16_t) override {
+        ++fills;
+        return true;
+    }
     void setLayout(const CGraphLayout*) override {}
     const MathChannel& mathChannel() const override { return mMath; }
     void setMathChannel(const MathChannel& math) override { mMath = math; }

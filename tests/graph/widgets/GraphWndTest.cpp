@@ -23,6 +23,7 @@
 #include "platform/MarshalledEvents.h"
 #include "platform/MemoryStatus.h"
 #include "platform/NotificationDispatcher.h"
+#include "platform/Semaphore.h"
 #include "support/ScriptedPrompts.h"
 #include "support/widgets/GraphPaneHarness.h"
 #include "widgets/SineBlocks.h"
@@ -221,6 +222,37 @@ TEST_F(GraphWndTest, StoppedTicksFillOncePerRefillThenRedrawFromTheArrays) {
     // Nothing requested: nothing happens.
     graph.onTimerTick();
     EXPECT_FALSE(graph.repaintRequested());
+}
+
+// The fill thread raises its fill-done while it holds the fill parameters, and
+// at the lowest priority on a busy machine it may let go of them long after:
+// a refill asked for meanwhile is turned away by the store, and the next tick
+// asks for it again.
+TEST_F(GraphWndTest, ARefillTurnedAwayByARunningFillIsAskedForAgainByTheNextTick) {
+    ASSERT_TRUE(store->setChannelCount(1));
+    testing::feedSines(*store, 1, 40, testing::defaultSines());
+    graph.setDisplayMode(DisplayMode::TimeGraph);
+    ASSERT_TRUE(tickUntilFrameDrawn());
+    Semaphore& fillLock = store->fillLock();
+    ASSERT_TRUE(test::waitUntil([&] { return fillLock.count() != 0; }));  // the fill let go of it
+    ASSERT_EQ(fillLock.wait(0), WaitResult::Signalled);                     // held as by a running fill
+
+    model->view().timeTrack.setPosition(model->view().timeTrack.position() / 2);  // scrolled back
+    graph.requestRefill();
+    graph.requestRepaint();
+    graph.onTimerTick();
+    EXPECT_TRUE(graph.refillRequested());
+    EXPECT_TRUE(graph.repaintRequested()) << "the next tick must look again";
+
+    fillLock.release();
+    const int fills = fillsDrawn;
+    graph.onTimerTick();
+    EXPECT_FALSE(graph.refillRequested());
+    ASSERT_TRUE(test::waitUntil([&] {
+        dispatcher.serveSends();
+        return fillsDrawn != fills;
+    }));
+    EXPECT_GT(graph.lastPointCount(), 0);
 }
 
 TEST_F(GraphWndTest, SizeChangeRecreatesTheBuffersAndRedrawsTheBackground) {
