@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,16 +97,6 @@ std::vector<std::string> units(const TroubleCodeList& list) {
     return out;
 }
 
-// Serves the rig's events until `done`; a request waiting out its pause gets
-// its time on the link's tick.
-bool pumpPausing(ObdLinkRig& rig, const std::function<bool()>& done) {
-    return rig.pump([&] {
-        const OBDCmdSlot head = rig.head();
-        if (head.pausing != 0) rig.clock.advance(head.pauseMs);
-        return done();
-    });
-}
-
 Reading readThroughTheLink(const Cell& cell) {
     ObdLinkRig rig;
     sim::Scenario scenario = sim::Scenario::benchCar();
@@ -128,7 +117,7 @@ Reading readThroughTheLink(const Cell& cell) {
     ObdInterfaceModel& model = session.model();
     // "atpc", "0100", "atdpn", "0101", and "0120" because there are PIDs beyond 20.
     session.controller().connectVehicle();
-    EXPECT_TRUE(pumpPausing(rig, [&] { return rig.handler.prompts.load() >= 5 && rig.queued() == 0 && !model.busy(); }));
+    EXPECT_TRUE(rig.pumpPausing([&] { return rig.handler.prompts.load() >= 5 && rig.queued() == 0 && !model.busy(); }));
     r.connected = model.connected();
     r.bus = model.bus();
     r.mil = model.mil();
@@ -141,7 +130,7 @@ Reading readThroughTheLink(const Cell& cell) {
         codes.open();
         const int before = rig.handler.prompts.load();
         (session.controller().*read)();
-        EXPECT_TRUE(pumpPausing(rig, [&] { return rig.handler.prompts.load() >= before + requests && rig.queued() == 0 && !model.busy(); }));
+        EXPECT_TRUE(rig.pumpPausing([&] { return rig.handler.prompts.load() >= before + requests && rig.queued() == 0 && !model.busy(); }));
         out = listed(codes);
         if (&out == &r.stored) r.storedUnits = units(codes);
         codes.close();

@@ -135,6 +135,17 @@ struct ObdLinkRig {
             },
             std::chrono::milliseconds(timeoutMs));
     }
+    // Serves events until `done` holds; a request waiting out its pause before
+    // its write gets that time on the link's tick at once. Only while it waits:
+    // once written, its answer's time-out runs on the same tick, and a busy
+    // machine's slow answer would be timed out by the test's own advancing.
+    bool pumpPausing(const std::function<bool()>& done) {
+        return pump([&] {
+            const OBDCmdSlot waiting = head();
+            if (waiting.pausing != 0 && waiting.sent == 0) clock.advance(waiting.pauseMs);
+            return done();
+        });
+    }
     // Serves events until the link thread has read the clock `n` more times
     // (each read is one pass of its send step over a request on the wire).
     bool pumpClockReads(std::uint64_t n) {

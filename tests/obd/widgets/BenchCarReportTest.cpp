@@ -46,11 +46,8 @@ TEST(BenchCarReport, EveryPartTheStandInAnsweredIsInTheSavedReport) {
     ObdInterfaceModel& model = session.model();
     // Each request waited for as the link thread answers it, a pause on the link's tick.
     const auto answered = [&](int prompts) {
-        return rig.pump([&] {
-            const OBDCmdSlot head = rig.head();
-            if (head.pausing != 0) rig.clock.advance(head.pauseMs);
-            return rig.handler.prompts.load() >= prompts && rig.queued() == 0 && !model.busy();
-        });
+        return rig.pumpPausing(
+            [&] { return rig.handler.prompts.load() >= prompts && rig.queued() == 0 && !model.busy(); });
     };
     session.controller().connectVehicle();
     ASSERT_TRUE(answered(5));
