@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +51,28 @@ struct Reading {
     std::vector<std::string> frameValues;
     bool operator==(const Reading&) const = default;
 };
+
+// A differing cell told field by field (the bytes of the object would show its padding too).
+template <class T>
+void printList(const char* name, const std::vector<T>& list, std::ostream* os) {
+    *os << "\n  " << name << ":";
+    for (const T& item : list) *os << " [" << item << "]";
+}
+void PrintTo(const Reading& r, std::ostream* os) {
+    *os << "connected " << r.connected << " bus " << static_cast<int>(r.bus) << " mil " << r.mil << " status \""
+        << r.status << "\"";
+    *os << "\n  enabled: ";
+    for (const bool on : r.enabled) *os << (on ? '1' : '0');
+    printList("stored", r.stored, os);
+    printList("pending", r.pending, os);
+    printList("permanent", r.permanent, os);
+    printList("storedUnits", r.storedUnits, os);
+    *os << "\n  vin \"" << r.vin << "\" ecu \"" << r.ecuName << "\" frame code \"" << r.frameCode << "\"";
+    printList("calibrationIds", r.calibrationIds, os);
+    printList("cvns", r.cvns, os);
+    printList("readiness", r.readiness, os);
+    printList("frameValues", r.frameValues, os);
+}
 
 void takeDiagnosis(const VehicleDiagnosis& d, Reading& r) {
     r.vin = d.vin.view();
@@ -117,7 +140,7 @@ Reading readThroughTheLink(const Cell& cell) {
     ObdInterfaceModel& model = session.model();
     // "atpc", "0100", "atdpn", "0101", and "0120" because there are PIDs beyond 20.
     session.controller().connectVehicle();
-    EXPECT_TRUE(rig.pumpPausing([&] { return rig.handler.prompts.load() >= 5 && rig.queued() == 0 && !model.busy(); }));
+    EXPECT_TRUE(rig.pumpPausing([&] { return rig.handler.prompts.load() >= 5 && rig.linkIdle() && !model.busy(); }));
     r.connected = model.connected();
     r.bus = model.bus();
     r.mil = model.mil();
@@ -130,7 +153,7 @@ Reading readThroughTheLink(const Cell& cell) {
         codes.open();
         const int before = rig.handler.prompts.load();
         (session.controller().*read)();
-        EXPECT_TRUE(rig.pumpPausing([&] { return rig.handler.prompts.load() >= before + requests && rig.queued() == 0 && !model.busy(); }));
+        EXPECT_TRUE(rig.pumpPausing([&] { return rig.handler.prompts.load() >= before + requests && rig.linkIdle() && !model.busy(); }));
         out = listed(codes);
         if (&out == &r.stored) r.storedUnits = units(codes);
         codes.close();

@@ -153,6 +153,13 @@ struct ObdLinkRig {
         return pump([&] { return clock.reads() >= target; });
     }
 
+    // Nothing queued or on the wire, and every prompt the link raised served,
+    // with the answer lines it raised before it. Looked at in that order: the
+    // link lets go of a request only after raising its prompt, so an empty
+    // queue with a prompt still unserved means an answer not yet read (one
+    // that may queue more requests, as a freeze frame's masks do).
+    bool linkIdle() { return queued() == 0 && handler.prompts.load() == gate.promptsRaised.load(); }
+
     std::size_t queued() {
         ObdCommandBuffer& buffer = session.controller().commandBuffer();
         SemaphoreGuard guard(buffer.lock(), kWaitForever);

@@ -47,7 +47,7 @@ TEST(BenchCarReport, EveryPartTheStandInAnsweredIsInTheSavedReport) {
     // Each request waited for as the link thread answers it, a pause on the link's tick.
     const auto answered = [&](int prompts) {
         return rig.pumpPausing(
-            [&] { return rig.handler.prompts.load() >= prompts && rig.queued() == 0 && !model.busy(); });
+            [&] { return rig.handler.prompts.load() >= prompts && rig.linkIdle() && !model.busy(); });
     };
     session.controller().connectVehicle();
     ASSERT_TRUE(answered(5));
