@@ -42,10 +42,12 @@ PtyElmAdapter::~PtyElmAdapter() {
 }
 
 void PtyElmAdapter::closeMaster() {
+    // Marked before the close: a link that sees the port vanish at the close,
+    // and a test waiting on that link, find the adapter unplugged already.
+    mUnplugged.store(true);
     if (mMaster >= 0) ::close(mMaster);
     if (mSlave >= 0) ::close(mSlave);
     mMaster = mSlave = -1;
-    mUnplugged.store(true);
 }
 
 void PtyElmAdapter::unplug() {
