@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -134,9 +135,15 @@ INSTANTIATE_TEST_SUITE_P(Buses, SerialSessionOnBus,
 // itself, once, with one message naming the port; the reading failed, the
 // panel is usable; a new adapter connects and answers.
 TEST(SerialSessionFaults, UnpluggedMidAnswerEndsTheLinkOnceAndReconnectWorks) {
+    // The adapter is at the first rate the search tries and answers its "ATI"
+    // as soon as its thread runs: the reply window bounds only a silent port's
+    // wait, so a busy machine that is slow to schedule the adapter fails nothing.
+    constexpr std::uint32_t kReplyMs = 10000;
     PtyElmAdapter adapter;
     ObdSerialTransport transport;
-    ASSERT_EQ(transport.connect({.port = adapter.path()}), ObdSerialTransport::ConnectResult::Connected) << transport.message();
+    ASSERT_EQ(transport.connect({.port = adapter.path(), .searchReplyMs = kReplyMs}),
+              ObdSerialTransport::ConnectResult::Connected)
+        << transport.message();
     ObdLinkRig rig;
     rig.session.useTransport(&transport);
     rig.session.linkThread().start();
@@ -160,7 +167,9 @@ TEST(SerialSessionFaults, UnpluggedMidAnswerEndsTheLinkOnceAndReconnectWorks) {
     EXPECT_EQ(rig.prompts.messageTexts().size(), 1u);
 
     PtyElmAdapter replugged;
-    ASSERT_EQ(transport.connect({.port = replugged.path()}), ObdSerialTransport::ConnectResult::Connected) << transport.message();
+    ASSERT_EQ(transport.connect({.port = replugged.path(), .searchReplyMs = kReplyMs}),
+              ObdSerialTransport::ConnectResult::Connected)
+        << transport.message();
     EXPECT_FALSE(transport.gone());
     rig.session.linkThread().start();
     const Outcome again = diagnose(rig);
