@@ -27,6 +27,8 @@ export HOME=$work/home  # the settings and the temporary recording file go here
 mkdir -p "$HOME"
 unset QT_QPA_PLATFORM
 saved=$work/saved.VNdat
+# Where the program records before the save moves the recording away.
+temporary="$HOME/KVX4100 REC/KVXTemp.VNdat"
 
 app=
 finish() {
@@ -69,7 +71,7 @@ shot() {
     local previous=$shots/$1-previous-plot.png before=${2:-}
     import -window root "$shots/$1.png"
     plotOf "$shots/$1.png" "$previous"
-    for _ in $(seq 40); do
+    for _ in $(seq 120); do
         sleep 0.5
         import -window root "$shots/$1.png"
         plotOf "$shots/$1.png" "$shots/$1-plot.png"
@@ -89,8 +91,10 @@ typeInDialog() {
     dialog=$(dialogWindow)
     xdotool key --window "$dialog" ctrl+a
     xdotool type --window "$dialog" --delay 20 "$1"
-    # The path completer's list, when it shows, takes the first Enter.
-    for _ in 1 2 3; do
+    # The path completer's list, when it shows, takes an Enter of its own: Enter
+    # again while the dialog is still shown (up to 60 s). An Enter the dialog had
+    # not yet read reaches a dialog that has gone and is lost.
+    for _ in $(seq 30); do
         xdotool key --window "$dialog" Return 2> /dev/null
         for _ in $(seq 20); do
             windowGone "$dialog" && return 0
@@ -108,6 +112,26 @@ confirmMessage() {
     xdotool mousemove --window "$box" $((WIDTH - 52)) $((HEIGHT - 24)) click 1
     waitFor "the message to close" windowGone "$box"
 }
+# The start of a recording leaves a marker beside the temporary file.
+recordingBegun() { [ -e "$temporary.recording" ]; }
+# More than `count` whole blocks recorded in the temporary file.
+recordedMoreThan() {
+    local size
+    size=$(stat -c %s "$temporary" 2> /dev/null) || return 1
+    [ $(((size - 1612) / 7240)) -gt "$1" ]
+}
+# Record is enabled once the program has connected to the simulated logger and
+# disabled while it records: press it until the recording has begun.
+startRecording() {
+    for _ in $(seq 60); do
+        recordButton
+        for _ in $(seq 10); do
+            recordingBegun && return 0
+            sleep 0.1
+        done
+    done
+    fail "timed out waiting for the recording to begin"
+}
 # Toolbar buttons of the main window at 1280 x 1024.
 clickAt() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
 newButton() { clickAt 29 38; }
@@ -119,10 +143,9 @@ stopButton() { clickAt 486 38; }
 app=$!
 waitFor "the main window" bash -c "xdotool search --onlyvisible --pid $app > /dev/null 2>&1"
 main=$(visibleWindows | head -1)
-sleep 2  # connected to the simulated logger
 
-recordButton
-sleep 4
+startRecording
+waitFor "more than 120 recorded blocks" recordedMoreThan 120
 stopButton
 waitFor "the save dialog of the recording" dialogShown
 typeInDialog "$saved"
