@@ -168,7 +168,7 @@ void GraphInput::moveZero(GraphInputContext& c, int y) {
     const Rect& plot = c.layout.plot();
     const int clamped = std::clamp(y, plot.top, plot.bottom);
     if (mathSelected(c.state, c.math)) {
-        c.math->zeroY = clamped;
+        view::moveMathZeroLine(*c.math, c.layout, clamped);
         c.state.mathZeroDrag = true;
         return;
     }
@@ -245,6 +245,7 @@ InputResult GraphInput::mouseMove(GraphInputContext& c, int x, int y) {
     if (mDragSplitter) {
         mPointerShape = PointerShape::VerticalResize;
         view::applySplitterDrag(c.state, c.layout, y, c.rows);
+        if (c.math != nullptr) view::placeMathZeroLine(*c.math, c.layout);
         if (c.host != nullptr) c.host->backgroundChanged();
         result = kRefillRepaint;
     }

@@ -21,9 +21,21 @@ std::uint64_t GraphModel::totalAcquiredTime() const { return mStore.totalAcquire
 
 const FillPointArrays& GraphModel::points() const { return mStore.points(); }
 
+void GraphModel::setLayout(const CGraphLayout* layout) {
+    mLayout = layout;
+    plotChanged();
+}
+
 void GraphModel::setMathChannel(const MathChannel& math) {
     mMath = math;
+    plotChanged();
     view::followMathChannel(mView, mMath);
+}
+
+void GraphModel::plotChanged() {
+    // Without a layout (none yet, or the window gone) the last y stays; the
+    // divisions are what is kept and the next layout places the line again.
+    if (mLayout != nullptr) view::placeMathZeroLine(mMath, *mLayout);
 }
 
 bool GraphModel::setChannelCount(int n) {

@@ -34,7 +34,7 @@ public:
     std::uint64_t totalAcquiredTime() const override;
     const FillPointArrays& points() const override;
     bool requestFill(std::uint64_t position, std::uint16_t columns) override;
-    void setLayout(const CGraphLayout* layout) override { mLayout = layout; }
+    void setLayout(const CGraphLayout* layout) override;
     ReferenceScreen referenceScreen(std::uint16_t columns) const override;
     std::optional<ReferenceTrace> screenReference(int channel, bool live) const override;
     const CGraphLayout* layout() const { return mLayout; }
@@ -71,8 +71,10 @@ public:
 
     // The math channel the fills compute (off until one is defined); switched
     // off while it is the readout channel, it gives the selection back to channel 1.
+    // Its zero line's client y follows from its divisions on the layout's plot.
     const MathChannel& mathChannel() const override { return mMath; }
     void setMathChannel(const MathChannel& math) override;
+    void plotChanged() override;
 
 private:
     FillScale currentScale() const;

@@ -50,6 +50,9 @@ public:
         return off;
     }
     virtual void setMathChannel(const MathChannel& /*math*/) {}
+    // The plot moved or took another size (the window, the splitter, the OBD
+    // rows): the math channel's zero line keeps its divisions from the centre.
+    virtual void plotChanged() {}
 
     // How a screen of `columns` plot columns maps time and values now, for
     // the references laid under it (what a fill would be asked for).

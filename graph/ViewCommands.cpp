@@ -106,6 +106,16 @@ void moveZeroLine(GraphViewState& state, const CGraphLayout& layout, int channel
     if (channel == state.trigger.source) trigger::placeLevelMarker(state, layout);
 }
 
+void placeMathZeroLine(MathChannel& math, const CGraphLayout& layout) {
+    // One unit per division: the offset helpers then count divisions.
+    math.zeroY = scales::zeroLineY(math.zeroDivisions, 1.0, layout.plot());
+}
+
+void moveMathZeroLine(MathChannel& math, const CGraphLayout& layout, int y) {
+    math.zeroDivisions = scales::offsetForZeroY(1.0, layout.plot(), y);
+    placeMathZeroLine(math, layout);
+}
+
 void setCursorAX(GraphViewState& state, int x, ObdRowTarget* rows) {
     state.cursorAX = x;
     if (rows != nullptr) rows->setCursorAX(x);

@@ -51,6 +51,14 @@ void defaultView(GraphViewState& state, const CGraphLayout& layout, ObdRowTarget
 // the channel is the trigger source.
 void moveZeroLine(GraphViewState& state, const CGraphLayout& layout, int channel, int y);
 
+// The math channel's zero line on the plot as it is now: its client y from
+// its divisions above the centre. Called wherever the channels' zero lines are
+// recomputed, so it keeps its place as they do.
+void placeMathZeroLine(MathChannel& math, const CGraphLayout& layout);
+// Zero-marker drag of the math channel to client y (the caller clamps y to
+// the plot): the divisions above the centre, then the zero line.
+void moveMathZeroLine(MathChannel& math, const CGraphLayout& layout, int y);
+
 // Cursor A's x, also handed to the OBD rows.
 void setCursorAX(GraphViewState& state, int x, ObdRowTarget* rows);
 

@@ -9,7 +9,7 @@
 namespace kvx {
 namespace {
 
-constexpr std::size_t kFixedBytes = 20;
+constexpr std::size_t kFixedBytes = 24;
 constexpr std::size_t kNameMaxBytes = kChannelShortNameBytes - 1;
 constexpr std::size_t kUnitMaxBytes = kProbeUnitBytes;
 
@@ -40,7 +40,7 @@ std::vector<std::uint8_t> mathRecordImage(const MathChannel& math) {
     out[3] = math.sourceB;
     le::putU32(out.data() + 4, math.colour);
     le::putF64(out.data() + 8, math.unitsPerDiv);
-    le::putI32(out.data() + 16, math.zeroY);
+    le::putF64(out.data() + 16, math.zeroDivisions);
     putText(out, math.nameText());
     putText(out, math.ownUnitText());
     return out;
@@ -49,11 +49,12 @@ std::vector<std::uint8_t> mathRecordImage(const MathChannel& math) {
 MathRecordStatus readMathRecord(std::span<const std::uint8_t> in, MathChannel& out) {
     if (in.size() < kFixedBytes) return MathRecordStatus::damaged;
     const double unitsPerDiv = le::getF64(in.data() + 8);
+    const double zeroDivisions = le::getF64(in.data() + 16);
     std::size_t at = kFixedBytes;
     std::string_view name;
     std::string_view unit;
     if (!takeText(in, at, kNameMaxBytes, name) || !takeText(in, at, kUnitMaxBytes, unit) || at != in.size() ||
-        !std::isfinite(unitsPerDiv) || unitsPerDiv <= 0.0)
+        !std::isfinite(unitsPerDiv) || unitsPerDiv <= 0.0 || !std::isfinite(zeroDivisions))
         return MathRecordStatus::damaged;
     if (in[1] >= kMathOperationCount || in[2] >= logger::kMaxChannels || in[3] >= logger::kMaxChannels)
         return MathRecordStatus::unknown;
@@ -64,7 +65,7 @@ MathRecordStatus readMathRecord(std::span<const std::uint8_t> in, MathChannel& o
     math.sourceB = in[3];
     math.colour = le::getU32(in.data() + 4);
     math.unitsPerDiv = unitsPerDiv;
-    math.zeroY = le::getI32(in.data() + 16);
+    math.zeroDivisions = zeroDivisions;
     math.setName(name);
     math.setOwnUnit(unit);
     out = math;

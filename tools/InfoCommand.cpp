@@ -1,5 +1,6 @@
 #include "tools/InfoCommand.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -56,8 +57,14 @@ nlohmann::ordered_json mathJson(const MathChannel& math, const ChannelViews& cha
     out["unit"] = mathUnitText(math, channels);
     out["colour"] = colourText(math.colour);
     out["units_per_div"] = math.unitsPerDiv;
-    out["zero_y"] = math.zeroY;
+    out["zero_divisions"] = math.zeroDivisions;
     return out;
+}
+
+// "zero line 1.5 div above the centre", "... below ...", "zero line on the centre".
+std::string zeroLineText(double divisions) {
+    if (divisions == 0.0) return "zero line on the centre";
+    return format("zero line %g div ", std::abs(divisions)) + (divisions > 0.0 ? "above" : "below") + " the centre";
 }
 
 nlohmann::ordered_json metadataJson(const RecordingMetadata& metadata, const RecordingHeader& header) {
@@ -100,7 +107,7 @@ std::string metadataText(const RecordingMetadata& metadata, const RecordingHeade
         const std::string unit = mathUnitText(*math, header.channels);
         text += "Matematikai csatorna: " + std::string(math->nameText()) + " = " + mathExpression(*math) + " [" +
                 unit + "], colour " + colourText(math->colour) + ", " + format("%g", math->unitsPerDiv) + " " + unit +
-                "/div, zero line at y " + std::to_string(math->zeroY) + (math->enabled ? "" : ", off") + "\n";
+                "/div, " + zeroLineText(math->zeroDivisions) + (math->enabled ? "" : ", off") + "\n";
     }
     return text;
 }

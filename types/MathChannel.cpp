@@ -9,6 +9,12 @@ void MathChannel::setName(std::string_view text) { storeUtf8(name, text); }
 std::string_view MathChannel::ownUnitText() const { return fixedText(unit); }
 void MathChannel::setOwnUnit(std::string_view text) { storeUtf8(unit, text); }
 
+bool sameDefinition(const MathChannel& a, const MathChannel& b) {
+    MathChannel placed = b;
+    placed.zeroY = a.zeroY;
+    return a == placed;
+}
+
 const ChannelView& mathSource(const std::array<ChannelView, logger::kMaxChannels>& channels, std::uint8_t index) {
     return channels[index < channels.size() ? index : 0];
 }

@@ -17,7 +17,8 @@ inline constexpr std::uint8_t kMathChannelIndex = logger::kMaxChannels;
 
 // The math channel as the user defines it: the operation and its sources,
 // its own name and colour, and its scale and zero line kept like a channel's
-// (quantity per division, the zero line's client y). Its unit is the one the
+// (quantity per division; the zero line in divisions above the plot's centre,
+// so it keeps its place on a plot of any size). Its unit is the one the
 // sources' probes give (mathChannelUnit) unless the user typed their own.
 struct MathChannel {
     bool enabled = false;
@@ -28,6 +29,11 @@ struct MathChannel {
     // Lavender: apart from the eight channel colours and the cursors' white and yellow.
     std::uint32_t colour = rgbColour(180, 120, 255);
     double unitsPerDiv = 1.0;
+    // What is kept: the zero line's place, divisions above the centre (below: negative).
+    double zeroDivisions = 0.0;
+    // The zero line's client y on the plot as it is now, derived from
+    // zeroDivisions wherever the channels' zero lines are (view::placeMathZeroLine);
+    // the drawing, the cursors and the fill read it. Never stored.
     std::int32_t zeroY = 0;
     // The user's unit (NUL-terminated, up to 8 bytes of UTF-8); empty: the sources'.
     std::array<char, kProbeUnitBytes + 1> unit{};
@@ -41,6 +47,10 @@ struct MathChannel {
 
     friend bool operator==(const MathChannel&, const MathChannel&) = default;
 };
+
+// The same definition: everything but the derived client y, which only says
+// where the plot is now.
+bool sameDefinition(const MathChannel& a, const MathChannel& b);
 
 // The unit of the math channel's values: the user's own, else the one from
 // its sources' probes ("W" for volts times a current clamp's amperes); at

@@ -82,6 +82,7 @@ void CGraphWnd::setObdRows(ObdRowTarget* rows, ObdRowPainter* painter) {
 void CGraphWnd::changeObdRowCount(int n) {
     if (mStore == nullptr) return;
     view::changeObdRowCount(mStore->view(), mLayout, n, mObdRows, this);
+    mStore->plotChanged();
 }
 
 void CGraphWnd::redrawBackground() {
@@ -260,6 +261,7 @@ void CGraphWnd::resizeEvent(QResizeEvent* event) {
     mHeight = client.height();
     if (mStore != nullptr) {
         view::applyClientSize(mStore->view(), mLayout, mWidth, mHeight, mObdRows);
+        mStore->plotChanged();
     } else {
         mLayout.layout(mWidth, mHeight);
     }

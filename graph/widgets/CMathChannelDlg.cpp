@@ -18,7 +18,6 @@
 #include "graph/GraphSource.h"
 #include "graph/MathChannelDefaults.h"
 #include "graph/MathChannelSetting.h"
-#include "graph/Scales.h"
 #include "graph/widgets/CGraphWnd.h"
 #include "graph/widgets/PaintHelpers.h"
 #include "graph/widgets/TypedLengthLimit.h"
@@ -53,7 +52,7 @@ CMathChannelDlg::CMathChannelDlg(GraphSource& model, CGraphWnd& graph, SettingsS
     setObjectName(QStringLiteral("mathChannelDialog"));
     setWindowTitle(QStringLiteral("Matematikai csatorna"));
     const Rect plot = mGraph.layout().plot();
-    mMath = mModel.mathChannel() == MathChannel{} ? firstMathChannel(mModel.view().channels, mModel.channelCount(), plot)
+    mMath = sameDefinition(mModel.mathChannel(), MathChannel{}) ? firstMathChannel(mModel.view().channels, mModel.channelCount(), plot)
                                                     : mModel.mathChannel();
 
     auto* layout = new QVBoxLayout(this);
@@ -97,7 +96,7 @@ CMathChannelDlg::CMathChannelDlg(GraphSource& model, CGraphWnd& graph, SettingsS
     form->addRow(QStringLiteral("Skála:"), scaleRow);
 
     auto* zeroRow = new QHBoxLayout;
-    mShownZero = decimalText(scales::offsetForZeroY(1.0, plot, mMath.zeroY), kZeroDecimals);
+    mShownZero = decimalText(mMath.zeroDivisions, kZeroDecimals);
     mZero = new QLineEdit(mShownZero, this);
     mZero->setToolTip(QStringLiteral("A nullvonal helye a középvonal felett, osztásban (lefelé negatív)"));
     zeroRow->addWidget(mZero);
@@ -155,7 +154,7 @@ MathChannel CMathChannelDlg::definition() const {
     math.setOwnUnit(mUnit->text().trimmed().toStdString());
     if (mScale->text() != mShownScale) math.unitsPerDiv = decimalNumber(mScale->text()).value_or(0.0);
     if (mZero->text() != mShownZero)
-        math.zeroY = scales::zeroLineY(decimalNumber(mZero->text()).value_or(0.0), 1.0, mGraph.layout().plot());
+        math.zeroDivisions = decimalNumber(mZero->text()).value_or(0.0);
     return math;
 }
 

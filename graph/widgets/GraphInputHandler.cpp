@@ -217,8 +217,9 @@ bool GraphInputHandler::dispatch(QEvent* event) {
 void GraphInputHandler::apply(const InputResult& result) {
     // A moved math zero line goes back to the model before the refill that draws it.
     if (GraphSource* store = mGraph.store(); store != nullptr && !(mMath == store->mathChannel())) {
+        // Only a changed definition is kept; a zero line placed on a moved plot is not one.
+        mMathToKeep = mMathToKeep || !sameDefinition(mMath, store->mathChannel());
         store->setMathChannel(mMath);
-        mMathToKeep = true;
     }
     if (result.refill) mGraph.requestRefill();
     if (result.repaint) mGraph.requestRepaint();

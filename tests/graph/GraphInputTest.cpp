@@ -132,9 +132,13 @@ TEST_F(GraphInputTest, MathChannelIsSelectedByItsLabelBoxAndItsZeroMarker) {
     const auto before = zeroLines();
     EXPECT_TRUE(input.leftDown(ctx, x, plot.top + 40).refill);
     EXPECT_EQ(math.zeroY, plot.top + 40);
+    const double perPixel = 8.0 / plot.height();  // divisions
+    EXPECT_DOUBLE_EQ(math.zeroDivisions, ((plot.top + plot.bottom) / 2 - (plot.top + 40)) * perPixel)
+        << "what is kept moves with it";
     EXPECT_TRUE(state.mathZeroDrag);
     EXPECT_TRUE(input.mouseMove(ctx, x, plot.bottom + 50).refill);
     EXPECT_EQ(math.zeroY, plot.bottom);  // held to the plot
+    EXPECT_DOUBLE_EQ(math.zeroDivisions, ((plot.top + plot.bottom) / 2 - plot.bottom) * perPixel);
     EXPECT_TRUE(input.leftUp(ctx).refill);
     EXPECT_FALSE(state.mathZeroDrag);
     EXPECT_EQ(zeroLines(), before);
@@ -389,13 +393,21 @@ TEST_F(GraphInputTest, PointerShapesFollowTheRegions) {
     EXPECT_EQ(input.pointerShape(), PointerShape::HandMark);
 }
 
+// The math channel's zero line stays at its divisions from the centre of the plot the splitter resized.
 TEST_F(GraphInputTest, SplitterDragRedrawsTheBackgroundAndEndsWithTheArrow) {
     GraphInputContext ctx = context();
     const Point s = at(hit::kSplitter);
     const double ratio = layout.ratio();
+    math.zeroDivisions = -2.5;
+    view::placeMathZeroLine(math, layout);
+    const int zeroY = math.zeroY;
     input.leftDown(ctx, s.x, s.y);
     input.mouseMove(ctx, s.x, s.y + 120);
     EXPECT_GT(layout.ratio(), ratio);
+    const Rect& plot = layout.plot();
+    EXPECT_NE(math.zeroY, zeroY);
+    EXPECT_NEAR(math.zeroY, (plot.top + plot.bottom) / 2.0 + 2.5 * plot.height() / 8.0, 1.0);
+    EXPECT_EQ(math.zeroDivisions, -2.5);
     EXPECT_EQ(input.pointerShape(), PointerShape::VerticalResize);
     EXPECT_EQ(host.backgrounds, 1);
     input.leftUp(ctx);

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "graph/CGraphLayout.h"
 #include "graph/GraphColours.h"
 #include "graph/MathChannelDefaults.h"
 #include "graph/MathChannelSetting.h"
+#include "graph/Scales.h"
 #include "platform/MemorySettingsStore.h"
 
 namespace kvx {
@@ -20,7 +22,7 @@ MathChannel powerChannel() {
     math.setName("Teljesítm");  // "í" takes two bytes: exactly the room
     math.colour = rgbColour(12, 34, 56);
     math.unitsPerDiv = 0.1 + 0.2;  // not a short decimal
-    math.zeroY = -37;
+    math.zeroDivisions = -1.0 / 3.0;  // not a short decimal either
     math.setOwnUnit("k°C");
     return math;
 }
@@ -49,7 +51,12 @@ TEST(MathChannelSettingTest, AValueThatDoesNotReadGivesNothing) {
     ASSERT_TRUE(parseMathChannel(good));
     const char* const bad[] = {
         "",
-        "2\t1\t2\t6\t7\t3613196\t0.3\t-37\tP\tW",         // a later format
+        "3\t1\t2\t6\t7\t3613196\t0.3\t-1.5\tP\tW",        // a later format
+        "2\t1\t2\t6\t7\t3613196\t0.3\tnan\tP\tW",         // the zero line's divisions a number
+        "2\t1\t2\t6\t7\t3613196\t0.3\t-inf\tP\tW",
+        "2\t1\t2\t6\t7\t3613196\t0.3\t-1,5\tP\tW",
+        "2\t1\t2\t6\t7\t3613196\t0.3\t1.5div\tP\tW",
+        "2\t1\t2\t6\t7\t3613196\t0\t1.5\tP\tW",           // no scale
         "1\t1\t2\t6\t7\t3613196\t0.3\t-37\tP",            // a field short
         "1\t1\t2\t6\t7\t3613196\t0.3\t-37\tP\tW\textra",  // a field more
         "1\t2\t2\t6\t7\t3613196\t0.3\t-37\tP\tW",         // on is 0 or 1
@@ -64,6 +71,7 @@ TEST(MathChannelSettingTest, AValueThatDoesNotReadGivesNothing) {
         "1\t1\t2\t6\t7\t3613196\t0,3\t-37\tP\tW",         // a decimal comma
         "1\t1\t2\t6\t7\t3613196\t0.3\t99999999999\tP\tW",  // past a client y
         "1\t1\t2\t6\t7\t3613196\t0.3\t12px\tP\tW",
+        "1\t1\t2\t6\t7\t3613196\t0.3\t-37.5\tP\tW",       // a client y is whole
         "1 1 2 6 7 3613196 0.3 -37 P W",
     };
     for (const char* text : bad) EXPECT_FALSE(parseMathChannel(text)) << text;
@@ -76,6 +84,26 @@ TEST(MathChannelSettingTest, AValueThatDoesNotReadGivesNothing) {
     EXPECT_FALSE(readMathChannel(settings));
     settings.setOpenFails(true);
     EXPECT_FALSE(readMathChannel(settings));
+}
+
+// The first lines held the zero line as a client y of the window that wrote
+// them: it comes back as the divisions it stood at on the plot the window
+// starts with, and the line is written again in divisions.
+TEST(MathChannelSettingTest, LineWithTheZeroLineAsAClientYReadsAsDivisionsOnTheStartingPlot) {
+    EXPECT_EQ(mathChannelText(powerChannel()).substr(0, 2), "2\t");
+    const Rect plot = CGraphLayout{}.plot();
+    const struct {
+        double divisions;
+    } cases[] = {{0.0}, {1.5}, {-3.0}, {4.0}};
+    for (const auto& c : cases) {
+        const int y = scales::zeroLineY(c.divisions, 1.0, plot);
+        const auto read = parseMathChannel("1\t1\t2\t6\t7\t3613196\t0.3\t" + std::to_string(y) + "\tP\tW");
+        ASSERT_TRUE(read) << y;
+        EXPECT_NEAR(read->zeroDivisions, c.divisions, 8.0 / plot.height()) << "within a pixel, at y " << y;
+        EXPECT_EQ(read->unitsPerDiv, 0.3);
+        EXPECT_EQ(std::string(read->nameText()), "P");
+        EXPECT_EQ(parseMathChannel(mathChannelText(*read)), read) << "kept again in divisions";
+    }
 }
 
 // Each channel's volts per division through its probe: 2 V/div and a 10 mV/A
@@ -100,6 +128,7 @@ TEST(MathChannelSettingTest, FirstDefinitionTakesItsScaleFromTheSourcesAndItsZer
     EXPECT_FALSE(first.enabled);
     EXPECT_EQ(first.sourceA, 0);
     EXPECT_EQ(first.sourceB, 1);
+    EXPECT_EQ(first.zeroDivisions, 0.0);
     EXPECT_EQ(first.zeroY, 320);
     EXPECT_EQ(first.unitsPerDiv, 2.0);
     EXPECT_EQ(first.colour, MathChannel{}.colour);

@@ -329,7 +329,7 @@ MathChannel mathOf(MathOperation operation, const char* name) {
     math.sourceB = 0;
     math.setName(name);
     math.unitsPerDiv = 50.0;
-    math.zeroY = 300;
+    math.zeroDivisions = 2.5;
     return math;
 }
 

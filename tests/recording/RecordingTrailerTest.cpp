@@ -31,7 +31,7 @@ MathChannel powerMath() {
     math.setName("P");
     math.colour = 0x0000A5FF;
     math.unitsPerDiv = 12.5;
-    math.zeroY = -37;
+    math.zeroDivisions = -1.25;
     return math;
 }
 
@@ -202,7 +202,7 @@ TEST(RecordingTrailer, TheMathChannelReadsBackExactly) {
         math.setName(op == 3 ? "Nyomás" : "Mat" + std::to_string(op));
         math.colour = 0x00123456u + static_cast<std::uint32_t>(op);
         math.unitsPerDiv = 0.1 * (op + 1);
-        math.zeroY = 1000 * op - 2500;
+        math.zeroDivisions = (op - 2.5) / 3.0;  // below and above the centre, not short decimals
         math.setOwnUnit(op == 1 ? "°C" : op == 4 ? "kPa/ms" : "");
         RecordingMetadata read;
         ASSERT_EQ(parseTrailer(encodeTrailer(written), read), TrailerStatus::read);
@@ -229,7 +229,7 @@ std::vector<std::uint8_t> withMathRecord(const std::vector<std::uint8_t>& value)
 // does not know) is left aside alone and the rest still reads.
 TEST(RecordingTrailer, AMathRecordThatDoesNotHold) {
     const std::vector<std::uint8_t> sound = mathRecordImage(powerMath());
-    ASSERT_EQ(sound.size(), 22u + 1u);  // the name "P", no own unit
+    ASSERT_EQ(sound.size(), 26u + 1u);  // the name "P", no own unit
     using Change = std::function<void(std::vector<std::uint8_t>&)>;
     enum class Expect { read, readWithoutMath, damaged };
     const struct {
@@ -245,12 +245,14 @@ TEST(RecordingTrailer, AMathRecordThatDoesNotHold) {
         {"source B past the channels", [](auto& v) { v[3] = 0xFF; }, Expect::readWithoutMath},
         {"a byte short", [](auto& v) { v.pop_back(); }, Expect::damaged},
         {"a byte more", [](auto& v) { v.push_back(0); }, Expect::damaged},
-        {"the fixed part alone", [](auto& v) { v.resize(20); }, Expect::damaged},
-        {"a name running past the record", [](auto& v) { v[20] = 5; }, Expect::damaged},
+        {"the fixed part alone", [](auto& v) { v.resize(24); }, Expect::damaged},
+        {"the record of the first layout, the zero line a client y", [](auto& v) { v.erase(v.begin() + 20, v.begin() + 24); },
+         Expect::damaged},
+        {"a name running past the record", [](auto& v) { v[24] = 5; }, Expect::damaged},
         {"a name longer than its room",
          [](auto& v) {
-             v[20] = 11;
-             v.insert(v.begin() + 21, 10, 'x');
+             v[24] = 11;
+             v.insert(v.begin() + 25, 10, 'x');
          },
          Expect::damaged},
         {"a unit longer than its room",
@@ -259,9 +261,11 @@ TEST(RecordingTrailer, AMathRecordThatDoesNotHold) {
              v.insert(v.end(), 9, 'u');
          },
          Expect::damaged},
-        {"a NUL in the name", [](auto& v) { v[21] = 0; }, Expect::damaged},
+        {"a NUL in the name", [](auto& v) { v[25] = 0; }, Expect::damaged},
         {"a scale of zero", [](auto& v) { le::putF64(v.data() + 8, 0.0); }, Expect::damaged},
         {"a scale that is no number", [](auto& v) { le::putF64(v.data() + 8, std::nan("")); }, Expect::damaged},
+        {"a zero line that is no number", [](auto& v) { le::putF64(v.data() + 16, std::nan("")); }, Expect::damaged},
+        {"a zero line past every plot", [](auto& v) { le::putF64(v.data() + 16, -HUGE_VAL); }, Expect::damaged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -110,7 +110,7 @@ def math_file(path, operation=2):
     """Two channels, 1 in volts, 2 behind a 10 mV/A clamp, with a trailer whose math channel is P = CH1xCH2."""
     samples = [6400 + 80 * (i // 2 % 5) if i % 2 == 0 else 6400 + i // 2 % 7 - 3 for i in range(rf.SAMPLES)]
     probes = rf.probe() + rf.CLAMP_10MV_PER_A + rf.probe() * 6
-    math_channel = rf.math_record(operation, 0, 1, b"P", colour=0x00FF8000, units_per_div=10.0, zero_y=240)
+    math_channel = rf.math_record(operation, 0, 1, b"P", colour=0x00FF8000, units_per_div=10.0, zero_divisions=1.5)
     write(path, rf.header(2) + rf.block(samples) * 2 + rf.trailer([(3, probes), (7, math_channel)]))
     return samples
 
@@ -126,12 +126,12 @@ class InfoMathTest(Folder):
         math_file(path)
         result = run("info", path)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("\nMatematikai csatorna: P = CH1×CH2 [W], colour #0080ff, 10 W/div, zero line at y 240\n",
+        self.assertIn("\nMatematikai csatorna: P = CH1×CH2 [W], colour #0080ff, 10 W/div, zero line 1.5 div above the centre\n",
                       result.stdout)
         info = json.loads(run("info", path, "--json").stdout)
         self.assertEqual(info["metadata"]["math"],
                          {"enabled": True, "operation": "A×B", "sources": [1, 2], "name": "P", "unit": "W",
-                          "colour": "#0080ff", "units_per_div": 10.0, "zero_y": 240})
+                          "colour": "#0080ff", "units_per_div": 10.0, "zero_divisions": 1.5})
         # One source for a magnitude; an operation of a later program leaves the math out, the rest stays.
         for operation, expected in [(5, ["|A|", [1], "|CH1|", "V"]), (9, None)]:
             with self.subTest(operation=operation):

@@ -69,9 +69,12 @@ def probe(kind=0, gain=1.0, offset=0.0, unit=b""):
 CLAMP_10MV_PER_A = probe(2, 100.0, 0.0, b"A")
 
 
-def math_record(operation, source_a, source_b, name, unit=b"", colour=0, units_per_div=1.0, zero_y=0, enabled=True):
-    """The trailer's math record: operation 0 A+B, 1 A-B, 2 AxB, 3 A/B, 4 -A, 5 |A|; sources 0-based."""
-    return (struct.pack("<BBBBIdi", 1 if enabled else 0, operation, source_a, source_b, colour, units_per_div, zero_y)
+def math_record(operation, source_a, source_b, name, unit=b"", colour=0, units_per_div=1.0, zero_divisions=0.0,
+                enabled=True):
+    """The trailer's math record: operation 0 A+B, 1 A-B, 2 AxB, 3 A/B, 4 -A, 5 |A|; sources 0-based;
+    the zero line in divisions above the plot's centre."""
+    return (struct.pack("<BBBBIdd", 1 if enabled else 0, operation, source_a, source_b, colour, units_per_div,
+                        zero_divisions)
             + bytes([len(name)]) + name + bytes([len(unit)]) + unit)
 
 

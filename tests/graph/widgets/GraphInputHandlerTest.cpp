@@ -165,6 +165,8 @@ TEST_F(GraphInputHandlerTest, MathChannelIsSelectedDraggedAndScaledThroughThePan
     mouse(QEvent::MouseButtonPress, {strip.x(), plot.top + 100}, Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseMove, {strip.x(), plot.top + 160}, Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(source.mathChannel().zeroY, plot.top + 160);
+    EXPECT_DOUBLE_EQ(source.mathChannel().zeroDivisions, ((plot.top + plot.bottom) / 2 - (plot.top + 160)) * 8.0 / plot.height())
+        << "what is kept moves with it";
     EXPECT_TRUE(view().mathZeroDrag);
     mouse(QEvent::MouseButtonRelease, {strip.x(), plot.top + 160}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(view().mathZeroDrag);

@@ -78,9 +78,10 @@ TEST_F(MathChannelDlgTest, FieldsShowTheDefinitionAndOkGivesItBackForEveryOperat
         math.setName("Teljesítm");
         math.colour = rgbColour(10, 200, 90);
         math.unitsPerDiv = 0.1 + 0.2;  // no short decimal: untouched, it stays exact
-        math.zeroY = zeroYAbove(1.5) + 1;
+        math.zeroDivisions = 1.0 / 3.0 + 1.0;  // shown to four decimals: untouched, it stays exact
         math.setOwnUnit("kW");
         model->setMathChannel(math);
+        math.zeroY = zeroYAbove(math.zeroDivisions);  // where the model places it
 
         auto dialog = openDialog();
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Matematikai csatorna"));
@@ -93,11 +94,13 @@ TEST_F(MathChannelDlgTest, FieldsShowTheDefinitionAndOkGivesItBackForEveryOperat
         EXPECT_EQ(dialog->nameField()->text(), QStringLiteral("Teljesítm"));
         EXPECT_EQ(dialog->scaleField()->text(), QStringLiteral("0,3"));
         EXPECT_EQ(dialog->unitField()->text(), QStringLiteral("kW"));
+        EXPECT_EQ(dialog->zeroField()->text(), QStringLiteral("1,3333"));
         EXPECT_EQ(dialog->scaleUnitText(), QStringLiteral("kW/div"));
         dialog->accept();
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         EXPECT_EQ(model->mathChannel(), math);
-        EXPECT_EQ(readMathChannel(settings), math) << "kept in the settings";
+        ASSERT_TRUE(readMathChannel(settings));
+        EXPECT_TRUE(sameDefinition(*readMathChannel(settings), math)) << "kept in the settings";
     }
 
     // Every field changed by hand comes through OK.
@@ -125,6 +128,7 @@ TEST_F(MathChannelDlgTest, FieldsShowTheDefinitionAndOkGivesItBackForEveryOperat
     EXPECT_EQ(std::string(math.nameText()), "Eltérés");
     EXPECT_EQ(math.colour, rgbColour(1, 2, 3));
     EXPECT_EQ(math.unitsPerDiv, 2.5);
+    EXPECT_EQ(math.zeroDivisions, -2.0);
     EXPECT_EQ(math.zeroY, zeroYAbove(-2.0));
     EXPECT_EQ(std::string(math.ownUnitText()), "");
 }
@@ -170,6 +174,7 @@ TEST_F(MathChannelDlgTest, FirstTimeTheScaleFollowsTheSourcesUntilTypedAndTheUni
     const MathChannel& math = model->mathChannel();
     EXPECT_TRUE(math.enabled);
     EXPECT_EQ(math.unitsPerDiv, 250.0);
+    EXPECT_EQ(math.zeroDivisions, 0.0);
     EXPECT_EQ(math.zeroY, zeroYAbove(0.0)) << "on the plot's centre";
     EXPECT_EQ(math.colour, MathChannel{}.colour);
     EXPECT_EQ(std::string(math.ownUnitText()), "") << "the sources' unit, not a copy of it";
@@ -178,6 +183,7 @@ TEST_F(MathChannelDlgTest, FirstTimeTheScaleFollowsTheSourcesUntilTypedAndTheUni
 TEST_F(MathChannelDlgTest, CancelChangesNothing) {
     MathChannel math;
     math.enabled = true;
+    math.zeroDivisions = 1.0;
     math.zeroY = zeroYAbove(1.0);
     model->setMathChannel(math);
     auto dialog = openDialog();
@@ -330,7 +336,7 @@ TEST_F(MathChannelDlgTest, ZeroLineDraggedAndScaleSteppedInThePaneAreKept) {
     MathChannel math;
     math.enabled = true;
     math.unitsPerDiv = 2.0;
-    math.zeroY = plot.top + 100;
+    math.zeroDivisions = 2.0;
     model->setMathChannel(math);
     graph.setDisplayMode(DisplayMode::TimeGraph);
     graph.input().setSettings(&settings);
@@ -352,7 +358,8 @@ TEST_F(MathChannelDlgTest, ZeroLineDraggedAndScaleSteppedInThePaneAreKept) {
     EXPECT_EQ(settings.writeCount(), 0) << "not while dragging";
     mouse(QEvent::MouseButtonRelease, {strip, plot.top + 160}, Qt::NoButton);
     ASSERT_TRUE(readMathChannel(settings));
-    EXPECT_EQ(readMathChannel(settings)->zeroY, plot.top + 160);
+    EXPECT_EQ(readMathChannel(settings)->zeroDivisions, model->mathChannel().zeroDivisions);
+    EXPECT_EQ(zeroYAbove(model->mathChannel().zeroDivisions), plot.top + 160) << "kept in divisions";
     EXPECT_EQ(settings.writeCount(), 1);
 
     mouse(QEvent::MouseButtonPress, centre(hit::kScaleUp0 + 2 * 2), Qt::LeftButton);
