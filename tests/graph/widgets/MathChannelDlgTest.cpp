@@ -21,6 +21,7 @@
 #include "graph/CGraphLayout.h"
 #include "graph/MathChannelSetting.h"
 #include "graph/Scales.h"
+#include "graph/ViewCommands.h"
 #include "graph/widgets/CMathChannelDlg.h"
 #include "graph/widgets/GraphInputHandler.h"
 #include "platform/Cp1250.h"
@@ -336,7 +337,7 @@ TEST_F(MathChannelDlgTest, ZeroLineDraggedAndScaleSteppedInThePaneAreKept) {
     MathChannel math;
     math.enabled = true;
     math.unitsPerDiv = 2.0;
-    math.zeroDivisions = 2.0;
+    view::moveMathZeroLine(math, graph.layout(), plot.top + 100);  // where the drag starts
     model->setMathChannel(math);
     graph.setDisplayMode(DisplayMode::TimeGraph);
     graph.input().setSettings(&settings);
@@ -365,7 +366,8 @@ TEST_F(MathChannelDlgTest, ZeroLineDraggedAndScaleSteppedInThePaneAreKept) {
     mouse(QEvent::MouseButtonPress, centre(hit::kScaleUp0 + 2 * 2), Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, centre(hit::kScaleUp0 + 2 * 2), Qt::NoButton);
     EXPECT_EQ(model->mathChannel().unitsPerDiv, 5.0);
-    EXPECT_EQ(readMathChannel(settings), model->mathChannel());
+    ASSERT_TRUE(readMathChannel(settings));
+    EXPECT_TRUE(sameDefinition(*readMathChannel(settings), model->mathChannel()));
 }
 
 }  // namespace

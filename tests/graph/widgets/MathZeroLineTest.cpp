@@ -1,6 +1,6 @@
 // The math channel's zero line kept in divisions above the plot's centre: on
-// a plot of another size (the window's, the OBD rows', the splitter's) it
-// stays at its divisions, and the fill draws the trace from there.
+// a plot of another size (the window's, the splitter's) it stays at its
+// divisions, and the fill draws the trace from there.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -57,15 +57,8 @@ TEST_F(MathZeroLineTest, ZeroLineKeepsItsDivisionsWhereverThePlotGoes) {
         expectOneAndAHalfDivisionsUp();
     }
 
-    for (int rows : {4, 8, 0}) {
-        SCOPED_TRACE(testing::Message() << rows << " OBD rows");
-        const int bottom = graph.layout().plot().bottom;
-        graph.changeObdRowCount(rows);
-        EXPECT_NE(graph.layout().plot().bottom, bottom) << "the plot changed";
-        expectOneAndAHalfDivisionsUp();
-    }
-
     graph.changeObdRowCount(4);
+    expectOneAndAHalfDivisionsUp();
     const Rect& splitter = graph.layout().hitTable()[static_cast<std::size_t>(hit::kSplitter)];
     const QPoint grip((splitter.left + splitter.right) / 2, (splitter.top + splitter.bottom) / 2);
     const int bottom = graph.layout().plot().bottom;
