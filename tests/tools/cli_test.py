@@ -106,11 +106,12 @@ class InfoTest(Folder):
         self.assertEqual(duration, "00:02:23.360000")
 
 
-def math_file(path, operation=2):
+def math_file(path, operation=2, zero_divisions=1.5):
     """Two channels, 1 in volts, 2 behind a 10 mV/A clamp, with a trailer whose math channel is P = CH1xCH2."""
     samples = [6400 + 80 * (i // 2 % 5) if i % 2 == 0 else 6400 + i // 2 % 7 - 3 for i in range(rf.SAMPLES)]
     probes = rf.probe() + rf.CLAMP_10MV_PER_A + rf.probe() * 6
-    math_channel = rf.math_record(operation, 0, 1, b"P", colour=0x00FF8000, units_per_div=10.0, zero_divisions=1.5)
+    math_channel = rf.math_record(operation, 0, 1, b"P", colour=0x00FF8000, units_per_div=10.0,
+                                 zero_divisions=zero_divisions)
     write(path, rf.header(2) + rf.block(samples) * 2 + rf.trailer([(3, probes), (7, math_channel)]))
     return samples
 
@@ -132,6 +133,13 @@ class InfoMathTest(Folder):
         self.assertEqual(info["metadata"]["math"],
                          {"enabled": True, "operation": "A×B", "sources": [1, 2], "name": "P", "unit": "W",
                           "colour": "#0080ff", "units_per_div": 10.0, "zero_divisions": 1.5})
+        # The zero line below the centre, and on it.
+        for divisions, said in [(-2.25, "zero line 2.25 div below the centre"), (0.0, "zero line on the centre")]:
+            with self.subTest(divisions=divisions):
+                math_file(path, zero_divisions=divisions)
+                self.assertIn(", 10 W/div, %s\n" % said, run("info", path).stdout)
+                metadata = json.loads(run("info", path, "--json").stdout)["metadata"]
+                self.assertEqual(metadata["math"]["zero_divisions"], divisions)
         # One source for a magnitude; an operation of a later program leaves the math out, the rest stays.
         for operation, expected in [(5, ["|A|", [1], "|CH1|", "V"]), (9, None)]:
             with self.subTest(operation=operation):
