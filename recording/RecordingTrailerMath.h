@@ -28,8 +28,8 @@ enum class MathRecordStatus {
     // alone is left aside, the rest of the trailer still reads.
     unknown,
     // A length that does not add up, a text too long or with a NUL, a scale
-    // that is not a positive number, a zero line that is not a number: the trailer is damaged, as with any
-    // other record that does not hold.
+    // that is not a positive number, a zero line that is not a number: the
+    // trailer is damaged, as with any other record that does not hold.
     damaged,
 };
 // `out` is written only when read.

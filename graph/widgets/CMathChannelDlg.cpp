@@ -52,8 +52,10 @@ CMathChannelDlg::CMathChannelDlg(GraphSource& model, CGraphWnd& graph, SettingsS
     setObjectName(QStringLiteral("mathChannelDialog"));
     setWindowTitle(QStringLiteral("Matematikai csatorna"));
     const Rect plot = mGraph.layout().plot();
-    mMath = sameDefinition(mModel.mathChannel(), MathChannel{}) ? firstMathChannel(mModel.view().channels, mModel.channelCount(), plot)
-                                                    : mModel.mathChannel();
+    // Never defined: the first definition (its derived client y does not count).
+    mMath = sameDefinition(mModel.mathChannel(), MathChannel{})
+                ? firstMathChannel(mModel.view().channels, mModel.channelCount(), plot)
+                : mModel.mathChannel();
 
     auto* layout = new QVBoxLayout(this);
     mEnabled = new QCheckBox(QStringLiteral("Bekapcsolva"), this);
