@@ -336,6 +336,7 @@ TEST_F(MainFrameFilesTest, SaveWritesTheMathChannelAndOpenGivesItBack) {
     power.operation = MathOperation::Product;
     power.setName("P");
     power.unitsPerDiv = 20.0;
+    power.zeroDivisions = -0.75;
     model.setMathChannel(power);
 
     window.acquire(false, 5);
@@ -354,7 +355,7 @@ TEST_F(MainFrameFilesTest, SaveWritesTheMathChannelAndOpenGivesItBack) {
     window.prompts.answerNextFile(path);
     window.run(cmd::kOpen);
     EXPECT_TRUE(window.prompts.messageTexts().empty());
-    EXPECT_EQ(model.mathChannel(), power);
+    EXPECT_TRUE(sameDefinition(model.mathChannel(), power)) << "its zero line placed on this window's plot";
 }
 
 // A recording whose program was killed: the next start offers it; Open shows

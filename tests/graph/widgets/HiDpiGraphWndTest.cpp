@@ -125,8 +125,9 @@ TEST_F(HiDpiGraphWndTest, MathTraceIsDrawnFromTheModelsMathChannelAtTheScreensDe
     math.sourceA = 1;
     math.colour = rgbColour(64, 224, 208);
     math.unitsPerDiv = 1.0;
-    math.zeroY = plot.top + plot.height() / 4;
+    math.zeroDivisions = 2.0;  // a quarter of the plot down
     model->setMathChannel(math);
+    ASSERT_NEAR(model->mathChannel().zeroY, plot.top + plot.height() / 4.0, 1.0);
     graph.setDisplayMode(DisplayMode::TimeGraph);
     ASSERT_TRUE(tickUntilFrameDrawn());
 
@@ -134,7 +135,7 @@ TEST_F(HiDpiGraphWndTest, MathTraceIsDrawnFromTheModelsMathChannelAtTheScreensDe
     const Rect plotPixels = pixelsOf(plot);
     const double unitsPerRow = 1.0 * 8 / plot.height() / ratio;
     const int swing = static_cast<int>(std::lround(2.0 / unitsPerRow));
-    const int zeroRow = static_cast<int>(std::lround(math.zeroY * ratio));
+    const int zeroRow = static_cast<int>(std::lround(model->mathChannel().zeroY * ratio));
     const Rect ink = inkOf(frame, plotPixels, math.colour);
     EXPECT_NEAR(ink.top, zeroRow - swing, 2);
     EXPECT_NEAR(ink.bottom - 1, zeroRow + swing, 2);
