@@ -13,6 +13,7 @@
 #include "platform/MemoryStatus.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
+#include "support/StoreFillParams.h"
 #include "SyntheticBlocks.h"
 
 namespace kvx {
@@ -149,16 +150,8 @@ protected:
     }
 
     FillParams params(std::uint32_t t, std::uint64_t position, std::uint16_t columns) {
-        FillParams p;
+        FillParams p = test::storeFillParams(*store, &points);
         p.obdChannels = obdRows->data();
-        p.ring = store->ringData();
-        p.index = store->blockIndex();
-        p.answerPositions = store->fillAnswerPositions();
-        p.writeIndex = store->writeIndex();
-        p.oldestIndex = store->oldestIndex();
-        p.windowStart = store->windowStart();
-        p.points = &points;
-        p.channelCount = static_cast<std::uint32_t>(store->channelCount());
         p.usPerDivision = t;
         p.position = position;
         p.columns = columns;

@@ -12,6 +12,7 @@
 #include "platform/MemoryStatus.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
+#include "support/StoreFillParams.h"
 #include "types/MathOperation.h"
 
 namespace kvx {
@@ -82,14 +83,7 @@ protected:
 
     // A browse fill from the first sample on.
     FillParams params(std::uint32_t t, std::uint16_t columns, const MathFill& math) {
-        FillParams p;
-        p.ring = store->ringData();
-        p.index = store->blockIndex();
-        p.writeIndex = store->writeIndex();
-        p.oldestIndex = store->oldestIndex();
-        p.windowStart = store->windowStart();
-        p.points = points.get();
-        p.channelCount = kChannels;
+        FillParams p = test::storeFillParams(*store, points.get());
         p.usPerDivision = t;
         p.position = 0;
         p.columns = columns;

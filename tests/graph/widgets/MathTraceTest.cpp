@@ -27,6 +27,7 @@
 #include "simulator/Waveform.h"
 #include "support/RecordingEvents.h"
 #include "support/ScriptedPrompts.h"
+#include "support/StoreFillParams.h"
 #include "types/ChannelView.h"
 #include "ui/widgets/ProgramFonts.h"
 
@@ -79,14 +80,7 @@ public:
 
     // A browse fill from the first sample at `usPerDiv`, its points loaded into the renderer.
     void fill(std::uint32_t usPerDiv) {
-        FillParams p;
-        p.ring = store->ringData();
-        p.index = store->blockIndex();
-        p.writeIndex = store->writeIndex();
-        p.oldestIndex = store->oldestIndex();
-        p.windowStart = store->windowStart();
-        p.points = points.get();
-        p.channelCount = kChannels;
+        FillParams p = test::storeFillParams(*store, points.get());
         p.usPerDivision = usPerDiv;
         p.position = 0;
         p.columns = layout.plotWidth();
