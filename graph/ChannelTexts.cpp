@@ -3,23 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "types/FixedText.h"
+
 namespace kvx::channeltext {
-
-namespace {
-
-std::string_view written(char* buffer, std::size_t size, int n) {
-    return std::string_view(buffer, n < 0 ? 0 : std::min(static_cast<std::size_t>(n), size - 1));
-}
-
-}  // namespace
 
 std::string_view scaleLabel(char* buffer, std::size_t size, const ChannelView& channel) {
     const Probe probe = probeOf(channel);
-    if (probe.kind == ProbeKind::None) return written(buffer, size, std::snprintf(buffer, size, "%.1f", channel.voltsPerDiv));
+    if (probe.kind == ProbeKind::None)
+        return printedText(buffer, size, std::snprintf(buffer, size, "%.1f", channel.voltsPerDiv));
     if (probe.kind == ProbeKind::X10)
-        return written(buffer, size, std::snprintf(buffer, size, "%2.0f", channel.voltsPerDiv * 10.0));
+        return printedText(buffer, size, std::snprintf(buffer, size, "%2.0f", channel.voltsPerDiv * 10.0));
     // Other probes give divisions such as 1.25 bar or 500 A: three digits say them.
-    return written(buffer, size, std::snprintf(buffer, size, "%.3g", probe.span(channel.voltsPerDiv)));
+    return printedText(buffer, size, std::snprintf(buffer, size, "%.3g", probe.span(channel.voltsPerDiv)));
 }
 
 std::string_view scaleTip(char* buffer, std::size_t size, const ChannelView& channel) {
@@ -28,7 +23,7 @@ std::string_view scaleTip(char* buffer, std::size_t size, const ChannelView& cha
     std::string_view text = formatQuantity(buffer, size, number, probe.span(channel.voltsPerDiv), probe.unitText());
     const std::size_t used = text.size();
     const int n = std::snprintf(buffer + used, size - used, "/div");
-    return written(buffer, size, static_cast<int>(used) + n);
+    return printedText(buffer, size, static_cast<int>(used) + n);
 }
 
 std::string_view zeroLineLabel(char* buffer, std::size_t size, const ChannelView& channel) {
@@ -45,7 +40,7 @@ std::string_view readout(char* buffer, std::size_t size, std::string_view name, 
                          const ChannelView& channel) {
     const Probe probe = probeOf(channel);
     const int n = std::snprintf(buffer, size, "%.*s = ", static_cast<int>(name.size()), name.data());
-    const std::size_t used = written(buffer, size, n).size();
+    const std::size_t used = printedText(buffer, size, n).size();
     const std::string_view rest = formatQuantity(buffer + used, size - used, "%7.2f", value, probe.unitText());
     return std::string_view(buffer, used + rest.size());
 }

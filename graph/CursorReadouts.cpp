@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "graph/MathChannelPlace.h"
+#include "types/FixedText.h"
 
 namespace kvx::cursors {
 
@@ -40,7 +41,7 @@ Readouts compute(const GraphViewState& state, const Rect& plot, const MathChanne
 std::string_view formatFrequency(char* buffer, std::size_t size, double fHz) {
     const int n = std::isinf(fHz) ? std::snprintf(buffer, size, "f = \u221E Hz")
                                   : std::snprintf(buffer, size, "f = %.4f Hz", fHz);
-    return std::string_view(buffer, n < 0 ? 0 : std::min(static_cast<std::size_t>(n), size - 1));
+    return printedText(buffer, size, n);
 }
 
 }  // namespace kvx::cursors

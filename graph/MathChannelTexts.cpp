@@ -3,28 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "types/FixedText.h"
 #include "types/Probe.h"
 
 namespace kvx::mathtext {
 
-namespace {
-
-std::string_view written(char* buffer, std::size_t size, int n) {
-    return std::string_view(buffer, n < 0 ? 0 : std::min(static_cast<std::size_t>(n), size - 1));
-}
-
-}  // namespace
-
 // A division of the math channel can be anything its sources make (0.05 W,
 // 500 W): three digits say it, as they do for a channel with a probe.
 std::string_view scaleLabel(char* buffer, std::size_t size, const MathChannel& math) {
-    return written(buffer, size, std::snprintf(buffer, size, "%.3g", math.unitsPerDiv));
+    return printedText(buffer, size, std::snprintf(buffer, size, "%.3g", math.unitsPerDiv));
 }
 
 std::string_view scaleTip(char* buffer, std::size_t size, const MathChannel& math, std::string_view unit) {
     const std::string_view text = formatQuantity(buffer, size, "%.3g ", math.unitsPerDiv, unit);
     const std::size_t used = text.size();
-    return written(buffer, size, static_cast<int>(used) + std::snprintf(buffer + used, size - used, "/div"));
+    return printedText(buffer, size, static_cast<int>(used) + std::snprintf(buffer + used, size - used, "/div"));
 }
 
 std::string_view zeroLineLabel(char* buffer, std::size_t size, const MathChannel& math, std::string_view unit,
@@ -37,7 +30,7 @@ std::string_view zeroLineLabel(char* buffer, std::size_t size, const MathChannel
 
 std::string_view readout(char* buffer, std::size_t size, std::string_view name, double value, std::string_view unit) {
     const int n = std::snprintf(buffer, size, "%.*s = ", static_cast<int>(name.size()), name.data());
-    const std::size_t used = written(buffer, size, n).size();
+    const std::size_t used = printedText(buffer, size, n).size();
     const std::string_view rest = formatQuantity(buffer + used, size - used, "%7.2f", value, unit);
     return std::string_view(buffer, used + rest.size());
 }

@@ -1,5 +1,6 @@
 #include "measure/MeasureText.h"
 
+#include "types/FixedText.h"
 #include "types/Probe.h"
 
 #include <array>
@@ -27,18 +28,14 @@ struct Prefix {
 constexpr std::array<Prefix, 7> kPrefixes = {{
     {1e9, "G"}, {1e6, "M"}, {1e3, "k"}, {1.0, ""}, {1e-3, "m"}, {1e-6, "µ"}, {1e-9, "n"}}};
 
-std::string_view written(char* buffer, std::size_t size, int length) {
-    if (length < 0) return {};
-    return std::string_view(buffer, std::min<std::size_t>(static_cast<std::size_t>(length), size - 1));
-}
 
 }  // namespace
 
 std::string_view formatValue(char* buffer, std::size_t size, Unit unit, double value) {
     if (size == 0) return {};
-    if (unit == Unit::count) return written(buffer, size, std::snprintf(buffer, size, "%.0f", value));
+    if (unit == Unit::count) return printedText(buffer, size, std::snprintf(buffer, size, "%.0f", value));
     if (unit == Unit::percent)
-        return written(buffer, size, std::snprintf(buffer, size, "%.2f %%", value));
+        return printedText(buffer, size, std::snprintf(buffer, size, "%.2f %%", value));
     const double magnitude = std::fabs(value);
     const Prefix* prefix = &kPrefixes[3];
     if (magnitude > 0.0 && std::isfinite(magnitude)) {
@@ -54,7 +51,7 @@ std::string_view formatValue(char* buffer, std::size_t size, Unit unit, double v
     const double shown = value / prefix->scale;
     const double rounded = std::fabs(shown);
     const int decimals = rounded >= 99.995 ? 1 : (rounded >= 9.9995 ? 2 : 3);
-    return written(buffer, size,
+    return printedText(buffer, size,
                    std::snprintf(buffer, size, "%.*f %s%.*s", decimals, shown, prefix->text,
                                  static_cast<int>(unitText(unit).size()), unitText(unit).data()));
 }

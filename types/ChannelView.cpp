@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "types/FixedText.h"
 #include "types/VoltsPerDivision.h"
 #include "platform/LittleEndian.h"
 
@@ -21,12 +22,7 @@ constexpr std::size_t kSpareOffset = 73;
 constexpr std::size_t kVoltsPerDivOffset = 81;
 static_assert(kVoltsPerDivOffset + 8 == kChannelViewBytes);
 
-template <std::size_t N>
-std::string_view textOf(const std::array<char, N>& field) {
-    const auto end = std::find(field.begin(), field.end(), '\0');
-    return std::string_view(field.data(), static_cast<std::size_t>(end - field.begin()));
-}
-
+// Code page 1250 has a byte a character: a cut at any byte splits none.
 template <std::size_t N>
 void storeText(std::array<char, N>& field, std::string_view text) {
     field.fill('\0');
@@ -37,8 +33,8 @@ void storeText(std::array<char, N>& field, std::string_view text) {
 double finiteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
 }  // namespace
 
-std::string_view ChannelView::commentText() const { return textOf(comment); }
-std::string_view ChannelView::shortNameText() const { return textOf(shortName); }
+std::string_view ChannelView::commentText() const { return fixedText(comment); }
+std::string_view ChannelView::shortNameText() const { return fixedText(shortName); }
 void ChannelView::setComment(std::string_view text) { storeText(comment, text); }
 void ChannelView::setShortName(std::string_view text) { storeText(shortName, text); }
 

@@ -26,4 +26,12 @@ void storeUtf8(std::array<char, N>& field, std::string_view text) {
     std::memcpy(field.data(), text.data(), n);
 }
 
+// What snprintf wrote into `buffer` of `size` bytes, given its result `n`:
+// cut to what fits (snprintf counts what it would have written), empty on an
+// encoding error.
+inline std::string_view printedText(const char* buffer, std::size_t size, int n) {
+    if (n < 0 || size == 0) return {};
+    return std::string_view(buffer, std::min(static_cast<std::size_t>(n), size - 1));
+}
+
 }  // namespace kvx

@@ -71,7 +71,7 @@ std::string_view formatQuantity(char* buffer, std::size_t size, const char* numb
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     const int n = std::snprintf(buffer, size, numberFormat, number);
 #pragma GCC diagnostic pop
-    std::size_t used = n < 0 ? 0 : std::min(static_cast<std::size_t>(n), size - 1);
+    std::size_t used = printedText(buffer, size, n).size();
     const std::size_t room = size - 1 - used;
     const std::size_t u = std::min(unit.size(), room);
     std::memcpy(buffer + used, unit.data(), u);

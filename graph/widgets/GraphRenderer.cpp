@@ -30,6 +30,7 @@
 #include "graph/widgets/PaintHelpers.h"
 #include "graph/widgets/ScaleFont.h"
 #include "graph/widgets/TraceRasteriser.h"
+#include "types/FixedText.h"
 #include "ui/widgets/ProgramFonts.h"
 
 namespace kvx {
@@ -48,13 +49,13 @@ std::string_view formatDuration(char* buffer, std::size_t size, std::uint64_t us
     const std::uint64_t seconds = us / 1000000u;
     const int n = std::snprintf(buffer, size, "  %02" PRIu64 ":%02" PRIu64 ":%02" PRIu64 ".%06" PRIu64,
                                 seconds / 3600u, (seconds / 60u) % 60u, seconds % 60u, micros);
-    return std::string_view(buffer, n < 0 ? 0 : std::min(static_cast<std::size_t>(n), size - 1));
+    return printedText(buffer, size, n);
 }
 
 template <class... Args>
 std::string_view format(char* buffer, std::size_t size, const char* pattern, Args... args) {
     const int n = std::snprintf(buffer, size, pattern, args...);
-    return std::string_view(buffer, n < 0 ? 0 : std::min(static_cast<std::size_t>(n), size - 1));
+    return printedText(buffer, size, n);
 }
 
 }  // namespace

@@ -29,6 +29,15 @@ unset QT_QPA_PLATFORM
 saved=$work/saved.VNdat
 # Where the program records before the save moves the recording away.
 temporary="$HOME/KVX4100 REC/KVXTemp.VNdat"
+# A recording's fixed layout: the header, then whole blocks.
+headerBytes=1612
+blockBytes=7240
+# The whole blocks of a recording file (none while it is not there).
+wholeBlocks() {
+    local size
+    size=$(stat -c %s "$1" 2> /dev/null) || size=$headerBytes
+    echo $(((size - headerBytes) / blockBytes))
+}
 
 app=
 finish() {
@@ -115,11 +124,7 @@ confirmMessage() {
 # The start of a recording leaves a marker beside the temporary file.
 recordingBegun() { [ -e "$temporary.recording" ]; }
 # More than `count` whole blocks recorded in the temporary file.
-recordedMoreThan() {
-    local size
-    size=$(stat -c %s "$temporary" 2> /dev/null) || return 1
-    [ $(((size - 1612) / 7240)) -gt "$1" ]
-}
+recordedMoreThan() { [ "$(wholeBlocks "$temporary")" -gt "$1" ]; }
 # Record is enabled once the program has connected to the simulated logger and
 # disabled while it records: press it until the recording has begun.
 startRecording() {
@@ -165,11 +170,10 @@ typeInDialog "$saved"
 waitFor "the title to name the opened file" titleNames "$saved"
 shot after-open "$shots/after-new-plot.png"
 
-size=$(stat -c %s "$saved")
-blocks=$(((size - 1612) / 7240))
-echo "saved file: $size bytes, $blocks blocks"
+blocks=$(wholeBlocks "$saved")
+echo "saved file: $(stat -c %s "$saved") bytes, $blocks blocks"
 # After the whole blocks, the recording's trailer and nothing else.
-magic=$(tail -c +$((1612 + blocks * 7240 + 1)) "$saved" | head -c 7)
+magic=$(tail -c +$((headerBytes + blocks * blockBytes + 1)) "$saved" | head -c 7)
 [ "$magic" = "KVXmeta" ] || fail "the saved file's whole blocks are not followed by its trailer"
 [ "$blocks" -gt 100 ] || fail "only $blocks blocks were recorded"
 
